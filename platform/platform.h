@@ -1,0 +1,68 @@
+// The platform runtime: what the importer would take from Windows.
+//
+// The importer calls the platform only through this header (and forms.h for
+// its dialogs), so that another platform can stand behind it unchanged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// --- modules -------------------------------------------------------------
+// The address of an exported function of an already loaded module, without
+// loading it. module is a module name such as "Korvex" (found as
+// libKorvex.so), or nullptr for the running program and what it has loaded.
+void* FindModuleSymbol(const char* module, const char* symbol);
+
+// --- untyped byte files ----------------------------------------------------
+class ByteFile;
+// Opens a file read-only; nullptr when it cannot be opened (or is a folder).
+ByteFile* OpenByteFile(const std::string& path);
+// Reads up to count bytes; returns the number read (0 at the end or on error).
+int64_t ReadBytes(ByteFile* file, void* buffer, int64_t count);
+int64_t ByteFileSize(ByteFile* file);
+void CloseByteFile(ByteFile* file);
+
+// --- files and folders -------------------------------------------------------
+bool FileExists(const std::string& path);       // a regular file
+bool DirectoryExists(const std::string& path);
+bool CreateDirectory(const std::string& path);  // one level; true when it exists afterwards
+
+// Special folder 26, the per-user application-data folder:
+// $XDG_CONFIG_HOME, else $HOME/.config. No trailing separator.
+constexpr int AppDataFolder = 26;
+std::string SpecialFolderPath(int folder);
+constexpr char PathSeparator = '/';
+
+// --- profile (INI) files -----------------------------------------------------
+// Semantics of the Windows profile functions: section and key names match
+// without regard to case; key order is kept; a write replaces a value in place
+// or appends the key; the file and the section are made on the first write.
+constexpr size_t ProfileKeyListLimit = 16384;  // characters of key names returned
+constexpr size_t ProfileValueLimit = 2048;     // characters of one value, terminator included
+// The key names of a section in file order (all keys together cut to the
+// list limit); empty when the file or section is missing.
+std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section);
+// The value of a key (cut to the value limit), or fallback when it is missing.
+std::string ReadProfileString(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& fallback);
+// Writes a key; false when the file cannot be written.
+bool WriteProfileString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value);
+
+// --- message boxes -----------------------------------------------------------
+enum class MessageKind { Error, Warning, Information, Confirmation };
+// A modal message box with one OK button, shown by the installed presenter.
+void ShowMessageBox(const std::string& caption, const std::string& text, MessageKind kind);
+
+// --- date and time -------------------------------------------------------------
+// The current date and time as the system writes them (short date, long time).
+// SOURCE_DATE_EPOCH, when set, stands for the current time, so that outputs
+// can be compared byte for byte.
+std::string ShortDateText();
+std::string LongTimeText();
+
+}  // namespace platform

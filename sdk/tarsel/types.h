@@ -1,0 +1,94 @@
+// Boundary types shared by the plug-in and the host.
+//
+// Everything that crosses between the importer module and the host (client,
+// PCB editor, platform runtime) is one of these: short strings, one-byte
+// Booleans, fixed-width integers, doubles and opaque handles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#if defined(_WIN32)
+#define TARSEL_STDCALL __stdcall
+#define TARSEL_EXPORT extern "C" __declspec(dllexport)
+#else
+#define TARSEL_STDCALL
+#define TARSEL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace tarsel {
+
+using Bool8 = uint8_t;  // 0 = false, 1 = true
+using Handle = void*;   // opaque host object, board, iterator or window
+
+// A length byte followed by up to 255 characters, no terminator.
+struct ShortString {
+  uint8_t Length = 0;
+  char Text[255] = {};
+
+  ShortString() = default;
+  explicit ShortString(std::string_view s) { Assign(s); }
+
+  void Assign(std::string_view s) {
+    size_t n = s.size() > 255 ? 255 : s.size();
+    Length = static_cast<uint8_t>(n);
+    if (n) std::memcpy(Text, s.data(), n);
+  }
+  // Keeps at most max characters (fields such as a pad name hold 20).
+  void Assign(std::string_view s, size_t max) { Assign(s.substr(0, s.size() > max ? max : s.size())); }
+  std::string Str() const { return std::string(Text, Length); }
+  std::string_view View() const { return std::string_view(Text, Length); }
+};
+static_assert(sizeof(ShortString) == 256);
+
+// 83 bits, bit n for layer n, bit 0 of byte 0 first. Passed by value.
+struct LayerSet {
+  uint8_t Bits[11] = {};
+  void Include(int layer) {
+    if (layer >= 0 && layer <= 82) Bits[layer / 8] |= static_cast<uint8_t>(1u << (layer % 8));
+  }
+  bool Contains(int layer) const {
+    return layer >= 0 && layer <= 82 && (Bits[layer / 8] & (1u << (layer % 8))) != 0;
+  }
+};
+static_assert(sizeof(LayerSet) == 11);
+
+// One vertex of a polygon outline: 37 bytes, packed.
+#pragma pack(push, 1)
+struct PolygonSegment {
+  uint8_t Kind;   // 0 = straight vertex
+  int32_t X;
+  int32_t Y;
+  uint8_t Rest[28];  // host data, never touched by the importer
+};
+#pragma pack(pop)
+static_assert(sizeof(PolygonSegment) == 37);
+constexpr int MaxPolygonSegments = 501;
+
+// Board option blocks: layouts belong to the host; the importer carries them verbatim.
+struct OutputOptionsBlock { uint8_t Data[64]; };
+struct GerberOptionsBlock { uint8_t Data[64]; };
+struct PrinterOptionsBlock { uint8_t Data[64]; };
+struct PlotterPenBlock { uint8_t Data[16]; };
+struct PlacerOptionsBlock { uint8_t Data[64]; };
+struct ChangeOrderOptionsBlock { uint8_t Data[64]; };
+struct BoardTailBlock { uint8_t Data[6]; };
+
+// Interface identities, laid out as Windows GUIDs.
+struct Guid {
+  uint32_t Data1;
+  uint16_t Data2;
+  uint16_t Data3;
+  uint8_t Data4[8];
+  bool operator==(const Guid& o) const { return std::memcmp(this, &o, sizeof(Guid)) == 0; }
+};
+
+// Synchronise modes of every exchange function.
+constexpr uint8_t SyncWrite = 0;
+constexpr uint8_t SyncRead = 1;
+constexpr uint8_t SyncWriteAll = 2;
+
+}  // namespace tarsel
