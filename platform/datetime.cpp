@@ -1,0 +1,54 @@
+// Date and time texts in the system's formats:
+//   short date "DD/MM/YYYY", long time "HH:MM:SS" (24-hour clock).
+// When SOURCE_DATE_EPOCH holds a decimal count of seconds since 1970, that
+// moment in UTC stands for "now", so that two runs write the same bytes;
+// otherwise the local time of the clock is used.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+bool FixedNow(std::tm& out) {
+  const char* text = std::getenv("SOURCE_DATE_EPOCH");
+  if (text == nullptr || *text == '\0') return false;
+  for (const char* c = text; *c; ++c)
+    if (*c < '0' || *c > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  long long seconds = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  std::time_t moment = static_cast<std::time_t>(seconds);
+  return gmtime_r(&moment, &out) != nullptr;
+}
+
+std::tm Now() {
+  std::tm now{};
+  if (FixedNow(now)) return now;
+  std::time_t moment = std::time(nullptr);
+  if (localtime_r(&moment, &now) == nullptr) now = std::tm{};
+  return now;
+}
+
+}  // namespace
+
+std::string ShortDateText() {
+  std::tm now = Now();
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04lld", now.tm_mday, now.tm_mon + 1,
+                static_cast<long long>(now.tm_year) + 1900);
+  return text;
+}
+
+std::string LongTimeText() {
+  std::tm now = Now();
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+  return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,295 @@
+// Profile (INI) files with the behaviour of the Windows profile functions.
+//
+// Reading:
+// - Lines end in "\n" or "\r\n". Blanks (spaces, tabs) around a line, a
+//   section name, a key and a value are ignored.
+// - "[name]" opens a section; ";" starts a comment line. Lines before the
+//   first section belong to no section and are never found.
+// - Inside a section "key=value" is a key (the first "=" splits); a line
+//   without "=" is a key that has no value: it is listed among the keys, and
+//   reading it gives the fallback, as for a missing key. "key=" has the
+//   empty value.
+// - Section and key names match without regard to (ASCII) letter case; the
+//   first section of a name and, in it, the first key of a name win.
+// - A value enclosed in one pair of double (or single) quotation marks loses
+//   them. Values are cut to ProfileValueLimit - 1 characters, the fallback too.
+// - The key list is cut as a Windows buffer of ProfileKeyListLimit characters
+//   cuts it: every name takes its length plus one terminator, the list one
+//   more terminator, and the list ends before the first name that no longer
+//   fits whole.
+// Writing:
+// - A key that exists gets its new value in place (its spelling in the file
+//   is kept); a new key goes after the last entry of its section; a new
+//   section goes at the end of the file; a missing file is created. Every
+//   other line is written back unchanged; lines end in "\r\n".
+// - The new content goes to a temporary file in the same folder that then
+//   replaces the old one, so a failed write leaves the file as it was.
+// - Text that a profile line cannot hold back (line breaks anywhere, "=" in
+//   a key, "]" in a section name, an empty key) is refused: the write fails
+//   rather than storing something that reads back differently.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+struct ProfileLine {
+  enum Kind { Other, Section, Key };
+  Kind kind = Other;
+  std::string text;   // the line as it stands in the file, without its ending
+  std::string name;   // section or key name, trimmed
+  std::string value;  // trimmed value of a key
+  bool hasValue = false;
+};
+
+using ProfileLines = std::vector<ProfileLine>;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+ProfileLine ParseLine(std::string text, bool inSection) {
+  ProfileLine line;
+  std::string_view body = Trim(text);
+  if (!body.empty() && body.front() == '[') {
+    body.remove_prefix(1);
+    size_t close = body.find(']');
+    line.kind = ProfileLine::Section;
+    line.name = Trim(body.substr(0, close));
+  } else if (inSection && !body.empty() && body.front() != ';') {
+    size_t equals = body.find('=');
+    line.kind = ProfileLine::Key;
+    line.name = Trim(body.substr(0, equals));
+    if (equals != std::string_view::npos) {
+      line.value = Trim(body.substr(equals + 1));
+      line.hasValue = true;
+    }
+    if (line.name.empty()) line.kind = ProfileLine::Other;  // "=x" names nothing
+  }
+  line.text = std::move(text);
+  return line;
+}
+
+enum class LoadResult { Loaded, Missing, Failed };
+
+LoadResult ReadWholeFile(const std::string& path, std::string& content) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Failed;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return LoadResult::Failed;
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return LoadResult::Failed;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return LoadResult::Loaded;
+}
+
+LoadResult LoadProfile(const std::string& path, ProfileLines& lines) {
+  std::string content;
+  LoadResult result = ReadWholeFile(path, content);
+  if (result != LoadResult::Loaded) return result;
+  bool inSection = false;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    size_t next = end == std::string::npos ? content.size() : end + 1;
+    if (end == std::string::npos) end = content.size();
+    if (end > start && content[end - 1] == '\r') --end;
+    lines.push_back(ParseLine(content.substr(start, end - start), inSection));
+    if (lines.back().kind == ProfileLine::Section) inSection = true;
+    start = next;
+  }
+  return LoadResult::Loaded;
+}
+
+// Index of the header of the first section of that name, or npos.
+size_t FindSection(const ProfileLines& lines, std::string_view section) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == ProfileLine::Section && SameName(lines[i].name, section)) return i;
+  return std::string::npos;
+}
+
+// One past the last line of the section whose header is at index header.
+size_t SectionEnd(const ProfileLines& lines, size_t header) {
+  size_t i = header + 1;
+  while (i < lines.size() && lines[i].kind != ProfileLine::Section) ++i;
+  return i;
+}
+
+size_t FindKey(const ProfileLines& lines, size_t header, std::string_view key) {
+  size_t end = SectionEnd(lines, header);
+  for (size_t i = header + 1; i < end; ++i)
+    if (lines[i].kind == ProfileLine::Key && SameName(lines[i].name, key)) return i;
+  return std::string::npos;
+}
+
+std::string Unquoted(std::string value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+std::string CutToValueLimit(std::string value) {
+  if (value.size() > ProfileValueLimit - 1) value.resize(ProfileValueLimit - 1);
+  return value;
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// The file that a write replaces: the target of a symbolic link, so that the
+// link itself survives.
+std::string WriteTarget(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      std::string target = real;
+      ::free(real);
+      return target;
+    }
+  }
+  return path;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& content) {
+  static std::atomic<unsigned> counter{0};
+  std::string target = WriteTarget(path);
+  struct stat old;
+  bool existed = ::stat(target.c_str(), &old) == 0;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, content);
+  if (ok && existed) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section) {
+  std::vector<std::string> keys;
+  ProfileLines lines;
+  if (LoadProfile(file, lines) != LoadResult::Loaded) return keys;
+  size_t header = FindSection(lines, Trim(section));
+  if (header == std::string::npos) return keys;
+  size_t end = SectionEnd(lines, header);
+  size_t used = 1;  // the terminator that closes the list
+  for (size_t i = header + 1; i < end; ++i) {
+    if (lines[i].kind != ProfileLine::Key) continue;
+    size_t cost = lines[i].name.size() + 1;
+    if (used + cost > ProfileKeyListLimit) break;
+    used += cost;
+    keys.push_back(lines[i].name);
+  }
+  return keys;
+}
+
+std::string ReadProfileString(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& fallback) {
+  ProfileLines lines;
+  if (LoadProfile(file, lines) == LoadResult::Loaded) {
+    size_t header = FindSection(lines, Trim(section));
+    if (header != std::string::npos) {
+      size_t at = FindKey(lines, header, Trim(key));
+      if (at != std::string::npos && lines[at].hasValue)
+        return CutToValueLimit(Unquoted(lines[at].value));
+    }
+  }
+  return CutToValueLimit(fallback);
+}
+
+bool WriteProfileString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value) {
+  std::string_view sectionName = Trim(section);
+  std::string_view keyName = Trim(key);
+  if (file.empty() || keyName.empty() || HasLineBreak(sectionName) || HasLineBreak(keyName) ||
+      HasLineBreak(value) || sectionName.find(']') != std::string_view::npos ||
+      keyName.find('=') != std::string_view::npos || keyName.front() == '[' ||
+      keyName.front() == ';')
+    return false;
+
+  ProfileLines lines;
+  if (LoadProfile(file, lines) == LoadResult::Failed) return false;
+
+  size_t header = FindSection(lines, sectionName);
+  if (header == std::string::npos) {
+    lines.push_back(ParseLine("[" + std::string(sectionName) + "]", true));
+    lines.push_back(ParseLine(std::string(keyName) + "=" + value, true));
+  } else if (size_t at = FindKey(lines, header, keyName); at != std::string::npos) {
+    lines[at] = ParseLine(lines[at].name + "=" + value, true);
+  } else {
+    // After the last entry of the section, before the blank lines and
+    // comments that lead to the next one.
+    size_t insert = header + 1;
+    size_t end = SectionEnd(lines, header);
+    for (size_t i = header + 1; i < end; ++i)
+      if (lines[i].kind == ProfileLine::Key ||
+          (!Trim(lines[i].text).empty() && Trim(lines[i].text).front() != ';'))
+        insert = i + 1;
+    lines.insert(lines.begin() + static_cast<ptrdiff_t>(insert),
+                 ParseLine(std::string(keyName) + "=" + value, true));
+  }
+
+  std::string content;
+  for (const ProfileLine& line : lines) {
+    content += line.text;
+    content += "\r\n";
+  }
+  return ReplaceFile(file, content);
+}
+
+}  // namespace platform
