@@ -1,0 +1,326 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "temp_folder.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.Path().empty());
+    file_ = folder_ / "Kestrune.ini";
+  }
+  std::string Read(const std::string& section, const std::string& key,
+                   const std::string& fallback = "<none>") {
+    return platform::ReadProfileString(file_, section, key, fallback);
+  }
+  std::vector<std::string> Keys(const std::string& section) {
+    return platform::ReadProfileKeys(file_, section);
+  }
+  bool Write(const std::string& section, const std::string& key, const std::string& value) {
+    return platform::WriteProfileString(file_, section, key, value);
+  }
+
+  TempFolder folder_;
+  std::string file_;
+};
+
+// A file written by hand: comments, blank lines, blanks around names and
+// values, both line endings, a key without "=", keys before any section.
+const char* const HandWritten =
+    "orphan=outside\n"
+    "; settings\r\n"
+    "[Layer]\n"
+    "TOP=Top Layer\r\n"
+    "  GND  =  Internal Plane 1  \n"
+    "\n"
+    "; a comment inside\n"
+    "NoValue\n"
+    "Empty=\n"
+    "quoted=\"  Mid Layer 2 \"\n"
+    "single='Mid Layer 3'\n"
+    "half=\"Mid Layer 4\n"
+    "inner=a \"b\" c\n"
+    "TOP=Second Top\n"
+    "=nameless\n"
+    "  [ Other ]  \n"
+    "TOP=Other Top\n"
+    "[layer]\n"
+    "late=hidden\n";
+
+TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
+  WriteFile(file_, HandWritten);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Layer", "TOP", "Top Layer"},
+      {"LAYER", "top", "Top Layer"},            // names match without case
+      {"Layer", "gnd", "Internal Plane 1"},      // blanks trimmed
+      {" Layer ", " GND ", "Internal Plane 1"},  // also around the asked names
+      {"Layer", "NoValue", "<none>"},            // listed, but has no value
+      {"Layer", "Empty", ""},
+      {"Layer", "quoted", "  Mid Layer 2 "},  // one pair of quotes goes
+      {"Layer", "single", "Mid Layer 3"},
+      {"Layer", "half", "\"Mid Layer 4"},
+      {"Layer", "inner", "a \"b\" c"},
+      {"Layer", "orphan", "<none>"},     // keys outside a section are not found
+      {"Layer", "; a comment inside", "<none>"},
+      {"Layer", "late", "<none>"},       // the first section of a name wins
+      {"Other", "TOP", "Other Top"},
+      {"other", "top", "Other Top"},
+      {"Missing", "TOP", "<none>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(Read(c.section, c.key), c.expected);
+  }
+}
+
+TEST_F(ProfileTest, ListsKeysInFileOrder) {
+  WriteFile(file_, HandWritten);
+  EXPECT_THAT(Keys("layer"), ElementsAre("TOP", "GND", "NoValue", "Empty", "quoted", "single",
+                                         "half", "inner", "TOP"));
+  EXPECT_THAT(Keys("OTHER"), ElementsAre("TOP"));
+  EXPECT_THAT(Keys("Missing"), IsEmpty());
+}
+
+TEST_F(ProfileTest, MissingFileReadsAsEmpty) {
+  EXPECT_THAT(Keys("Layer"), IsEmpty());
+  EXPECT_EQ(Read("Layer", "TOP", "Not Imported"), "Not Imported");
+  EXPECT_FALSE(platform::FileExists(file_)) << "reading creates nothing";
+  EXPECT_THAT(platform::ReadProfileKeys(folder_.Path(), "Layer"), IsEmpty()) << "a folder";
+}
+
+TEST_F(ProfileTest, FirstWriteCreatesFileAndSection) {
+  ASSERT_TRUE(Write("Layer", "TOP", "Top Layer"));
+  ASSERT_TRUE(Write("Layer", "INNER", "Mid Layer 1"));
+  EXPECT_EQ(ReadFile(file_), "[Layer]\r\nTOP=Top Layer\r\nINNER=Mid Layer 1\r\n");
+  EXPECT_THAT(Keys("Layer"), ElementsAre("TOP", "INNER"));
+  EXPECT_EQ(Read("layer", "inner"), "Mid Layer 1");
+}
+
+TEST_F(ProfileTest, ReplacesInPlaceAndKeepsEverythingElse) {
+  WriteFile(file_,
+            "; head\n"
+            "[A]\n"
+            "one=1\n"
+            "  Two = 2  \n"
+            "\n"
+            "; about B\n"
+            "[B]\n"
+            "x=y\n");
+  ASSERT_TRUE(Write("a", "TWO", "zwei"));
+  EXPECT_EQ(ReadFile(file_),
+            "; head\r\n"
+            "[A]\r\n"
+            "one=1\r\n"
+            "Two=zwei\r\n"
+            "\r\n"
+            "; about B\r\n"
+            "[B]\r\n"
+            "x=y\r\n");
+  ASSERT_TRUE(Write("A", "one", "eins"));
+  EXPECT_EQ(Read("A", "one"), "eins");
+  EXPECT_THAT(Keys("A"), ElementsAre("one", "Two"));
+}
+
+TEST_F(ProfileTest, NewKeyGoesAfterTheLastEntryOfItsSection) {
+  WriteFile(file_,
+            "[A]\r\n"
+            "one=1\r\n"
+            "\r\n"
+            "; about B\r\n"
+            "[B]\r\n"
+            "x=y\r\n"
+            "[Empty]\r\n"
+            "\r\n"
+            "[C]\r\n"
+            "c=1");  // no line ending at the very end
+  ASSERT_TRUE(Write("A", "two", "2"));
+  ASSERT_TRUE(Write("b", "z", "last"));
+  ASSERT_TRUE(Write("EMPTY", "first", "f"));
+  ASSERT_TRUE(Write("C", "d", "2"));
+  EXPECT_EQ(ReadFile(file_),
+            "[A]\r\n"
+            "one=1\r\n"
+            "two=2\r\n"
+            "\r\n"
+            "; about B\r\n"
+            "[B]\r\n"
+            "x=y\r\n"
+            "z=last\r\n"
+            "[Empty]\r\n"
+            "first=f\r\n"
+            "\r\n"
+            "[C]\r\n"
+            "c=1\r\n"
+            "d=2\r\n");
+}
+
+TEST_F(ProfileTest, NewSectionGoesAtTheEndOfTheFile) {
+  WriteFile(file_, "[A]\nk=v\n; tail\n");
+  ASSERT_TRUE(Write("Layer", "GND", "Internal Plane 4"));
+  EXPECT_EQ(ReadFile(file_), "[A]\r\nk=v\r\n; tail\r\n[Layer]\r\nGND=Internal Plane 4\r\n");
+  EXPECT_THAT(Keys("Layer"), ElementsAre("GND"));
+  EXPECT_EQ(Read("A", "k"), "v");
+}
+
+TEST_F(ProfileTest, WritingAKeyWithoutValueOrADuplicate) {
+  WriteFile(file_, "[A]\nflag\nk=first\nK=second\n");
+  EXPECT_EQ(Read("A", "k"), "first");
+  ASSERT_TRUE(Write("A", "flag", "on"));
+  ASSERT_TRUE(Write("A", "K", "new"));
+  EXPECT_EQ(ReadFile(file_), "[A]\r\nflag=on\r\nk=new\r\nK=second\r\n");
+  EXPECT_EQ(Read("A", "flag"), "on");
+}
+
+TEST_F(ProfileTest, ValueRoundTripsAndIsCutOnRead) {
+  const std::string longest(platform::ProfileValueLimit - 1, 'v');
+  ASSERT_TRUE(Write("A", "fits", longest));
+  ASSERT_TRUE(Write("A", "long", longest + "wx"));
+  ASSERT_TRUE(Write("A", "blank", ""));
+  EXPECT_EQ(Read("A", "fits"), longest);
+  EXPECT_EQ(Read("A", "long"), longest);
+  EXPECT_EQ(Read("A", "blank"), "");
+  EXPECT_EQ(Read("A", "missing", longest + "fallback"), longest) << "the fallback fills the same buffer";
+  EXPECT_NE(ReadFile(file_).find(longest + "wx"), std::string::npos) << "the file keeps it whole";
+}
+
+TEST_F(ProfileTest, KeyListStopsBeforeTheFirstNameThatDoesNotFit) {
+  // Names of 99 characters take 100 with their terminator; the list itself
+  // ends with one more terminator.
+  auto name = [](int i) {
+    std::string n = "K" + std::to_string(1000 + i);
+    return n + std::string(99 - n.size(), 'x');
+  };
+  std::string content = "[Layer]\n";
+  for (int i = 0; i < 170; ++i) content += name(i) + "=v\n";
+  WriteFile(file_, content);
+  std::vector<std::string> keys = Keys("Layer");
+  ASSERT_EQ(keys.size(), 163u);  // 163 * 100 + 1 <= 16384 < 164 * 100 + 1
+  EXPECT_EQ(keys.front(), name(0));
+  EXPECT_EQ(keys.back(), name(162));
+
+  // Exactly full: 163 names of 100 and one of 82 (+ terminator) + list end.
+  content = "[Layer]\n";
+  for (int i = 0; i < 163; ++i) content += name(i) + "=v\n";
+  const std::string last(82, 'L');
+  WriteFile(file_, content + last + "=v\n" + "next=v\n");
+  keys = Keys("Layer");
+  ASSERT_EQ(keys.size(), 164u);
+  EXPECT_EQ(keys.back(), last);
+  // One character more and it is dropped whole, with everything after it.
+  WriteFile(file_, content + last + "L=v\n" + "n=v\n");
+  keys = Keys("Layer");
+  ASSERT_EQ(keys.size(), 163u);
+  EXPECT_EQ(keys.back(), name(162));
+}
+
+TEST_F(ProfileTest, RefusesTextALineCannotHold) {
+  WriteFile(file_, "[A]\nk=v\n");
+  EXPECT_FALSE(Write("A", "k", "two\r\nlines"));
+  EXPECT_FALSE(Write("A", "k", "new\nline"));
+  EXPECT_FALSE(Write("A", "a=b", "v"));
+  EXPECT_FALSE(Write("A", "", "v"));
+  EXPECT_FALSE(Write("A", "  ", "v"));
+  EXPECT_FALSE(Write("A", "[x]", "v"));
+  EXPECT_FALSE(Write("A", ";x", "v"));
+  EXPECT_FALSE(Write("A]", "k", "v"));
+  EXPECT_FALSE(Write("A\n", "k", "v"));
+  EXPECT_EQ(ReadFile(file_), "[A]\nk=v\n") << "the file is untouched";
+}
+
+TEST_F(ProfileTest, FailedWriteLeavesTheFileAsItWas) {
+  WriteFile(file_, "[A]\nk=v\n");
+  EXPECT_FALSE(platform::WriteProfileString(folder_ / "missing/Kestrune.ini", "A", "k", "v"));
+  EXPECT_FALSE(platform::WriteProfileString(folder_.Path(), "A", "k", "v")) << "a folder";
+  EXPECT_EQ(ReadFile(file_), "[A]\nk=v\n");
+}
+
+TEST_F(ProfileTest, WriteThatRunsOutOfSpaceLeavesTheFileAsItWas) {
+  WriteFile(file_, "[A]\nk=v\n");
+  // A file size limit makes the write of the new content fail part way.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+  struct rlimit limit, saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  limit = saved;
+  limit.rlim_cur = 6;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool written = Write("A", "k", "a much longer value");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadFile(file_), "[A]\nk=v\n");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path())) ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+TEST_F(ProfileTest, WriteIntoAReadOnlyFolderFails) {
+  WriteFile(file_, "[A]\nk=v\n");
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
+  ASSERT_EQ(chmod(folder_.Path().c_str(), 0555), 0);
+  EXPECT_FALSE(Write("A", "k", "changed"));
+  ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+  EXPECT_EQ(ReadFile(file_), "[A]\nk=v\n");
+  EXPECT_EQ(Read("A", "k"), "v");
+}
+
+TEST_F(ProfileTest, WriteLeavesNoTemporaryFilesAndKeepsPermissions) {
+  WriteFile(file_, "[A]\nk=v\n");
+  ASSERT_EQ(chmod(file_.c_str(), 0640), 0);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Write("A", "k" + std::to_string(i), "v"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_THAT(names, ElementsAre("Kestrune.ini"));
+  struct stat st;
+  ASSERT_EQ(stat(file_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ProfileTest, WriteThroughASymbolicLinkKeepsTheLink) {
+  const std::string real = folder_ / "real.ini";
+  WriteFile(real, "[A]\nk=v\n");
+  ASSERT_EQ(symlink(real.c_str(), file_.c_str()), 0);
+  ASSERT_TRUE(Write("A", "k", "w"));
+  struct stat st;
+  ASSERT_EQ(lstat(file_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(real), "[A]\r\nk=w\r\n");
+}
+
+TEST_F(ProfileTest, DefaultMappingRoundTrip) {
+  // The settings file as the layer mapping uses it: 32 writes, then reading back.
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"TOP", "Top Layer"}, {"INNER", "Mid Layer 1"}, {"INNER1", "Mid Layer 1"},
+      {"BOTTOM", "Bottom Layer"}, {"BOT", "Bottom Layer"}, {"Conn", "Connect Layer"}};
+  for (const auto& [key, value] : pairs) ASSERT_TRUE(Write("Layer", key, value));
+  std::vector<std::string> keys = Keys("Layer");
+  ASSERT_EQ(keys.size(), pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(keys[i], pairs[i].first);
+    EXPECT_EQ(Read("Layer", keys[i], "Not Imported"), pairs[i].second);
+  }
+  EXPECT_EQ(Read("layer", "CONN"), "Connect Layer");
+}
+
+}  // namespace
