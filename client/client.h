@@ -26,8 +26,19 @@ std::string VfsExtractFileName(const std::string& path);
 // when the client cannot bind it.
 std::string VfsAssignFile(const std::string& path);
 
-// Parameter strings: Name=Value pairs joined by "|".
+// Parameter strings: Name=Value pairs joined by "|". A part's name runs to its
+// first "="; a part without "=" or whose name is blank is no pair.
+//
+// GetParameter finds the first pair whose name, without surrounding blanks,
+// equals name (also trimmed) regardless of case; value receives its trimmed
+// value cut to 255 characters (empty when not found).
 bool GetParameter(const std::string& parameters, const std::string& name, std::string& value);
+// SetParameter replaces the value of the first pair of that name, or appends
+// the pair, and writes the pairs back joined by "|" (parts that are no pair
+// are dropped; an empty value is written as one blank). Parameter strings
+// have no escape, so a "|" in the value, or a "|" or "=" in the name, is
+// written as "_": a value taken from a design file can never add or change
+// other parameters of the host process. A blank name changes nothing.
 void SetParameter(std::string& parameters, const std::string& name, const std::string& value);
 
 // Runs a host process with a writable parameter buffer of size bytes (the
