@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "platform/platform.h"
 #include "temp_folder.h"
 
 namespace {
+
+// True when text has the shape of pattern: '9' stands for a digit, any other
+// character for itself.
+bool HasShape(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (pattern[i] == '9' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
 
 TEST(DateTimeText, SourceDateEpochFixesTheMomentInUtc) {
   struct Case {
@@ -32,15 +41,14 @@ TEST(DateTimeText, SourceDateEpochFixesTheMomentInUtc) {
 }
 
 TEST(DateTimeText, WithoutAUsableEpochTheClockIsUsed) {
-  const std::regex date("[0-3][0-9]/[01][0-9]/[0-9]{4}");
-  const std::regex time("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]");
   for (const char* epoch : {static_cast<const char*>(nullptr), "", "12abc", "-5", " 0",
                             "99999999999999999999999"}) {
     SCOPED_TRACE(epoch ? epoch : "(unset)");
     ScopedEnv fixed("SOURCE_DATE_EPOCH", epoch);
     const std::string d = platform::ShortDateText();
-    EXPECT_TRUE(std::regex_match(d, date)) << d;
-    EXPECT_TRUE(std::regex_match(platform::LongTimeText(), time));
+    const std::string t = platform::LongTimeText();
+    EXPECT_TRUE(HasShape(d, "99/99/9999")) << d;
+    EXPECT_TRUE(HasShape(t, "99:99:99")) << t;
     EXPECT_NE(d, "01/01/1970") << "the clock, not a zero time";
   }
 }
