@@ -5,8 +5,17 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/tools/deps.sh"
 deps_install
+log="$here/build/build.log"
+mkdir -p "$here/build"
 if [ ! -f "$here/build/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  if ! cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
 fi
-cmake --build "$here/build" -j "$(nproc)" >/dev/null
+if ! cmake --build "$here/build" -j "$(nproc)" >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "run.sh: the build failed (log above, also in $log)" >&2
+  exit 1
+fi
 exec "$here/build/bin/orcad-import" "$@"

@@ -1,0 +1,53 @@
+// The exported boundary of the importer module.
+#include "entry/exports.h"
+
+#include <type_traits>
+
+#include "entry/recognition.h"
+
+// Every export has exactly the type the host calls it with.
+#define IMPORTER_EXPORT_TYPE_CHECK(NAME) \
+  static_assert(std::is_same_v<decltype(&NAME), tarsel::NAME##Fn>, #NAME " has the wrong type");
+TARSEL_IMPORTER_EXPORTS(IMPORTER_EXPORT_TYPE_CHECK)
+#undef IMPORTER_EXPORT_TYPE_CHECK
+
+namespace {
+constexpr const char ImporterDescription[] = "Orcad (*.MAX)";
+}
+
+tarsel::Bool8 TARSEL_STDCALL RecognisedPCBFile(const tarsel::ShortString* fileName) {
+  if (!fileName) return 0;
+  return IsOrcadLayoutFile(fileName->Str()) ? 1 : 0;
+}
+
+const char* TARSEL_STDCALL GetPcbImporterDescription() { return ImporterDescription; }
+
+// The import sequences are not yet part of the module: each of these answers
+// failure, and hands nothing to the caller.
+
+tarsel::Bool8 TARSEL_STDCALL ImportFileIntoPcb(const tarsel::ShortString*,
+                                               const tarsel::ShortString*) {
+  return 0;
+}
+
+tarsel::TObject* TARSEL_STDCALL LoadOrcadPcbData(const char*) { return nullptr; }
+
+tarsel::Bool8 TARSEL_STDCALL ImportLibraryIntoPcb(const tarsel::ShortString*,
+                                                  const tarsel::ShortString*) {
+  return 0;
+}
+
+tarsel::Bool8 TARSEL_STDCALL ImportLibraryComponentList(void*, const tarsel::NameList*,
+                                                        tarsel::TObject* dialog) {
+  // The dialog is the caller's no longer: it is released in every case.
+  tarsel::TObject::Free(dialog);
+  return 0;
+}
+
+tarsel::TObject* TARSEL_STDCALL CreateTranslateDialog(void*, tarsel::TObject*) { return nullptr; }
+
+tarsel::Bool8 TARSEL_STDCALL RunTranslateDialog(tarsel::TObject*) { return 0; }
+
+void TARSEL_STDCALL ServerFactory(tarsel::IServerModule** server, tarsel::IClient*) {
+  if (server) *server = nullptr;
+}

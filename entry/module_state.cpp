@@ -1,0 +1,9 @@
+#include "entry/module_state.h"
+
+tarsel::Handle TargetBoard = nullptr;
+tarsel::IServerDocument* TargetDocument = nullptr;
+
+void ReleaseTargetDocument() {
+  if (TargetDocument) TargetDocument->Release();
+  TargetDocument = nullptr;
+}
