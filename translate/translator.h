@@ -1,0 +1,157 @@
+// TOrcadTranslator: turns a loaded OrCAD design into objects of the Tarsel
+// PCB editor, one pass after another.
+//
+// Each pass lives in a file of its own (translate_<pass>.cpp); this header
+// holds the translator's whole state, shared by all passes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orcad/orcad_records.h"
+#include "tarsel/object.h"
+#include "tarsel/types.h"
+
+class TOrcadPCB;
+class TOrcadRecord;
+class TReportManager;
+class TTranslateDialog;
+class TTrackTree;
+class TPcbBoard;
+class TPcbComponent;
+class TPcbPad;
+class TPcbTrack;
+class TPcbArc;
+class TPcbVia;
+class TPcbText;
+class TPcbPolygon;
+class TPcbNet;
+class TPCBObject;
+
+class TOrcadTranslator : public tarsel::TObject {
+ public:
+  // For an import: the design, the OrCAD file's full path and the target board
+  // (0: the board of that file name, else the current board).
+  TOrcadTranslator(TOrcadPCB* design, const std::string& fileName, tarsel::Handle boardHandle);
+  // For a component list: no board until each entry makes one.
+  explicit TOrcadTranslator(TOrcadPCB* design);
+  ~TOrcadTranslator() override;
+
+  void AttachReport(TReportManager* report) { report_ = report; }
+
+  // --- core ---------------------------------------------------------------
+  int32_t ConvertCoord(int32_t value) const;
+  uint8_t HostLayerOf(int orcadLayer) const;  // 0 beyond the 31 map entries
+  int OrcadLayerOf(uint8_t hostLayer) const;  // first position bound to it, else 0
+  bool Translate();
+  void ReadOptions();    // from the closed dialog
+  void SetupBoard();     // rules, legend, units, grids
+  void SetBoardOrigin();
+  void ZoomToDesign();
+  void BeginModify();
+  void EndModify();
+  void RedrawDocument();
+  // Runs a host process with parameters set by SetParameter, in the context of
+  // the open document of this file.
+  bool RunHostProcess(const std::string& command,
+                      const std::vector<std::pair<std::string, std::string>>& parameters);
+  static int DetailLevelOf(const std::string& text);
+
+  // --- layers (translate_layers.cpp) -------------------------------------
+  bool TranslateLayers();
+  std::string PlaneNetName(int orcadLayer) const;
+  void SetRoutingDirection(uint8_t hostLayer, uint8_t direction);
+
+  // --- nets and rules (translate_nets.cpp) -------------------------------
+  void SetupRules();
+  tarsel::Handle FindAllRule(uint8_t ruleKind);
+  bool TranslateNets();
+  tarsel::Handle FindNetByName(const std::string& name);
+  void AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t maxWidth);
+  void AddNetTopologyRule(TPcbNet& net, uint8_t routeFlags);
+  void AddNetSpacingRules(TPcbNet& net, int netNumber);
+  void AddNetLayersRule(TPcbNet& net, int32_t enabledLayers);
+
+  // --- components (translate_components.cpp) -----------------------------
+  bool TranslateComponents();
+  TPcbComponent* BuildComponent(const TOrcadComponentRec& record);
+  int ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const;
+  int MiddleLayerOf(const TOrcadThruCodeRec& thruCode);
+  static uint8_t PadShape(uint8_t orcadShape);
+  TPcbPad* BuildPad(const TOrcadPadEntry& entry);
+  tarsel::Handle PadNet();
+  void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
+  void AddInstanceTexts(TPcbComponent& component, int componentNumber);
+  void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
+  void JoinComponentClass(const std::string& prefix, const TOrcadComponentRec& record,
+                          TPcbComponent& component);
+  void RenameFlaggedClasses();
+
+  // --- obstacles (translate_obstacles.cpp) ---------------------------------
+  bool TranslateObstacles();
+  TPcbTrack* BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b);
+  TPcbArc* BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c);
+  TPcbPolygon* BuildPolygon(const TOrcadObstacleRec& obstacle);
+  static double AngleAround(int32_t px, int32_t py, int32_t cx, int32_t cy);
+  void AppendSegmentToOutline(TPCBObject& primitive, TPcbPolygon& polygon);
+  void AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc);
+
+  // --- texts and colours (translate_texts.cpp) ---------------------------
+  TPcbText* BuildText(const TOrcadTextRec& record);
+  void FillText(TPcbText& text, const TOrcadTextRec& record);
+  bool TranslateFreeTexts();
+  void AddLegend(int32_t x, int32_t y);
+  void ApplyColours();
+
+  // --- connections (translate_connections.cpp) -----------------------------
+  bool TranslateConnections();
+  void TranslateConnection(const TOrcadConnectionRec& record);
+  TPcbTrack* BuildConnectionTrack(const TOrcadConnectionRec& record, int j);
+  TPcbArc* BuildConnectionArc(const TOrcadConnectionRec& record, int j);
+  bool ArcStartsAtFirst(const TOrcadConnectionRec& record, int j) const;
+  bool IsPlaneNet(const TOrcadConnectionRec& record);
+  TPcbVia* BuildVia(const TOrcadVertex& vertex);
+  TPcbPad* BuildViaPad(const TOrcadVertex& vertex);
+  bool ArcExists(TPcbArc& arc);
+  bool ViaExists(TPcbVia& via);
+  bool PadExists(TPcbPad& pad);
+
+  // --- library (translate_library.cpp) -------------------------------------
+  bool TranslateLibrary();
+  void AttachDialog(TTranslateDialog* dialog);
+  bool TranslateLibraryComponents(const std::vector<std::string>& names);
+  TPcbComponent* BuildLibraryComponent(const TOrcadFootprintRec& footprint, int number);
+  void AddLibraryTexts(TPcbComponent& component, int footprintNumber);
+  void PlaceInLibrary(TPcbComponent& component, int32_t x, int32_t y);
+
+  // --- state ----------------------------------------------------------------
+  TPcbBoard* board_ = nullptr;             // owned wrapper
+  TTranslateDialog* dialog_ = nullptr;     // borrowed
+  int32_t DefaultClearance = 0;
+  int32_t DefaultMinWidth = 0;
+  int32_t DefaultMaxWidth = 0;
+  int32_t DefaultSolderMaskExpansion = 0;
+  int32_t DefaultPasteMaskExpansion = 0;
+  bool allowViaUnderPad_ = false;
+  bool importSolderMaskRules_ = false;
+  bool importPasteRules_ = false;
+  bool useOrcadColours_ = false;
+  uint8_t BoardUnits = 1;
+  int32_t polygonHatch1_ = 0, polygonHatch2_ = 0;  // fill styles 1 and 2
+  int32_t polygonHatch4a_ = 0, polygonHatch4b_ = 0;  // fill style 4
+  double arcStep1_ = 5.0, arcStep2_ = 5.0;
+  uint8_t LayerMap[31] = {};
+  int32_t currentComponent_ = 0;
+  int32_t currentPad_ = 0;
+  std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number
+  uint8_t defaultTopology_ = 0;
+  TTrackTree* trackTree_ = nullptr;
+  std::vector<std::string> planeNets_;
+  std::vector<std::pair<std::string, tarsel::Handle>> classMembers_;
+  double inchFactor_ = 0;
+  TOrcadPCB* design_ = nullptr;     // borrowed
+  TReportManager* report_ = nullptr;  // borrowed
+  std::string fileName_;
+};
