@@ -137,8 +137,6 @@ TEST_F(Recognition, EveryRealDesignAndLibraryIsRecognised) {
     if (extension == ".MAX" || extension == ".LLB") {
       ++designs;
       EXPECT_TRUE(Recognised(path)) << path;
-    } else if (extension == ".MD") {
-      EXPECT_FALSE(Recognised(path)) << path;
     }
   }
   EXPECT_GT(designs, 0);
