@@ -1,0 +1,610 @@
+// Saving a document as JSON. The output depends only on the document: ids
+// are numbered in the order of writing, objects come in insertion order,
+// numbers are integers in host units or shortest round-trip doubles.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include "tarsel/types.h"
+#pragma GCC visibility push(default)
+#include "host/korvex/korvex.h"
+#pragma GCC visibility pop
+#include "host/korvex/model.h"
+
+namespace korvex {
+
+namespace {
+
+class Writer {
+ public:
+  std::string out;
+
+  void Key(std::string_view k) {
+    Separate();
+    String(k);
+    out += ": ";
+    keyed_ = true;
+  }
+  void Open(char c) {
+    Lead();
+    out += c;
+    first_.push_back(true);
+  }
+  void Close(char c) {
+    bool empty = first_.back();
+    first_.pop_back();
+    if (!empty) NewLine();
+    out += c;
+  }
+  void Int(int64_t v) {
+    Lead();
+    out += std::to_string(v);
+  }
+  void Real(double v) {
+    Lead();
+    if (!std::isfinite(v)) {
+      out += "null";
+      return;
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+  }
+  void Bool(bool v) {
+    Lead();
+    out += v ? "true" : "false";
+  }
+  void Null() {
+    Lead();
+    out += "null";
+  }
+  void Str(std::string_view s) {
+    Lead();
+    String(s);
+  }
+  void Hex(const uint8_t* data, size_t n) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string h;
+    for (size_t i = 0; i < n; ++i) {
+      h += kDigits[data[i] >> 4];
+      h += kDigits[data[i] & 15];
+    }
+    Str(h);
+  }
+  template <class T>
+  void IntArray(const T& values) {  // on one line
+    Lead();
+    out += '[';
+    bool first = true;
+    for (auto v : values) {
+      if (!first) out += ", ";
+      first = false;
+      out += std::to_string(static_cast<int64_t>(v));
+    }
+    out += ']';
+  }
+  // key: value shorthands
+  void KInt(std::string_view k, int64_t v) { Key(k), Int(v); }
+  void KReal(std::string_view k, double v) { Key(k), Real(v); }
+  void KStr(std::string_view k, std::string_view v) { Key(k), Str(v); }
+  void KBool(std::string_view k, bool v) { Key(k), Bool(v); }
+
+ private:
+  void NewLine() {
+    out += '\n';
+    out.append(2 * first_.size(), ' ');
+  }
+  void Separate() {
+    if (first_.empty()) return;
+    if (!first_.back()) out += ',';
+    first_.back() = false;
+    NewLine();
+  }
+  void Lead() {
+    if (keyed_) keyed_ = false;
+    else Separate();
+  }
+  void String(std::string_view s) {
+    static const char kDigits[] = "0123456789abcdef";
+    out += '"';
+    for (char ch : s) {
+      auto c = static_cast<unsigned char>(ch);
+      if (c == '"') out += "\\\"";
+      else if (c == '\\') out += "\\\\";
+      else if (c == '\n') out += "\\n";
+      else if (c == '\r') out += "\\r";
+      else if (c == '\t') out += "\\t";
+      else if (c < 0x20 || c >= 0x7f) {  // host text is ANSI: bytes above 0x7f are Latin-1
+        out += "\\u00";
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+      } else {
+        out += ch;
+      }
+    }
+    out += '"';
+  }
+  std::vector<bool> first_;
+  bool keyed_ = false;
+};
+
+std::string ColourText(int32_t c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+  return buf;
+}
+
+std::vector<Object*> InPlaceOrder(const KindLists& lists, bool (*want)(int)) {
+  std::vector<Object*> v;
+  for (int k = 0; k <= MaxKind; ++k)
+    if (want(k))
+      for (Object* o : lists[static_cast<size_t>(k)]) v.push_back(o);
+  std::sort(v.begin(), v.end(), [](Object* a, Object* b) { return a->placeSeq < b->placeSeq; });
+  return v;
+}
+
+class DocumentWriter {
+ public:
+  explicit DocumentWriter(const Document& d) : d_(d) {}
+
+  std::string Run() {
+    Number();
+    w_.Open('{');
+    w_.KStr("format", "korvex-document");
+    w_.KInt("version", 1);
+    w_.KStr("kind", d_.kind == DocumentKind::Library ? "library" : "board");
+    w_.KStr("fileName", d_.fileName);
+    Board();
+    Layers();
+    w_.Key("nets"), w_.Open('[');
+    for (Object* o : d_.objects[kNet]) NetObject(static_cast<Net&>(*o));
+    w_.Close(']');
+    w_.Key("classes"), w_.Open('[');
+    for (Object* o : d_.objects[kClass]) ClassObj(static_cast<ClassObject&>(*o));
+    w_.Close(']');
+    w_.Key("rules"), w_.Open('[');
+    for (Object* o : d_.objects[kRule]) RuleObj(static_cast<Rule&>(*o));
+    w_.Close(']');
+    if (d_.kind == DocumentKind::Library) {
+      w_.Key("currentComponent");
+      Ref(d_.current);
+    }
+    w_.Key("components"), w_.Open('[');
+    for (Object* o : d_.objects[kComponent]) ComponentObj(static_cast<Component&>(*o));
+    w_.Close(']');
+    w_.Key("primitives"), w_.Open('[');
+    for (Object* o : InPlaceOrder(d_.objects, IsPrimitiveKind)) Primitive(*o);
+    w_.Close(']');
+    w_.Key("unplacedNetMembers"), w_.Open('[');
+    for (Object* o : unplaced_) Primitive(*o);
+    w_.Close(']');
+    Logs();
+    w_.Close('}');
+    w_.out += '\n';
+    return std::move(w_.out);
+  }
+
+ private:
+  // Ids in the order the objects are written.
+  void Number() {
+    auto add = [&](const Object* o) { ids_.emplace(o, static_cast<int64_t>(ids_.size()) + 1); };
+    for (Object* n : d_.objects[kNet]) add(n);
+    for (Object* o : d_.objects[kClass]) add(o);
+    for (Object* o : d_.objects[kRule]) add(o);
+    for (Object* o : d_.objects[kComponent]) {
+      auto* c = static_cast<Component*>(o);
+      add(c);
+      add(c->nameText);
+      add(c->commentText);
+      for (Object* m : InPlaceOrder(c->members, IsPrimitiveKind)) add(m);
+    }
+    for (Object* o : InPlaceOrder(d_.objects, IsPrimitiveKind)) add(o);
+    for (Object* n : d_.objects[kNet])
+      for (Object* m : static_cast<Net*>(n)->members)
+        if (!m->board && !m->component && !m->textOwner) {
+          unplaced_.push_back(m);
+          add(m);
+        }
+  }
+
+  void Ref(const Object* o) {
+    auto it = o ? ids_.find(o) : ids_.end();
+    if (it == ids_.end()) w_.Null();
+    else w_.Int(it->second);
+  }
+  void RefId(Id id) {
+    auto found = TheEditor().objects.find(id);
+    Ref(found == TheEditor().objects.end() ? nullptr : found->second.get());
+  }
+
+  void Board() {
+    w_.Key("board"), w_.Open('{');
+    w_.KInt("originX", d_.originX);
+    w_.KInt("originY", d_.originY);
+    w_.KInt("measurementUnit", d_.measurementUnit);
+    w_.KInt("boardValue1", d_.boardValue1);
+    w_.KInt("boardValue2", d_.boardValue2);
+    w_.KInt("boardByte2", d_.boardByte2);
+    w_.Key("tail"), w_.Hex(d_.tail.Data, sizeof d_.tail.Data);
+    const Grids& g = d_.grids;
+    w_.Key("grids"), w_.Open('{');
+    w_.KInt("gridByte1", g.gridByte1);
+    w_.KInt("unit1", g.unit1);
+    w_.KInt("unit2", g.unit2);
+    w_.KInt("unit3", g.unit3);
+    const double* values[] = {&g.v1, &g.v2, &g.v3, &g.v4, &g.v5, &g.v6, &g.v7, &g.v8};
+    for (int i = 0; i < 8; ++i) w_.KReal("value" + std::to_string(i + 1), *values[i]);
+    w_.KInt("value9", g.v9);
+    w_.KInt("gridByte2", g.gridByte2);
+    w_.Close('}');
+    Dielectric("topDielectric", d_.topDielectric);
+    Dielectric("bottomDielectric", d_.bottomDielectric);
+    w_.Key("options"), w_.Open('{');
+    w_.Key("output"), w_.Hex(d_.output.Data, sizeof d_.output.Data);
+    w_.Key("plotLayers"), w_.Hex(d_.plotLayers.data() + 1, PlotLayerEntries);
+    w_.Key("flipLayers"), w_.Hex(d_.flipLayers.data() + 1, PlotLayerEntries);
+    w_.Key("gerber"), w_.Hex(d_.gerber.Data, sizeof d_.gerber.Data);
+    w_.Key("printer"), w_.Hex(d_.printer.Data, sizeof d_.printer.Data);
+    w_.Key("plotterPens"), w_.Open('[');
+    for (int p = 1; p <= PlotterPens; ++p) w_.Hex(d_.pens[p].Data, sizeof d_.pens[p].Data);
+    w_.Close(']');
+    w_.Key("compositeLayers"), w_.Hex(d_.compositeLayers.data() + 1, MaxLayer);
+    w_.Key("placer"), w_.Hex(d_.placer.Data, sizeof d_.placer.Data);
+    w_.Key("changeOrder"), w_.Hex(d_.changeOrder.Data, sizeof d_.changeOrder.Data);
+    w_.Close('}');
+    w_.Key("view"), w_.Open('{');
+    w_.KBool("zoomed", d_.zoomed);
+    w_.KInt("x1", d_.viewX1);
+    w_.KInt("y1", d_.viewY1);
+    w_.KInt("x2", d_.viewX2);
+    w_.KInt("y2", d_.viewY2);
+    w_.KInt("redraws", d_.redraws);
+    w_.Close('}');
+    w_.Close('}');
+  }
+
+  void Dielectric(std::string_view key, const korvex::Dielectric& x) {
+    w_.Key(key), w_.Open('{');
+    w_.KStr("material", x.material);
+    w_.KInt("type", x.type);
+    w_.KReal("constant", x.constant);
+    w_.KInt("height", x.height);
+    w_.Close('}');
+  }
+
+  void Layers() {
+    w_.Key("layers"), w_.Open('[');
+    for (int code = 1; code <= MaxLayer; ++code) {
+      const LayerInfo& l = d_.layers[code];
+      w_.Open('{');
+      w_.KInt("code", code);
+      w_.KStr("name", l.name);
+      w_.KStr("displayName", LayerDisplayName(code));
+      w_.KInt("displayed", l.displayed);
+      w_.KStr("colour", ColourText(l.colour));
+      w_.KInt("colourValue", l.colour);
+      w_.KInt("prev", l.prev);
+      w_.KInt("next", l.next);
+      w_.KInt("copperThickness", l.copperThickness);
+      w_.KInt("option", l.option);
+      w_.KInt("extra", l.extra);
+      if (IsPlaneLayer(code)) w_.KStr("planeNet", l.netName);
+      w_.KStr("dielectricMaterial", l.material);
+      w_.KInt("dielectricType", l.dielectricType);
+      w_.KReal("dielectricConstant", l.dielectricConstant);
+      w_.KInt("dielectricHeight", l.dielectricHeight);
+      w_.Close('}');
+    }
+    w_.Close(']');
+    // The stack, from the first layer without a layer above it that links on.
+    std::vector<int> stack;
+    for (int code = 1; code <= MaxLayer && stack.empty(); ++code) {
+      if (d_.layers[code].prev != 0 || d_.layers[code].next == 0) continue;
+      std::vector<bool> seen(MaxLayer + 1);
+      for (int l = code; l >= 1 && l <= MaxLayer && !seen[l]; l = d_.layers[l].next) {
+        seen[l] = true;
+        stack.push_back(l);
+      }
+    }
+    w_.Key("layerStack"), w_.IntArray(stack);
+    w_.Key("layerPairs"), w_.Open('[');
+    for (auto& p : d_.pairs) {
+      w_.Open('{');
+      w_.KInt("layer1", p.layer1);
+      w_.KInt("layer2", p.layer2);
+      w_.KInt("pairByte1", p.byte1);
+      w_.KInt("pairByte2", p.byte2);
+      w_.Close('}');
+    }
+    w_.Close(']');
+  }
+
+  void Head(const Object& o) {
+    w_.Key("id"), Ref(&o);
+    w_.KStr("kind", KindName(o.kind));
+    w_.KInt("kindCode", o.kind);
+  }
+  void StateFields(const Object& o) {
+    w_.KInt("flags", o.flags);
+    w_.KInt("stateWord", o.stateWord);
+    w_.KInt("stateByte", o.stateByte);
+    w_.KInt("bitField2", o.bitField2);
+    w_.KInt("bitField3", o.bitField3);
+  }
+
+  void NetObject(const Net& n) {
+    w_.Open('{');
+    Head(n);
+    w_.KStr("name", n.name);
+    w_.KInt("stateWord", n.stateWord);
+    w_.KInt("netByte1", n.netByte1);
+    w_.KInt("netByte2", n.netByte2);
+    w_.Key("members"), w_.Open('[');
+    for (Object* m : n.members) Ref(m);
+    w_.Close(']');
+    w_.Close('}');
+  }
+
+  void ClassObj(const ClassObject& c) {
+    w_.Open('{');
+    Head(c);
+    w_.KStr("name", c.name);
+    w_.KInt("memberKind", c.memberKind);
+    w_.KInt("classByte", c.classByte);
+    w_.KInt("stateWord", c.stateWord);
+    w_.Key("members"), w_.Open('[');
+    for (auto& m : c.members) w_.Str(m);
+    w_.Close(']');
+    w_.Close('}');
+  }
+
+  void RuleObj(const Rule& r) {
+    w_.Open('{');
+    Head(r);
+    w_.KInt("ruleKind", r.ruleKind);
+    w_.KStr("ruleName", RuleKindName(r.ruleKind));
+    w_.KStr("scope1", r.scope1);
+    w_.KStr("scope2", r.scope2);
+    w_.KInt("ruleByte1", r.ruleByte1);
+    w_.KInt("ruleValue", r.ruleValue);
+    w_.KInt("ruleByte2", r.ruleByte2);
+    w_.KInt("ruleExtra", r.ruleExtra);
+    w_.Key("values"), w_.Open('{');
+    switch (r.ruleKind) {
+      case 0: w_.KInt("clearance", r.clearance); break;
+      case 2:
+        w_.KInt("minWidth", r.minWidth);
+        w_.KInt("maxWidth", r.maxWidth);
+        break;
+      case 6:
+        w_.KInt("style", r.planeStyle);
+        w_.KInt("reliefExpansion", r.reliefExpansion);
+        w_.KInt("conductorCount", r.conductorCount);
+        w_.KInt("conductorWidth", r.conductorWidth);
+        w_.KInt("airGap", r.airGap);
+        break;
+      case 7: w_.KInt("topology", r.topology); break;
+      case 9: w_.Key("layers"), w_.IntArray(r.routingLayers); break;
+      case 11:
+        w_.KInt("viaWidth", r.viaWidth);
+        w_.KInt("viaHole", r.viaHole);
+        break;
+      case 13:
+      case 14: w_.KInt("expansion", r.expansion); break;
+      default: break;
+    }
+    w_.Close('}');
+    w_.Key("record"), w_.Open('{');
+    w_.Key("bytes"), w_.IntArray(r.recordBytes);
+    w_.Key("integers"), w_.IntArray(r.recordInts);
+    w_.Key("texts"), w_.Open('[');
+    for (auto& t : r.recordTexts) w_.Str(t);
+    w_.Close(']');
+    w_.Close('}');
+    w_.Close('}');
+  }
+
+  void ComponentObj(const Component& c) {
+    w_.Open('{');
+    Head(c);
+    w_.KStr("designator", c.nameText->text);
+    w_.KStr("comment", c.commentText->text);
+    w_.KStr("pattern", c.pattern);
+    w_.KInt("x", c.x);
+    w_.KInt("y", c.y);
+    w_.KReal("rotation", c.rotation);
+    w_.KInt("layer", c.layer);
+    w_.KStr("layerName", LayerDisplayName(c.layer));
+    StateFields(c);
+    w_.KInt("channelOffset", c.channelOffset);
+    w_.KInt("componentKind", c.componentKind);
+    w_.KInt("optionByte1", c.optionByte1);
+    w_.KInt("optionByte2", c.optionByte2);
+    w_.KInt("componentValue", c.componentValue);
+    w_.KInt("extraByte1", c.extraByte1);
+    w_.KInt("extraValue3", c.extraValue3);
+    w_.KInt("extraByte2", c.extraByte2);
+    w_.KInt("extraByte3", c.extraByte3);
+    w_.KInt("extraValue4", c.extraValue4);
+    w_.Key("sourceLinks"), w_.Open('[');
+    for (auto& s : c.sourceLinks) w_.Str(s);
+    w_.Close(']');
+    w_.Key("nameText"), Primitive(*c.nameText);
+    w_.Key("commentText"), Primitive(*c.commentText);
+    w_.Key("primitives"), w_.Open('[');
+    for (Object* m : InPlaceOrder(c.members, IsPrimitiveKind)) Primitive(*m);
+    w_.Close(']');
+    w_.Close('}');
+  }
+
+  void Primitive(const Object& o) {
+    w_.Open('{');
+    Head(o);
+    w_.KInt("layer", o.layer);
+    w_.KStr("layerName", LayerDisplayName(o.layer));
+    w_.Key("net"), Ref(o.net);
+    w_.Key("netName");
+    if (o.net) w_.Str(o.net->name);
+    else w_.Null();
+    StateFields(o);
+    switch (o.kind) {
+      case kTrack: {
+        auto& t = static_cast<const Track&>(o);
+        w_.KInt("x1", t.x), w_.KInt("y1", t.y), w_.KInt("x2", t.x2), w_.KInt("y2", t.y2);
+        w_.KInt("width", t.width);
+        w_.Key("polygon"), RefId(t.polygon);
+        w_.KInt("extraValue1", t.extra1), w_.KInt("extraValue2", t.extra2);
+        break;
+      }
+      case kArc: {
+        auto& a = static_cast<const Arc&>(o);
+        w_.KInt("x", a.x), w_.KInt("y", a.y), w_.KInt("radius", a.radius);
+        w_.KReal("startAngle", a.startAngle), w_.KReal("endAngle", a.endAngle);
+        w_.KInt("width", a.width);
+        w_.Key("polygon"), RefId(a.polygon);
+        break;
+      }
+      case kVia: {
+        auto& v = static_cast<const Via&>(o);
+        w_.KInt("x", v.x), w_.KInt("y", v.y), w_.KInt("size", v.size);
+        w_.KInt("holeSize", v.holeSize);
+        w_.KInt("viaByte1", v.viaByte1), w_.KInt("viaByte2", v.viaByte2);
+        break;
+      }
+      case kPad: {
+        auto& p = static_cast<const Pad&>(o);
+        w_.KStr("name", p.name);
+        w_.KInt("x", p.x), w_.KInt("y", p.y);
+        w_.Key("top"), w_.IntArray(std::array<int64_t, 3>{p.topX, p.topY, p.topShape});
+        w_.Key("mid"), w_.IntArray(std::array<int64_t, 3>{p.midX, p.midY, p.midShape});
+        w_.Key("bottom"), w_.IntArray(std::array<int64_t, 3>{p.botX, p.botY, p.botShape});
+        w_.KInt("holeSize", p.holeSize);
+        w_.KReal("rotation", p.rotation);
+        w_.KInt("pinType", p.pinType), w_.KInt("padFlag", p.padFlag);
+        w_.KInt("stackMode", p.stackMode);
+        if (p.stackMode == 2) {
+          w_.Key("perLayer"), w_.Open('[');
+          for (int l = 1; l <= 32; ++l)
+            w_.IntArray(std::array<int64_t, 4>{l, p.xOnLayer[l], p.yOnLayer[l], p.shapeOnLayer[l]});
+          w_.Close(']');
+        }
+        break;
+      }
+      case kFill: {
+        auto& f = static_cast<const Fill&>(o);
+        w_.KInt("x1", f.x), w_.KInt("y1", f.y), w_.KInt("x2", f.x2), w_.KInt("y2", f.y2);
+        w_.KReal("rotation", f.rotation);
+        w_.Key("polygon"), RefId(f.polygon);
+        break;
+      }
+      case kText: {
+        auto& t = static_cast<const Text&>(o);
+        w_.KStr("text", t.text);
+        w_.KInt("x", t.x), w_.KInt("y", t.y), w_.KInt("height", t.height);
+        w_.KInt("width", t.width), w_.KReal("rotation", t.rotation);
+        w_.KInt("textFlag", t.textFlag), w_.KInt("textValue", t.textValue);
+        w_.KInt("extraValue1", t.extra1), w_.KInt("extraValue2", t.extra2);
+        break;
+      }
+      case kPolygon:
+      case kBoardOutline: {
+        auto& p = static_cast<const Polygon&>(o);
+        w_.KInt("typeFlag", p.typeFlag), w_.KInt("hatchStyle", p.hatchStyle);
+        w_.KInt("hatchDimension1", p.hatch1), w_.KInt("hatchDimension2", p.hatch2);
+        w_.Key("options"),
+            w_.IntArray(std::array<int64_t, 5>{p.option1, p.option2, p.option3, p.option5, p.value3});
+        w_.Key("segments"), w_.Open('[');
+        for (auto& s : p.segments) {
+          w_.Open('{');
+          w_.KInt("kind", s.Kind), w_.KInt("x", s.X), w_.KInt("y", s.Y);
+          w_.Key("rest"), w_.Hex(s.Rest, sizeof s.Rest);
+          w_.Close('}');
+        }
+        w_.Close(']');
+        break;
+      }
+      case kConnection: {
+        auto& c = static_cast<const FromTo&>(o);
+        w_.KInt("x1", c.x), w_.KInt("y1", c.y), w_.KInt("x2", c.x2), w_.KInt("y2", c.y2);
+        w_.KInt("fromByte", c.fromByte), w_.KInt("toByte", c.toByte);
+        break;
+      }
+      case kManualConnection: {
+        auto& m = static_cast<const ManualFromTo&>(o);
+        w_.KStr("fromText", m.fromText), w_.KStr("toText", m.toText);
+        w_.KStr("netText", m.netText), w_.KInt("manualValue", m.manualValue);
+        break;
+      }
+      case kCoordinate: {
+        auto& c = static_cast<const Coordinate&>(o);
+        w_.KInt("x", c.x), w_.KInt("y", c.y);
+        w_.Key("values"), w_.IntArray(c.values);
+        break;
+      }
+      case kDimension: {
+        auto& d = static_cast<const Dimension&>(o);
+        w_.KInt("x", d.x), w_.KInt("y", d.y), w_.KInt("dimensionKind", d.dimensionKind);
+        w_.Key("values"), w_.IntArray(std::array<int64_t, 7>{d.a1, d.a2, d.b1, d.b2, d.b3, d.b4, d.b5});
+        w_.Key("references"), w_.Open('[');
+        for (auto& r : d.references) w_.IntArray(r);
+        w_.Close(']');
+        break;
+      }
+      default: break;
+    }
+    w_.Close('}');
+  }
+
+  void Logs() {
+    w_.Key("events"), w_.Open('[');
+    for (auto& e : d_.events) {
+      w_.Open('{');
+      w_.KInt("code", e.code);
+      w_.KStr("board", e.board == 1 ? "this" : e.board == 2 ? "unknown" : "none");
+      w_.KInt("source", e.source), w_.KInt("target", e.target);
+      w_.Close('}');
+    }
+    w_.Close(']');
+    w_.Key("processes"), w_.Open('[');
+    for (auto& p : d_.processes) {
+      w_.Open('{');
+      w_.KStr("name", p.name);
+      w_.KStr("parameters", p.parameters);
+      w_.KBool("ok", p.ok);
+      w_.Close('}');
+    }
+    w_.Close(']');
+  }
+
+  const Document& d_;
+  Writer w_;
+  std::map<const Object*, int64_t> ids_;
+  std::vector<Object*> unplaced_;
+};
+
+}  // namespace
+
+std::string ToJson(const Document* document) {
+  if (!document) return std::string();
+  return DocumentWriter(*document).Run();
+}
+
+bool SaveJson(const Document* document, const std::string& path, std::string* error) {
+  if (!document) {
+    if (error) *error = "no document";
+    return false;
+  }
+  std::string text = ToJson(document);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (f) f.write(text.data(), static_cast<std::streamsize>(text.size()));
+  f.close();
+  if (!f) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace korvex

@@ -1,0 +1,558 @@
+#include "host/korvex/model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace korvex {
+
+Editor& TheEditor() {
+  static Editor editor;
+  return editor;
+}
+
+Object* FindObject(tarsel::Handle h) {
+  if (!h) return nullptr;
+  auto& objects = TheEditor().objects;
+  auto it = objects.find(ToId(h));
+  return it == objects.end() ? nullptr : it->second.get();
+}
+
+Document* FindBoard(tarsel::Handle h) {
+  if (!h) return nullptr;
+  auto& boards = TheEditor().boards;
+  auto it = boards.find(ToId(h));
+  return it == boards.end() ? nullptr : it->second;
+}
+
+bool IsLive(Id id) { return id && TheEditor().objects.count(id) != 0; }
+
+// ---- rules ----
+
+void SetRuleDefaults(Rule& r) {
+  r.clearance = 10 * Mil;
+  r.minWidth = 10 * Mil;
+  r.maxWidth = 10 * Mil;
+  r.routingLayers.fill(0);
+  r.routingLayers[0] = 1;   // top: horizontal
+  r.routingLayers[31] = 2;  // bottom: vertical
+  r.topology = 0;
+  r.planeStyle = 0;
+  r.reliefExpansion = 20 * Mil;
+  r.conductorCount = 4;
+  r.conductorWidth = 10 * Mil;
+  r.airGap = 10 * Mil;
+  r.expansion = r.ruleKind == 13 ? 4 * Mil : 0;
+  r.viaWidth = 50 * Mil;
+  r.viaHole = 28 * Mil;
+}
+
+// ---- objects ----
+
+namespace {
+
+std::unique_ptr<Object> Make(uint8_t kind) {
+  switch (kind) {
+    case kArc: return std::make_unique<Arc>();
+    case kPad: {
+      auto p = std::make_unique<Pad>();
+      p->layer = MultiLayer;
+      return p;
+    }
+    case kVia: {
+      auto v = std::make_unique<Via>();
+      v->layer = MultiLayer;
+      return v;
+    }
+    case kTrack: return std::make_unique<Track>();
+    case kText: {
+      auto t = std::make_unique<Text>();
+      t->layer = TopOverlay;
+      return t;
+    }
+    case kFill: return std::make_unique<Fill>();
+    case kConnection: return std::make_unique<FromTo>();
+    case kNet: return std::make_unique<Net>();
+    case kComponent: return std::make_unique<Component>();
+    case kPolygon:
+    case kBoardOutline: return std::make_unique<Polygon>();
+    case kDimension: return std::make_unique<Dimension>();
+    case kCoordinate: return std::make_unique<Coordinate>();
+    case kClass: return std::make_unique<ClassObject>();
+    case kRule: return std::make_unique<Rule>();
+    case kManualConnection: return std::make_unique<ManualFromTo>();
+    default: return nullptr;
+  }
+}
+
+Object* Register(std::unique_ptr<Object> o, uint8_t kind) {
+  Editor& e = TheEditor();
+  o->id = e.nextId++;
+  o->kind = kind;
+  if (o->layer == 0 && IsPrimitiveKind(kind)) o->layer = TopLayer;
+  Object* raw = o.get();
+  e.objects.emplace(raw->id, std::move(o));
+  return raw;
+}
+
+}  // namespace
+
+Object* NewObject(uint8_t kind) {
+  auto made = Make(kind);
+  if (!made) return nullptr;
+  Object* o = Register(std::move(made), kind);
+  if (kind == kComponent) {
+    auto* c = static_cast<Component*>(o);
+    c->layer = TopLayer;
+    c->nameText = static_cast<Text*>(NewObject(kText));
+    c->commentText = static_cast<Text*>(NewObject(kText));
+    c->nameText->textOwner = c;
+    c->commentText->textOwner = c;
+  }
+  if (kind == kRule) SetRuleDefaults(*static_cast<Rule*>(o));
+  return o;
+}
+
+Document* PlacedOn(const Object* o) {
+  if (o->board) return o->board;
+  if (o->component) return o->component->board;
+  if (o->textOwner) return nullptr;
+  return nullptr;
+}
+
+void Reindex(Object* o) {
+  if (o->kind == kComponent) {
+    auto* c = static_cast<Component*>(o);
+    for (auto& list : c->members)
+      for (Object* m : list) Reindex(m);
+    return;
+  }
+  if (!IsPrimitiveKind(o->kind)) return;
+  Document* d = PlacedOn(o);
+  Box b = d ? BoundsOf(*o) : Box{};
+  if (o->indexedIn == d && o->indexedBox == b) return;
+  if (o->indexedIn) o->indexedIn->index.Remove(o, o->indexedBox);
+  o->indexedIn = d;
+  o->indexedBox = b;
+  if (d) d->index.Insert(o, b);
+}
+
+void Unplace(Object* o) {
+  if (o->board) {
+    Document* d = o->board;
+    d->objects[o->kind].erase(o->placePos);
+    o->board = nullptr;
+    if (d->current == o) {
+      auto& comps = d->objects[kComponent];
+      d->current = comps.empty() ? nullptr : static_cast<Component*>(comps.front());
+    }
+  } else if (o->component) {
+    o->component->members[o->kind].erase(o->placePos);
+    o->component = nullptr;
+  } else {
+    return;
+  }
+  Reindex(o);
+}
+
+void LeaveNet(Object* o) {
+  if (!o->net) return;
+  o->net->members.erase(o->netPos);
+  o->net = nullptr;
+}
+
+bool AddToBoard(Document* d, Object* o) {
+  if (o->textOwner || o->kind > MaxKind) return false;
+  if (d->kind == DocumentKind::Library && IsPrimitiveKind(o->kind)) {
+    if (!d->current) return false;
+    return AddToComponent(d->current, o);
+  }
+  if (o->board == d) return true;
+  Unplace(o);
+  auto& list = d->objects[o->kind];
+  o->placePos = list.insert(list.end(), o);
+  o->board = d;
+  o->placeSeq = TheEditor().nextPlaceSeq++;
+  Reindex(o);
+  return true;
+}
+
+bool AddToComponent(Component* c, Object* o) {
+  if (o->textOwner || !IsPrimitiveKind(o->kind)) return false;
+  if (o->component == c) return true;
+  Unplace(o);
+  auto& list = c->members[o->kind];
+  o->placePos = list.insert(list.end(), o);
+  o->component = c;
+  o->placeSeq = TheEditor().nextPlaceSeq++;
+  Reindex(o);
+  return true;
+}
+
+bool AddToNet(Net* n, Object* o) {
+  if (!IsPrimitiveKind(o->kind) && o->kind != kComponent) return false;
+  if (o->net == n) return true;
+  LeaveNet(o);
+  o->netPos = n->members.insert(n->members.end(), o);
+  o->net = n;
+  return true;
+}
+
+bool RemoveFrom(Object* container, Document* board, Object* o) {
+  if (board) {
+    if (board->kind == DocumentKind::Library && o->component && o->component->board == board) {
+      Unplace(o);
+      return true;
+    }
+    if (o->board != board) return false;
+    Unplace(o);
+    return true;
+  }
+  if (!container) return false;
+  if (container->kind == kNet) {
+    if (o->net != container) return false;
+    LeaveNet(o);
+    return true;
+  }
+  if (container->kind == kComponent) {
+    if (o->component != container) return false;
+    Unplace(o);
+    return true;
+  }
+  return false;
+}
+
+bool DestroyObject(Object* o) {
+  if (o->textOwner) return false;
+  Editor& e = TheEditor();
+  Unplace(o);
+  LeaveNet(o);
+  if (o->kind == kNet) {
+    // The net frees the members that live nowhere else.
+    auto* n = static_cast<Net*>(o);
+    while (!n->members.empty()) {
+      Object* m = n->members.front();
+      LeaveNet(m);
+      if (!m->board && !m->component && !m->textOwner) DestroyObject(m);
+    }
+  }
+  if (o->kind == kComponent) {
+    auto* c = static_cast<Component*>(o);
+    for (auto& list : c->members)
+      while (!list.empty()) DestroyObject(list.front());
+    for (Text* t : {c->nameText, c->commentText}) {
+      t->textOwner = nullptr;
+      DestroyObject(t);
+    }
+  }
+  e.objects.erase(o->id);
+  return true;
+}
+
+// ---- geometry ----
+
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+void IncludeRotatedRect(Box& b, double cx, double cy, double hw, double hh, double degrees) {
+  double r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
+  double ex = std::abs(hw * c) + std::abs(hh * s), ey = std::abs(hw * s) + std::abs(hh * c);
+  b.Include(static_cast<int64_t>(std::floor(cx - ex)), static_cast<int64_t>(std::floor(cy - ey)));
+  b.Include(static_cast<int64_t>(std::ceil(cx + ex)), static_cast<int64_t>(std::ceil(cy + ey)));
+}
+
+double Normalise(double a) {
+  a = std::fmod(a, 360.0);
+  if (a < 0) a += 360.0;
+  return a;
+}
+
+Box ArcBounds(const Arc& a) {
+  Box b;
+  double r = std::abs(static_cast<double>(a.radius)), hw = std::abs(a.width / 2.0);
+  double s = Normalise(a.startAngle), sweep = Normalise(a.endAngle) - s;
+  if (sweep <= 0) sweep += 360.0;
+  auto at = [&](double deg) {
+    double t = deg * kDegToRad;
+    double px = a.x + r * std::cos(t), py = a.y + r * std::sin(t);
+    b.Include(static_cast<int64_t>(std::floor(px - hw)), static_cast<int64_t>(std::floor(py - hw)));
+    b.Include(static_cast<int64_t>(std::ceil(px + hw)), static_cast<int64_t>(std::ceil(py + hw)));
+  };
+  at(s);
+  at(s + sweep);
+  for (double q = 0; q < 720.0; q += 90.0)
+    if (q > s && q < s + sweep) at(q);
+  return b;
+}
+
+}  // namespace
+
+Box BoundsOf(const Object& o) {
+  Box b;
+  switch (o.kind) {
+    case kTrack: {
+      auto& t = static_cast<const Track&>(o);
+      int64_t hw = std::abs(static_cast<int64_t>(t.width)) / 2;
+      b.Include(std::min<int64_t>(t.x, t.x2) - hw, std::min<int64_t>(t.y, t.y2) - hw);
+      b.Include(std::max<int64_t>(t.x, t.x2) + hw, std::max<int64_t>(t.y, t.y2) + hw);
+      break;
+    }
+    case kArc: return ArcBounds(static_cast<const Arc&>(o));
+    case kVia: {
+      auto& v = static_cast<const Via&>(o);
+      int64_t r = std::abs(static_cast<int64_t>(v.size)) / 2;
+      b.Include(int64_t{v.x} - r, int64_t{v.y} - r);
+      b.Include(int64_t{v.x} + r, int64_t{v.y} + r);
+      break;
+    }
+    case kPad: {
+      auto& p = static_cast<const Pad&>(o);
+      double w = std::max({std::abs(1.0 * p.topX), std::abs(1.0 * p.midX), std::abs(1.0 * p.botX)});
+      double h = std::max({std::abs(1.0 * p.topY), std::abs(1.0 * p.midY), std::abs(1.0 * p.botY)});
+      if (p.stackMode == 2)
+        for (int l = 1; l <= 32; ++l) {
+          w = std::max(w, std::abs(1.0 * p.xOnLayer[l]));
+          h = std::max(h, std::abs(1.0 * p.yOnLayer[l]));
+        }
+      IncludeRotatedRect(b, p.x, p.y, w / 2, h / 2, p.rotation);
+      break;
+    }
+    case kText: {
+      auto& t = static_cast<const Text&>(o);
+      // A stroke font cell is about two thirds of the height wide.
+      double h = std::abs(1.0 * t.height);
+      double w = std::max<size_t>(t.text.size(), 1) * h * 2.0 / 3.0;
+      double r = t.rotation * kDegToRad, c = std::cos(r), s = std::sin(r);
+      for (auto [ux, uy] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
+        double px = t.x + ux * c - uy * s, py = t.y + ux * s + uy * c;
+        b.Include(static_cast<int64_t>(std::floor(px)), static_cast<int64_t>(std::floor(py)));
+        b.Include(static_cast<int64_t>(std::ceil(px)), static_cast<int64_t>(std::ceil(py)));
+      }
+      break;
+    }
+    case kFill: {
+      auto& f = static_cast<const Fill&>(o);
+      double cx = (1.0 * f.x + f.x2) / 2, cy = (1.0 * f.y + f.y2) / 2;
+      IncludeRotatedRect(b, cx, cy, std::abs(1.0 * f.x2 - f.x) / 2, std::abs(1.0 * f.y2 - f.y) / 2,
+                         f.rotation);
+      break;
+    }
+    case kPolygon:
+    case kBoardOutline:
+      for (auto& s : static_cast<const Polygon&>(o).segments) b.Include(s.X, s.Y);
+      break;
+    case kConnection: {
+      auto& c = static_cast<const FromTo&>(o);
+      b.Include(c.x, c.y);
+      b.Include(c.x2, c.y2);
+      break;
+    }
+    case kDimension:
+    case kCoordinate: b.Include(o.x, o.y); break;
+    case kComponent: {
+      auto& c = static_cast<const Component&>(o);
+      b.Include(c.x, c.y);
+      for (auto& list : c.members)
+        for (Object* m : list) b.Include(BoundsOf(*m));
+      break;
+    }
+    default: break;
+  }
+  return b;
+}
+
+namespace {
+
+int32_t Clamp32(double v) {
+  v = std::nearbyint(v);
+  if (v > 2147483647.0) return 2147483647;
+  if (v < -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(v);
+}
+
+double AddAngle(double a, double d) {
+  a += d;
+  while (a > 360.0) a -= 360.0;
+  while (a < 0.0) a += 360.0;
+  return a;
+}
+
+struct Placement {
+  double ox, oy, nx, ny, c, s, d;
+  void Point(int32_t& x, int32_t& y) const {
+    double dx = x - ox, dy = y - oy;
+    x = Clamp32(nx + dx * c - dy * s);
+    y = Clamp32(ny + dx * s + dy * c);
+  }
+};
+
+void MoveMember(Object* m, const Placement& p) {
+  switch (m->kind) {
+    case kTrack: {
+      auto* t = static_cast<Track*>(m);
+      p.Point(t->x, t->y);
+      p.Point(t->x2, t->y2);
+      break;
+    }
+    case kConnection: {
+      auto* t = static_cast<FromTo*>(m);
+      p.Point(t->x, t->y);
+      p.Point(t->x2, t->y2);
+      break;
+    }
+    case kArc: {
+      auto* a = static_cast<Arc*>(m);
+      p.Point(a->x, a->y);
+      if (p.d != 0) {
+        a->startAngle = AddAngle(a->startAngle, p.d);
+        a->endAngle = AddAngle(a->endAngle, p.d);
+      }
+      break;
+    }
+    case kPad: {
+      auto* a = static_cast<Pad*>(m);
+      p.Point(a->x, a->y);
+      if (p.d != 0) a->rotation = AddAngle(a->rotation, p.d);
+      break;
+    }
+    case kText: {
+      auto* a = static_cast<Text*>(m);
+      p.Point(a->x, a->y);
+      if (p.d != 0) a->rotation = AddAngle(a->rotation, p.d);
+      break;
+    }
+    case kFill: {
+      auto* f = static_cast<Fill*>(m);
+      double hw = (1.0 * f->x2 - f->x) / 2, hh = (1.0 * f->y2 - f->y) / 2;
+      int32_t cx = Clamp32((1.0 * f->x + f->x2) / 2), cy = Clamp32((1.0 * f->y + f->y2) / 2);
+      p.Point(cx, cy);
+      f->x = Clamp32(cx - hw);
+      f->y = Clamp32(cy - hh);
+      f->x2 = Clamp32(cx + hw);
+      f->y2 = Clamp32(cy + hh);
+      if (p.d != 0) f->rotation = AddAngle(f->rotation, p.d);
+      break;
+    }
+    case kPolygon:
+    case kBoardOutline:
+      for (auto& s : static_cast<Polygon*>(m)->segments) {
+        int32_t x = s.X, y = s.Y;
+        p.Point(x, y);
+        s.X = x;
+        s.Y = y;
+      }
+      break;
+    default: p.Point(m->x, m->y); break;
+  }
+  Reindex(m);
+}
+
+}  // namespace
+
+void MoveComponentMembers(Component* c, int32_t oldX, int32_t oldY, double oldRotation) {
+  double d = c->rotation - oldRotation;
+  if (oldX == c->x && oldY == c->y && d == 0) return;
+  double r = d * kDegToRad;
+  Placement p{1.0 * oldX, 1.0 * oldY, 1.0 * c->x, 1.0 * c->y, std::cos(r), std::sin(r), d};
+  if (std::fmod(d, 90.0) == 0) {  // exact quarter turns
+    int q = static_cast<int>(std::lround(Normalise(d) / 90.0)) % 4;
+    static const int kCos[] = {1, 0, -1, 0}, kSin[] = {0, 1, 0, -1};
+    p.c = kCos[q];
+    p.s = kSin[q];
+  }
+  for (auto& list : c->members)
+    for (Object* m : list) MoveMember(m, p);
+  MoveMember(c->nameText, p);
+  MoveMember(c->commentText, p);
+}
+
+// ---- iteration ----
+
+std::vector<Id> CollectMembers(Id container, uint8_t kind) {
+  std::vector<Id> out;
+  if (kind > MaxKind) return out;
+  auto take = [&](const MemberList& list) {
+    for (Object* o : list) out.push_back(o->id);
+  };
+  Editor& e = TheEditor();
+  if (auto b = e.boards.find(container); b != e.boards.end()) {
+    Document* d = b->second;
+    if (d->kind == DocumentKind::Library && IsPrimitiveKind(kind)) {
+      if (d->current) take(d->current->members[kind]);
+      return out;
+    }
+    take(d->objects[kind]);
+    if (IsPrimitiveKind(kind))
+      for (Object* c : d->objects[kComponent]) take(static_cast<Component*>(c)->members[kind]);
+    return out;
+  }
+  auto it = e.objects.find(container);
+  if (it == e.objects.end()) return out;
+  Object* c = it->second.get();
+  if (c->kind == kComponent) {
+    take(static_cast<Component*>(c)->members[kind]);
+  } else if (c->kind == kNet) {
+    for (Object* o : static_cast<Net*>(c)->members)
+      if (o->kind == kind) out.push_back(o->id);
+  }
+  return out;
+}
+
+bool StillIn(Id container, const Object* o) {
+  Editor& e = TheEditor();
+  if (auto b = e.boards.find(container); b != e.boards.end()) return PlacedOn(o) == b->second;
+  if (o->component && o->component->id == container) return true;
+  if (o->net && o->net->id == container) return true;
+  return false;
+}
+
+// ---- documents ----
+
+Component* CreateLibraryComponent(Document* d, const std::string& name) {
+  auto* c = static_cast<Component*>(NewObject(kComponent));
+  c->pattern = name.substr(0, 250);
+  AddToBoard(d, c);
+  d->current = c;
+  return c;
+}
+
+Document* NewDocument(DocumentKind kind, const std::string& fileName) {
+  Editor& e = TheEditor();
+  auto doc = std::make_unique<Document>();
+  Document* d = doc.get();
+  d->boardId = e.nextId++;
+  d->kind = kind;
+  d->fileName = fileName;
+  for (int l = 1; l <= MaxLayer; ++l) {
+    d->layers[l].name = LayerIdentifier(l);
+    d->layers[l].colour = DefaultLayerColour(l);
+  }
+  for (int l : {1, 32, 33, 34, 56, 74}) d->layers[l].displayed = 1;
+  d->layers[TopLayer].next = BottomLayer;
+  d->layers[BottomLayer].prev = TopLayer;
+  d->pairs.push_back({TopLayer, BottomLayer, 0, 0});
+  e.documents.push_back(std::move(doc));
+  e.boards.emplace(d->boardId, d);
+  for (uint8_t kind : {0, 2, 7, 9, 11, 6, 13, 14}) {
+    auto* r = static_cast<Rule*>(NewObject(kRule));
+    r->ruleKind = kind;
+    SetRuleDefaults(*r);
+    AddToBoard(d, r);
+  }
+  if (kind == DocumentKind::Library) CreateLibraryComponent(d, "PCBComponent_1");
+  return d;
+}
+
+void FreeDocument(Document* d) {
+  Editor& e = TheEditor();
+  for (auto& list : d->objects)
+    while (!list.empty()) DestroyObject(list.front());
+  if (e.current == d) e.current = nullptr;
+  e.boards.erase(d->boardId);
+  auto& docs = e.documents;
+  docs.erase(std::remove_if(docs.begin(), docs.end(), [d](auto& p) { return p.get() == d; }),
+             docs.end());
+}
+
+}  // namespace korvex

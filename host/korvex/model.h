@@ -1,0 +1,395 @@
+// The editor's document model: documents (boards and libraries), the host
+// objects on them, their containers and the spatial index. One editor state
+// per process; every call runs on the host's user-interface thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/korvex/korvex.h"
+#include "host/korvex/spatial.h"
+#include "host/korvex/tables.h"
+#include "tarsel/types.h"
+
+namespace korvex {
+
+// Handles are ids that are never reused: a stale or foreign handle is simply
+// not found in the registry it is looked up in.
+using Id = uint64_t;
+inline tarsel::Handle ToHandle(Id id) { return reinterpret_cast<tarsel::Handle>(static_cast<uintptr_t>(id)); }
+inline Id ToId(tarsel::Handle h) { return static_cast<Id>(reinterpret_cast<uintptr_t>(h)); }
+
+struct Object;
+struct Component;
+struct Net;
+
+using MemberList = std::list<Object*>;
+using KindLists = std::array<MemberList, MaxKind + 1>;
+
+struct Object {
+  Id id = 0;
+  uint8_t kind = 0;
+  uint16_t flags = 0;
+  uint16_t stateWord = 0;
+  uint8_t bitField2 = 0;
+  uint8_t bitField3 = 0;
+  uint8_t layer = 0;
+  uint8_t stateByte = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+
+  // Placement: directly on a board, or in a component; never both.
+  Document* board = nullptr;
+  Component* component = nullptr;
+  MemberList::iterator placePos;
+  uint64_t placeSeq = 0;  // order of placement, for saving in insertion order
+  // A component's designator or comment text: owned by it, never placed.
+  Component* textOwner = nullptr;
+  // Net membership, independent of placement.
+  Net* net = nullptr;
+  MemberList::iterator netPos;
+  // Spatial index state.
+  Document* indexedIn = nullptr;
+  Box indexedBox;
+  uint32_t queryStamp = 0;
+
+  virtual ~Object() = default;
+};
+
+struct Track : Object {
+  int32_t x2 = 0, y2 = 0, width = 10 * Mil;
+  Id polygon = 0;
+  int32_t extra1 = 0, extra2 = 0;
+};
+
+struct Arc : Object {
+  int32_t radius = 0;
+  double startAngle = 0.0, endAngle = 360.0;
+  int32_t width = 10 * Mil;
+  Id polygon = 0;
+};
+
+struct Via : Object {
+  int32_t size = 50 * Mil, holeSize = 28 * Mil;
+  uint8_t viaByte1 = 0, viaByte2 = 0;
+};
+
+// Pad shapes: 0 default (drawn round), 1 round, 2 rectangular, 3 octagonal,
+// 4 rounded rectangle.
+struct Pad : Object {
+  int32_t topX = 60 * Mil, topY = 60 * Mil, midX = 60 * Mil, midY = 60 * Mil, botX = 60 * Mil,
+          botY = 60 * Mil;
+  int32_t holeSize = 30 * Mil;
+  uint8_t topShape = 1, midShape = 1, botShape = 1;
+  std::string name;
+  uint8_t pinType = 0, padFlag = 0;
+  double rotation = 0.0;
+  uint8_t stackMode = 0;
+  std::array<int32_t, MaxLayer + 1> xOnLayer{}, yOnLayer{};
+  std::array<uint8_t, MaxLayer + 1> shapeOnLayer{};
+};
+
+struct Fill : Object {
+  int32_t x2 = 0, y2 = 0;
+  Id polygon = 0;
+  double rotation = 0.0;
+};
+
+struct Text : Object {
+  int32_t height = 60 * Mil, textValue = 0;
+  double rotation = 0.0;
+  uint8_t textFlag = 0;
+  std::string text;
+  int32_t width = 10 * Mil, extra1 = 0, extra2 = 0;
+};
+
+struct Polygon : Object {  // kinds 10 and 21
+  uint8_t option1 = 0, option2 = 0, option3 = 0, typeFlag = 0;
+  int32_t hatch1 = 0, hatch2 = 0, value3 = 0;
+  uint8_t hatchStyle = 0, option5 = 0;
+  std::vector<tarsel::PolygonSegment> segments;
+};
+
+struct FromTo : Object {
+  int32_t x2 = 0, y2 = 0;
+  uint8_t fromByte = 0, toByte = 0;
+};
+
+struct ManualFromTo : Object {
+  std::string fromText, toText, netText;
+  int32_t manualValue = 0;
+};
+
+struct Coordinate : Object {
+  std::array<int32_t, 6> values{};
+};
+
+struct Dimension : Object {
+  int32_t a1 = 0, a2 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0;
+  uint8_t c1 = 0;
+  uint8_t dimensionKind = 8;
+  int32_t d1 = 0, d2 = 0, d3 = 0, d5 = 0, d7 = 0, d9 = 0, d10 = 0, d11 = 0, d13 = 0, d14 = 0,
+          d15 = 0;
+  uint8_t d4 = 0, d6 = 0, d12 = 0;
+  double d8 = 0.0;
+  std::string s1, s2, s3;
+  std::vector<std::array<int32_t, 4>> references;  // at most MaxDimensionReferences
+};
+constexpr int MaxDimensionReferences = 200;
+
+struct Net : Object {
+  std::string name;
+  uint8_t netByte1 = 0, netByte2 = 0;
+  MemberList members;
+};
+
+struct Component : Object {
+  int32_t channelOffset = 0;
+  uint8_t componentKind = 0;
+  Text* nameText = nullptr;
+  Text* commentText = nullptr;
+  std::string pattern;
+  uint8_t optionByte1 = 0, optionByte2 = 0;
+  int32_t componentValue = 0;
+  double rotation = 0.0;
+  uint8_t extraByte1 = 0;
+  int32_t extraValue3 = 0;
+  uint8_t extraByte2 = 0, extraByte3 = 0;
+  int32_t extraValue4 = 0;
+  std::array<std::string, 7> sourceLinks;
+  KindLists members;
+};
+
+struct ClassObject : Object {
+  std::string name;
+  uint8_t memberKind = 0, classByte = 0;
+  std::vector<std::string> members;
+};
+
+struct Rule : Object {
+  uint8_t ruleKind = 0, ruleByte1 = 0, ruleByte2 = 0, ruleExtra = 0;
+  int32_t ruleValue = 0;
+  std::string scope1 = "All", scope2 = "All";
+  // Values of the rule's kind.
+  int32_t clearance = 0, minWidth = 0, maxWidth = 0;
+  std::array<uint8_t, 32> routingLayers{};
+  uint8_t topology = 0;
+  uint8_t planeStyle = 0;
+  int32_t reliefExpansion = 0, conductorCount = 0, conductorWidth = 0, airGap = 0;
+  int32_t expansion = 0;
+  int32_t viaWidth = 0, viaHole = 0;
+  // The rest of the full rule record, kept as it was written.
+  std::array<uint8_t, 5> recordBytes{};   // record bytes 5, 6, 7, 8, 9
+  std::array<int32_t, 3> recordInts{};    // record integers 2, 3, 4
+  std::array<std::string, 8> recordTexts; // record texts 3, 4, 5 .. 10
+};
+void SetRuleDefaults(Rule& rule);  // the values of its kind for a new rule
+
+struct LayerInfo {
+  std::string name;
+  int32_t copperThickness = 14000;
+  uint8_t option = 0, displayed = 0, prev = 0, next = 0, extra = 0;
+  std::string netName = "(No Net)";  // internal planes
+  std::string material = "FR-4";
+  uint8_t dielectricType = 1;
+  double dielectricConstant = 4.8;
+  int32_t dielectricHeight = 126000;
+  int32_t colour = 0;
+};
+
+struct LayerPair {
+  uint8_t layer1 = 0, layer2 = 0, byte1 = 0, byte2 = 0;
+};
+
+struct Dielectric {
+  std::string material = "FR-4";
+  uint8_t type = 1;
+  double constant = 4.8;
+  int32_t height = 126000;
+};
+
+struct Grids {
+  uint8_t gridByte1 = 0, unit1 = 1, unit2 = 1, unit3 = 1;
+  double v1 = 10.0 * Mil, v2 = 20.0 * Mil, v3 = 8.0 * Mil, v4 = 100.0 * Mil, v5 = 10.0 * Mil,
+         v6 = 10.0 * Mil, v7 = 50.0 * Mil, v8 = 500.0 * Mil;
+  int32_t v9 = 0;
+  uint8_t gridByte2 = 0;
+};
+
+constexpr int PlotLayerEntries = 109;
+constexpr int PlotterPens = 8;
+
+struct EventEntry {
+  int32_t source, target;
+  int16_t code;
+  int board;  // 0 none, 1 this document's board, 2 an unknown handle
+};
+struct ProcessEntry {
+  std::string name, parameters;
+  bool ok;
+};
+
+struct Document {
+  Id boardId = 0;
+  DocumentKind kind = DocumentKind::Board;
+  std::string fileName;
+
+  int32_t originX = 0, originY = 0, boardValue1 = 0, boardValue2 = 0;
+  uint8_t measurementUnit = 1, boardByte2 = 0;
+  tarsel::BoardTailBlock tail{};
+  std::array<LayerInfo, MaxLayer + 1> layers;  // index 0 unused
+  std::vector<LayerPair> pairs;
+  Grids grids;
+  tarsel::OutputOptionsBlock output{};
+  std::array<uint8_t, PlotLayerEntries + 1> plotLayers{}, flipLayers{};  // 1..109
+  tarsel::GerberOptionsBlock gerber{};
+  tarsel::PrinterOptionsBlock printer{};
+  std::array<tarsel::PlotterPenBlock, PlotterPens + 1> pens{};  // 1..8
+  std::array<uint8_t, MaxLayer + 1> compositeLayers{};         // 1..82
+  tarsel::PlacerOptionsBlock placer{};
+  tarsel::ChangeOrderOptionsBlock changeOrder{};
+  Dielectric topDielectric, bottomDielectric;
+
+  // Objects added to the board, by kind. A library keeps its components in
+  // the kind-9 list; its primitives live in those components.
+  KindLists objects;
+  Component* current = nullptr;  // a library's current component
+
+  SpatialIndex index;
+
+  std::vector<EventEntry> events;
+  std::vector<ProcessEntry> processes;
+  bool zoomed = false;
+  int64_t viewX1 = 0, viewY1 = 0, viewX2 = 0, viewY2 = 0;
+  int redraws = 0;
+};
+
+// ---- the editor state and its registries ----
+
+struct Iterator {
+  Id container = 0;
+  uint8_t kind = 0;
+  std::vector<Id> items;
+  size_t pos = 0;
+};
+
+struct SpatialIterator {
+  Id board = 0;
+  Box box;
+  tarsel::LayerSet layers;
+  uint32_t kindMask = 0;
+  std::vector<Id> items;
+  size_t pos = 0;
+};
+
+struct Progress {
+  bool active = false;
+  std::string caption;
+  int64_t total = 0, position = 0;
+  int drawnPercent = -1;
+};
+
+struct Editor {
+  Id nextId = 0x10000;
+  uint64_t nextPlaceSeq = 1;
+  std::unordered_map<Id, std::unique_ptr<Object>> objects;
+  std::vector<std::unique_ptr<Document>> documents;  // creation order
+  std::unordered_map<Id, Document*> boards;
+  Document* current = nullptr;
+  std::unordered_map<Id, std::unique_ptr<Iterator>> iterators;
+  std::unordered_map<Id, std::unique_ptr<SpatialIterator>> spatialIterators;
+  Progress progress;
+  bool progressEnabled = false;
+};
+Editor& TheEditor();
+
+// Look-ups: nil for a nil, stale or foreign handle.
+Object* FindObject(tarsel::Handle h);
+Document* FindBoard(tarsel::Handle h);
+template <class T>
+T* FindAs(tarsel::Handle h, uint8_t kind) {
+  Object* o = FindObject(h);
+  return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
+}
+bool IsLive(Id id);
+
+// Makes a new unplaced object of a kind (nil for an unknown kind). A
+// component comes with its designator and comment texts.
+Object* NewObject(uint8_t kind);
+// Frees an object after taking it out of every container. A component's
+// designator or comment text cannot be destroyed on its own (false).
+bool DestroyObject(Object* o);
+
+// Containers. Adding an object that sits in another container of the same
+// role moves it. False when the object cannot go into that container.
+bool AddToBoard(Document* d, Object* o);
+bool AddToComponent(Component* c, Object* o);
+bool AddToNet(Net* n, Object* o);
+bool RemoveFrom(Object* container, Document* board, Object* o);  // container or board
+void Unplace(Object* o);
+void LeaveNet(Object* o);
+Document* PlacedOn(const Object* o);  // the document whose board holds it, if any
+
+// Keeps the spatial index in step after a change of place or geometry.
+void Reindex(Object* o);
+// Moves and rotates a component's members with it (placement write).
+void MoveComponentMembers(Component* c, int32_t oldX, int32_t oldY, double oldRotation);
+
+// Objects in a container, in order: a board's kind list together with the
+// members of that kind of its components (a library: its current component),
+// a component's members, a net's members.
+std::vector<Id> CollectMembers(Id container, uint8_t kind);
+bool StillIn(Id container, const Object* o);
+
+// Bounding box of an object (components: their members and reference point).
+Box BoundsOf(const Object& o);
+
+// Documents.
+Document* NewDocument(DocumentKind kind, const std::string& fileName);
+void FreeDocument(Document* d);
+Component* CreateLibraryComponent(Document* d, const std::string& name);
+
+// Progress bar.
+void ProgressInit(const std::string& caption, int64_t total);
+void ProgressStep(int64_t step);
+void ProgressFinish();
+
+// ---- spatial queries ----
+
+template <class F>
+void SpatialIndex::Query(const Box& q, F&& visit) {
+  if (q.Empty() || size_ == 0) return;
+  if (++stamp_ == 0) {
+    ResetStamps();
+    stamp_ = 1;
+  }
+  auto consider = [&](Object* o) {
+    if (o->queryStamp == stamp_) return;
+    o->queryStamp = stamp_;
+    if (o->indexedBox.Intersects(q)) visit(o);
+  };
+  for (Object* o : large_) consider(o);
+  int64_t cx1 = CellOf(q.x1), cx2 = CellOf(q.x2), cy1 = CellOf(q.y1), cy2 = CellOf(q.y2);
+  int64_t span = (cx2 - cx1 + 1) * (cy2 - cy1 + 1);
+  if (span <= static_cast<int64_t>(cells_.size())) {
+    for (int64_t cx = cx1; cx <= cx2; ++cx)
+      for (int64_t cy = cy1; cy <= cy2; ++cy) {
+        auto it = cells_.find(Key(cx, cy));
+        if (it == cells_.end()) continue;
+        for (Object* o : it->second) consider(o);
+      }
+  } else {
+    for (auto& [key, list] : cells_) {
+      int64_t cx = static_cast<int32_t>(key >> 32), cy = static_cast<int32_t>(key & 0xffffffffu);
+      if (cx < cx1 || cx > cx2 || cy < cy1 || cy > cy2) continue;
+      for (Object* o : list) consider(o);
+    }
+  }
+}
+
+}  // namespace korvex
