@@ -165,10 +165,10 @@ bool ComboBox::HandleKey(uint16_t key, ShiftState shift) {
       next = itemIndex_ + 1;
       break;
     case vk::PageUp:
-      next = itemIndex_ - 8;
+      next = itemIndex_ - std::max(1, DropDownCount);
       break;
     case vk::PageDown:
-      next = itemIndex_ + 8;
+      next = itemIndex_ + std::max(1, DropDownCount);
       break;
     case vk::Home:
       next = 0;

@@ -252,6 +252,7 @@ class ComboBox : public Control {
   bool Choose(int index);
 
   bool DroppedDown = false;
+  int DropDownCount = 8;  // items the open list shows; the page keys move by it
   std::vector<std::string> Items;
   NotifyEvent OnChange;
 
