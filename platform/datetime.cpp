@@ -2,7 +2,7 @@
 //   short date "DD/MM/YYYY", long time "HH:MM:SS" (24-hour clock).
 // When SOURCE_DATE_EPOCH holds a decimal count of seconds since 1970, that
 // moment in UTC stands for "now", so that two runs write the same bytes;
-// otherwise the local time of the clock is used.
+// otherwise (unset, empty or not such a count) the local time of the clock.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

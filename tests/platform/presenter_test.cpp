@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms.h"
 #include "platform/presenter.h"
 
 namespace {
@@ -25,12 +26,6 @@ class RecordingPresenter : public platform::Presenter {
   std::vector<Message> messages;
 };
 
-// The built-in presenter never looks at the form it is given.
-platform::Form& AnyForm() {
-  alignas(std::max_align_t) static unsigned char storage[64];
-  return *reinterpret_cast<platform::Form*>(storage);
-}
-
 class PresenterTest : public ::testing::Test {
  protected:
   void TearDown() override { platform::SetPresenter(nullptr); }
@@ -38,7 +33,8 @@ class PresenterTest : public ::testing::Test {
 
 TEST_F(PresenterTest, BuiltInPresenterCancelsFormsAndFileDialogs) {
   platform::Presenter& presenter = platform::CurrentPresenter();
-  EXPECT_EQ(presenter.ShowModal(AnyForm()), 2);
+  platform::Form form("TranslateDialog");
+  EXPECT_EQ(presenter.ShowModal(form), 2);
   std::string path = "unchanged";
   platform::FileDialogRequest request;
   request.Path = "board.max";
@@ -75,11 +71,12 @@ TEST_F(PresenterTest, InstalledPresenterReceivesEverythingUntilRemoved) {
   EXPECT_EQ(recording.messages[0].caption, "Caption");
   EXPECT_EQ(recording.messages[0].text, "Text\rmore") << "the presenter gets the text as it is";
   EXPECT_EQ(recording.messages[0].kind, platform::MessageKind::Warning);
-  EXPECT_EQ(platform::CurrentPresenter().ShowModal(AnyForm()), 1);
+  platform::Form form("TranslateDialog");
+  EXPECT_EQ(platform::CurrentPresenter().ShowModal(form), 1);
 
   platform::SetPresenter(nullptr);
   EXPECT_NE(&platform::CurrentPresenter(), &recording);
-  EXPECT_EQ(platform::CurrentPresenter().ShowModal(AnyForm()), 2);
+  EXPECT_EQ(platform::CurrentPresenter().ShowModal(form), 2);
 }
 
 }  // namespace
