@@ -1,0 +1,41 @@
+#include "app/importer_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace orcad_import {
+
+std::string ExecutableFolder() {
+  std::vector<char> path(4096);
+  ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) return "./";
+  std::string exe(path.data(), static_cast<size_t>(n));
+  size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
+}
+
+bool LoadImporterModule(const std::string& path, ImporterModule& module, std::string& error) {
+  module = ImporterModule{};
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    error = "cannot load the importer module " + path + (why ? ": " + std::string(why) : "");
+    return false;
+  }
+#define ORCAD_IMPORT_FIND_EXPORT(NAME)                                           \
+  module.NAME = reinterpret_cast<tarsel::NAME##Fn>(dlsym(handle, #NAME));        \
+  if (!module.NAME) {                                                            \
+    error = "the importer module " + path + " does not export " #NAME;           \
+    dlclose(handle);                                                             \
+    module = ImporterModule{};                                                   \
+    return false;                                                                \
+  }
+  TARSEL_IMPORTER_EXPORTS(ORCAD_IMPORT_FIND_EXPORT)
+#undef ORCAD_IMPORT_FIND_EXPORT
+  module.Handle = handle;
+  return true;
+}
+
+}  // namespace orcad_import

@@ -1,0 +1,25 @@
+// The importer plug-in as the host program loads it: the module file beside
+// the executable, opened with dlopen, its exports found with dlsym.
+#pragma once
+
+#include <string>
+
+#include "tarsel/importer.h"
+
+namespace orcad_import {
+
+struct ImporterModule {
+#define ORCAD_IMPORT_EXPORT_ENTRY(NAME) tarsel::NAME##Fn NAME = nullptr;
+  TARSEL_IMPORTER_EXPORTS(ORCAD_IMPORT_EXPORT_ENTRY)
+#undef ORCAD_IMPORT_EXPORT_ENTRY
+  void* Handle = nullptr;
+};
+
+// The folder of the running executable, with a trailing "/".
+std::string ExecutableFolder();
+
+// Loads the module file and finds every export; false with a reason when the
+// file cannot be loaded or an export is missing.
+bool LoadImporterModule(const std::string& path, ImporterModule& module, std::string& error);
+
+}  // namespace orcad_import
