@@ -1,0 +1,86 @@
+// The framing of OrCAD Layout 9 design and library files (.MAX, .LLB): record
+// kinds, their report names, expected body sizes and name counts, and the
+// header and version rules.
+#pragma once
+
+#include <cstdint>
+
+// Record kind codes. rkIoError never occurs in a file; rkLoadFailure is the
+// pseudo kind that a failed read reports.
+enum : int32_t {
+  rkIoError = 0,
+  rkHeader = 1,
+  rkDb = 2,
+  rkNetClass = 3,
+  rkParameter = 4,
+  rkName = 5,
+  rkLayer = 6,
+  rkThruCode = 7,
+  rkFootprint = 8,
+  rkPackage = 9,
+  rkComponent = 10,
+  rkNet = 11,
+  rkConnection = 12,
+  rkObstacle = 13,
+  rkText = 14,
+  rkNote = 15,
+  rkColor = 16,
+  rkAttribute = 17,
+  rkHost = 18,
+  rkError = 19,
+  rkEndOfFile = 20,
+  rkNoAttribute = 21,
+  rkCountAttribute = 22,
+  rkPinAttribute = 23,
+  rkPin = 24,
+  rkSpareVia = 25,
+  rkObstacleInstance = 26,
+  rkLoadFailure = 392000,
+};
+
+constexpr int32_t rkLastKind = rkObstacleInstance;
+
+// Read results at or above this value are failures.
+constexpr int32_t LoadFailureLimit = 392000;
+constexpr int32_t lsBadVersion = 392025;   // 44-byte header whose MajorVersion is not 7
+constexpr int32_t lsShortHeader = 392086;  // fewer than 4 bytes left for a record header
+constexpr int32_t lsBadHeader = 392088;    // Kind or Size 0 or negative
+constexpr int32_t lsShortBody = 392090;    // fewer bytes left than Size
+
+constexpr int32_t RecordHeaderSize = 4;
+constexpr int32_t HeaderBodySize = 44;
+constexpr int32_t HeaderNameSize = 40;
+constexpr int16_t AcceptedMajorVersion = 7;  // what OrCAD Layout 9 saves
+constexpr int16_t Layout7MajorVersion = 501;
+constexpr int32_t MaxPadsWithoutNotice = 1750;
+
+// Body sizes of the variable kinds: a fixed part and one entry per count.
+constexpr int32_t FootprintFixedSize = 52, FootprintPadSize = 20, FootprintPadCountOffset = 8;
+constexpr int32_t PackageFixedSize = 32, PackagePinSize = 16, PackagePinCountOffset = 8;
+constexpr int32_t ConnectionFixedSize = 36, ConnectionVertexSize = 20, ConnectionVertexCountOffset = 34;
+constexpr int32_t ObstacleFixedSize = 52, ObstaclePointSize = 20, ObstaclePointCountOffset = 46;
+// Layout 9 writes 40-byte error markers; the older 52-byte form is accepted too.
+constexpr int32_t ErrorBodySize = 40;
+constexpr int32_t ErrorBodySizeLong = 52;
+
+// The label under which the report lists a kind ("Layer Kind", ...); empty
+// for codes outside 0 to 26.
+const char* OrcadKindName(int32_t kind);
+
+// The body size a record of this kind should have: fixed, or computed from
+// the count field of the body (a count beyond a short body reads as zero).
+// -1 for kinds of any size and for unlisted kinds.
+int32_t ExpectedBodySize(int32_t kind, const uint8_t* body, int32_t size);
+
+// True when a body of this size is what the kind expects (always true for
+// kinds of any size). Error markers accept both 40 and 52 bytes.
+bool BodySizeMatches(int32_t kind, const uint8_t* body, int32_t size);
+
+// The number of name records that precede a record of this kind, as a
+// minimum and a maximum; both 0 for kinds without names. Variable kinds
+// (footprint, package) answer for their count field.
+struct TOrcadNameCount {
+  int32_t Min;
+  int32_t Max;
+};
+TOrcadNameCount NameCountOf(int32_t kind, const uint8_t* body, int32_t size);

@@ -1,0 +1,263 @@
+#include "orcad/orcad_loader.h"
+
+#include <cstring>
+
+#include "client/client.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "platform/platform.h"
+#include "report/report_manager.h"
+
+// Progress scale: the bar's total is the file size in whole 128-byte
+// blocks; each read advances it by the blocks completed so far, counted from
+// the bytes actually consumed (record header and body). The steps therefore
+// add up to the total for a complete file.
+namespace {
+constexpr int64_t ProgressBlock = 128;
+
+// Size-mismatch warning kinds of the record kinds 1 to 26 (-1: no check).
+constexpr int WarningKind[] = {-1, 0, 1, 2, 3, -1, 5, 6, 7, 8, 9, 10, 11, 12,
+                               13, -1, 15, 16, 17, 18, -1, -1, -1, -1, 19, 20, 21};
+// Load event kinds of the stored record kinds.
+constexpr int EventKind[] = {-1, 0, 13, 2, 14, 1, 3, 4, 5, 6, 7, 8, 9, 10,
+                             11, 1, 17, 12, 15, 16, -1, -1, -1, -1, 18, 19, 20};
+
+uint8_t* Bytes(const std::unique_ptr<uint8_t[]>& p) { return p.get(); }
+}  // namespace
+
+TOrcadLoader::~TOrcadLoader() {
+  if (File) platform::CloseByteFile(File);
+}
+
+int32_t TOrcadLoader::ReadRecord(int32_t& kind, std::unique_ptr<uint8_t[]>& body) {
+  body.reset();
+  uint8_t head[RecordHeaderSize];
+  int64_t got = File ? platform::ReadBytes(File, head, RecordHeaderSize) : 0;
+  if (got > 0) BytesRead_ += got;
+  if (got < RecordHeaderSize) {
+    kind = rkLoadFailure;
+    return lsShortHeader;
+  }
+  int16_t k = static_cast<int16_t>(head[0] | (head[1] << 8));
+  int16_t size = static_cast<int16_t>(head[2] | (head[3] << 8));
+  if (size <= 0 || k <= 0) {
+    kind = rkLoadFailure;
+    return lsBadHeader;
+  }
+  auto data = std::make_unique<uint8_t[]>(static_cast<size_t>(size));  // zero-filled
+  got = platform::ReadBytes(File, data.get(), size);
+  if (got > 0) BytesRead_ += got;
+  if (got < size) {
+    kind = rkLoadFailure;
+    return lsShortBody;
+  }
+  int32_t result = size;
+  if (k == rkHeader && size == HeaderBodySize) {
+    int16_t major = TOrcadHeaderRec(data.get(), size).MajorVersion();
+    if (major != AcceptedMajorVersion) {
+      if (major == Layout7MajorVersion)
+        ShowError("Version 7 File Format Found\rSave file as OrCAD Version 9 before Importing");
+      else
+        ShowError("Unknown File Version: " + std::to_string(major) + "\r" + "Try Saving File in OrCAD Version 9");
+      result = lsBadVersion;
+    }
+  }
+  if (k == rkHeader && Report) Report->AddLoadEvent(0, data.get(), size);
+  if (result >= LoadFailureLimit) {
+    kind = rkLoadFailure;
+    return result;
+  }
+  CurrentRecord.assign(data.get(), data.get() + size);
+  kind = k;
+  body = std::move(data);
+  return result;
+}
+
+void TOrcadLoader::Advance() {
+  int64_t blocks = BytesRead_ / ProgressBlock;
+  int32_t step = static_cast<int32_t>(blocks - BlocksShown_);
+  BlocksShown_ = blocks;
+  PcbApi.PcbApi_Percent_UpdateByNumber(step);
+}
+
+TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
+  FileName = fileName;
+  auto pcb = std::make_unique<TOrcadPCB>();
+  File = platform::OpenByteFile(fileName);
+  if (!File) return nullptr;
+  Pcb = pcb.get();
+  DbSeen_ = false;
+  BytesRead_ = 0;
+  BlocksShown_ = 0;
+  CurrentRecord.clear();
+
+  tarsel::ShortString caption("Loading " + fileName + " (OrCAD-PCB)");
+  int64_t total = platform::ByteFileSize(File) / ProgressBlock;
+  PcbApi.PcbApi_Percent_Init(&caption, static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
+  NameRun = 0;
+  NameTotal = 0;
+
+  int32_t kind = 0;
+  std::unique_ptr<uint8_t[]> body;
+  int32_t result = ReadRecord(kind, body);
+  Advance();
+  if (kind == rkHeader) {
+    for (;;) {
+      result = ReadRecord(kind, body);
+      Advance();
+      if (kind == rkLoadFailure) {
+        if (Report)
+          Report->AddLoadError(0, CurrentRecord.empty() ? nullptr : CurrentRecord.data(),
+                               static_cast<int32_t>(CurrentRecord.size()));
+        break;
+      }
+      bool go_on = Handle(kind, std::move(body), result);
+      if (kind != rkName) NameRun = 0;
+      if (!go_on) break;
+    }
+  }
+  LoadStatus = result;
+  platform::CloseByteFile(File);
+  File = nullptr;
+  PcbApi.PcbApi_Percent_Finish();
+  Pcb = nullptr;
+  return pcb.release();
+}
+
+void TOrcadLoader::AddName(std::unique_ptr<uint8_t[]> body, int32_t size) {
+  ++NameRun;
+  ++NameTotal;
+  if (Report) Report->AddLoadEvent(1, body.get(), size);
+  Pcb->AddRecord(std::move(body), size, rkName);
+}
+
+void TOrcadLoader::AddPlaceholderName() {
+  static const char none[] = "none";
+  auto body = std::make_unique<uint8_t[]>(sizeof none);
+  std::memcpy(body.get(), none, sizeof none);
+  AddName(std::move(body), sizeof none);
+}
+
+TOrcadRecord* TOrcadLoader::Store(std::unique_ptr<uint8_t[]> body, int32_t size, int16_t kind,
+                                  uint8_t eventKind) {
+  TOrcadRecord* record = Pcb->AddRecord(std::move(body), size, kind);
+  if (record && Report) Report->AddLoadEvent(eventKind, record->Data.get(), record->Size);
+  return record;
+}
+
+bool TOrcadLoader::Handle(int32_t kind, std::unique_ptr<uint8_t[]> body, int32_t size) {
+  if (kind > rkLastKind) return true;  // unlisted kinds are read over
+  uint8_t* b = Bytes(body);
+  if (WarningKind[kind] >= 0 && !BodySizeMatches(kind, b, size) && Report)
+    Report->AddLoadWarning(static_cast<uint8_t>(WarningKind[kind]), b, size);
+  const uint8_t event = static_cast<uint8_t>(EventKind[kind] < 0 ? 0 : EventKind[kind]);
+
+  switch (kind) {
+    case rkHeader:
+      return true;  // checked in ReadRecord, dropped
+    case rkDb:
+      DbSeen_ = true;
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return true;
+    case rkNetClass:
+    case rkConnection:
+    case rkColor:
+    case rkPin:
+    case rkSpareVia:
+    case rkObstacleInstance:
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return true;
+    case rkParameter:
+      PutBodyI32(b, size, TOrcadParameterRec::NameOffset, RunName(1));
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return true;
+    case rkName:
+    case rkNote:
+      AddName(std::move(body), size);
+      return true;
+    case rkLayer: {
+      bool before_db = !DbSeen_;
+      if (before_db && Report) Report->AddLoadError(1, nullptr, 0);
+      if (NameRun < 2) AddPlaceholderName();
+      if (NameRun < 3) AddPlaceholderName();
+      PutBodyI32(b, size, TOrcadLayerRec::FullNameOffset, RunName(1));
+      PutBodyI32(b, size, TOrcadLayerRec::NickNameOffset, RunName(2));
+      PutBodyI32(b, size, TOrcadLayerRec::LibraryNameOffset, RunName(3));
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return !before_db;
+    }
+    case rkThruCode:
+    case rkNet:
+    case rkObstacle:
+    case rkText:
+      PutBodyI32(b, size, 0, RunName(1));
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return true;
+    case rkFootprint: {
+      TOrcadFootprintRec fp(b, size);
+      PutBodyI32(b, size, TOrcadFootprintRec::NameOffset, RunName(1));
+      int32_t pads = fp.PadCount();
+      if (pads > NameRun) ShowError("Not Enought Names Located for sym " + Pcb->GetName(RunName(1)));
+      if (pads > MaxPadsWithoutNotice) ShowError("Too Many Pads Defined " + std::to_string(pads));
+      // Only the entries the body holds get their names.
+      for (int32_t k = 1, n = fp.PadsInBody(); k <= n; ++k)
+        PutBodyI32(b, size, TOrcadFootprintRec::PadNameOffset(k - 1), RunName(k + 1));
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return true;
+    }
+    case rkPackage: {
+      TOrcadPackageRec pk(b, size);
+      PutBodyI32(b, size, TOrcadPackageRec::NameOffset, RunName(1));
+      int32_t pins = pk.PinCount();
+      if (pins > NameRun / 2) ShowError("Not Enought Names Located for sym " + Pcb->GetName(RunName(1)));
+      if (pins > MaxPadsWithoutNotice) ShowError("Too Many Pads Defined " + std::to_string(pins));
+      for (int32_t k = 1, n = pk.PinsInBody(); k <= n; ++k) {
+        PutBodyI32(b, size, TOrcadPackageRec::PinNameOffset(k - 1), RunName(2 * k));
+        PutBodyI32(b, size, TOrcadPackageRec::PinNameOffset(k - 1) + 4, RunName(2 * k + 1));
+      }
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return true;
+    }
+    case rkComponent:
+      PutBodyI32(b, size, TOrcadComponentRec::NameOffset, RunName(1));
+      PutBodyI32(b, size, TOrcadComponentRec::CommentOffset, NameRun > 2 ? RunName(3) : RunName(1));
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return true;
+    case rkAttribute: {
+      PutBodyI32(b, size, TOrcadAttributeRec::StringIdOffset, RunName(1));
+      TOrcadRecord* record = Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      if (record) ApplyBottomSide(*record);
+      return true;
+    }
+    case rkHost:
+      PutBodyI32(b, size, TOrcadHostRec::Name1Offset, RunName(1));
+      for (int n = 2; n <= 4; ++n)
+        if (NameRun > n - 1) PutBodyI32(b, size, TOrcadHostRec::Name1Offset + 4 * (n - 1), RunName(n));
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return true;
+    case rkError:
+      PutBodyI32(b, size, TOrcadErrorRec::NameOffset, RunName(1));
+      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      return true;
+    case rkEndOfFile:
+      return false;
+    case rkNoAttribute:
+    case rkCountAttribute:
+    case rkPinAttribute:
+      if (Report) Report->AddLoadWarning(static_cast<uint8_t>(kind + 1), b, size);
+      return true;
+    default:
+      return true;
+  }
+}
+
+void TOrcadLoader::ApplyBottomSide(const TOrcadRecord& attribute) {
+  TOrcadAttributeRec a(&attribute);
+  if (a.AttributeKind() != 19 || a.MajorKind() != 10 || a.MinorKind() != 22) return;
+  if (Pcb->GetName(a.StringId()) != "BOTTOM") return;
+  int32_t n = a.MajorId();
+  if (n < 1 || static_cast<size_t>(n) > Pcb->Components.size()) return;
+  TOrcadRecord& component = *Pcb->Components[static_cast<size_t>(n - 1)];
+  TOrcadBody c(&component);
+  PutBodyI16(component.Data.get(), component.Size, TOrcadComponentRec::FlagsOffset,
+             static_cast<int16_t>(c.I16(TOrcadComponentRec::FlagsOffset) | TOrcadComponentRec::BottomSideFlag));
+}

@@ -1,0 +1,171 @@
+#include "orcad/orcad_pcb.h"
+
+#include <algorithm>
+#include <cstring>
+
+TOrcadBody::TOrcadBody(const TOrcadRecord* record)
+    : TOrcadBody(record ? record->Data.get() : nullptr, record ? record->Size : 0) {}
+
+std::string TOrcadBody::Text(int32_t offset, int32_t max) const {
+  if (offset < 0 || offset >= Size_ || max <= 0) return {};
+  int32_t room = std::min(max, Size_ - offset);
+  const uint8_t* start = Data_ + offset;
+  const void* zero = std::memchr(start, 0, static_cast<size_t>(room));
+  size_t n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - start) : static_cast<size_t>(room);
+  return std::string(reinterpret_cast<const char*>(start), n);
+}
+
+TOrcadBody TOrcadBody::Sub(int32_t offset, int32_t width) const {
+  if (offset < 0 || width <= 0 || offset >= Size_) return {};
+  return TOrcadBody(Data_ + offset, std::min(width, Size_ - offset));
+}
+
+std::string BodyText(const uint8_t* data, int32_t size) {
+  return TOrcadBody(data, size).Text(0, size);
+}
+
+TOrcadRecord* TOrcadPCB::AddRecord(std::unique_ptr<uint8_t[]> data, int32_t size, int16_t kind) {
+  if (kind == rkName || kind == rkNote) {
+    Names.push_back(BodyText(data.get(), size));
+    return nullptr;
+  }
+  TOrcadRecordList* list = ListOf(kind);
+  if (!list) return nullptr;
+  list->push_back(std::make_unique<TOrcadRecord>(kind, std::move(data), size));
+  return list->back().get();
+}
+
+TOrcadRecord* TOrcadPCB::AddRecord(const uint8_t* data, int32_t size, int16_t kind) {
+  int32_t n = size > 0 ? size : 0;
+  auto copy = std::make_unique<uint8_t[]>(static_cast<size_t>(n) + 1);
+  if (n && data) std::memcpy(copy.get(), data, static_cast<size_t>(n));
+  return AddRecord(std::move(copy), n, kind);
+}
+
+TOrcadRecordList* TOrcadPCB::ListOf(int32_t kind) {
+  return const_cast<TOrcadRecordList*>(static_cast<const TOrcadPCB*>(this)->ListOf(kind));
+}
+
+const TOrcadRecordList* TOrcadPCB::ListOf(int32_t kind) const {
+  switch (kind) {
+    case rkNetClass: return &NetClasses;
+    case rkLayer: return &Layers;
+    case rkThruCode: return &ThruCodes;
+    case rkFootprint: return &Footprints;
+    case rkPackage: return &Packages;
+    case rkComponent: return &Components;
+    case rkNet: return &Nets;
+    case rkConnection: return &Connections;
+    case rkObstacle: return &Obstacles;
+    case rkText: return &Texts;
+    case rkAttribute: return &Attributes;
+    case rkDb: return &Db;
+    case rkParameter: return &Parameters;
+    case rkHost: return &Hosts;
+    case rkError: return &Errors;
+    case rkColor: return &Colors;
+    case rkPin: return &Pins;
+    case rkSpareVia: return &SpareVias;
+    case rkObstacleInstance: return &ObstacleInstances;
+    default: return nullptr;
+  }
+}
+
+namespace {
+const TOrcadRecord* At(const TOrcadRecordList& list, int32_t position) {
+  if (position < 0 || static_cast<size_t>(position) >= list.size()) return nullptr;
+  return list[static_cast<size_t>(position)].get();
+}
+}  // namespace
+
+const TOrcadRecord* TOrcadPCB::GetDb() const { return At(Db, 0); }
+const TOrcadRecord* TOrcadPCB::GetLayer(int32_t i) const { return At(Layers, i); }
+const TOrcadRecord* TOrcadPCB::GetThruCode(int32_t n) const { return n >= 1 ? At(ThruCodes, n - 1) : nullptr; }
+const TOrcadRecord* TOrcadPCB::GetFootprint(int32_t n) const { return n >= 1 ? At(Footprints, n - 1) : nullptr; }
+const TOrcadRecord* TOrcadPCB::GetPackage(int32_t n) const { return n >= 1 ? At(Packages, n - 1) : nullptr; }
+const TOrcadRecord* TOrcadPCB::GetComponent(int32_t i) const { return At(Components, i); }
+const TOrcadRecord* TOrcadPCB::GetNet(int32_t n) const { return n >= 1 ? At(Nets, n - 1) : nullptr; }
+const TOrcadRecord* TOrcadPCB::GetConnection(int32_t i) const { return At(Connections, i); }
+const TOrcadRecord* TOrcadPCB::GetObstacle(int32_t i) const { return At(Obstacles, i); }
+const TOrcadRecord* TOrcadPCB::GetText(int32_t i) const { return At(Texts, i); }
+const TOrcadRecord* TOrcadPCB::GetAttribute(int32_t i) const { return At(Attributes, i); }
+const TOrcadRecord* TOrcadPCB::GetColor(int32_t i) const { return At(Colors, i); }
+
+std::string TOrcadPCB::GetName(int32_t i) const {
+  if (i < 0 || static_cast<size_t>(i) >= Names.size()) return {};
+  const std::string& s = Names[static_cast<size_t>(i)];
+  return s.size() > 255 ? s.substr(0, 255) : s;
+}
+
+const char* LayerTypeName(int32_t layerType) {
+  switch (layerType) {
+    case 1: return "Etch";
+    case 2: return "Plane";
+    case 4: return "Documentation";
+    case 8: return "Jumper";
+    case 16: return "Drill";
+    case 32: return "Spare";
+    default: return "Unknown";
+  }
+}
+
+int32_t ColorValue(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) & 0x0FFFFFFFu); }
+
+bool ColorVisible(int32_t value) { return static_cast<uint32_t>(value) < 0x10000000u; }
+
+TTrackTree::TTrackTree(int32_t a, int32_t b) {
+  Root = new TTrackNode;
+  Root->XMin = a;
+  Root->XMax = b;
+  Root->YMin = a;
+  Root->YMax = b;
+}
+
+TTrackTree::~TTrackTree() {
+  // Post-order release without recursion: a chain may be very deep.
+  std::vector<TTrackNode*> pending;
+  if (Root) pending.push_back(Root);
+  while (!pending.empty()) {
+    TTrackNode* n = pending.back();
+    pending.pop_back();
+    for (TTrackNode* c : n->Child)
+      if (c) pending.push_back(c);
+    delete n;
+  }
+  Root = nullptr;
+}
+
+TTrackNode* TTrackTree::Insert(TTrackNode* node, TTrackNode* subtree) {
+  if (!subtree) {
+    Added = true;
+    return node;
+  }
+  TTrackNode* t = subtree;
+  for (;;) {
+    // The first level whose keys differ decides the child.
+    const int32_t keys[3][2][2] = {{{node->XMin, t->XMin}, {node->YMin, t->YMin}},
+                                   {{node->XMax, t->XMax}, {node->YMax, t->YMax}},
+                                   {{node->Width, t->Width}, {node->Layer, t->Layer}}};
+    int level = 0;
+    while (level < 3 && keys[level][0][0] == keys[level][0][1] && keys[level][1][0] == keys[level][1][1])
+      ++level;
+    if (level == 3) {
+      Added = false;
+      return subtree;
+    }
+    bool a = keys[level][0][0] > keys[level][0][1];
+    bool b = keys[level][1][0] > keys[level][1][1];
+    int child = b ? (a ? 1 : 0) : (a ? 3 : 2);
+    if (!t->Child[child]) {
+      t->Child[child] = node;
+      Added = true;
+      return subtree;
+    }
+    t = t->Child[child];
+  }
+}
+
+bool TTrackTree::Insert(TTrackNode* node) {
+  Root = Insert(node, Root);
+  return Added;
+}

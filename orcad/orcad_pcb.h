@@ -1,0 +1,124 @@
+// The loaded OrCAD design: one list per record kind and the name table,
+// plus the duplicate filter for straight track segments.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orcad/orcad_format.h"
+#include "orcad/orcad_records.h"
+#include "tarsel/object.h"
+
+// One stored record; owns its body.
+class TOrcadRecord : public tarsel::TObject {
+ public:
+  TOrcadRecord(int16_t kind, std::unique_ptr<uint8_t[]> data, int32_t size)
+      : Kind(kind), Data(std::move(data)), Size(size > 0 ? size : 0) {}
+
+  int16_t Kind;
+  std::unique_ptr<uint8_t[]> Data;
+  int32_t Size;  // bytes in Data
+
+  TOrcadBody Body() const { return TOrcadBody(Data.get(), Size); }
+};
+
+using TOrcadRecordList = std::vector<std::unique_ptr<TOrcadRecord>>;
+
+// The design. Crosses the boundary (LoadOrcadPcbData hands it to the host),
+// hence the root object class.
+class TOrcadPCB : public tarsel::TObject {
+ public:
+  TOrcadPCB() = default;
+
+  std::vector<std::string> Names;  // name (5) and note (15) texts in file order
+  TOrcadRecordList NetClasses;
+  TOrcadRecordList Layers;
+  TOrcadRecordList ThruCodes;
+  TOrcadRecordList Footprints;
+  TOrcadRecordList Packages;
+  TOrcadRecordList Components;
+  TOrcadRecordList Nets;
+  TOrcadRecordList Connections;
+  TOrcadRecordList Obstacles;
+  TOrcadRecordList Texts;
+  TOrcadRecordList Attributes;
+  TOrcadRecordList Db;
+  TOrcadRecordList Parameters;
+  TOrcadRecordList Hosts;
+  TOrcadRecordList Errors;
+  TOrcadRecordList Colors;
+  TOrcadRecordList Pins;
+  TOrcadRecordList SpareVias;
+  TOrcadRecordList ObstacleInstances;
+
+  // Kind 5 (and 15): appends the body's text to Names, keeps no body, and
+  // answers null. Every other stored kind: wraps the body in a new record
+  // of that kind's list and answers it. Unlisted kinds are not stored (null).
+  TOrcadRecord* AddRecord(std::unique_ptr<uint8_t[]> data, int32_t size, int16_t kind);
+  // A copy of a body (tests and tools).
+  TOrcadRecord* AddRecord(const uint8_t* data, int32_t size, int16_t kind);
+
+  // The list that holds records of a kind, or null for kinds not stored.
+  TOrcadRecordList* ListOf(int32_t kind);
+  const TOrcadRecordList* ListOf(int32_t kind) const;
+
+  // Look-ups answer null outside their list. Numbers count from 1,
+  // positions from 0.
+  const TOrcadRecord* GetDb() const;                 // the first DB record
+  const TOrcadRecord* GetLayer(int32_t i) const;     // position
+  const TOrcadRecord* GetThruCode(int32_t n) const;  // number
+  const TOrcadRecord* GetFootprint(int32_t n) const; // number
+  const TOrcadRecord* GetPackage(int32_t n) const;   // number
+  const TOrcadRecord* GetComponent(int32_t i) const; // position
+  const TOrcadRecord* GetNet(int32_t n) const;       // number
+  const TOrcadRecord* GetConnection(int32_t i) const;
+  const TOrcadRecord* GetObstacle(int32_t i) const;
+  const TOrcadRecord* GetText(int32_t i) const;
+  const TOrcadRecord* GetAttribute(int32_t i) const;
+  const TOrcadRecord* GetColor(int32_t i) const;
+
+  // The name table entry at position i, cut to 255 characters; empty when i
+  // is out of range.
+  std::string GetName(int32_t i) const;
+  int32_t NameCount() const { return static_cast<int32_t>(Names.size()); }
+};
+
+// The text of a name or note body: up to its first zero byte, never past
+// the body.
+std::string BodyText(const uint8_t* data, int32_t size);
+
+// "Etch", "Plane", "Documentation", "Jumper", "Drill", "Spare"; "Unknown"
+// for any other value.
+const char* LayerTypeName(int32_t layerType);
+// The colour: the low 28 bits.
+int32_t ColorValue(int32_t value);
+// Visible when the top 4 bits are 0.
+bool ColorVisible(int32_t value);
+
+// A node of the track tree: one straight segment.
+struct TTrackNode {
+  int32_t XMin = 0, XMax = 0, YMin = 0, YMax = 0, Width = 0, Layer = 0;
+  TTrackNode* Child[4] = {nullptr, nullptr, nullptr, nullptr};
+};
+
+// Remembers the straight track segments already made, so that a segment
+// shared by two connections is made once. Never rebalanced: sorted input
+// makes a chain, so insertion and destruction walk the tree iteratively.
+class TTrackTree : public tarsel::TObject {
+ public:
+  // The root gets XMin = YMin = a, XMax = YMax = b, Width = Layer = 0.
+  TTrackTree(int32_t a, int32_t b);
+  ~TTrackTree() override;
+
+  // Inserts node into the subtree and answers the subtree's new root. Sets
+  // Added; when it is false the node is a duplicate, the tree did not take
+  // it and the caller releases it. An added node belongs to the tree.
+  TTrackNode* Insert(TTrackNode* node, TTrackNode* subtree);
+  // Insert(node, Root), keeping Root.
+  bool Insert(TTrackNode* node);
+
+  TTrackNode* Root = nullptr;
+  bool Added = false;
+};

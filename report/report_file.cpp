@@ -1,0 +1,84 @@
+#include <fstream>
+
+#include "client/client.h"
+#include "platform/platform.h"
+#include "report/report_manager.h"
+#include "tarsel/interfaces.h"
+
+namespace {
+
+// The path the client names for its current document, or empty.
+std::string HostDocumentPath() {
+  tarsel::IClient* client = Client();
+  if (!client) return {};
+  tarsel::IServerView* view = client->GetCurrentView();
+  if (!view) return {};
+  tarsel::IServerDocument* document = view->GetOwnerDocument();
+  if (!document) return {};
+  const char* name = document->GetFileName();
+  return name ? std::string(name) : std::string();
+}
+
+void AddList(std::vector<std::string>& lines, const TReportMessageList& list, uint8_t level) {
+  for (std::string& s : list.Filtered(level)) lines.push_back(std::move(s));
+}
+
+}  // namespace
+
+std::string TReportManager::ReportPath() const {
+  std::string host = HostDocumentPath();
+  if (VfsFileExists(host)) host = VfsExtractFilePath(host);
+  std::string path = host + ClientForceFileNameExtension(VfsExtractFileName(FileName), "rpt");
+  if (path.size() > 255) path.resize(255);
+  return path;
+}
+
+std::vector<std::string> TReportManager::ReportLines() const {
+  std::vector<std::string> lines;
+  lines.push_back("Tarsel Design System: OrCAD Version 9.x To Tarsel 99 Translator Report");
+  lines.push_back("PCB File : " + ClientExtractFileNameFromPath(FileName));
+  lines.push_back("Date     : " + platform::ShortDateText());
+  lines.push_back("Time     : " + platform::LongTimeText());
+  lines.push_back("");
+  lines.push_back("");
+  lines.push_back("Load Errors : " + std::to_string(LoadErrorCount));
+  AddList(lines, LoadErrors, LoadErrorLevel);
+  lines.push_back("");
+  lines.push_back("Import Errors : " + std::to_string(ImportErrorCount));
+  AddList(lines, ImportErrors, ImportErrorLevel);
+  lines.push_back("");
+  lines.push_back("Load Warnings : " + std::to_string(LoadWarningCount));
+  AddList(lines, LoadWarnings, LoadWarningLevel);
+  lines.push_back("");
+  lines.push_back("Import Warnings : " + std::to_string(ImportWarningCount));
+  AddList(lines, ImportWarnings, ImportWarningLevel);
+  lines.push_back("");
+  if (LoadEventLevel > 0) lines.push_back("Load Event List :");
+  AddList(lines, LoadEvents, LoadEventLevel);
+  lines.push_back("");
+  if (ImportEventLevel > 0) lines.push_back("Import Event List :");
+  AddList(lines, ImportEvents, ImportEventLevel);
+  return lines;
+}
+
+void TReportManager::WriteReport() {
+  if (LoadErrorLevel == 0 && LoadWarningLevel == 0 && LoadEventLevel == 0 && ImportErrorLevel == 0 &&
+      ImportWarningLevel == 0 && ImportEventLevel == 0)
+    return;
+  std::string path = ReportPath();
+  // A file the client cannot bind, or that cannot be written, leaves
+  // ReportFileName empty: the driver then has nothing to open.
+  std::string target = VfsAssignFile(path);
+  if (target.empty()) return;
+  std::string text;
+  for (const std::string& line : ReportLines()) {
+    text += line;
+    text += "\r\n";
+  }
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) return;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) return;
+  ReportFileName = path;
+}

@@ -1,0 +1,128 @@
+// The run's translation report: every message of loading and translation,
+// kept with its detail level and filtered only when the file is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tarsel/object.h"
+#include "tarsel/types.h"
+
+class TOrcadRecord;
+class TPCBObject;
+
+// Detail levels of the lists: 0 "None" to 4 "Detailed".
+constexpr uint8_t rlNone = 0, rlBrief = 1, rlNormal = 2, rlFull = 3, rlDetailed = 4;
+// The names of the detail levels 0 to 4; empty outside.
+const char* ReportLevelName(int32_t level);
+
+struct TReportEntry {
+  std::string Text;  // empty = a blank line
+  uint8_t Level;     // 1 to 4
+  bool operator==(const TReportEntry&) const = default;
+};
+
+// An ordered list of entries; only ever appended.
+class TReportMessageList {
+ public:
+  void Add(std::string text, uint8_t level) { Entries.push_back({std::move(text), level}); }
+  size_t Count() const { return Entries.size(); }
+  const TReportEntry& operator[](size_t i) const { return Entries[i]; }
+  // The texts of the entries whose level is not greater than level.
+  std::vector<std::string> Filtered(uint8_t level) const;
+
+  std::vector<TReportEntry> Entries;
+};
+
+class TReportManager : public tarsel::TObject {
+ public:
+  TReportManager();
+
+  uint8_t LoadErrorLevel = 2;
+  uint8_t LoadWarningLevel = 2;
+  uint8_t LoadEventLevel = 0;
+  uint8_t ImportErrorLevel = 2;
+  uint8_t ImportWarningLevel = 2;
+  uint8_t ImportEventLevel = 0;
+  std::string FileName;  // the design file, at most 255 characters
+
+  TReportMessageList LoadEvents;
+  TReportMessageList LoadErrors;
+  TReportMessageList LoadWarnings;
+  std::vector<std::string> Names;  // the report's copy of the design's name table
+  TReportMessageList ImportEvents;
+  TReportMessageList ImportErrors;
+  TReportMessageList ImportWarnings;
+
+  uint8_t CurrentLoadSection = 16;
+  std::string ReportFileName;  // set by WriteReport once the file is written
+  int32_t LoadErrorCount = 0;
+  int32_t LoadWarningCount = 0;
+  int32_t ImportErrorCount = 0;
+  int32_t ImportWarningCount = 0;
+
+  void SetFileName(const std::string& path);
+
+  // --- loading ---
+  // A record taken in by the loader. Kind 1 (a name or note body) joins the
+  // name table; any other kind opens its section when it changes and
+  // appends the record's dump. size bounds every read of the body.
+  void AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size);
+  // kind 0: a read failure with the last good record; kind 1: a layer before
+  // the DB record (no data); kind 2: a dump of data only.
+  void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size);
+  // Kinds 0 to 21: a body of the wrong size; 22 to 24: untranslated attributes.
+  void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size);
+  void StartLoadSection(uint8_t kind);
+
+  // --- levels, 0 to 4 ---
+  void SetLoadErrorLevel(uint8_t level) { LoadErrorLevel = level; }
+  void SetLoadWarningLevel(uint8_t level) { LoadWarningLevel = level; }
+  void SetLoadEventLevel(uint8_t level) { LoadEventLevel = level; }
+  void SetImportErrorLevel(uint8_t level) { ImportErrorLevel = level; }
+  void SetImportWarningLevel(uint8_t level) { ImportWarningLevel = level; }
+  void SetImportEventLevel(uint8_t level) { ImportEventLevel = level; }
+
+  // --- translation ---
+  void StartImportSection(uint8_t section);
+  // "    Orcad Layer <name> mapped to Tarsel Layer <display name>", or
+  // "... is not imported" for host layer 0.
+  void AddLayerMapping(const std::string& orcadLayerName, int32_t hostLayer);
+  // Reads the host object back through its wrapper and appends its entries.
+  void AddImportEvent(uint8_t kind, tarsel::Handle object);
+  // record: the design record the warning is about (may be null); layer: the
+  // layer number of kind 0; object: the rule or component wrapper of kinds
+  // 1, 6 and 7.
+  void AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
+                        TPCBObject* object = nullptr);
+  // Kind 0: the user cancelled the translate dialog.
+  void AddImportError(uint8_t kind);
+
+  // --- the file ---
+  // Writes the report beside the host's current document and sets
+  // ReportFileName; writes nothing when all six levels are 0. When the file
+  // cannot be bound or written, ReportFileName stays empty.
+  void WriteReport();
+  // The report's lines as WriteReport writes them (without line ends).
+  std::vector<std::string> ReportLines() const;
+  // The path WriteReport writes to: the host's folder and the report name.
+  std::string ReportPath() const;
+
+  // Entry n of the name table (cut to 255 characters); empty outside.
+  std::string LookupName(int32_t n) const;
+
+  // Appends the first 112 bytes of a block as " DUMP: " lines of 16 bytes:
+  // bytes 0-15 at level 2, 16-47 at level 3, 48-111 at level 4.
+  static void DumpBytes(const uint8_t* data, int32_t length, TReportMessageList& list);
+
+ private:
+  void DumpRecord(uint8_t kind, const uint8_t* record, int32_t size);
+};
+
+// Host rule kinds 0 to 41; "Unknown Rule Kind" above.
+std::string RuleKindName(int32_t code);
+// Record kinds 0 to 26 ("IO Error Kind" to "Obstacle Instance Kind"); empty otherwise.
+std::string RecordKindName(int32_t code);
+// Attribute kinds 0 to 29; empty for codes without a name.
+std::string AttributeTypeName(int32_t code);

@@ -1,0 +1,33 @@
+// Loads fixture bytes through TOrcadLoader with a report manager attached,
+// recording message boxes and progress calls.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "max_builder.h"
+#include "host_doubles.h"
+#include "orcad/orcad_loader.h"
+#include "report/report_manager.h"
+
+struct LoadResult {
+  std::unique_ptr<TOrcadPCB> Pcb;
+  int32_t Status = 0;
+  std::unique_ptr<TReportManager> Report = std::make_unique<TReportManager>();
+  fixture::RecordingPresenter Presenter;
+  fixture::ProgressRecorder Progress;
+  std::string Path;
+
+  std::vector<std::string> Messages() const { return Presenter.Texts(); }
+};
+
+inline std::unique_ptr<LoadResult> LoadFixture(const fixture::MaxFileBuilder& b, bool withReport = true) {
+  auto r = std::make_unique<LoadResult>();
+  fixture::TempDir dir;
+  r->Path = b.WriteTo(dir.File("BOARD.MAX"));
+  TOrcadLoader loader;
+  if (withReport) loader.Report = r->Report.get();
+  r->Pcb.reset(loader.Load(r->Path));
+  r->Status = loader.LoadStatus;
+  return r;
+}

@@ -1,0 +1,199 @@
+// The design's lists and look-ups, the unit helpers and the track tree.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "max_builder.h"
+#include "orcad/orcad_pcb.h"
+
+namespace {
+std::unique_ptr<uint8_t[]> Bytes(const std::vector<uint8_t>& v) {
+  auto p = std::make_unique<uint8_t[]>(v.size());
+  std::copy(v.begin(), v.end(), p.get());
+  return p;
+}
+}  // namespace
+
+TEST(OrcadPcb, AddRecordStoresByKindAndNamesGoToTheTable) {
+  TOrcadPCB pcb;
+  auto name = fixture::MaxFileBuilder::NameBody("GND");
+  EXPECT_EQ(pcb.AddRecord(Bytes(name), static_cast<int32_t>(name.size()), rkName), nullptr);
+  EXPECT_EQ(pcb.AddRecord(Bytes(name), static_cast<int32_t>(name.size()), rkNote), nullptr);
+  // A name body without a zero byte yields the whole body, never more.
+  std::vector<uint8_t> open = {'A', 'B'};
+  pcb.AddRecord(Bytes(open), 2, rkName);
+  ASSERT_EQ(pcb.NameCount(), 3);
+  EXPECT_EQ(pcb.GetName(0), "GND");
+  EXPECT_EQ(pcb.GetName(2), "AB");
+
+  for (int kind = 1; kind <= 27; ++kind) {
+    std::vector<uint8_t> body(8, static_cast<uint8_t>(kind));
+    TOrcadRecord* r = pcb.AddRecord(body.data(), 8, static_cast<int16_t>(kind));
+    bool stored = pcb.ListOf(kind) != nullptr;
+    EXPECT_EQ(r != nullptr, stored) << "kind " << kind;
+    if (r) {
+      EXPECT_EQ(r->Kind, kind);
+      EXPECT_EQ(r->Size, 8);
+      EXPECT_EQ(r->Data[7], kind);
+    }
+  }
+  for (int32_t kind : std::initializer_list<int32_t>{rkHeader, rkName, rkNote, rkEndOfFile, rkNoAttribute,
+                                                    rkCountAttribute, rkPinAttribute, 27})
+    EXPECT_EQ(pcb.ListOf(kind), nullptr) << kind;
+  EXPECT_EQ(pcb.Layers.size(), 1u);
+  EXPECT_EQ(pcb.ObstacleInstances.size(), 1u);
+}
+
+TEST(OrcadPcb, LookupsCountFromOneOrZeroAndAnswerNullOutside) {
+  TOrcadPCB pcb;
+  EXPECT_EQ(pcb.GetDb(), nullptr);
+  for (int i = 0; i < 2; ++i) {
+    uint8_t b[4] = {static_cast<uint8_t>(i), 0, 0, 0};
+    for (int kind : {rkDb, rkLayer, rkThruCode, rkFootprint, rkPackage, rkComponent, rkNet, rkConnection,
+                     rkObstacle, rkText, rkAttribute, rkColor})
+      pcb.AddRecord(b, 4, static_cast<int16_t>(kind));
+  }
+  EXPECT_EQ(pcb.GetDb()->Data[0], 0);
+  // Numbers from 1.
+  EXPECT_EQ(pcb.GetFootprint(0), nullptr);
+  EXPECT_EQ(pcb.GetNet(0), nullptr);
+  EXPECT_EQ(pcb.GetThruCode(1)->Data[0], 0);
+  EXPECT_EQ(pcb.GetPackage(2)->Data[0], 1);
+  EXPECT_EQ(pcb.GetNet(3), nullptr);
+  EXPECT_EQ(pcb.GetFootprint(-1), nullptr);
+  // Positions from 0.
+  EXPECT_EQ(pcb.GetLayer(0)->Data[0], 0);
+  EXPECT_EQ(pcb.GetLayer(2), nullptr);
+  EXPECT_EQ(pcb.GetLayer(-1), nullptr);
+  EXPECT_EQ(pcb.GetComponent(1)->Data[0], 1);
+  EXPECT_EQ(pcb.GetConnection(2), nullptr);
+  EXPECT_EQ(pcb.GetObstacle(1)->Data[0], 1);
+  EXPECT_EQ(pcb.GetText(1)->Data[0], 1);
+  EXPECT_EQ(pcb.GetAttribute(0)->Data[0], 0);
+  EXPECT_EQ(pcb.GetColor(5), nullptr);
+  // A view of a missing record reads zero.
+  EXPECT_EQ(TOrcadLayerRec(pcb.GetLayer(9)).LayerType(), 0);
+}
+
+TEST(OrcadPcb, GetNameIsCutAndEmptyOutside) {
+  TOrcadPCB pcb;
+  pcb.Names.push_back(std::string(300, 'x'));
+  EXPECT_EQ(pcb.GetName(0).size(), 255u);
+  EXPECT_EQ(pcb.GetName(-1), "");
+  EXPECT_EQ(pcb.GetName(1), "");
+  EXPECT_EQ(pcb.GetName(INT32_MAX), "");
+}
+
+TEST(OrcadPcb, LayerTypeNamesAndColours) {
+  const std::pair<int, const char*> names[] = {{1, "Etch"}, {2, "Plane"}, {4, "Documentation"}, {8, "Jumper"},
+                                               {16, "Drill"}, {32, "Spare"}, {0, "Unknown"}, {3, "Unknown"},
+                                               {-1, "Unknown"}};
+  for (auto [type, name] : names) EXPECT_STREQ(LayerTypeName(type), name) << type;
+  EXPECT_EQ(ColorValue(static_cast<int32_t>(0xF0123456u)), 0x00123456);
+  EXPECT_TRUE(ColorVisible(0x0FFFFFFF));
+  EXPECT_FALSE(ColorVisible(0x10000000));
+  EXPECT_FALSE(ColorVisible(-1));
+}
+
+namespace {
+TTrackNode* Seg(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int32_t width, int32_t layer) {
+  auto* n = new TTrackNode;
+  n->XMin = xmin;
+  n->XMax = xmax;
+  n->YMin = ymin;
+  n->YMax = ymax;
+  n->Width = width;
+  n->Layer = layer;
+  return n;
+}
+// Inserts and releases the node when it was a duplicate.
+bool Add(TTrackTree& tree, TTrackNode* n) {
+  tree.Root = tree.Insert(n, tree.Root);
+  if (!tree.Added) delete n;
+  return tree.Added;
+}
+}  // namespace
+
+TEST(TrackTree, SharedSegmentIsAddedOnceAndWidthOrLayerMakeItNew) {
+  TTrackTree tree(1000, 2000);
+  EXPECT_TRUE(Add(tree, Seg(10, 20, 30, 40, 8, 1)));
+  EXPECT_FALSE(Add(tree, Seg(10, 20, 30, 40, 8, 1)));
+  EXPECT_TRUE(Add(tree, Seg(10, 20, 30, 40, 9, 1)));
+  EXPECT_TRUE(Add(tree, Seg(10, 20, 30, 40, 8, 2)));
+  EXPECT_FALSE(Add(tree, Seg(10, 20, 30, 40, 9, 1)));
+  // The root is an ordinary node.
+  EXPECT_FALSE(Add(tree, Seg(1000, 2000, 1000, 2000, 0, 0)));
+}
+
+TEST(TrackTree, DescendsByTheFirstDifferingLevel) {
+  TTrackTree tree(0, 0);
+  TTrackNode* root = tree.Root;
+  // Level 1 decides: (XMin, YMin) against the root's (0, 0).
+  TTrackNode* both = Seg(1, 0, 1, 0, 0, 0);       // B and A -> child 1
+  TTrackNode* yOnly = Seg(-1, 0, 1, 0, 0, 0);     // B only -> child 0
+  TTrackNode* xOnly = Seg(1, 0, -1, 0, 0, 0);     // A only -> child 3
+  TTrackNode* neither = Seg(-1, 0, -1, 0, 0, 0);  // -> child 2
+  for (TTrackNode* n : {both, yOnly, xOnly, neither}) ASSERT_TRUE(Add(tree, n));
+  EXPECT_EQ(root->Child[1], both);
+  EXPECT_EQ(root->Child[0], yOnly);
+  EXPECT_EQ(root->Child[3], xOnly);
+  EXPECT_EQ(root->Child[2], neither);
+  // Level 1 equal, level 2 (XMax, YMax) decides; equal only in XMin is not level-equal.
+  TTrackNode* lvl2 = Seg(0, 5, 0, -5, 0, 0);  // A, not B -> child 3 of root, then below xOnly
+  ASSERT_TRUE(Add(tree, lvl2));
+  EXPECT_EQ(root->Child[3], xOnly);
+  // Under xOnly (1, -1): lvl2 has XMin 0 < 1 and YMin 0 > -1 -> B only -> child 0.
+  EXPECT_EQ(xOnly->Child[0], lvl2);
+  // Level 3 (Width, Layer) decides when 1 and 2 are equal.
+  TTrackNode* lvl3 = Seg(0, 0, 0, 0, 2, 3);
+  ASSERT_TRUE(Add(tree, lvl3));
+  EXPECT_EQ(both->Child[2], lvl3);  // root -> child 1 (both) ; vs both (1,1): neither greater -> child 2
+  // Comparisons are signed.
+  TTrackTree signedTree(0, 0);
+  TTrackNode* negative = Seg(INT32_MIN, 0, INT32_MIN, 0, 0, 0);
+  ASSERT_TRUE(Add(signedTree, negative));
+  EXPECT_EQ(signedTree.Root->Child[2], negative);
+}
+
+TEST(TrackTree, SortedInputMakesAChain) {
+  // Ascending segments: each goes to child 1 of the one before.
+  constexpr int N = 3000;
+  TTrackTree tree(0, 0);
+  for (int i = 1; i <= N; ++i) ASSERT_TRUE(Add(tree, Seg(i, i + 1, i, i + 1, 5, 1))) << i;
+  int depth = 0;
+  for (TTrackNode* n = tree.Root; n; n = n->Child[1]) ++depth;
+  EXPECT_EQ(depth, N + 1);
+  EXPECT_FALSE(Add(tree, Seg(N, N + 1, N, N + 1, 5, 1)));
+}
+
+TEST(TrackTree, ChainOfTwoHundredThousandSegmentsNeitherOverflowsInsertNorRelease) {
+  // The chain that sorted input builds, linked directly: inserting 200000
+  // sorted segments one by one walks it quadratically, which says nothing
+  // more about the depth the tree must survive.
+  constexpr int N = 200000;
+  auto tree = std::make_unique<TTrackTree>(0, 0);
+  TTrackNode* last = tree->Root;
+  for (int i = 1; i <= N; ++i) {
+    TTrackNode* n = Seg(i, i + 1, i, i + 1, 5, 1);
+    last->Child[1] = n;
+    last = n;
+  }
+  // A duplicate of the deepest node, and a new node below it.
+  EXPECT_FALSE(Add(*tree, Seg(N, N + 1, N, N + 1, 5, 1)));
+  TTrackNode* deeper = Seg(N + 1, N + 2, N + 1, N + 2, 5, 1);
+  EXPECT_TRUE(Add(*tree, deeper));
+  EXPECT_EQ(last->Child[1], deeper);
+  TTrackNode* wider = Seg(N, N + 1, N, N + 1, 6, 1);
+  EXPECT_TRUE(Add(*tree, wider));
+  EXPECT_EQ(last->Child[3], wider);  // equal up to the width: A only
+  tree.reset();  // releases the whole chain without recursion (ASan checks the rest)
+}
+
+TEST(TrackTree, InsertIntoAnEmptySubtreeAnswersTheNode) {
+  TTrackTree tree(0, 0);
+  TTrackNode* n = Seg(1, 2, 3, 4, 5, 6);
+  EXPECT_EQ(tree.Insert(n, nullptr), n);
+  EXPECT_TRUE(tree.Added);
+  delete n;
+}

@@ -1,0 +1,81 @@
+// Every real OrCAD file of the shared folder loads completely, without a
+// load error or warning.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "host_doubles.h"
+#include "orcad/orcad_loader.h"
+#include "report/report_manager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> RealFiles() {
+  std::vector<fs::path> files;
+  const char* dir = std::getenv("IMPORTER_REALDATA");
+  std::error_code ec;
+  if (!dir || !fs::is_directory(dir, ec)) return files;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".MAX" || ext == ".LLB") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Walks the framing independently: the body size of the last record, and
+// the number of records of each kind.
+int32_t LastRecordSize(const fs::path& path, std::map<int, int>& kinds) {
+  std::ifstream in(path, std::ios::binary);
+  int32_t last = -1;
+  unsigned char h[4];
+  while (in.read(reinterpret_cast<char*>(h), 4)) {
+    int16_t kind = static_cast<int16_t>(h[0] | h[1] << 8);
+    int16_t size = static_cast<int16_t>(h[2] | h[3] << 8);
+    ++kinds[kind];
+    last = size;
+    in.seekg(size, std::ios::cur);
+  }
+  return last;
+}
+
+}  // namespace
+
+TEST(RealData, EveryFileLoadsCompletely) {
+  auto files = RealFiles();
+  if (files.empty()) GTEST_SKIP() << "IMPORTER_REALDATA holds no OrCAD files";
+  fixture::RecordingPresenter presenter;
+  fixture::ProgressRecorder progress;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::map<int, int> kinds;
+    int32_t endSize = LastRecordSize(file, kinds);
+    TReportManager report;
+    TOrcadLoader loader;
+    loader.Report = &report;
+    std::unique_ptr<TOrcadPCB> pcb(loader.Load(file.string()));
+    ASSERT_TRUE(pcb);
+    EXPECT_EQ(loader.LoadStatus, endSize);
+    EXPECT_LT(loader.LoadStatus, LoadFailureLimit);
+    EXPECT_EQ(report.LoadErrorCount, 0);
+    EXPECT_EQ(report.LoadWarningCount, 0);
+    ASSERT_NE(pcb->GetDb(), nullptr);
+    EXPECT_GT(TOrcadDbRec(pcb->GetDb()).InchFactor(), 0.0);
+    EXPECT_EQ(pcb->Layers.size(), static_cast<size_t>(kinds[rkLayer]));
+    EXPECT_EQ(pcb->Components.size(), static_cast<size_t>(kinds[rkComponent]));
+    EXPECT_EQ(pcb->Errors.size(), static_cast<size_t>(kinds[rkError]));
+    // Real layers carry their three names: no placeholder joins the table.
+    EXPECT_EQ(pcb->Names.size(), static_cast<size_t>(kinds[rkName] + kinds[rkNote]));
+    EXPECT_EQ(report.Names, pcb->Names);
+    // Every layer's full name binds to a name of the table.
+    for (size_t i = 0; i < pcb->Layers.size(); ++i)
+      EXPECT_LT(TOrcadLayerRec(pcb->GetLayer(static_cast<int32_t>(i))).FullName(), pcb->NameCount());
+  }
+  EXPECT_TRUE(presenter.Messages.empty());
+}

@@ -1,0 +1,25 @@
+// A minimal client for tests: the ClientAPI_* and VFSAPI_* functions that
+// the importer binds by name (defined with C linkage in fake_client.cpp, so
+// the test program must export its symbols, as importer_test does), and a
+// client object whose current view names a document path. Call
+// BindClientApi() after changing what the client offers.
+#pragma once
+
+#include <string>
+
+namespace fixture {
+
+struct FakeClient {
+  // The path the current view's document reports; the report lands beside it.
+  static std::string& DocumentPath();
+  // False: ClientAPI_GetClientInterface answers nil.
+  static bool& HasClient();
+  // False: the client has no current view.
+  static bool& HasView();
+  // False: VFSAPI_VFSAssignFile refuses every path.
+  static bool& CanAssign();
+  // Back to a client with a view, a document at "" and assignable files.
+  static void Reset();
+};
+
+}  // namespace fixture
