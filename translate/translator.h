@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,12 @@ class TPcbPolygon;
 class TPcbNet;
 class TPCBObject;
 
+// Visits the objects of one kind in a container (a board or a component)
+// through a host iterator that is destroyed when the loop ends, also when
+// visit stops it early by answering false.
+void ForEachHostObject(tarsel::Handle container, uint8_t kind,
+                       const std::function<bool(tarsel::Handle)>& visit);
+
 class TOrcadTranslator : public tarsel::TObject {
  public:
   // For an import: the design, the OrCAD file's full path and the target board
@@ -43,6 +50,8 @@ class TOrcadTranslator : public tarsel::TObject {
 
   // --- core ---------------------------------------------------------------
   int32_t ConvertCoord(int32_t value) const;
+  // A fixed default given in mils, in host units (10 mil is 100000).
+  static int32_t MilsToCoordDefault(double mils);
   uint8_t HostLayerOf(int orcadLayer) const;  // 0 beyond the 31 map entries
   int OrcadLayerOf(uint8_t hostLayer) const;  // first position bound to it, else 0
   bool Translate();
@@ -58,6 +67,12 @@ class TOrcadTranslator : public tarsel::TObject {
   bool RunHostProcess(const std::string& command,
                       const std::vector<std::pair<std::string, std::string>>& parameters);
   static int DetailLevelOf(const std::string& text);
+  // The host net made for an OrCAD net number; nil when there is none.
+  tarsel::Handle NetHandle(int netNumber) const;
+  // Records the host net of a net number; the table grows as needed.
+  void SetNetHandle(int netNumber, tarsel::Handle net);
+  // Mils of an OrCAD length, rounded half to even in extended precision.
+  int64_t OrcadToWholeMils(int32_t value) const;
 
   // --- layers (translate_layers.cpp) -------------------------------------
   bool TranslateLayers();
@@ -145,7 +160,7 @@ class TOrcadTranslator : public tarsel::TObject {
   uint8_t LayerMap[31] = {};
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
-  std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number
+  std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number, 16001 to start
   uint8_t defaultTopology_ = 0;
   TTrackTree* trackTree_ = nullptr;
   std::vector<std::string> planeNets_;
