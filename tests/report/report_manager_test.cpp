@@ -1,0 +1,204 @@
+// TReportManager in memory: dumps, load sections, load warnings and errors,
+// the name table and the name look-ups.
+#include <gtest/gtest.h>
+
+#include "max_builder.h"
+#include "orcad/orcad_format.h"
+#include "report/report_manager.h"
+
+using fixture::MaxFileBuilder;
+
+namespace {
+
+std::vector<std::string> Texts(const TReportMessageList& l) {
+  std::vector<std::string> t;
+  for (const TReportEntry& e : l.Entries) t.push_back(e.Text);
+  return t;
+}
+std::vector<int> Levels(const TReportMessageList& l) {
+  std::vector<int> t;
+  for (const TReportEntry& e : l.Entries) t.push_back(e.Level);
+  return t;
+}
+void Event(TReportManager& r, uint8_t kind, const std::vector<uint8_t>& body) {
+  r.AddLoadEvent(kind, body.data(), static_cast<int32_t>(body.size()));
+}
+
+}  // namespace
+
+TEST(ReportManager, StartsWithItsInitialLevelsAndCounters) {
+  TReportManager r;
+  EXPECT_EQ(std::vector<int>({r.LoadErrorLevel, r.LoadWarningLevel, r.LoadEventLevel, r.ImportErrorLevel,
+                              r.ImportWarningLevel, r.ImportEventLevel}),
+            std::vector<int>({2, 2, 0, 2, 2, 0}));
+  EXPECT_EQ(r.CurrentLoadSection, 16);
+  EXPECT_EQ(r.LoadErrorCount + r.LoadWarningCount + r.ImportErrorCount + r.ImportWarningCount, 0);
+  EXPECT_TRUE(r.ReportFileName.empty());
+  EXPECT_STREQ(ReportLevelName(4), "Detailed");
+  EXPECT_STREQ(ReportLevelName(0), "None");
+}
+
+TEST(ReportManager, DumpBytesWritesSixteenBytesPerLineAtRisingLevels) {
+  std::vector<uint8_t> data(200);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+  TReportMessageList thirty;
+  TReportManager::DumpBytes(data.data(), 30, thirty);
+  ASSERT_EQ(thirty.Count(), 2u);
+  EXPECT_EQ(thirty[0].Text, " DUMP: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ");
+  EXPECT_EQ(thirty[1].Text, " DUMP: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D ");
+  EXPECT_EQ(Levels(thirty), std::vector<int>({2, 3}));
+
+  TReportMessageList full;
+  TReportManager::DumpBytes(data.data(), 200, full);
+  EXPECT_EQ(Levels(full), std::vector<int>({2, 3, 3, 4, 4, 4, 4}));
+  EXPECT_EQ(full[6].Text.substr(0, 10), " DUMP: 60 ");
+  EXPECT_EQ(full[6].Text.size(), 7u + 16 * 3);
+
+  TReportMessageList exact;
+  TReportManager::DumpBytes(data.data(), 48, exact);
+  EXPECT_EQ(Levels(exact), std::vector<int>({2, 3, 3}));
+  TReportMessageList none;
+  TReportManager::DumpBytes(data.data(), 0, none);
+  TReportManager::DumpBytes(nullptr, 20, none);
+  EXPECT_EQ(none.Count(), 0u);
+}
+
+TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {
+  TReportManager r;
+  Event(r, 1, MaxFileBuilder::NameBody("TOP"));
+  Event(r, 1, MaxFileBuilder::NameBody("T"));
+  EXPECT_EQ(r.CurrentLoadSection, 16);  // names open no section
+  Event(r, 3, MaxFileBuilder::LayerBody({.fullName = 0, .nickName = 1, .libraryName = 9}));
+  Event(r, 4, MaxFileBuilder::ThruCodeBody({.name = 1}));
+  EXPECT_EQ(r.Names, (std::vector<std::string>{"TOP", "T"}));
+  EXPECT_EQ(Texts(r.LoadEvents),
+            (std::vector<std::string>{"", "Load Events: Layer Infomation.", "", "  Layer Full Name     : TOP",
+                                      "  Layer Nick Name     : T", "  Layer Library Name  : ", "", "",
+                                      "Load Events: Thru Codes Infomation.", "", "  Thru Code Name       : T"}));
+  EXPECT_EQ(Levels(r.LoadEvents), std::vector<int>({1, 1, 1, 2, 3, 3, 2, 1, 1, 1, 2}));
+}
+
+TEST(ReportManager, ErrorMarkerFirstGetsNoHeadingAndNetClassesOnlyBlanks) {
+  TReportManager r;
+  Event(r, 16, MaxFileBuilder::ErrorBody({.x = 1, .y = 2}));
+  EXPECT_EQ(Texts(r.LoadEvents), (std::vector<std::string>{" Error Marker", "   Location X          : 1",
+                                                           "   Location Y          : 2"}));
+  TReportManager s;
+  Event(s, 3, MaxFileBuilder::LayerBody());
+  Event(s, 2, std::vector<uint8_t>(228));
+  Event(s, 3, MaxFileBuilder::LayerBody());
+  auto t = Texts(s.LoadEvents);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "Load Events: Layer Infomation."), 2);
+  // Layer dump (4 entries) after its section, then the net class's two blanks.
+  ASSERT_GE(t.size(), 9u);
+  EXPECT_EQ(t[7], "");
+  EXPECT_EQ(t[8], "");
+  EXPECT_EQ(t[9], "");
+  EXPECT_EQ(t[10], "Load Events: Layer Infomation.");
+}
+
+TEST(ReportManager, DumpsOfShortBodiesReadZerosAndUnknownKindsAddOnlyASection) {
+  TReportManager r;
+  uint8_t one = 0x7F;
+  r.AddLoadEvent(8, &one, 1);  // a net of one byte: name slot reads 0x7F, nothing past it
+  EXPECT_EQ(r.LoadEvents[3].Text, "  Net Name             : ");
+  EXPECT_EQ(r.LoadEvents[4].Text, "    Minimum Width      : 0");
+  r.AddLoadEvent(13, nullptr, 0);
+  EXPECT_EQ(r.LoadEvents.Entries.back().Text, "    Board Y Shift      : 0");
+  size_t before = r.LoadEvents.Count();
+  r.AddLoadEvent(99, &one, 1);
+  EXPECT_EQ(r.LoadEvents.Count(), before + 2);  // two blanks, no heading, no dump
+}
+
+TEST(ReportManager, LoadErrors) {
+  TReportManager r;
+  const uint8_t data[] = {0xDE, 0xAD};
+  r.AddLoadError(0, data, 2);
+  r.AddLoadError(1, nullptr, 0);
+  r.AddLoadError(2, data, 1);
+  r.AddLoadError(7, data, 2);
+  EXPECT_EQ(r.LoadErrorCount, 4);
+  EXPECT_EQ(Texts(r.LoadErrors),
+            (std::vector<std::string>{"ERROR: A General IO Error has occured with the file", " DUMP: DE AD ",
+                                      "ERROR: Layer Records found before Main Database",
+                                      "       Invalid OrCAD Design File", "       Unable to continue the translation",
+                                      " DUMP: DE "}));
+  EXPECT_EQ(Levels(r.LoadErrors), std::vector<int>({1, 2, 1, 2, 2, 2}));
+}
+
+TEST(ReportManager, LoadWarningsNameTheRecord) {
+  TReportManager r;
+  r.Names = {"L0", "P1", "H2"};
+  auto db = MaxFileBuilder::DbBody({.title = "Unnamed"});
+  auto layer = MaxFileBuilder::LayerBody({.fullName = 0});
+  r.AddLoadWarning(1, db.data(), 1000);
+  r.AddLoadWarning(5, layer.data(), 52);
+  std::vector<uint8_t> param(148);
+  param[52] = 1;
+  r.AddLoadWarning(3, param.data(), 148);
+  auto host = MaxFileBuilder::HostBody({.names = {2, 0, 0, 0}});
+  r.AddLoadWarning(17, host.data(), 848);
+  auto net = MaxFileBuilder::NetBody({.name = 42});  // outside the table
+  r.AddLoadWarning(10, net.data(), 44);
+  auto color = MaxFileBuilder::ColorBody();
+  r.AddLoadWarning(15, color.data(), 12);
+  auto conn = MaxFileBuilder::ConnectionBody({.component1 = 3, .component2 = 4, .pin1 = 5, .pin2 = 6});
+  r.AddLoadWarning(11, conn.data(), 36);
+  r.AddLoadWarning(30, conn.data(), 36);  // counted, nothing written
+  EXPECT_EQ(r.LoadWarningCount, 8);
+  EXPECT_EQ(Texts(r.LoadWarnings),
+            (std::vector<std::string>{
+                "WARNING: Design File Global Record is the Incorrect Size", "  Name : Unnamed",
+                "WARNING: Level/Layer Record is the Incorrect Size", "  Name : L0",
+                "WARNING: N Paramater Record is the Incorrect Size", "  Name : P1",
+                "WARNING: Host Record is the Incorrect Size", "  Name : H2",
+                "WARNING: Net Record is the Incorrect Size", "  Name : ",
+                "WARNING: Color Record is the Incorrect Size",
+                "WARNING: Connection/From-To Record is the Incorrect Size",
+                "  From-To On Pin 5 of Comp : 3\r      And On Pin 6 of Comp : 4"}));
+}
+
+TEST(ReportManager, RecordTextStopsAtTheBodyEnd) {
+  TReportManager r;
+  const uint8_t text[] = {'A', 'B', 'C'};
+  r.AddLoadWarning(0, text, 2);
+  EXPECT_EQ(r.LoadWarnings[1].Text, "  Name : AB");
+  r.AddLoadEvent(1, text, 3);
+  EXPECT_EQ(r.LookupName(0), "ABC");
+  r.Names.push_back(std::string(400, 'n'));
+  EXPECT_EQ(r.LookupName(1).size(), 255u);
+  EXPECT_EQ(r.LookupName(-1), "");
+  EXPECT_EQ(r.LookupName(2), "");
+}
+
+TEST(ReportManager, ImportSectionsAndErrors) {
+  TReportManager r;
+  r.StartImportSection(1);
+  r.StartImportSection(3);
+  r.StartImportSection(16);
+  EXPECT_EQ(Texts(r.ImportEvents),
+            (std::vector<std::string>{"", "Import Events: Net Infomation.", "", "", "", "",
+                                      "Import Events: Signal Track Information.", ""}));
+  r.AddImportError(0);
+  r.AddImportError(5);
+  EXPECT_EQ(r.ImportErrorCount, 2);
+  EXPECT_EQ(Texts(r.ImportErrors), (std::vector<std::string>{"ERROR: User Canceled Abort."}));
+}
+
+TEST(ReportNames, RuleRecordAndAttributeKinds) {
+  EXPECT_EQ(RuleKindName(0), "Clearance Rule");
+  EXPECT_EQ(RuleKindName(30), "Max Overshoot on Rising Edge  Rule");
+  EXPECT_EQ(RuleKindName(39), "Max Slop on Riding Edge Rule");
+  EXPECT_EQ(RuleKindName(41), "Supply Nets Rule");
+  EXPECT_EQ(RuleKindName(42), "Unknown Rule Kind");
+  EXPECT_EQ(RuleKindName(255), "Unknown Rule Kind");
+  EXPECT_EQ(RecordKindName(0), "IO Error Kind");
+  EXPECT_EQ(RecordKindName(10), "Component Kind");
+  EXPECT_EQ(RecordKindName(26), "Obstacle Instance Kind");
+  EXPECT_EQ(RecordKindName(27), "");
+  const std::pair<int, const char*> attributes[] = {
+      {0, "Error Attribute"}, {11, "Net Parallel Attribute"}, {12, ""}, {14, ""}, {15, ""},
+      {16, "Net Space Attribute"}, {17, ""}, {19, "Named Attribute"}, {20, ""}, {21, "Unknown Attribute"},
+      {25, "Unknown Attribute"}, {29, "Net Class Attribute"}, {30, ""}};
+  for (auto [code, name] : attributes) EXPECT_EQ(AttributeTypeName(code), name) << code;
+}
