@@ -78,7 +78,7 @@ void WriteReply(char* buffer, int size, std::string_view text) {
     size_t cut = text.substr(0, room + 1).rfind('|');
     text = cut == std::string_view::npos ? std::string_view() : text.substr(0, cut);
   }
-  std::memcpy(buffer, text.data(), text.size());
+  if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = 0;
 }
 
