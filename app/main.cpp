@@ -3,6 +3,8 @@
 // import menu would.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,19 @@ bool CheckInputFile(const std::string& file, std::string& error) {
   return true;
 }
 
+// A text document the client opens (the translation report) is shown by
+// printing it to standard output as it stands.
+void PrintTextDocument(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "orcad-import: cannot show %s\n", path.c_str());
+    return;
+  }
+  std::fflush(stdout);
+  std::cout << in.rdbuf();
+  std::cout.flush();
+}
+
 bool LoadModule(ImporterModule& module) {
   std::string error;
   if (LoadImporterModule(ExecutableFolder() + tarsel::ImporterModuleName + ".so", module, error))
@@ -133,6 +148,7 @@ int Main(int argc, char** argv) {
   if (!ParseOptions(args, options, error)) return UsageError(error);
   // The client object exists before the module binds to it at load.
   tarsel_client::TheClient();
+  tarsel_client::SetTextDocumentViewer(PrintTextDocument);
   switch (options.Run) {
     case Mode::Help:
       PrintHelp();
