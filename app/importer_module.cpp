@@ -24,13 +24,13 @@ bool LoadImporterModule(const std::string& path, ImporterModule& module, std::st
     error = "cannot load the importer module " + path + (why ? ": " + std::string(why) : "");
     return false;
   }
-#define ORCAD_IMPORT_FIND_EXPORT(NAME)                                           \
-  module.NAME = reinterpret_cast<tarsel::NAME##Fn>(dlsym(handle, #NAME));        \
-  if (!module.NAME) {                                                            \
-    error = "the importer module " + path + " does not export " #NAME;           \
-    dlclose(handle);                                                             \
-    module = ImporterModule{};                                                   \
-    return false;                                                                \
+#define ORCAD_IMPORT_FIND_EXPORT(NAME)                                    \
+  module.NAME = reinterpret_cast<tarsel::NAME##Fn>(dlsym(handle, #NAME)); \
+  if (!module.NAME) {                                                     \
+    error = "the importer module " + path + " does not export " #NAME;    \
+    dlclose(handle);                                                      \
+    module = ImporterModule{};                                            \
+    return false;                                                         \
   }
   TARSEL_IMPORTER_EXPORTS(ORCAD_IMPORT_FIND_EXPORT)
 #undef ORCAD_IMPORT_FIND_EXPORT

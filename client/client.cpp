@@ -69,12 +69,12 @@ int BoundClientApiCount() { return BoundCount; }
 
 void BindClientApi() {
   int found = 0;
-#define TARSEL_CLIENTAPI_BIND(R, NAME, PARAMS)                                  \
-  if (void* symbol = platform::FindModuleSymbol(nullptr, #NAME)) {              \
-    ClientApi.NAME = reinterpret_cast<R(TARSEL_STDCALL*) PARAMS>(symbol);       \
-    ++found;                                                                    \
-  } else {                                                                      \
-    ClientApi.NAME = DefaultClientApi.NAME;                                     \
+#define TARSEL_CLIENTAPI_BIND(R, NAME, PARAMS)                            \
+  if (void* symbol = platform::FindModuleSymbol(nullptr, #NAME)) {        \
+    ClientApi.NAME = reinterpret_cast<R(TARSEL_STDCALL*) PARAMS>(symbol); \
+    ++found;                                                              \
+  } else {                                                                \
+    ClientApi.NAME = DefaultClientApi.NAME;                               \
   }
   TARSEL_CLIENTAPI_FUNCTIONS(TARSEL_CLIENTAPI_BIND)
 #undef TARSEL_CLIENTAPI_BIND
@@ -127,8 +127,7 @@ bool RunProcess(const std::string& command, char* parameters, int32_t size,
   tarsel::IClient* client = Client();
   if (!client) return false;
   void* object = nullptr;
-  if (client->QueryInterface(tarsel::IID_IProcessLauncher, &object) != tarsel::ResultOk ||
-      !object)
+  if (client->QueryInterface(tarsel::IID_IProcessLauncher, &object) != tarsel::ResultOk || !object)
     return false;
   auto* launcher = static_cast<tarsel::IProcessLauncher*>(object);
   // The launcher reads the parameters as a C string: it must end inside the buffer.

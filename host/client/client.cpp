@@ -109,8 +109,8 @@ Document* FindOpen(std::string_view path) {
 
 Document* OpenText(const std::string& path) {
   if (Document* open = FindOpen(path)) return open;
-  Document* document = Keep(std::make_unique<Document>(path, KindText, ServerTextEdit, nullptr,
-                                                       nullptr));
+  Document* document =
+      Keep(std::make_unique<Document>(path, KindText, ServerTextEdit, nullptr, nullptr));
   document->DocumentHandle = document;
   S().Shown.push_back(path);
   if (S().Viewer) S().Viewer(path);

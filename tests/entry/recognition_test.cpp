@@ -62,8 +62,7 @@ struct ContentCase {
   bool Expected;
 };
 
-class RecognitionContent : public Recognition,
-                           public ::testing::WithParamInterface<ContentCase> {};
+class RecognitionContent : public Recognition, public ::testing::WithParamInterface<ContentCase> {};
 
 TEST_P(RecognitionContent, LooksForOrCADInTheHeaderName) {
   const ContentCase& c = GetParam();
@@ -74,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, RecognitionContent,
     ::testing::Values(
         ContentCase{"OrCAD Design", HeaderRecord("OrCAD Design"), true},
-        ContentCase{"the writer's own text",
-                    HeaderRecord("OrCAD INC., Layout Database V9.2.3\x1A"), true},
+        ContentCase{"the writer's own text", HeaderRecord("OrCAD INC., Layout Database V9.2.3\x1A"),
+                    true},
         ContentCase{"lower case", HeaderRecord("orcad design"), false},
         ContentCase{"mixed case", HeaderRecord("ORCAD design"), false},
         ContentCase{"in the middle", HeaderRecord("made by OrCAD Layout"), true},
@@ -85,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"after the first zero byte", HeaderRecord(std::string("x\0OrCAD", 7)), false},
         ContentCase{"in the record header, not the name", std::string("\x01OrCAD") + "....", false},
         ContentCase{"short file", std::string("\x01\x00\x2c\x00OrCAD", 9), true},
-        ContentCase{"short file cut inside the word", std::string("\x01\x00\x2c\x00OrCA", 8), false},
+        ContentCase{"short file cut inside the word", std::string("\x01\x00\x2c\x00OrCA", 8),
+                    false},
         ContentCase{"record header only", std::string("\x01\x00\x2c\x00", 4), false},
         ContentCase{"empty file", std::string(), false}),
     [](const ::testing::TestParamInfo<ContentCase>& info) {

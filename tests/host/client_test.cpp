@@ -100,12 +100,11 @@ TEST_P(DocumentCreation, MakesTheEditorDocumentOfTheKinds) {
   EXPECT_EQ(tarsel_client::CurrentDocument(), document);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DocumentCreation,
-                         ::testing::Values(CreationCase{"PCB", "PCB", korvex::DocumentKind::Board},
-                                           CreationCase{"PCB", "PCBLib",
-                                                        korvex::DocumentKind::Library},
-                                           CreationCase{"PCBLib", "PCBLib",
-                                                        korvex::DocumentKind::Library}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DocumentCreation,
+    ::testing::Values(CreationCase{"PCB", "PCB", korvex::DocumentKind::Board},
+                      CreationCase{"PCB", "PCBLib", korvex::DocumentKind::Library},
+                      CreationCase{"PCBLib", "PCBLib", korvex::DocumentKind::Library}));
 
 TEST_F(ClientStandIn, AFailedCreationGivesADocumentWithoutHandle) {
   tarsel::IServerDocument* unknown = client->CreateNewDocument("SCH", "SCH", "x.SchDoc");
@@ -143,13 +142,14 @@ TEST_P(DocumentKinds, FollowTheExtension) {
   EXPECT_STREQ(kind, GetParam().Kind) << GetParam().Path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Extensions, DocumentKinds,
-    ::testing::Values(KindCase{"/r/BOARD.rpt", "TEXT"}, KindCase{"notes.TXT", "TEXT"},
-                      KindCase{"a.PcbDoc", "PCB"}, KindCase{"/x/B.MAX", "PCB"},
-                      KindCase{"b.max", "PCB"}, KindCase{"lib.PcbLib", "PCBLIB"},
-                      KindCase{"lib.llb", "PCBLIB"}, KindCase{"a.rpt/noext", ""},
-                      KindCase{"image.png", ""}));
+INSTANTIATE_TEST_SUITE_P(Extensions, DocumentKinds,
+                         ::testing::Values(KindCase{"/r/BOARD.rpt", "TEXT"},
+                                           KindCase{"notes.TXT", "TEXT"},
+                                           KindCase{"a.PcbDoc", "PCB"}, KindCase{"/x/B.MAX", "PCB"},
+                                           KindCase{"b.max", "PCB"},
+                                           KindCase{"lib.PcbLib", "PCBLIB"},
+                                           KindCase{"lib.llb", "PCBLIB"},
+                                           KindCase{"a.rpt/noext", ""}, KindCase{"image.png", ""}));
 
 TEST_F(ClientStandIn, OpeningATextDocumentShowsIt) {
   std::vector<std::string> viewed;

@@ -23,7 +23,8 @@ Fn Find(const char* name) {
 }
 
 TEST(ClientExports, EveryFunctionIsFoundByName) {
-#define CLIENT_EXPORT_FOUND(R, NAME, PARAMS) EXPECT_NE(dlsym(RTLD_DEFAULT, #NAME), nullptr) << #NAME;
+#define CLIENT_EXPORT_FOUND(R, NAME, PARAMS) \
+  EXPECT_NE(dlsym(RTLD_DEFAULT, #NAME), nullptr) << #NAME;
   TARSEL_CLIENTAPI_FUNCTIONS(CLIENT_EXPORT_FOUND)
 #undef CLIENT_EXPORT_FOUND
   auto get = Find<ClientAPI_GetClientInterface_t>("ClientAPI_GetClientInterface");
@@ -132,7 +133,6 @@ INSTANTIATE_TEST_SUITE_P(Buffers, Replies,
                                            ReplyCase{"A=1|B=22", 8, "A=1"},
                                            ReplyCase{"A=1|B=22", 4, "A=1"},
                                            ReplyCase{"A=1|B=22", 3, ""},
-                                           ReplyCase{"Long=value", 4, ""},
-                                           ReplyCase{"", 1, ""}));
+                                           ReplyCase{"Long=value", 4, ""}, ReplyCase{"", 1, ""}));
 
 }  // namespace
