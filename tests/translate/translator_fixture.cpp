@@ -1,0 +1,62 @@
+#include "translator_fixture.h"
+
+#include "client/client.h"
+#include "fake_client.h"
+#include "orcad/orcad_loader.h"
+#include "pcbmodel/pcbapi_binding.h"
+
+void TranslatorTest::SetUp() {
+  dir = std::make_unique<fixture::TempDir>();
+  fixture::FakeClient::Reset();
+  BindClientApi();
+  BindPcbApi();
+}
+
+void TranslatorTest::TearDown() {
+  translator.reset();
+  design.reset();
+  korvex::CloseAllDocuments();
+}
+
+void TranslatorTest::Load(fixture::MaxFileBuilder& builder, const std::string& fileName) {
+  path = builder.WriteTo(dir->File(fileName));
+  TOrcadLoader loader;
+  loader.Report = &report;
+  design.reset(loader.Load(path));
+  ASSERT_NE(design, nullptr);
+  ASSERT_LT(loader.LoadStatus, 392000) << "the fixture design did not load completely";
+}
+
+void TranslatorTest::MakeTranslator(korvex::DocumentKind kind) {
+  document = korvex::CreateDocument(kind, path);
+  ASSERT_NE(document, nullptr);
+  korvex::SetCurrentDocument(document);
+  translator = std::make_unique<TOrcadTranslator>(design.get(), path, korvex::BoardHandleOf(document));
+  translator->AttachReport(&report);
+  if (design && design->GetDb()) {
+    translator->inchFactor_ = TOrcadDbRec(design->GetDb()->Body()).InchFactor();
+  }
+}
+
+tarsel::Handle TranslatorTest::Board() const { return korvex::BoardHandleOf(document); }
+
+std::vector<tarsel::Handle> TranslatorTest::Objects(uint8_t kind) const {
+  std::vector<tarsel::Handle> found;
+  ForEachHostObject(Board(), kind, [&](tarsel::Handle h) {
+    found.push_back(h);
+    return true;
+  });
+  return found;
+}
+
+std::vector<std::string> TranslatorTest::ImportEvents() const {
+  std::vector<std::string> texts;
+  for (const auto& e : report.ImportEvents.Entries) texts.push_back(e.Text);
+  return texts;
+}
+
+std::vector<std::string> TranslatorTest::ImportWarnings() const {
+  std::vector<std::string> texts;
+  for (const auto& e : report.ImportWarnings.Entries) texts.push_back(e.Text);
+  return texts;
+}

@@ -1,0 +1,51 @@
+// A translator on a real board of the embedded editor, for the pass tests.
+//
+//   fixture::MaxFileBuilder b;
+//   b.Header().Db({.inchFactor = 1.0 / 1200}) ... .EndOfFile();
+//   Load(b);                     // loads the design through TOrcadLoader
+//   MakeTranslator();            // a new board document, the translator on it
+//   translator->LayerMap[1] = 1; // bind OrCAD layer 1 to "Top Layer"
+//   translator->TranslateNets();
+//   EXPECT_EQ(Count(NetObject), 2);
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/korvex/inspect.h"
+#include "host/korvex/korvex.h"
+#include "max_builder.h"
+#include "orcad/orcad_pcb.h"
+#include "report/report_manager.h"
+#include "tarsel/types.h"
+#include "translate/translator.h"
+
+class TranslatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the design to BOARD.MAX in a temporary folder and loads it.
+  void Load(fixture::MaxFileBuilder& builder, const std::string& fileName = "BOARD.MAX");
+  // A new board (or library) document made current, and a translator on it
+  // with the report attached and the design's inch factor taken over.
+  void MakeTranslator(korvex::DocumentKind kind = korvex::DocumentKind::Board);
+
+  tarsel::Handle Board() const;
+  // The board's objects of one kind (host iterator over the board).
+  std::vector<tarsel::Handle> Objects(uint8_t kind) const;
+  size_t Count(uint8_t kind) const { return Objects(kind).size(); }
+  // The texts of the report's import event, warning and error lists.
+  std::vector<std::string> ImportEvents() const;
+  std::vector<std::string> ImportWarnings() const;
+
+  std::unique_ptr<fixture::TempDir> dir;
+  std::string path;
+  std::unique_ptr<TOrcadPCB> design;
+  korvex::Document* document = nullptr;
+  std::unique_ptr<TOrcadTranslator> translator;
+  TReportManager report;
+};
