@@ -1,0 +1,145 @@
+// The stored layer mapping and its settings file.
+#include "mapping/layer_mapping.h"
+
+#include <algorithm>
+
+#include "orcad/orcad_pcb.h"
+#include "orcad/orcad_records.h"
+#include "pcbmodel/layers.h"
+#include "platform/platform.h"
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string CutTo255(std::string text) {
+  if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+}  // namespace
+
+const TLayerMappingPair* TLayerMapping::FindByName(std::string_view name) const {
+  for (const auto& pair : Pairs)
+    if (SameText(pair.Name, name)) return &pair;
+  return nullptr;
+}
+
+const TLayerMappingPair* TLayerMapping::FindByLayer(uint8_t layer) const {
+  for (const auto& pair : Pairs)
+    if (pair.Layer == layer) return &pair;
+  return nullptr;
+}
+
+uint8_t TLayerMapping::LayerOf(std::string_view name) const {
+  const TLayerMappingPair* pair = FindByName(name);
+  return pair ? pair->Layer : 0;
+}
+
+const std::array<TDefaultLayerPair, 32> DefaultLayerPairs = {{
+    {"TOP", TopLayer},         {"INNER", 2},          {"INNER1", 2},
+    {"INNER2", 3},             {"INNER3", 4},         {"INNER4", 5},
+    {"INNER5", 6},             {"INNER6", 7},         {"INNER7", 8},
+    {"INNER8", 9},             {"INNER9", 10},        {"INNER10", 11},
+    {"INNER11", 12},           {"INNER12", 13},       {"INNER13", 14},
+    {"INNER14", 15},           {"BOTTOM", BottomLayer}, {"BOT", BottomLayer},
+    {"SMTOP", TopSolder},      {"SMBOT", BottomSolder}, {"SSTOP", TopOverlay},
+    {"SSBOT", BottomOverlay},  {"ASYTOP", Mechanical1}, {"ASYBOT", 58},
+    {"SPTOP", TopPaste},       {"SPBOT", BottomPaste}, {"DRLDWG", DrillDrawing},
+    {"DRILL", DrillGuide},     {"GND", InternalPlane1}, {"POWER", 40},
+    {"PLANE", 41},             {"Conn", ConnectLayer},
+}};
+
+std::string SettingsFilePath() {
+  const std::string sep(1, platform::PathSeparator);
+  return platform::SpecialFolderPath(platform::AppDataFolder) + sep + SettingsFolderName + sep +
+         SettingsFileTitle;
+}
+
+std::string SettingsFileName() {
+  const std::string sep(1, platform::PathSeparator);
+  const std::string folder = platform::SpecialFolderPath(platform::AppDataFolder) + sep + SettingsFolderName;
+  const std::string path = folder + sep + SettingsFileTitle;
+  if (path.size() > MaxSettingsPathLength) return {};
+  if (!platform::DirectoryExists(folder)) platform::CreateDirectory(folder);
+  return path;
+}
+
+std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written) {
+  auto mapping = std::make_unique<TLayerMapping>();
+  const std::string file = SettingsFileName();
+  bool allWritten = !file.empty();
+  for (const auto& pair : DefaultLayerPairs) {
+    mapping->Add(pair.Name, pair.Layer);
+    if (!file.empty() &&
+        !platform::WriteProfileString(file, LayerSection, pair.Name, LayerToDisplayName(pair.Layer)))
+      allWritten = false;
+  }
+  if (written) *written = allWritten;
+  return mapping;
+}
+
+std::unique_ptr<TLayerMapping> LoadLayerMapping() {
+  const std::string file = SettingsFileName();
+  if (file.empty() || !platform::FileExists(file)) return BuildDefaultLayerMapping();
+  auto mapping = std::make_unique<TLayerMapping>();
+  for (const std::string& key : platform::ReadProfileKeys(file, LayerSection)) {
+    const std::string value =
+        CutTo255(platform::ReadProfileString(file, LayerSection, key, NotImportedText));
+    mapping->Add(key, DisplayNameToLayer(value));
+  }
+  return mapping;
+}
+
+bool IsStorableLayerName(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.front() == '[' || name.front() == ';') return false;
+  if (IsBlank(name.front()) || IsBlank(name.back())) return false;
+  return name.find_first_of(std::string_view("=\r\n\0", 4)) == std::string_view::npos;
+}
+
+TSaveLayerMappingResult SaveLayerMapping(const TOrcadPCB& design, const TLayerMap& layerMap) {
+  TSaveLayerMappingResult result;
+  const std::string file = SettingsFileName();
+  const int count = std::min(static_cast<int>(design.Layers.size()), LayerMapSize);
+  for (int i = 0; i < count; ++i) {
+    const uint8_t layer = layerMap[static_cast<size_t>(i)];
+    if (layer == 0) continue;
+    const std::string value = LayerToDisplayName(layer);
+    if (value.empty()) continue;  // no host layer of that number
+    const std::string name = DesignLayerName(design, i);
+    if (!IsStorableLayerName(name)) {
+      result.Skipped.push_back(name);
+      continue;
+    }
+    if (file.empty() || !platform::WriteProfileString(file, LayerSection, name, value)) {
+      result.Written = false;
+      break;
+    }
+  }
+  return result;
+}
+
+uint8_t BoardUnitsFromUnitCode(uint8_t unitCode) {
+  return unitCode >= 4 && unitCode <= 6 ? 0 : 1;
+}
+
+std::string DesignLayerName(const TOrcadPCB& design, int i) {
+  const TOrcadRecord* record = design.GetLayer(i);
+  if (!record) return {};
+  return design.GetName(TOrcadLayerRec(record->Body()).FullName());
+}
+
+int16_t DesignLayerType(const TOrcadPCB& design, int i) {
+  const TOrcadRecord* record = design.GetLayer(i);
+  return record ? TOrcadLayerRec(record->Body()).LayerType() : 0;
+}
