@@ -239,7 +239,7 @@ void ProgressStep(int64_t step) {
   Progress& p = TheEditor().progress;
   if (!p.active) return;
   // Saturating: a step past the total, or a huge step, only pins the bar.
-  p.position = std::clamp<int64_t>(p.position + std::clamp<int64_t>(step, -p.total, p.total + 1),
+  p.position = std::clamp<int64_t>(p.position + std::clamp<int64_t>(step, -(p.total + 1), p.total + 1),
                                    0, p.total + 1);
   Draw(p, false);
 }

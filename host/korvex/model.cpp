@@ -190,7 +190,7 @@ bool AddToComponent(Component* c, Object* o) {
 }
 
 bool AddToNet(Net* n, Object* o) {
-  if (!IsPrimitiveKind(o->kind) && o->kind != kComponent) return false;
+  if (!IsPrimitiveKind(o->kind)) return false;
   if (o->net == n) return true;
   LeaveNet(o);
   o->netPos = n->members.insert(n->members.end(), o);

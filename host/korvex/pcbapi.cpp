@@ -472,6 +472,12 @@ bool OnLayer(Object* o, uint8_t layer, int32_t& xs, int32_t& ys, uint8_t& shape)
     return true;
   }
   auto* p = static_cast<Pad*>(o);
+  if (p->stackMode == 2 && IsSignalLayer(layer)) {
+    xs = p->xOnLayer[layer];
+    ys = p->yOnLayer[layer];
+    shape = p->shapeOnLayer[layer];
+    return true;
+  }
   if (p->layer != MultiLayer) {
     if (layer == p->layer) {
       xs = p->topX;
@@ -480,11 +486,7 @@ bool OnLayer(Object* o, uint8_t layer, int32_t& xs, int32_t& ys, uint8_t& shape)
     }
     return true;
   }
-  if (p->stackMode == 2 && IsSignalLayer(layer)) {
-    xs = p->xOnLayer[layer];
-    ys = p->yOnLayer[layer];
-    shape = p->shapeOnLayer[layer];
-  } else if (layer == TopLayer || layer == MultiLayer) {
+  if (layer == TopLayer || layer == MultiLayer) {
     xs = p->topX, ys = p->topY, shape = p->topShape;
   } else if (layer == BottomLayer) {
     xs = p->botX, ys = p->botY, shape = p->botShape;

@@ -1,0 +1,265 @@
+// Saving: deterministic JSON that names objects by numbered ids, never by
+// handle; SVG that a stock renderer accepts.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "korvex/korvex_fixture.h"
+
+namespace korvex_test {
+namespace {
+
+// A strict JSON syntax check, enough to know the output parses.
+class JsonCheck {
+ public:
+  explicit JsonCheck(const std::string& s) : s_(s) {}
+  bool Valid() {
+    Ws();
+    if (!Value()) return false;
+    Ws();
+    return i_ == s_.size();
+  }
+
+ private:
+  void Ws() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
+  }
+  bool Lit(const char* w) {
+    size_t n = std::strlen(w);
+    if (s_.compare(i_, n, w) != 0) return false;
+    i_ += n;
+    return true;
+  }
+  bool Str() {
+    if (s_[i_] != '"') return false;
+    for (++i_; i_ < s_.size(); ++i_) {
+      auto c = static_cast<unsigned char>(s_[i_]);
+      if (c == '"') return ++i_, true;
+      if (c < 0x20 || c >= 0x80) return false;  // everything else is escaped
+      if (c == '\\') {
+        ++i_;
+        if (i_ >= s_.size()) return false;
+        if (s_[i_] == 'u') {
+          for (int k = 0; k < 4; ++k)
+            if (++i_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[i_]))) return false;
+        } else if (!std::strchr("\"\\/bfnrt", s_[i_])) {
+          return false;
+        }
+      }
+    }
+    return false;
+  }
+  bool Num() {
+    size_t start = i_;
+    if (s_[i_] == '-') ++i_;
+    while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || std::strchr(".eE+-", s_[i_]))) ++i_;
+    return i_ > start;
+  }
+  bool Value() {
+    if (i_ >= s_.size()) return false;
+    char c = s_[i_];
+    if (c == '{' || c == '[') {
+      char close = c == '{' ? '}' : ']';
+      ++i_;
+      Ws();
+      if (s_[i_] == close) return ++i_, true;
+      for (;;) {
+        Ws();
+        if (c == '{') {
+          if (!Str()) return false;
+          Ws();
+          if (s_[i_++] != ':') return false;
+          Ws();
+        }
+        if (!Value()) return false;
+        Ws();
+        if (s_[i_] == ',') {
+          ++i_;
+          continue;
+        }
+        if (s_[i_] == close) return ++i_, true;
+        return false;
+      }
+    }
+    if (c == '"') return Str();
+    if (c == 't') return Lit("true");
+    if (c == 'f') return Lit("false");
+    if (c == 'n') return Lit("null");
+    return Num();
+  }
+  const std::string& s_;
+  size_t i_ = 0;
+};
+
+class SaveTest : public EditorTest {
+ protected:
+  // A small board with something of every kind the importer makes.
+  void BuildSample() {
+    Handle board = NewBoard("C:\\Designs\\Sample.PcbDoc");
+    Handle gnd = MakeNet(board, "GND");
+    Handle sig = MakeNet(board, "SIG\"1\"");
+    Handle comp = PcbApi_CreateObject(9);
+    ComponentData cd;
+    ExchangeComponent(kRead, comp, cd);
+    TextData name;
+    ExchangeText(kRead, cd.nameText, name);
+    name.text.Assign("U1"), name.x = -20 * kMil, name.y = 120 * kMil, name.height = 50 * kMil;
+    ExchangeText(kWrite, cd.nameText, name);
+    cd.pattern.Assign("DIP4");
+    ExchangeComponent(kWrite, comp, cd);
+    const uint8_t shapes[] = {1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) {
+      Handle p = MakePad(comp, i * 100 * kMil, 0, std::to_string(i + 1), 74, shapes[i], 60 * kMil);
+      PcbApi_AddObjectToContainer(i % 2 ? sig : gnd, p);
+    }
+    Handle oval = MakePad(comp, 150 * kMil, 60 * kMil, "5", 1, 1, 0);
+    PadData od;
+    ExchangePad(kRead, oval, od);
+    od.tx = 80 * kMil, od.ty = 30 * kMil, od.hole = 0, od.rotation = 30;
+    ExchangePad(kWrite, oval, od);
+    MakeTrack(comp, 33, -30 * kMil, -40 * kMil, 330 * kMil, -40 * kMil, 8 * kMil);
+    PcbApi_AddObjectToContainer(board, comp);
+    cd.x = 500 * kMil, cd.y = 500 * kMil;
+    ExchangeComponent(kWriteAll, comp, cd);
+
+    Handle t = MakeTrack(board, 1, 500 * kMil, 500 * kMil, 800 * kMil, 800 * kMil, 12 * kMil);
+    PcbApi_AddObjectToContainer(gnd, t);
+    MakeTrack(board, 32, 600 * kMil, 500 * kMil, 600 * kMil, 900 * kMil, 20 * kMil);
+    MakeArc(board, 1, 800 * kMil, 700 * kMil, 100 * kMil, 0, 90, 10 * kMil);
+    MakeArc(board, 33, 300 * kMil, 300 * kMil, 50 * kMil, 0, 360, 5 * kMil);
+    MakeVia(board, 800 * kMil, 800 * kMil, 40 * kMil);
+    Handle fill = PcbApi_CreateObject(6);
+    uint16_t fl = 0, sw = 0;
+    uint8_t layer = 32, sb = 0;
+    Handle n = nullptr, c = nullptr, poly = nullptr;
+    int32_t x = 900 * kMil, y = 300 * kMil, x2 = 1000 * kMil, y2 = 350 * kMil;
+    double rot = 15;
+    PcbApi_QueryFill(kWrite, fill, &fl, &sw, &layer, &n, &sb, &c, &x, &y, &x2, &y2, &poly, &rot);
+    PcbApi_AddObjectToContainer(board, fill);
+    Handle pg = PcbApi_CreateObject(10);
+    uint8_t o2 = 0, o3 = 0, tf = 1, hs = 1, o5 = 0, o1 = 0, player = 1;
+    int32_t h1 = 0, h2 = 0, v3 = 0, count = 4;
+    tarsel::PolygonSegment seg[4] = {};
+    const int32_t pts[4][2] = {{1100, 400}, {1400, 400}, {1400, 700}, {1100, 700}};
+    for (int i = 0; i < 4; ++i) seg[i].X = pts[i][0] * kMil, seg[i].Y = pts[i][1] * kMil;
+    PcbApi_QueryPolygon(kWrite, pg, &fl, &sw, &player, &gnd, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5,
+                        &v3, &o1, &count, seg);
+    PcbApi_AddObjectToContainer(board, pg);
+    Handle text = PcbApi_CreateObject(5);
+    TextData td;
+    ExchangeText(kRead, text, td);
+    std::string caf = "Caf\xe9 <1> & \"2\"";
+    td.text.Assign(caf), td.x = 100 * kMil, td.y = 900 * kMil, td.height = 60 * kMil;
+    ExchangeText(kWrite, text, td);
+    PcbApi_AddObjectToContainer(board, text);
+    Handle unplaced = MakeVia(nullptr, 0, 0);  // made, joined to its net, never placed
+    PcbApi_AddObjectToContainer(sig, unplaced);
+    Handle cls = PcbApi_CreateClassObjectEx(1);
+    ShortString member("U1");
+    PcbApi_AddMemberToClass(cls, &member);
+    PcbApi_AddObjectToContainer(board, cls);
+    PcbApi_EventRouter_SendMessage(0, 0, 12, board);
+    std::string params = "Action=Redraw";
+    korvex::RunProcess("PCB:Zoom", params);
+  }
+
+  std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(SaveTest, SameDocumentSameBytes) {
+  BuildSample();
+  std::string dir = ::testing::TempDir();
+  std::string error;
+  ASSERT_TRUE(korvex::SaveJson(doc_, dir + "/korvex_a.json", &error)) << error;
+  ASSERT_TRUE(korvex::SaveJson(doc_, dir + "/korvex_b.json", &error)) << error;
+  std::string a = Read(dir + "/korvex_a.json");
+  EXPECT_EQ(a, Read(dir + "/korvex_b.json"));
+  EXPECT_EQ(a, korvex::ToJson(doc_));
+  // The same building steps on a fresh editor (other handles) give the same bytes.
+  korvex::CloseAllDocuments();
+  MakeTrack(nullptr, 1, 0, 0, 1, 1);  // shifts every handle that follows
+  BuildSample();
+  EXPECT_EQ(korvex::ToJson(doc_), a);
+  EXPECT_FALSE(korvex::SaveJson(doc_, dir + "/no/such/folder/x.json", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SaveTest, JsonIsValidAndNamesObjectsByNumberedIds) {
+  BuildSample();
+  std::string json = korvex::ToJson(doc_);
+  EXPECT_TRUE(JsonCheck(json).Valid());
+  // Ids run 1, 2, 3 ... in the order of writing: no handle ever shows.
+  std::regex id("\"id\": (\\d+)");
+  int expected = 1;
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), id); it != std::sregex_iterator(); ++it)
+    ASSERT_EQ(std::stoi((*it)[1]), expected++);
+  // 2 nets, 1 class, 8 rules, the component with 2 texts and 6 members,
+  // 8 free primitives, 1 unplaced via.
+  EXPECT_EQ(expected - 1, 2 + 1 + 8 + 1 + 2 + 6 + 8 + 1);
+  for (const char* needle :
+       {"\"kind\": \"board\"", "\"fileName\": \"C:\\\\Designs\\\\Sample.PcbDoc\"",
+        "\"name\": \"TopLayer\"", "\"displayName\": \"Top Layer\"", "\"planeNet\": \"(No Net)\"",
+        "\"layerStack\": [1, 32]", "\"name\": \"SIG\\\"1\\\"\"", "\"text\": \"Caf\\u00e9 <1> & \\\"2\\\"\"",
+        "\"ruleName\": \"Clearance\"", "\"clearance\": 100000", "\"expansion\": 40000",
+        "\"designator\": \"U1\"", "\"pattern\": \"DIP4\"", "\"netName\": \"GND\"",
+        "\"members\": [\n        \"U1\"", "\"code\": 12", "\"board\": \"this\"",
+        "\"parameters\": \"Action=Redraw\"", "\"redraws\": 1", "\"colour\": \"#ff0000\""})
+    EXPECT_NE(json.find(needle), std::string::npos) << needle;
+  // The component moved by (500, 500) mil with its members.
+  EXPECT_NE(json.find("\"x\": 5000000,\n          \"y\": 5000000"), std::string::npos);
+}
+
+TEST_F(SaveTest, LibraryJsonNamesItsCurrentComponent) {
+  doc_ = korvex::CreateDocument(korvex::DocumentKind::Library, "L.PcbLib");
+  std::string json = korvex::ToJson(doc_);
+  EXPECT_TRUE(JsonCheck(json).Valid());
+  EXPECT_NE(json.find("\"kind\": \"library\""), std::string::npos);
+  EXPECT_NE(json.find("\"pattern\": \"PCBComponent_1\""), std::string::npos);
+  // 8 rules, then the component: id 9.
+  EXPECT_NE(json.find("\"currentComponent\": 9"), std::string::npos);
+}
+
+TEST_F(SaveTest, SvgRendersWithoutComplaint) {
+  BuildSample();
+  std::string dir = ::testing::TempDir();
+  std::string svg = dir + "/korvex_sample.svg", png = dir + "/korvex_sample.png",
+              err = dir + "/korvex_rsvg.err";
+  std::string error;
+  ASSERT_TRUE(korvex::SaveSvg(doc_, svg, &error)) << error;
+  std::string text = Read(svg);
+  for (const char* needle : {"stroke-linecap=\"round\"", "id=\"layer-1\"", "id=\"layer-32\"",
+                             "id=\"layer-74\"", "id=\"layer-33\"", "<polygon", "<path d=\"M ",
+                             "Caf\xc3\xa9 &lt;1&gt; &amp; &quot;2&quot;", "rx=", "rotate("})
+    EXPECT_NE(text.find(needle), std::string::npos) << needle;
+  // Lower layers come first: bottom before top before the holes.
+  EXPECT_LT(text.find("id=\"layer-32\""), text.find("id=\"layer-1\""));
+  EXPECT_LT(text.find("id=\"layer-1\""), text.find("id=\"layer-81\""));
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert is not installed (tools/deps.sh installs librsvg2-bin)";
+  std::remove(png.c_str());
+  int rc = std::system(("rsvg-convert -o '" + png + "' '" + svg + "' 2>'" + err + "'").c_str());
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Read(err), "");
+  std::string image = Read(png);
+  ASSERT_GT(image.size(), 8u);
+  EXPECT_EQ(image.substr(1, 3), "PNG");
+}
+
+TEST_F(SaveTest, AnEmptyBoardStillRenders) {
+  NewBoard();
+  std::string svg = ::testing::TempDir() + "/korvex_empty.svg";
+  ASSERT_TRUE(korvex::SaveSvg(doc_, svg, nullptr));
+  EXPECT_NE(Read(svg).find("viewBox=\"0 0 1100 1100\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvex_test

@@ -1,0 +1,196 @@
+// The spatial iterator answers exactly what a brute-force filter over the
+// whole board answers, also after objects move and disappear.
+#include <algorithm>
+#include <random>
+
+#include "korvex/korvex_fixture.h"
+
+namespace korvex_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct Query {
+  int32_t x1, y1, x2, y2;
+  tarsel::LayerSet layers;
+  uint32_t mask;
+};
+
+std::vector<Handle> Spatial(Handle board, const Query& q, uint8_t sought = 0) {
+  std::vector<Handle> out;
+  Handle it = PcbApi_CreateSpatialIterator(board, q.x1, q.y1, q.x2, q.y2, q.layers, q.mask);
+  uint8_t kind = sought;
+  for (Handle o = PcbApi_GetFirstSpatialObject(it, &kind); o; o = PcbApi_GetNextSpatialObject(it, &kind)) {
+    EXPECT_EQ(kind, PcbApi_GetObjectIdFromObjectHandle(o));
+    out.push_back(o);
+  }
+  PcbApi_DestroySpatialIterator(it);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+uint8_t LayerOf(Handle h) {
+  uint16_t f, s;
+  uint8_t layer = 0, sb;
+  Handle n, c;
+  PcbApi_QueryPrimitive(kRead, h, &f, &s, &layer, &n, &c, &sb);
+  return layer;
+}
+
+std::vector<Handle> BruteForce(Handle board, const Query& q) {
+  std::vector<Handle> out;
+  int32_t qx1 = std::min(q.x1, q.x2), qx2 = std::max(q.x1, q.x2);
+  int32_t qy1 = std::min(q.y1, q.y2), qy2 = std::max(q.y1, q.y2);
+  for (uint8_t kind = 1; kind <= 6; ++kind) {
+    if (q.mask && !((q.mask >> kind) & 1u)) continue;  // an empty mask takes every kind
+    for (Handle o : Iterate(board, kind)) {
+      int32_t x1, y1, x2, y2;
+      if (PcbApi_QueryObjectBoundingRectangle(o, &x1, &y1, &x2, &y2) != 0) continue;
+      if (!q.layers.Contains(LayerOf(o))) continue;
+      if (x1 <= qx2 && qx1 <= x2 && y1 <= qy2 && qy1 <= y2) out.push_back(o);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class SpatialTest : public EditorTest {};
+
+TEST_F(SpatialTest, MatchesBruteForceOnARandomBoardThroughMovesAndRemovals) {
+  Handle board = NewBoard();
+  std::mt19937 rng(12345);
+  auto coord = [&](int32_t span) { return std::uniform_int_distribution<int32_t>(-span, span)(rng); };
+  const uint8_t layers[] = {1, 32, 2, 33, 74};
+  std::vector<Handle> all;
+  Handle comp = PcbApi_CreateObject(9);
+  PcbApi_AddObjectToContainer(board, comp);
+  for (int i = 0; i < 3000; ++i) {
+    int32_t x = coord(2000 * kMil), y = coord(2000 * kMil);
+    uint8_t layer = layers[rng() % 5];
+    Handle container = i % 7 == 0 ? comp : board;
+    switch (rng() % 4) {
+      case 0: {
+        // Now and then a track long enough to cover many cells.
+        int32_t len = i % 50 == 0 ? 3000 * kMil : coord(200 * kMil);
+        all.push_back(MakeTrack(container, layer, x, y, x + len, y + coord(100 * kMil)));
+        break;
+      }
+      case 1: all.push_back(MakeVia(container, x, y, (10 + rng() % 60) * kMil)); break;
+      case 2: all.push_back(MakePad(container, x, y, "1", layer, 2, (20 + rng() % 100) * kMil)); break;
+      default:
+        all.push_back(MakeArc(container, layer, x, y, (5 + rng() % 300) * kMil, rng() % 360,
+                              rng() % 360));
+    }
+  }
+  auto randomQuery = [&]() {
+    Query q;
+    int32_t x = coord(2200 * kMil), y = coord(2200 * kMil);
+    int32_t w = static_cast<int32_t>(rng() % 600) * kMil, h = static_cast<int32_t>(rng() % 600) * kMil;
+    q = {x, y, x + w, y - h, {}, 0};  // corners in any order
+    for (uint8_t l : layers)
+      if (rng() % 2) q.layers.Include(l);
+    for (uint8_t k = 1; k <= 6; ++k)
+      if (rng() % 2) q.mask |= 1u << k;
+    return q;
+  };
+  auto check = [&](const char* phase) {
+    for (int i = 0; i < 150; ++i) {
+      Query q = randomQuery();
+      ASSERT_EQ(Spatial(board, q), BruteForce(board, q)) << phase << " query " << i;
+    }
+  };
+  check("built");
+  size_t nonEmpty = 0;
+  for (int i = 0; i < 100; ++i) nonEmpty += !BruteForce(board, randomQuery()).empty();
+  EXPECT_GT(nonEmpty, 30u) << "the queries should find something";
+
+  // Move a third of the objects by writing new coordinates.
+  for (size_t i = 0; i < all.size(); i += 3) {
+    Handle h = all[i];
+    switch (PcbApi_GetObjectIdFromObjectHandle(h)) {
+      case 4: {
+        TrackData t;
+        ExchangeTrack(kRead, h, t);
+        t.x = coord(2000 * kMil), t.x2 = t.x + coord(100 * kMil), t.layer = layers[rng() % 5];
+        ExchangeTrack(kWrite, h, t);
+        break;
+      }
+      case 3: {
+        ViaData v;
+        ExchangeVia(kRead, h, v);
+        v.y = coord(2000 * kMil);
+        ExchangeVia(kWrite, h, v);
+        break;
+      }
+      case 2: {
+        PadData p;
+        ExchangePad(kRead, h, p);
+        p.x = coord(2000 * kMil), p.rotation = 30;
+        ExchangePad(kWrite, h, p);
+        break;
+      }
+      case 1: {
+        ArcData a;
+        ExchangeArc(kRead, h, a);
+        a.radius = (5 + rng() % 300) * kMil;
+        ExchangeArc(kWrite, h, a);
+        break;
+      }
+    }
+  }
+  check("moved");
+  // Remove some: destroyed, taken off the board, component moved off.
+  for (size_t i = 1; i < all.size(); i += 5) PcbApi_DestroyObject(all[i]);
+  for (size_t i = 2; i < all.size(); i += 11) PcbApi_DeleteObjectFromContainer(board, all[i]);
+  check("removed");
+  PcbApi_DeleteObjectFromContainer(board, comp);
+  check("component off the board");
+}
+
+TEST_F(SpatialTest, FiltersByLayerKindAndSoughtKind) {
+  Handle board = NewBoard();
+  Handle via = MakeVia(board, 0, 0);
+  Handle pad = MakePad(board, 0, 0, "1", 74);
+  Handle top = MakeTrack(board, 1, -100, 0, 100, 0);
+  Handle bottom = MakeTrack(board, 32, -100, 0, 100, 0);
+  Handle far = MakeVia(board, 500 * kMil, 0);
+  Query q{-50 * kMil, -50 * kMil, 50 * kMil, 50 * kMil, Layers({74}), 1u << 3};
+  EXPECT_THAT(Spatial(board, q), ElementsAre(via));
+  q.mask = (1u << 2) | (1u << 3);
+  EXPECT_EQ(Spatial(board, q).size(), 2u);
+  EXPECT_THAT(Spatial(board, q, 2), ElementsAre(pad));  // the byte names the kind sought
+  q.layers = Layers({1});
+  q.mask = 1u << 4;
+  EXPECT_THAT(Spatial(board, q), ElementsAre(top));
+  q.layers = Layers({1, 32});
+  EXPECT_EQ(Spatial(board, q).size(), 2u);
+  q.layers = Layers({33});
+  EXPECT_THAT(Spatial(board, q), IsEmpty());
+  // The whole coordinate range, which spans far more cells than the board uses.
+  Query all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, Layers({1, 32, 74}), 0x7e};
+  EXPECT_EQ(Spatial(board, all).size(), 5u);
+  (void)bottom, (void)far;
+  // An unplaced object is in no board's index; a bad board gives no iterator.
+  MakeVia(nullptr, 0, 0);
+  q = {-50 * kMil, -50 * kMil, 50 * kMil, 50 * kMil, Layers({74}), 1u << 3};
+  EXPECT_THAT(Spatial(board, q), ElementsAre(via));
+  EXPECT_EQ(PcbApi_CreateSpatialIterator(via, 0, 0, 1, 1, q.layers, q.mask), nullptr);
+  uint8_t kind = 0;
+  EXPECT_EQ(PcbApi_GetFirstSpatialObject(nullptr, &kind), nullptr);
+}
+
+TEST_F(SpatialTest, ADestroyedObjectIsSkippedByARunningQuery) {
+  Handle board = NewBoard();
+  Handle a = MakeVia(board, 0, 0);
+  Handle b = MakeVia(board, 10, 0);
+  Handle it = PcbApi_CreateSpatialIterator(board, -kMil, -kMil, kMil, kMil, Layers({74}), 1u << 3);
+  uint8_t kind = 3;
+  EXPECT_EQ(PcbApi_GetFirstSpatialObject(it, &kind), a);
+  PcbApi_DestroyObject(b);
+  EXPECT_EQ(PcbApi_GetNextSpatialObject(it, &kind), nullptr);
+  PcbApi_DestroySpatialIterator(it);
+}
+
+}  // namespace
+}  // namespace korvex_test
