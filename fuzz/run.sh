@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) in build-fuzz,
+# seeds the load fuzzer's corpus from the fixture writer and, when present,
+# the real designs, and runs every target for a bounded time. Any crash,
+# leak or sanitizer report fails the script. Needs no network.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-fuzz"
+seconds="${FUZZ_SECONDS:-30}"
+realdata="${IMPORTER_REALDATA:-$root/../shared/realdata}"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DIMPORTER_FUZZ=ON -DIMPORTER_SANITIZE=ON -DIMPORTER_TESTS=OFF -DIMPORTER_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+cmake --build "$build" --target orcad_load_fuzzer orcad_report_fuzzer orcad_fuzz_seeds
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+corpus="$build/corpus-load"
+mkdir -p "$corpus" "$build/corpus-report" "$build/artifacts"
+"$build/bin/orcad_fuzz_seeds" "$corpus"
+
+extra=()
+if [ -d "$realdata" ]; then
+  seeds="$build/corpus-realdata"
+  mkdir -p "$seeds"
+  # Copies only into the build folder, never into the repository.
+  find "$realdata" -maxdepth 1 -type f \( -iname '*.max' -o -iname '*.llb' \) -exec cp -f {} "$seeds" \;
+  extra+=("$seeds")
+fi
+
+"$build/bin/orcad_load_fuzzer" "$corpus" "${extra[@]}" -max_total_time="$seconds" -max_len=65536 \
+  -rss_limit_mb=4096 -artifact_prefix="$build/artifacts/load-" -print_final_stats=1
+"$build/bin/orcad_report_fuzzer" "$build/corpus-report" -max_total_time="$seconds" -max_len=4096 \
+  -artifact_prefix="$build/artifacts/report-" -print_final_stats=1
+echo "fuzz: no crash, leak or sanitizer report"
