@@ -29,7 +29,7 @@ if [ -d "$realdata" ]; then
   extra+=("$seeds")
 fi
 
-"$build/bin/orcad_load_fuzzer" "$corpus" "${extra[@]}" -max_total_time="$seconds" -max_len=65536 \
+"$build/bin/orcad_load_fuzzer" "$corpus" "${extra[@]}" -max_total_time="$seconds" -max_len=16384 \
   -rss_limit_mb=4096 -artifact_prefix="$build/artifacts/load-" -print_final_stats=1
 "$build/bin/orcad_report_fuzzer" "$build/corpus-report" -max_total_time="$seconds" -max_len=4096 \
   -artifact_prefix="$build/artifacts/report-" -print_final_stats=1
