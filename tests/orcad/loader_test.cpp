@@ -192,6 +192,7 @@ struct MismatchCase {
 
 TEST(Loader, SizeMismatchesWarnAndStillStoreTheRecord) {
   const MismatchCase cases[] = {
+      {"header", [](MaxFileBuilder& b) { b.Header({.text = "OrCAD copy", .size = 50}); }, 0, rkHeader},
       {"db", [](MaxFileBuilder& b) { b.Db({.size = 1000}); }, 1, rkDb},
       {"net class", [](MaxFileBuilder& b) { b.NetClass(200); }, 2, rkNetClass},
       {"parameter", [](MaxFileBuilder& b) { b.Parameter(0, 100); }, 3, rkParameter},
@@ -213,7 +214,7 @@ TEST(Loader, SizeMismatchesWarnAndStillStoreTheRecord) {
       {"obstacle instance", [](MaxFileBuilder& b) { b.ObstacleInstance({.size = 16}); }, 21, rkObstacleInstance},
   };
   static const char* const headlines[] = {
-      "", "WARNING: Design File Global Record is the Incorrect Size", "WARNING: Net Class Record is the Incorrect Size",
+      "WARNING: Design File Header Object is the Incorrect Size", "WARNING: Design File Global Record is the Incorrect Size", "WARNING: Net Class Record is the Incorrect Size",
       "WARNING: N Paramater Record is the Incorrect Size", "", "WARNING: Level/Layer Record is the Incorrect Size",
       "WARNING: Thru/Via Record is the Incorrect Size", "WARNING: Footprint Symbol Record is the Incorrect Size",
       "WARNING: Package Information Record is the Incorrect Size", "WARNING: Component Record is the Incorrect Size",
@@ -233,6 +234,10 @@ TEST(Loader, SizeMismatchesWarnAndStillStoreTheRecord) {
     EXPECT_EQ(r->Report->LoadWarningCount, 1) << c.what;
     ASSERT_FALSE(r->Report->LoadWarnings.Entries.empty()) << c.what;
     EXPECT_EQ(r->Report->LoadWarnings[0].Text, headlines[c.warning]) << c.what;
+    if (c.kind == rkHeader) {  // checked and dropped
+      EXPECT_EQ(r->Report->LoadWarnings[1].Text, "  Name : OrCAD copy");
+      continue;
+    }
     size_t expected = c.kind == rkDb ? 2 : 1;
     EXPECT_EQ(r->Pcb->ListOf(c.kind)->size(), expected) << c.what;
   }
