@@ -134,7 +134,7 @@ void Reindex(Object* o) {
   if (o->indexedIn) o->indexedIn->index.Remove(o, o->indexedBox);
   o->indexedIn = d;
   o->indexedBox = b;
-  if (d) d->index.Insert(o, b);
+  if (d) d->index.Insert(o, o->kind, b);
 }
 
 void Unplace(Object* o) {

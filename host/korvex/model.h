@@ -56,7 +56,6 @@ struct Object {
   // Spatial index state.
   Document* indexedIn = nullptr;
   Box indexedBox;
-  uint32_t queryStamp = 0;
 
   virtual ~Object() = default;
 };
@@ -283,6 +282,7 @@ struct SpatialIterator {
   Box box;
   tarsel::LayerSet layers;
   uint32_t kindMask = 0;
+  bool queried = false;
   std::vector<Id> items;
   size_t pos = 0;
 };
@@ -358,38 +358,5 @@ Component* CreateLibraryComponent(Document* d, const std::string& name);
 void ProgressInit(const std::string& caption, int64_t total);
 void ProgressStep(int64_t step);
 void ProgressFinish();
-
-// ---- spatial queries ----
-
-template <class F>
-void SpatialIndex::Query(const Box& q, F&& visit) {
-  if (q.Empty() || size_ == 0) return;
-  if (++stamp_ == 0) {
-    ResetStamps();
-    stamp_ = 1;
-  }
-  auto consider = [&](Object* o) {
-    if (o->queryStamp == stamp_) return;
-    o->queryStamp = stamp_;
-    if (o->indexedBox.Intersects(q)) visit(o);
-  };
-  for (Object* o : large_) consider(o);
-  int64_t cx1 = CellOf(q.x1), cx2 = CellOf(q.x2), cy1 = CellOf(q.y1), cy2 = CellOf(q.y2);
-  int64_t span = (cx2 - cx1 + 1) * (cy2 - cy1 + 1);
-  if (span <= static_cast<int64_t>(cells_.size())) {
-    for (int64_t cx = cx1; cx <= cx2; ++cx)
-      for (int64_t cy = cy1; cy <= cy2; ++cy) {
-        auto it = cells_.find(Key(cx, cy));
-        if (it == cells_.end()) continue;
-        for (Object* o : it->second) consider(o);
-      }
-  } else {
-    for (auto& [key, list] : cells_) {
-      int64_t cx = static_cast<int32_t>(key >> 32), cy = static_cast<int32_t>(key & 0xffffffffu);
-      if (cx < cx1 || cx > cx2 || cy < cy1 || cy > cy2) continue;
-      for (Object* o : list) consider(o);
-    }
-  }
-}
 
 }  // namespace korvex

@@ -123,13 +123,13 @@ Object* NextSpatial(SpatialIterator& it, uint8_t* kind) {
 void RunSpatialQuery(SpatialIterator& it, uint8_t sought) {
   it.items.clear();
   it.pos = 0;
+  it.queried = true;
   Document* d = FindBoard(ToHandle(it.board));
   if (!d) return;
   const bool library = d->kind == DocumentKind::Library;
-  d->index.Query(it.box, [&](Object* o) {
-    if (o->kind > 31) return;
-    if (it.kindMask && !((it.kindMask >> o->kind) & 1u)) return;
-    if (sought && o->kind != sought) return;
+  uint32_t mask = it.kindMask ? it.kindMask : ~0u;  // no kinds named: every kind
+  if (sought) mask &= sought < 32 ? 1u << sought : 0u;
+  d->index.Query(it.box, mask, [&](Object* o) {
     if (!it.layers.Contains(o->layer)) return;
     if (library && o->component != d->current) return;
     it.items.push_back(o->id);
@@ -292,7 +292,6 @@ extern "C" Handle PcbApi_CreateSpatialIterator(Handle board, int32_t x1, int32_t
   it->box.y2 = std::max(y1, y2);
   it->layers = layers;
   it->kindMask = kindMask;
-  RunSpatialQuery(*it, 0);
   Id id = e.nextId++;
   e.spatialIterators.emplace(id, std::move(it));
   return ToHandle(id);
@@ -309,7 +308,9 @@ extern "C" Handle PcbApi_GetFirstSpatialObject(Handle iterator, uint8_t* kind) {
 extern "C" Handle PcbApi_GetNextSpatialObject(Handle iterator, uint8_t* kind) {
   auto& its = TheEditor().spatialIterators;
   auto found = its.find(ToId(iterator));
-  return found == its.end() ? nullptr : HandleOf(NextSpatial(*found->second, kind));
+  if (found == its.end()) return nullptr;
+  if (!found->second->queried) RunSpatialQuery(*found->second, kind ? *kind : 0);
+  return HandleOf(NextSpatial(*found->second, kind));
 }
 
 extern "C" void PcbApi_DestroySpatialIterator(Handle iterator) {

@@ -2,28 +2,28 @@
 
 #include <algorithm>
 
-#include "host/korvex/model.h"
-
 namespace korvex {
 
 namespace {
-void EraseOne(std::vector<Object*>& v, Object* o) {
-  auto it = std::find(v.begin(), v.end(), o);
+template <class V>
+void EraseOne(V& v, Object* o) {
+  auto it = std::find_if(v.begin(), v.end(), [o](auto& e) { return e.object == o; });
   if (it == v.end()) return;
   *it = v.back();
   v.pop_back();
 }
 }  // namespace
 
-void SpatialIndex::Insert(Object* o, const Box& b) {
+void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
   if (b.Empty()) return;
   ++size_;
+  Entry e{o, b, kind < 32 ? 1u << kind : 0u};
   if (IsLarge(b)) {
-    large_.push_back(o);
+    large_.push_back(e);
     return;
   }
   for (int64_t cx = CellOf(b.x1); cx <= CellOf(b.x2); ++cx)
-    for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) cells_[Key(cx, cy)].push_back(o);
+    for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) cells_[Key(cx, cy)].push_back(e);
 }
 
 void SpatialIndex::Remove(Object* o, const Box& b) {
@@ -42,12 +42,4 @@ void SpatialIndex::Remove(Object* o, const Box& b) {
     }
 }
 
-}  // namespace korvex
-
-namespace korvex {
-void SpatialIndex::ResetStamps() {
-  for (Object* o : large_) o->queryStamp = 0;
-  for (auto& [key, list] : cells_)
-    for (Object* o : list) o->queryStamp = 0;
-}
 }  // namespace korvex
