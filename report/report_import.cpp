@@ -1,0 +1,176 @@
+// The import operations that read host objects back: layer bindings, import
+// events and import warnings.
+#include <memory>
+#include <string>
+
+#include "orcad/orcad_pcb.h"
+#include "pcbmodel/groups.h"
+#include "pcbmodel/layers.h"
+#include "pcbmodel/objects.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "report/report_manager.h"
+
+namespace {
+
+std::string Mils(int32_t coord) { return CoordToText(true, coord); }
+
+std::string ArcEntry(tarsel::Handle object) {
+  TPcbArc arc(object);
+  arc.Synchronise(SyncRead);
+  return "Arc Added At: " + Mils(arc.X) + ", " + Mils(arc.Y);
+}
+
+std::string TrackEntry(tarsel::Handle object) {
+  TPcbTrack track(object);
+  track.Synchronise(SyncRead);
+  return "Track Added At: " + Mils(track.X) + ", " + Mils(track.Y) + " To " + Mils(track.X2) +
+         ", " + Mils(track.Y2);
+}
+
+std::string TextEntry(tarsel::Handle object) {
+  TPcbText text(object);
+  text.Synchronise(SyncRead);
+  return "Text Added: " + text.Text.Str();
+}
+
+// The generic wrapper carries no name of its own.
+std::string GenericName(tarsel::Handle object) {
+  TPCBObject generic(object);
+  generic.Synchronise(SyncRead);
+  return generic.GetName();
+}
+
+}  // namespace
+
+void TReportManager::AddLayerMapping(const std::string& orcadLayerName, int32_t hostLayer) {
+  if (hostLayer != 0) {
+    ImportEvents.Add("    Orcad Layer " + orcadLayerName + " mapped to Tarsel Layer " +
+                         LayerToDisplayName(hostLayer),
+                     2);
+  } else {
+    ImportEvents.Add("    Orcad Layer " + orcadLayerName + " is not imported", 2);
+  }
+}
+
+void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
+  switch (kind) {
+    case 0: {
+      TPcbRuleEx rule(object);
+      rule.Synchronise(SyncRead);
+      ImportEvents.Add("Rule Added: " + RuleKindName(rule.RuleKind), 2);
+      break;
+    }
+    case 1: {
+      TPcbNet net(object);
+      net.Synchronise(SyncRead);
+      ImportEvents.Add("Net Added: " + net.Name.Str(), 2);
+      break;
+    }
+    case 2: {
+      TPCBObjectClass objectClass(object);
+      objectClass.Synchronise(SyncRead);
+      ImportEvents.Add("Component Class Added: " + objectClass.Name.Str(), 2);
+      break;
+    }
+    case 3: ImportEvents.Add("Object Added to Class: " + GenericName(object), 3); break;
+    case 4: {
+      ImportEvents.Add("Added To Component", 3);
+      const uint8_t objectKind = PcbApi.PcbApi_GetObjectIdFromObjectHandle(object);
+      if (objectKind == TrackObject) ImportEvents.Add(TrackEntry(object), 3);
+      else if (objectKind == ArcObject) ImportEvents.Add(ArcEntry(object), 3);
+      break;
+    }
+    case 5:
+      ImportEvents.Add("Added To Component", 3);
+      ImportEvents.Add(TextEntry(object), 2);
+      break;
+    case 6: {
+      TPcbPad pad(object);
+      pad.Synchronise(SyncRead);
+      ImportEvents.Add("Component Pad Added: " + pad.Name.Str(), 3);
+      break;
+    }
+    case 7: {
+      TPcbComponent component(object);
+      component.Synchronise(SyncRead);
+      ImportEvents.Add("Component Added: " + GetObjectText(component.NameText), 2);
+      break;
+    }
+    case 8: ImportEvents.Add("Component Replicated To Library: " + GenericName(object), 2); break;
+    case 9: ImportEvents.Add(ArcEntry(object), 3); break;
+    case 10: ImportEvents.Add(TrackEntry(object), 3); break;
+    case 11: {
+      TPcbVia via(object);
+      via.Synchronise(SyncRead);
+      ImportEvents.Add("Via Added at " + Mils(via.X) + ", " + Mils(via.Y), 3);
+      break;
+    }
+    case 12: ImportEvents.Add(TextEntry(object), 2); break;
+    case 13: {
+      TPCBObject generic(object);
+      generic.Synchronise(SyncRead);
+      const uint8_t objectKind = GetObjectKind(object);
+      if (objectKind == TrackObject) ImportEvents.Add(TrackEntry(object), 3);
+      else if (objectKind == ArcObject) ImportEvents.Add(ArcEntry(object), 3);
+      break;
+    }
+    case 14: {
+      TPcbPolygon polygon(object);
+      polygon.Synchronise(SyncRead);
+      int32_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
+      polygon.GetBoundingRectangle(&v1, &v2, &v3, &v4);
+      ImportEvents.Add("Polygon Added: Bouding Rect: " + Mils(v1) + ", " + Mils(v2) + "   " +
+                           Mils(v3) + ", " + Mils(v4),
+                       3);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer,
+                                      TPCBObject* object) {
+  ++ImportWarningCount;
+  switch (kind) {
+    case 0: {
+      std::string padName;
+      if (record != nullptr) padName = LookupName(TOrcadThruCodeRec(record->Body()).Name());
+      ImportWarnings.Add("WARNING: Pad size on layer " + LayerToDisplayName(layer) + " on pad " +
+                             padName + "is different.",
+                         1);
+      ImportWarnings.Add(
+          "          The pad stack information can not be translated for that layer.", 2);
+      break;
+    }
+    case 1: {
+      // Without a rule wrapper the rule's kind is unknown.
+      auto* rule = dynamic_cast<TPcbRuleEx*>(object);
+      ImportWarnings.Add("WARNING: A complex shape for a " +
+                             RuleKindName(rule != nullptr ? rule->RuleKind : -1) +
+                             " has been changed to a Bounding Rectangle",
+                         1);
+      break;
+    }
+    case 2: ImportWarnings.Add("WARNING: Anticopper Polygon has been ignored.", 1); break;
+    case 3:
+      ImportWarnings.Add("WARNING: The Do Not Fill Beyond Edge option is not translated.", 1);
+      break;
+    case 4: ImportWarnings.Add("WARNING: Extra Internal Planes are ignored.", 1); break;
+    case 5:
+      ImportWarnings.Add("WARNING: Polygon Of Type Component Inner is not translated.", 1);
+      break;
+    case 6:
+      ImportWarnings.Add("WARNING: Polygon Are not allow as part of the footprint.", 1);
+      break;
+    case 7: {
+      auto* component = dynamic_cast<TPcbComponent*>(object);
+      ImportWarnings.Add("WARNING: Signal Tracks not imported as part of the footprint.", 1);
+      ImportWarnings.Add("         Component " +
+                             (component != nullptr ? component->Pattern.Str() : std::string()) +
+                             " has a signal track defined.",
+                         2);
+      break;
+    }
+    default: break;
+  }
+}
