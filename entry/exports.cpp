@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "entry/recognition.h"
+#include "mapping/user_translate.h"
 
 // Every export has exactly the type the host calls it with.
 #define IMPORTER_EXPORT_TYPE_CHECK(NAME) \
@@ -44,9 +45,13 @@ tarsel::Bool8 TARSEL_STDCALL ImportLibraryComponentList(void*, const tarsel::Nam
   return 0;
 }
 
-tarsel::TObject* TARSEL_STDCALL CreateTranslateDialog(void*, tarsel::TObject*) { return nullptr; }
+tarsel::TObject* TARSEL_STDCALL CreateTranslateDialog(void* owner, tarsel::TObject* design) {
+  return CreateTranslateDialogFor(owner, design);
+}
 
-tarsel::Bool8 TARSEL_STDCALL RunTranslateDialog(tarsel::TObject*) { return 0; }
+tarsel::Bool8 TARSEL_STDCALL RunTranslateDialog(tarsel::TObject* dialog) {
+  return RunTranslateDialogModal(dialog) ? 1 : 0;
+}
 
 void TARSEL_STDCALL ServerFactory(tarsel::IServerModule** server, tarsel::IClient*) {
   if (server) *server = nullptr;
