@@ -112,6 +112,27 @@ TEST_F(BoardTest, ReadFillsBoardFieldsInOrder) {
   EXPECT_EQ(board.LayerColours[1], 13);
   EXPECT_EQ(board.LayerColours[2], 16);
   EXPECT_EQ(board.LayerColours[82], 10 + 82 * 3);
+  // Per-entry option values land in the entry of their index (bytes, so mod 256).
+  auto next = [](uint8_t v, int step) { return static_cast<uint8_t>(v + step); };
+  EXPECT_EQ(board.FlipLayers[1], next(board.PlotLayers[1], 1));
+  EXPECT_EQ(board.PlotLayers[2], next(board.PlotLayers[1], 2));
+  EXPECT_EQ(board.FlipLayers[109], next(board.PlotLayers[1], 217));
+  EXPECT_EQ(board.GerberOptions.Data[0], next(board.FlipLayers[109], 1));
+  EXPECT_EQ(board.PrinterOptions.Data[0], next(board.FlipLayers[109], 2));
+  EXPECT_EQ(board.PlotterPens[1].Data[0], next(board.FlipLayers[109], 3));
+  EXPECT_EQ(board.PlotterPens[8].Data[0], next(board.FlipLayers[109], 10));
+  EXPECT_EQ(board.CompositeLayers[1], next(board.FlipLayers[109], 11));
+  EXPECT_EQ(board.CompositeLayers[82], next(board.FlipLayers[109], 92));
+  EXPECT_EQ(board.PlacerOptions.Data[0], next(board.FlipLayers[109], 93));
+  EXPECT_EQ(board.ChangeOrderOptions.Data[0], next(board.FlipLayers[109], 94));
+  EXPECT_EQ(board.PlotLayers[0], 0);
+  EXPECT_EQ(board.CompositeLayers[0], 0);
+  // The external dielectrics come last: top material, type, constant, height, then bottom.
+  EXPECT_EQ(board.TopDielectric.Type, static_cast<uint8_t>(board.TopDielectric.Height - 2));
+  EXPECT_EQ(board.TopDielectric.Constant, board.TopDielectric.Height - 0.5);
+  EXPECT_EQ(board.TopDielectric.Material.Str(), "s" + std::to_string(board.TopDielectric.Height - 3));
+  EXPECT_EQ(board.BottomDielectric.Height, board.TopDielectric.Height + 4);
+  EXPECT_EQ(board.BottomDielectric.Material.Str(), "s" + std::to_string(board.TopDielectric.Height + 1));
 }
 
 TEST_F(BoardTest, LayerObjectsExchangeInOrder) {

@@ -166,7 +166,7 @@ TEST_F(PrimitiveObjects, PolygonExchangesInOrderWithoutComponent) {
   EXPECT_EQ(p.Value3, 15);
   EXPECT_EQ(p.Option1, 16);
   EXPECT_EQ(p.SegmentCount, 17);
-  EXPECT_EQ(p.Segments[0].X, 18);
+  EXPECT_EQ(int32_t{p.Segments[0].X}, 18);  // packed: copy before comparing
   EXPECT_EQ(p.Component, nullptr);
 
   host.Calls.clear();
