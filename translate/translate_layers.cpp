@@ -1,0 +1,100 @@
+// The layer pass: the layer bindings, the nets of the internal planes and the
+// routing directions of the signal layers; the colours follow.
+#include <cstdint>
+#include <string>
+
+#include "orcad/orcad_pcb.h"
+#include "pcbmodel/board.h"
+#include "pcbmodel/groups.h"
+#include "pcbmodel/layers.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "report/report_manager.h"
+#include "translate/translator.h"
+
+namespace {
+
+constexpr int16_t PlaneLayerBit = 0x02;
+constexpr int16_t RoutingLayerType = 1;
+constexpr uint8_t NetLayerAttribute = 12;
+constexpr uint8_t NetMajorKind = 11;
+constexpr uint8_t LayerMinorKind = 6;
+constexpr int RoutingLayerSettings = 32;
+
+// The host's routing-layer setting for an OrCAD routing direction; -1 leaves
+// the setting as it is.
+int RoutingSettingOf(uint8_t direction) {
+  switch (direction) {
+    case 0: return 3;
+    case 2: return 10;
+    case 4: return 2;
+    case 5: return 1;
+    case 6: return 4;
+    case 7: return 5;
+    case 8: return 6;
+    case 9: return 7;
+    case 10: return 3;
+    case 11: return 8;
+    case 12: return 9;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+bool TOrcadTranslator::TranslateLayers() {
+  if (report_) report_->StartImportSection(15);
+  board_->SynchronisePlanes(SyncRead);
+  for (size_t n = 0; n < design_->Layers.size(); ++n) {
+    const TOrcadRecord* rec = design_->Layers[n].get();
+    TOrcadLayerRec layer(rec->Body());
+    const std::string name = design_->GetName(layer.FullName());
+    const uint8_t host = HostLayerOf(static_cast<int>(n));
+    if (report_) report_->AddLayerMapping(name, host);
+    if ((layer.LayerType() & PlaneLayerBit) != 0) {
+      if (host >= InternalPlane1 && host <= InternalPlane1 + 3) {
+        const int plane = host - InternalPlane1 + 1;
+        board_->SetPlaneNetName(plane, PlaneNetName(static_cast<int>(n)));
+        planeNets_.push_back(board_->GetPlaneNetName(plane));
+      } else if (report_) {
+        report_->AddImportWarning(4, rec, 0);
+      }
+    }
+    if (layer.LayerType() == RoutingLayerType && IsSignalLayer(host))
+      SetRoutingDirection(host, layer.RoutingDirection());
+    PcbApi.PcbApi_Percent_Update();
+  }
+  board_->SynchronisePlanes(SyncWrite);
+  ApplyColours();
+  return true;
+}
+
+std::string TOrcadTranslator::PlaneNetName(int orcadLayer) const {
+  for (const auto& rec : design_->Attributes) {
+    TOrcadAttributeRec attribute(rec->Body());
+    if (attribute.AttributeKind() != NetLayerAttribute || attribute.MajorKind() != NetMajorKind ||
+        attribute.MinorKind() != LayerMinorKind || attribute.MinorId() != orcadLayer)
+      continue;
+    const TOrcadRecord* net = design_->GetNet(attribute.MajorId());
+    if (net == nullptr) break;
+    return design_->GetName(TOrcadNetRec(net->Body()).Name());
+  }
+  return std::string(NoNetName);
+}
+
+void TOrcadTranslator::SetRoutingDirection(uint8_t hostLayer, uint8_t direction) {
+  tarsel::Handle rule = nullptr;
+  ForEachHostObject(board_->Handle, RuleObject, [&](tarsel::Handle h) {
+    TPcbRuleEx r(h);
+    r.Synchronise(SyncRead);
+    if (r.RuleKind != RoutingLayersRule) return true;
+    rule = h;
+    return false;
+  });
+  if (rule == nullptr) return;
+  uint8_t settings[RoutingLayerSettings] = {};
+  PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncRead, rule, settings);
+  const int setting = RoutingSettingOf(direction);
+  if (setting >= 0 && IsSignalLayer(hostLayer))
+    settings[hostLayer - TopLayer] = static_cast<uint8_t>(setting);
+  PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncWrite, rule, settings);
+}

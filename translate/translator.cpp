@@ -1,0 +1,117 @@
+// The translation sequence of a board import: the dialog, the options it
+// gives, the board set-up and the passes in their binding order.
+#include <string>
+
+#include "mapping/user_translate.h"
+#include "orcad/orcad_pcb.h"
+#include "pcbmodel/board.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "report/report_manager.h"
+#include "tarsel/types.h"
+#include "translate/translator.h"
+
+namespace {
+
+constexpr int ModalResultOK = 1;
+
+// The board's editor window is repainted and pending messages are let
+// through at the two points where the host may redraw. The editor of this
+// host draws nothing on screen and runs no message queue of its own, so
+// there is nothing to repaint or dispatch.
+void LetHostRepaint() {}
+
+}  // namespace
+
+bool TOrcadTranslator::Translate() {
+  if (design_ == nullptr || design_->GetDb() == nullptr) return false;
+
+  ZoomToDesign();
+  BeginModify();
+  const size_t total = design_->Layers.size() + design_->Components.size() +
+                       design_->Nets.size() + design_->Connections.size() +
+                       design_->Obstacles.size() + design_->Texts.size();
+  const tarsel::ShortString caption("Translating " + fileName_ + " (OrCAD-PCB)");
+  PcbApi.PcbApi_Percent_Init(&caption, static_cast<int32_t>(total));
+
+  auto* dialog = new TTranslateDialog(nullptr, design_);
+  dialog_ = dialog;
+  dialog->SetFileNameLabel(fileName_);
+  bool accepted = dialog->ShowModal() == ModalResultOK;
+  if (accepted) {
+    LetHostRepaint();
+    ReadOptions();
+    dialog_ = nullptr;
+    delete dialog;
+    SetupBoard();
+    TranslateLayers();
+    TranslateNets();
+    TranslateComponents();
+    TranslateObstacles();
+    TranslateConnections();
+    TranslateFreeTexts();
+    SetBoardOrigin();
+    LetHostRepaint();
+  } else {
+    dialog_ = nullptr;
+    delete dialog;
+    if (report_) report_->AddImportError(0);
+  }
+
+  PcbApi.PcbApi_Percent_Finish();
+  EndModify();
+  RedrawDocument();
+  return accepted;
+}
+
+void TOrcadTranslator::ReadOptions() {
+  const TTranslateDialog& dialog = *dialog_;
+  DefaultClearance = dialog.DefaultClearance;
+  DefaultMinWidth = dialog.DefaultMinWidth;
+  DefaultMaxWidth = dialog.DefaultMaxWidth;
+  DefaultSolderMaskExpansion = dialog.DefaultSolderMaskExpansion;
+  DefaultPasteMaskExpansion = dialog.DefaultPasteMaskExpansion;
+  polygonHatch1_ = MilsToCoordDefault(20);
+  polygonHatch2_ = MilsToCoordDefault(10);
+  polygonHatch4a_ = MilsToCoordDefault(10);
+  polygonHatch4b_ = MilsToCoordDefault(12);
+  arcStep1_ = 5.0;
+  arcStep2_ = 5.0;
+  BoardUnits = dialog.BoardUnits;
+  allowViaUnderPad_ = dialog.CheckBoxAllowViaUnderPad->Checked;
+  importSolderMaskRules_ = dialog.CheckBoxImportSolderMaskRule->Checked;
+  importPasteRules_ = dialog.CheckBoxImportSolderPasteRules->Checked;
+  useOrcadColours_ = dialog.CheckBoxColorRules->Checked;
+  for (size_t i = 0; i < sizeof LayerMap && i < dialog.LayerMap.size(); ++i)
+    LayerMap[i] = dialog.LayerMap[i];
+
+  if (report_ == nullptr) return;
+  const auto level = static_cast<uint8_t>(DetailLevelOf(dialog.DetailLevelText()));
+  if (dialog.CheckBoxViewErrors->Checked) {
+    report_->SetLoadErrorLevel(level);
+    report_->SetImportErrorLevel(level);
+  }
+  if (dialog.CheckBoxViewWarnings->Checked) {
+    report_->SetLoadWarningLevel(level);
+    report_->SetImportWarningLevel(level);
+  }
+  if (dialog.CheckBoxViewEvents->Checked) {
+    report_->SetLoadEventLevel(level);
+    report_->SetImportEventLevel(level);
+  }
+}
+
+void TOrcadTranslator::SetupBoard() {
+  TOrcadDbRec db(design_->GetDb()->Body());
+  inchFactor_ = db.InchFactor();
+  SetupRules();
+  AddLegend(ConvertCoord(db.LegendX()), ConvertCoord(db.LegendY()));
+  board_->MeasurementUnit = BoardUnits;
+  board_->GridUnit1 = BoardUnits;
+  board_->GridUnit2 = BoardUnits;
+  board_->GridUnit3 = BoardUnits;
+  board_->GridValue1 = ConvertCoord(db.GridSetting5());
+  board_->GridValue2 = ConvertCoord(db.GridSetting3());
+  board_->GridValue5 = ConvertCoord(db.GridSetting1());
+  board_->GridValue6 = ConvertCoord(db.GridSetting2());
+  board_->Synchronise(SyncWrite);
+}
