@@ -107,7 +107,12 @@ class TOrcadTranslator : public tarsel::TObject {
   // --- obstacles (translate_obstacles.cpp) ---------------------------------
   bool TranslateObstacles();
   TPcbTrack* BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b);
-  TPcbArc* BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c);
+  // The arc from Point[a] around Point[b] to Point[c], written. mirrored (a
+  // footprint on the bottom side): every X is negated, for the centre and for
+  // the angles alike, and the centre's PointKind is read inverted (32 as 16,
+  // 16 as 32); the caller sets the bottom-side layer.
+  TPcbArc* BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c,
+                            bool mirrored = false);
   TPcbPolygon* BuildPolygon(const TOrcadObstacleRec& obstacle);
   static double AngleAround(int32_t px, int32_t py, int32_t cx, int32_t cy);
   void AppendSegmentToOutline(TPCBObject& primitive, TPcbPolygon& polygon);
