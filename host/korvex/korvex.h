@@ -31,7 +31,8 @@ Document* DocumentOfBoard(tarsel::Handle board);   // nil when it is no board
 
 // Runs a "PCB:*" process on the current document. parameters holds
 // Name=Value pairs joined by "|"; replies are written back into it.
-// False when the process is unknown.
+// False when the process is unknown, when there is no current document, or
+// when the process could not do its work (docs/document-format.md).
 bool RunProcess(const std::string& process, std::string& parameters);
 
 // Deterministic JSON (same document, same bytes) and an SVG rendering.
