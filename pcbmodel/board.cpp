@@ -16,9 +16,9 @@ int32_t TLayerObject::SynchroniseDielectric(uint8_t mode) {
 }
 
 int32_t TLayerObject::Synchronise(uint8_t mode) {
-  const int32_t r = PcbApi.PcbApi_QueryLayer(mode, LayerCode, Board, &Name, &CopperThickness,
-                                             &LayerOption, &IsDisplayed, &PrevLayer, &NextLayer,
-                                             &LayerExtra);
+  const int32_t r =
+      PcbApi.PcbApi_QueryLayer(mode, LayerCode, Board, &Name, &CopperThickness, &LayerOption,
+                               &IsDisplayed, &PrevLayer, &NextLayer, &LayerExtra);
   SynchroniseDielectric(mode);
   return r;
 }
@@ -67,8 +67,8 @@ int32_t TPcbBoard::Synchronise(uint8_t mode) {
                                              &MeasurementUnit, &BoardByte2, &BoardTail);
   uint8_t scratch = 0;
   for (int code = FirstLayer; code <= LastLayer; ++code)
-    PcbApi.PcbApi_QueryBoardLayerInfo(mode, Handle, static_cast<uint8_t>(code), &scratch,
-                                      &scratch, &LayerColours[code]);
+    PcbApi.PcbApi_QueryBoardLayerInfo(mode, Handle, static_cast<uint8_t>(code), &scratch, &scratch,
+                                      &LayerColours[code]);
   for (int code = FirstLayer; code <= LastLayer; ++code) Layers[code]->Synchronise(mode);
 
   PcbApi.PcbApi_QueryBoardGridsEx(mode, Handle, &GridByte1, &GridUnit1, &GridUnit2, &GridUnit3,

@@ -13,7 +13,7 @@
 #include "tarsel/object.h"
 #include "tarsel/types.h"
 
-constexpr int32_t DefaultCopperThickness = 14000;   // 1.4 mil
+constexpr int32_t DefaultCopperThickness = 14000;    // 1.4 mil
 constexpr int32_t DefaultDielectricHeight = 126000;  // 12.6 mil
 constexpr double DefaultDielectricConstant = 4.8;
 constexpr uint8_t DefaultDielectricType = 1;

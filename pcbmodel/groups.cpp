@@ -105,9 +105,9 @@ TPcbCoordinate::TPcbCoordinate(tarsel::Handle handle) : TPcbGroupObject(handle) 
 
 int32_t TPcbCoordinate::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
-  return PcbApi.PcbApi_QueryCoordinate(mode, Handle, &Flags, &StateWord, &StateByte, &X, &Y,
-                                       &Layer, &CoordValue1, &CoordValue2, &CoordValue3,
-                                       &CoordValue4, &CoordValue5, &CoordValue6);
+  return PcbApi.PcbApi_QueryCoordinate(mode, Handle, &Flags, &StateWord, &StateByte, &X, &Y, &Layer,
+                                       &CoordValue1, &CoordValue2, &CoordValue3, &CoordValue4,
+                                       &CoordValue5, &CoordValue6);
 }
 
 // --- TPcbDimension -----------------------------------------------------------------
@@ -141,12 +141,12 @@ TPcbRule::TPcbRule(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = Ru
 
 int32_t TPcbRule::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
-  return PcbApi.PcbApi_QueryRule(
-      mode, Handle, &RuleBytes[0], &RuleBytes[1], &RuleBytes[2], &RuleBytes[3], &RuleBytes[4],
-      &RuleBytes[5], &RuleBytes[6], &RuleTexts[0], &RuleTexts[1], &RuleTexts[2], &RuleTexts[3],
-      &RuleFlags[0], &RuleFlags[1], &RuleValues[0], &RuleValues[1], &RuleValues[2],
-      &RuleValues[3], &RuleScopes[0], &RuleScopes[1], &RuleScopes[2], &RuleScopes[3],
-      &RuleScopes[4], &RuleScopes[5]);
+  return PcbApi.PcbApi_QueryRule(mode, Handle, &RuleBytes[0], &RuleBytes[1], &RuleBytes[2],
+                                 &RuleBytes[3], &RuleBytes[4], &RuleBytes[5], &RuleBytes[6],
+                                 &RuleTexts[0], &RuleTexts[1], &RuleTexts[2], &RuleTexts[3],
+                                 &RuleFlags[0], &RuleFlags[1], &RuleValues[0], &RuleValues[1],
+                                 &RuleValues[2], &RuleValues[3], &RuleScopes[0], &RuleScopes[1],
+                                 &RuleScopes[2], &RuleScopes[3], &RuleScopes[4], &RuleScopes[5]);
 }
 
 TPcbRuleEx::TPcbRuleEx(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = RuleObject; }

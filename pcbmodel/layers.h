@@ -50,7 +50,9 @@ constexpr uint8_t LastLayer = ViaHoleLayer;
 constexpr int LayerCount = 83;  // codes 0 to 82
 
 constexpr bool IsSignalLayer(int code) { return code >= TopLayer && code <= BottomLayer; }
-constexpr bool IsInternalPlane(int code) { return code >= InternalPlane1 && code <= InternalPlane16; }
+constexpr bool IsInternalPlane(int code) {
+  return code >= InternalPlane1 && code <= InternalPlane16;
+}
 
 // Signal layers 1 to 32 and internal planes 39 to 54.
 tarsel::LayerSet CopperLayerSet();

@@ -448,10 +448,9 @@ TPcbText::TPcbText(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = Te
 int32_t TPcbText::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
   CutShortString(Text, TextMax);
-  const int32_t r = PcbApi.PcbApi_QueryText(mode, Handle, &Flags, &StateWord, &Layer, &Net,
-                                            &StateByte, &Component, &X, &Y, &Height, &TextValue,
-                                            &Rotation, &TextFlag, &Text, &Width, &ExtraValue1,
-                                            &ExtraValue2);
+  const int32_t r = PcbApi.PcbApi_QueryText(
+      mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Component, &X, &Y, &Height,
+      &TextValue, &Rotation, &TextFlag, &Text, &Width, &ExtraValue1, &ExtraValue2);
   CutShortString(Text, TextMax);
   return r;
 }
@@ -478,23 +477,56 @@ TPCBObject* WrapObject(tarsel::Handle handle) {
   const uint8_t kind = PcbApi.PcbApi_GetObjectIdFromObjectHandle(handle) & 0x7F;
   TPCBObject* object = nullptr;
   switch (kind) {
-    case ArcObject: object = new TPcbArc(handle); break;
-    case PadObject: object = new TPcbPad(handle); break;
-    case ViaObject: object = new TPcbVia(handle); break;
-    case TrackObject: object = new TPcbTrack(handle); break;
-    case TextObject: object = new TPcbText(handle); break;
-    case FillObject: object = new TPcbFill(handle); break;
-    case ConnectionObject: object = new TPcbFromTo(handle); break;
-    case NetObject: object = new TPcbNet(handle); break;
-    case ComponentObject: object = new TPcbComponent(handle); break;
-    case PolygonObject: object = new TPcbPolygon(handle); break;
-    case DimensionObject: object = new TPcbDimension(handle); break;
-    case CoordinateObject: object = new TPcbCoordinate(handle); break;
-    case ClassObject: object = new TPCBObjectClass(handle); break;
-    case RuleObject: object = new TPcbRule(handle); break;
-    case ManualConnectionObject: object = new TPcbManualFromTo(handle); break;
-    case BoardOutlineObject: object = new TPcbBoardOutline(handle); break;
-    default: return nullptr;
+    case ArcObject:
+      object = new TPcbArc(handle);
+      break;
+    case PadObject:
+      object = new TPcbPad(handle);
+      break;
+    case ViaObject:
+      object = new TPcbVia(handle);
+      break;
+    case TrackObject:
+      object = new TPcbTrack(handle);
+      break;
+    case TextObject:
+      object = new TPcbText(handle);
+      break;
+    case FillObject:
+      object = new TPcbFill(handle);
+      break;
+    case ConnectionObject:
+      object = new TPcbFromTo(handle);
+      break;
+    case NetObject:
+      object = new TPcbNet(handle);
+      break;
+    case ComponentObject:
+      object = new TPcbComponent(handle);
+      break;
+    case PolygonObject:
+      object = new TPcbPolygon(handle);
+      break;
+    case DimensionObject:
+      object = new TPcbDimension(handle);
+      break;
+    case CoordinateObject:
+      object = new TPcbCoordinate(handle);
+      break;
+    case ClassObject:
+      object = new TPCBObjectClass(handle);
+      break;
+    case RuleObject:
+      object = new TPcbRule(handle);
+      break;
+    case ManualConnectionObject:
+      object = new TPcbManualFromTo(handle);
+      break;
+    case BoardOutlineObject:
+      object = new TPcbBoardOutline(handle);
+      break;
+    default:
+      return nullptr;
   }
   object->Synchronise(SyncRead);
   return object;

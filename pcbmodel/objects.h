@@ -54,36 +54,36 @@ class TPCBObject : public tarsel::TObject {
   virtual int32_t Synchronise(uint8_t mode);                                   // 0
   virtual int32_t GetBoundingRectangle(int32_t* v1, int32_t* v2, int32_t* v3,  // 1
                                        int32_t* v4);
-  virtual bool ImportFromUser();                                               // 2
-  virtual int32_t GraphicallyInvalidate();                                     // 3
-  virtual bool GetFlagsBit4();                                                 // 4
-  virtual bool GetBitField2Bit4();                                             // 5
-  virtual bool GetBitField2Bit0();                                             // 6
-  virtual bool GetBitField2Bit1();                                             // 7
-  virtual bool GetBitField2Bit3();                                             // 8
-  virtual bool GetBitField2Bit5();                                             // 9
-  virtual bool GetBitField2Bit6();                                             // 10
-  virtual void SetFlagsBit4(bool value);                                       // 11
-  virtual bool GetFlagsBit3();                                                 // 12
-  virtual void SetFlagsBit3AndWrite(bool value);                               // 13
-  virtual bool GetFlagsBit8Clear();                                            // 14
-  virtual void SetFlagsBit8ClearAndWrite(bool value);                          // 15
-  virtual bool GetBitField3Bit1Or2();                                          // 16
-  virtual void SetBitField3Bits1And2(bool value);                              // 17
-  virtual bool GetBitField3Bit1();                                             // 18
-  virtual void SetBitField3Bit1(bool value);                                   // 19
-  virtual bool GetBitField3Bit2();                                             // 20
-  virtual void SetBitField3Bit2(bool value);                                   // 21
-  virtual bool GetFlagsBit11();                                                // 22
-  virtual void SetFlagsBit11(bool value);                                      // 23
-  virtual bool GetFlagsBit13();                                                // 24
-  virtual void SetFlagsBit13(bool value);                                      // 25
-  virtual bool GetFlagsBit12();                                                // 26
-  virtual void SetFlagsBit12(bool value);                                      // 27
-  virtual bool GetFlagsBit14();                                                // 28
-  virtual void SetFlagsBit14(bool value);                                      // 29
-  virtual bool GetFlagsBit15();                                                // 30
-  virtual void SetFlagsBit15(bool value);                                      // 31
+  virtual bool ImportFromUser();                       // 2
+  virtual int32_t GraphicallyInvalidate();             // 3
+  virtual bool GetFlagsBit4();                         // 4
+  virtual bool GetBitField2Bit4();                     // 5
+  virtual bool GetBitField2Bit0();                     // 6
+  virtual bool GetBitField2Bit1();                     // 7
+  virtual bool GetBitField2Bit3();                     // 8
+  virtual bool GetBitField2Bit5();                     // 9
+  virtual bool GetBitField2Bit6();                     // 10
+  virtual void SetFlagsBit4(bool value);               // 11
+  virtual bool GetFlagsBit3();                         // 12
+  virtual void SetFlagsBit3AndWrite(bool value);       // 13
+  virtual bool GetFlagsBit8Clear();                    // 14
+  virtual void SetFlagsBit8ClearAndWrite(bool value);  // 15
+  virtual bool GetBitField3Bit1Or2();                  // 16
+  virtual void SetBitField3Bits1And2(bool value);      // 17
+  virtual bool GetBitField3Bit1();                     // 18
+  virtual void SetBitField3Bit1(bool value);           // 19
+  virtual bool GetBitField3Bit2();                     // 20
+  virtual void SetBitField3Bit2(bool value);           // 21
+  virtual bool GetFlagsBit11();                        // 22
+  virtual void SetFlagsBit11(bool value);              // 23
+  virtual bool GetFlagsBit13();                        // 24
+  virtual void SetFlagsBit13(bool value);              // 25
+  virtual bool GetFlagsBit12();                        // 26
+  virtual void SetFlagsBit12(bool value);              // 27
+  virtual bool GetFlagsBit14();                        // 28
+  virtual void SetFlagsBit14(bool value);              // 29
+  virtual bool GetFlagsBit15();                        // 30
+  virtual void SetFlagsBit15(bool value);              // 31
 
   virtual tarsel::Handle GetHandle();     // 32
   virtual uint8_t GetKind();              // 33
@@ -177,37 +177,37 @@ class TPCBObject : public tarsel::TObject {
   virtual void SetNet(tarsel::Handle value);        // 114
   virtual void SetComponent(tarsel::Handle value);  // 115
 
-  virtual void SetPolygon(tarsel::Handle value);   // 116
-  virtual void SetExtraValue1(int32_t value);      // 117
-  virtual void SetExtraValue2(int32_t value);      // 118
-  virtual void SetTopXSize(int32_t value);         // 119
-  virtual void SetTopYSize(int32_t value);         // 120
-  virtual void SetMidXSize(int32_t value);         // 121
-  virtual void SetMidYSize(int32_t value);         // 122
-  virtual void SetBotXSize(int32_t value);         // 123
-  virtual void SetBotYSize(int32_t value);         // 124
-  virtual void SetHoleSize(int32_t value);         // 125
-  virtual void SetTopShape(uint8_t value);         // 126
-  virtual void SetMidShape(uint8_t value);         // 127
-  virtual void SetBotShape(uint8_t value);         // 128
-  virtual void SetName(std::string_view value);    // 129
-  virtual void SetRotation(double value);          // 130
-  virtual void SetWidth(int32_t value);            // 131
-  virtual void SetShape(uint8_t value);            // 132
-  virtual void SetSize(int32_t value);             // 133
-  virtual void SetXSize(int32_t value);            // 134
-  virtual void SetYSize(int32_t value);            // 135
-  virtual void SetViaByte1(uint8_t value);         // 136
-  virtual void SetViaByte2(uint8_t value);         // 137
-  virtual void SetRadius(int32_t value);           // 138
-  virtual void SetStartAngle(double value);        // 139
-  virtual void SetEndAngle(double value);          // 140
-  virtual void SetLineWidth(int32_t value);        // 141
-  virtual void SetTextValue(int32_t value);        // 142
-  virtual void SetTextFlag(uint8_t value);         // 143
-  virtual void SetText(std::string_view value);    // 144
-  virtual void SetFromByte(uint8_t value);         // 145
-  virtual void SetToByte(uint8_t value);           // 146
+  virtual void SetPolygon(tarsel::Handle value);  // 116
+  virtual void SetExtraValue1(int32_t value);     // 117
+  virtual void SetExtraValue2(int32_t value);     // 118
+  virtual void SetTopXSize(int32_t value);        // 119
+  virtual void SetTopYSize(int32_t value);        // 120
+  virtual void SetMidXSize(int32_t value);        // 121
+  virtual void SetMidYSize(int32_t value);        // 122
+  virtual void SetBotXSize(int32_t value);        // 123
+  virtual void SetBotYSize(int32_t value);        // 124
+  virtual void SetHoleSize(int32_t value);        // 125
+  virtual void SetTopShape(uint8_t value);        // 126
+  virtual void SetMidShape(uint8_t value);        // 127
+  virtual void SetBotShape(uint8_t value);        // 128
+  virtual void SetName(std::string_view value);   // 129
+  virtual void SetRotation(double value);         // 130
+  virtual void SetWidth(int32_t value);           // 131
+  virtual void SetShape(uint8_t value);           // 132
+  virtual void SetSize(int32_t value);            // 133
+  virtual void SetXSize(int32_t value);           // 134
+  virtual void SetYSize(int32_t value);           // 135
+  virtual void SetViaByte1(uint8_t value);        // 136
+  virtual void SetViaByte2(uint8_t value);        // 137
+  virtual void SetRadius(int32_t value);          // 138
+  virtual void SetStartAngle(double value);       // 139
+  virtual void SetEndAngle(double value);         // 140
+  virtual void SetLineWidth(int32_t value);       // 141
+  virtual void SetTextValue(int32_t value);       // 142
+  virtual void SetTextFlag(uint8_t value);        // 143
+  virtual void SetText(std::string_view value);   // 144
+  virtual void SetFromByte(uint8_t value);        // 145
+  virtual void SetToByte(uint8_t value);          // 146
 
  protected:
   // The two bit-field calls that open every Synchronise.

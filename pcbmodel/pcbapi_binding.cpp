@@ -27,12 +27,12 @@ TPcbApiTable PcbApi = {
 
 void BindPcbApi() {
   int found = 0;
-#define TARSEL_PCBAPI_BIND(R, NAME, PARAMS, DEFAULT)                                   \
-  if (void* address = platform::FindModuleSymbol(TARSEL_PCB_EDITOR_MODULE, #NAME)) {   \
-    PcbApi.NAME = reinterpret_cast<decltype(PcbApi.NAME)>(address);                    \
-    ++found;                                                                           \
-  } else {                                                                             \
-    PcbApi.NAME = &Default_##NAME;                                                     \
+#define TARSEL_PCBAPI_BIND(R, NAME, PARAMS, DEFAULT)                                 \
+  if (void* address = platform::FindModuleSymbol(TARSEL_PCB_EDITOR_MODULE, #NAME)) { \
+    PcbApi.NAME = reinterpret_cast<decltype(PcbApi.NAME)>(address);                  \
+    ++found;                                                                         \
+  } else {                                                                           \
+    PcbApi.NAME = &Default_##NAME;                                                   \
   }
   TARSEL_PCBAPI_FUNCTIONS(TARSEL_PCBAPI_BIND)
 #undef TARSEL_PCBAPI_BIND

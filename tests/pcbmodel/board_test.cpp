@@ -74,8 +74,7 @@ TEST_F(BoardTest, SynchroniseCallsInOrder) {
   expected.push_back("PcbApi_QueryBoardGerberOptions");
   expected.push_back("PcbApi_QueryBoardPrinterOptions");
   for (int i = 1; i <= 8; ++i) expected.push_back("PcbApi_QueryBoardPrinterOptionsPlotterPen");
-  for (int i = 1; i <= 82; ++i)
-    expected.push_back("PcbApi_QueryBoardPrinterOptionsCompositeLayer");
+  for (int i = 1; i <= 82; ++i) expected.push_back("PcbApi_QueryBoardPrinterOptionsCompositeLayer");
   expected.push_back("PcbApi_QueryBoardAdvancedPlacerOptions");
   expected.push_back("PcbApi_QueryBoardEngineeringChangeOrderOptions");
   expected.push_back("PcbApi_QueryBoardLayerPairsCount");
@@ -130,9 +129,11 @@ TEST_F(BoardTest, ReadFillsBoardFieldsInOrder) {
   // The external dielectrics come last: top material, type, constant, height, then bottom.
   EXPECT_EQ(board.TopDielectric.Type, static_cast<uint8_t>(board.TopDielectric.Height - 2));
   EXPECT_EQ(board.TopDielectric.Constant, board.TopDielectric.Height - 0.5);
-  EXPECT_EQ(board.TopDielectric.Material.Str(), "s" + std::to_string(board.TopDielectric.Height - 3));
+  EXPECT_EQ(board.TopDielectric.Material.Str(),
+            "s" + std::to_string(board.TopDielectric.Height - 3));
   EXPECT_EQ(board.BottomDielectric.Height, board.TopDielectric.Height + 4);
-  EXPECT_EQ(board.BottomDielectric.Material.Str(), "s" + std::to_string(board.TopDielectric.Height + 1));
+  EXPECT_EQ(board.BottomDielectric.Material.Str(),
+            "s" + std::to_string(board.TopDielectric.Height + 1));
 }
 
 TEST_F(BoardTest, LayerObjectsExchangeInOrder) {
@@ -187,8 +188,8 @@ TEST_F(BoardTest, WriteSendsWhatWasAssigned) {
   EXPECT_EQ(host.CallsOf("PcbApi_QueryBoardLayerInfo")[36].Args,
             (Strings{"0", "h1", "37", "*0", "*0", "*65280"}));
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryBoardGridsEx"),
-            (Strings{"0", "h1", "*4", "*0", "*0", "*0", "*2.5", "*0", "*3", "*0", "*12", "*0",
-                     "*7", "*0", "*0", "*0"}));
+            (Strings{"0", "h1", "*4", "*0", "*0", "*0", "*2.5", "*0", "*3", "*0", "*12", "*0", "*7",
+                     "*0", "*0", "*0"}));
   EXPECT_EQ(board.GridValue3Copy, 3.0);
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryBoardExternalDielectrics")[5], "*5");
   // The write modes never ask for the pair count.
@@ -219,9 +220,9 @@ int32_t PairCountHost(tarsel::Handle, int32_t* count) {
 }
 int32_t PairAtHost(uint8_t mode, tarsel::Handle, int32_t index, uint8_t* l1, uint8_t* l2,
                    uint8_t* b2, uint8_t* b1) {
-  TheHost().Calls.push_back({"PairAt", {std::to_string(mode), std::to_string(index),
-                                        std::to_string(*l1), std::to_string(*l2),
-                                        std::to_string(*b2), std::to_string(*b1)}});
+  TheHost().Calls.push_back({"PairAt",
+                             {std::to_string(mode), std::to_string(index), std::to_string(*l1),
+                              std::to_string(*l2), std::to_string(*b2), std::to_string(*b1)}});
   if (mode == SyncRead) {
     *l1 = g_pairs.Pairs[index].first;
     *l2 = g_pairs.Pairs[index].second;
@@ -397,8 +398,8 @@ TEST_F(BoardTest, PlaneNetNames) {
   EXPECT_TRUE(host.Calls.empty());
 }
 
-int32_t PlaneHost(uint8_t, uint8_t layer, tarsel::Handle, tarsel::ShortString*, int32_t*,
-                  uint8_t*, uint8_t*, uint8_t*, uint8_t*, tarsel::ShortString*) {
+int32_t PlaneHost(uint8_t, uint8_t layer, tarsel::Handle, tarsel::ShortString*, int32_t*, uint8_t*,
+                  uint8_t*, uint8_t*, uint8_t*, tarsel::ShortString*) {
   TheHost().Calls.push_back({"plane", {std::to_string(layer)}});
   return layer == 45 ? 1 : 0;
 }

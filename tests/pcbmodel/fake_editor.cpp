@@ -2,7 +2,6 @@
 // editor's functions under their names, nothing else.
 #include "tarsel/pcbapi.h"
 
-
 static int boardTag = 0;
 
 extern "C" __attribute__((visibility("default"))) tarsel::Handle PcbApi_GetCurrentBoardHandle() {

@@ -24,11 +24,10 @@ TEST_F(GroupObjects, ComponentExchangesInOrder) {
   host.Answers["PcbApi_QueryComponentEx"] = 7;  // ignored
   host.Answers["PcbApi_QueryComponent"] = 0;
   EXPECT_EQ(c.Synchronise(SyncRead), 0);
-  EXPECT_EQ(host.Names(),
-            (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3",
-                     "PcbApi_QueryComponentChannelOffset", "PcbApi_QueryComponentKind",
-                     "PcbApi_QueryComponent", "PcbApi_QueryComponentEx",
-                     "PcbApi_QueryComponentSourceLinks"}));
+  EXPECT_EQ(host.Names(), (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3",
+                                   "PcbApi_QueryComponentChannelOffset",
+                                   "PcbApi_QueryComponentKind", "PcbApi_QueryComponent",
+                                   "PcbApi_QueryComponentEx", "PcbApi_QueryComponentSourceLinks"}));
   EXPECT_EQ(c.ChannelOffset, 3);
   EXPECT_EQ(c.ComponentKind, 4);
   EXPECT_EQ(c.Flags, 5);
@@ -167,11 +166,10 @@ TEST_F(GroupObjects, ClassWriteReplacesMembersInOrder) {
     c.AddMember("C2", H(55));
     c.AddMember(std::string(300, 'z'));
     EXPECT_EQ(c.Synchronise(mode), 9);
-    EXPECT_EQ(host.Names(),
-              (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3",
-                       "PcbApi_QueryClass", "PcbApi_RemoveAllMembersFromClass",
-                       "PcbApi_AddMemberToClass", "PcbApi_AddMemberToClass",
-                       "PcbApi_AddMemberToClass"}));
+    EXPECT_EQ(host.Names(), (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3",
+                                     "PcbApi_QueryClass", "PcbApi_RemoveAllMembersFromClass",
+                                     "PcbApi_AddMemberToClass", "PcbApi_AddMemberToClass",
+                                     "PcbApi_AddMemberToClass"}));
     EXPECT_EQ(host.ArgsOf("PcbApi_QueryClass"),
               (Strings{std::to_string(mode), "h6", "*0", "*1", "*0", "*'Power'"}));
     const auto adds = host.CallsOf("PcbApi_AddMemberToClass");

@@ -18,16 +18,17 @@ TEST_P(DisplayNameToLayerTest, FindsTheCode) {
   EXPECT_EQ(DisplayNameToLayer(GetParam().Text), GetParam().Code) << GetParam().Text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, DisplayNameToLayerTest,
-    testing::Values(NameCase{"multi layer", 74}, NameCase{"Multi-Layer", 0}, NameCase{"", 0},
-                    NameCase{"BACKGROUND", 76}, NameCase{"CONNECT LAYER", 75},
-                    NameCase{"Top Solder Mask", 37}, NameCase{"TopSolder", 0},
-                    NameCase{" Top Layer", 0}, NameCase{"Top Layer ", 0},
-                    NameCase{"mid layer 30", 31}, NameCase{"Mid Layer 31", 0},
-                    NameCase{"internal plane 16", 54}, NameCase{"MECHANICAL LAYER 16", 72},
-                    NameCase{"drc errors", 77}, NameCase{"Grid Color 10", 80},
-                    NameCase{"Any Layer", 0}, NameCase{"Via Hole Layer", 82}));
+INSTANTIATE_TEST_SUITE_P(Names, DisplayNameToLayerTest,
+                         testing::Values(NameCase{"multi layer", 74}, NameCase{"Multi-Layer", 0},
+                                         NameCase{"", 0}, NameCase{"BACKGROUND", 76},
+                                         NameCase{"CONNECT LAYER", 75},
+                                         NameCase{"Top Solder Mask", 37}, NameCase{"TopSolder", 0},
+                                         NameCase{" Top Layer", 0}, NameCase{"Top Layer ", 0},
+                                         NameCase{"mid layer 30", 31}, NameCase{"Mid Layer 31", 0},
+                                         NameCase{"internal plane 16", 54},
+                                         NameCase{"MECHANICAL LAYER 16", 72},
+                                         NameCase{"drc errors", 77}, NameCase{"Grid Color 10", 80},
+                                         NameCase{"Any Layer", 0}, NameCase{"Via Hole Layer", 82}));
 
 TEST(LayerNames, EveryDisplayNameGivesItsCodeBack) {
   for (int code = 1; code <= 82; ++code) {
@@ -45,16 +46,22 @@ TEST(LayerNames, TableEntriesThatBreakThePattern) {
     const char* Display;
   };
   const Row rows[] = {
-      {0, "NoLayer", "Any Layer"},           {1, "TopLayer", "Top Layer"},
-      {2, "MidLayer1", "Mid Layer 1"},       {31, "MidLayer30", "Mid Layer 30"},
-      {32, "BottomLayer", "Bottom Layer"},   {37, "TopSolder", "Top Solder Mask"},
+      {0, "NoLayer", "Any Layer"},
+      {1, "TopLayer", "Top Layer"},
+      {2, "MidLayer1", "Mid Layer 1"},
+      {31, "MidLayer30", "Mid Layer 30"},
+      {32, "BottomLayer", "Bottom Layer"},
+      {37, "TopSolder", "Top Solder Mask"},
       {38, "BottomSolder", "Bottom Solder Mask"},
       {39, "InternalPlane1", "Internal Plane 1"},
       {54, "InternalPlane16", "Internal Plane 16"},
-      {56, "KeepOutLayer", "Keep Out Layer"}, {57, "Mechanical1", "Mechanical Layer 1"},
+      {56, "KeepOutLayer", "Keep Out Layer"},
+      {57, "Mechanical1", "Mechanical Layer 1"},
       {72, "Mechanical16", "Mechanical Layer 16"},
-      {74, "MultiLayer", "Multi Layer"},      {76, "BackGroundLayer", "BackGround"},
-      {77, "DRCErrorLayer", "DRC Errors"},    {80, "GridColor10", "Grid Color 10"},
+      {74, "MultiLayer", "Multi Layer"},
+      {76, "BackGroundLayer", "BackGround"},
+      {77, "DRCErrorLayer", "DRC Errors"},
+      {80, "GridColor10", "Grid Color 10"},
       {82, "ViaHoleLayer", "Via Hole Layer"},
   };
   for (const Row& r : rows) {
@@ -111,8 +118,8 @@ TEST(Units, CoordToText) {
     const char* Text;
   };
   const Case cases[] = {
-      {true, 125000, "12.5mil"}, {true, 100000, "10mil"},   {true, 0, "0mil"},
-      {true, 10000, "1mil"},     {true, -5000, "-0.5mil"},  {true, 12346, "1.235mil"},
+      {true, 125000, "12.5mil"}, {true, 100000, "10mil"},     {true, 0, "0mil"},
+      {true, 10000, "1mil"},     {true, -5000, "-0.5mil"},    {true, 12346, "1.235mil"},
       {true, 1e7, "1000mil"},    {false, 125000, "0.3175mm"}, {false, 10000, "0.0254mm"},
       {false, 0, "0mm"},         {false, 1e7, "25.4mm"},
   };
@@ -136,10 +143,11 @@ TEST(Angles, NormalisedDegToRad) {
     double Radians;
   };
   const double pi = std::numbers::pi;
-  const Case cases[] = {{-360, 0.0},        {360, 2 * pi},   {720, 2 * pi},   {-90, 1.5 * pi},
-                        {450, pi / 2},      {0, 0.0},        {-720, 0.0},     {361, DegToRad(1)},
-                        {-1, DegToRad(359)}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(NormalisedDegToRad(c.Degrees), c.Radians) << c.Degrees;
+  const Case cases[] = {{-360, 0.0},     {360, 2 * pi},      {720, 2 * pi},
+                        {-90, 1.5 * pi}, {450, pi / 2},      {0, 0.0},
+                        {-720, 0.0},     {361, DegToRad(1)}, {-1, DegToRad(359)}};
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(NormalisedDegToRad(c.Degrees), c.Radians) << c.Degrees;
 }
 
 TEST(Angles, NormalisedDegToRadEndsForHugeAndNonFiniteAngles) {

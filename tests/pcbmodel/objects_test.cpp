@@ -229,9 +229,9 @@ TEST_F(PadSync, WritesPadFieldsInOrder) {
   host.Filling = false;
   p.Synchronise(SyncWrite);
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryPad"),
-            (Strings{"0",   "h2",   "*3",      "*4",  "*5",  "*h6",   "*7",  "*h8",
-                     "*9",  "*10",  "*11",     "*12", "*13", "*14",   "*15", "*16",
-                     "*17", "*18",  "*19",     "*20", "*'s21'", "*22", "*23", "*24.5"}));
+            (Strings{"0",   "h2",  "*3",  "*4",  "*5",     "*h6", "*7",  "*h8",
+                     "*9",  "*10", "*11", "*12", "*13",    "*14", "*15", "*16",
+                     "*17", "*18", "*19", "*20", "*'s21'", "*22", "*23", "*24.5"}));
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryPadStackMode"), (Strings{"0", "h2", "*25"}));
 }
 
@@ -308,9 +308,9 @@ TEST_P(PadStackModes, WriteSetsLayers1To32ByValueOnlyInMode2) {
     for (int layer = 1; layer <= 32; ++layer) {
       EXPECT_EQ(shapes[layer - 1].Args,
                 (Strings{"h2", std::to_string(layer), std::to_string(layer % 5)}));
-      EXPECT_EQ(sizes[layer - 1].Args, (Strings{"h2", std::to_string(layer),
-                                                std::to_string(layer * 100),
-                                                std::to_string(layer * 100 + 1)}));
+      EXPECT_EQ(sizes[layer - 1].Args,
+                (Strings{"h2", std::to_string(layer), std::to_string(layer * 100),
+                         std::to_string(layer * 100 + 1)}));
     }
   }
 }
@@ -331,9 +331,9 @@ TEST_F(PadSync, NameKeepsTwentyCharacters) {
   // A longer name from the host is cut as well.
   PcbApi.PcbApi_QueryPad = [](uint8_t, tarsel::Handle, uint16_t*, uint16_t*, uint8_t*,
                               tarsel::Handle*, uint8_t*, tarsel::Handle*, int32_t*, int32_t*,
-                              int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
-                              int32_t*, uint8_t*, uint8_t*, uint8_t*, tarsel::ShortString* name,
-                              uint8_t*, uint8_t*, double*) -> int32_t {
+                              int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
+                              uint8_t*, uint8_t*, uint8_t*, tarsel::ShortString* name, uint8_t*,
+                              uint8_t*, double*) -> int32_t {
     name->Assign(std::string(40, 'x'));
     return 0;
   };
@@ -656,7 +656,7 @@ TEST(ArcEnds, OffsetRoundedBeforeTheCentreIsAdded) {
   a.X = 100;
   a.Y = -50;
   a.Radius = 3;
-  a.StartAngle = 45;   // 2.1213 -> 2
+  a.StartAngle = 45;  // 2.1213 -> 2
   a.EndAngle = 135;
   EXPECT_EQ(a.ArcStartX(), 102);
   EXPECT_EQ(a.ArcStartY(), -48);
@@ -684,15 +684,24 @@ TEST_F(WrapObjectTest, MakesTheClassOfTheKindAndReadsIt) {
     const char* Exchange;
   };
   const Case cases[] = {
-      {1, 1, "PcbApi_QueryArc"},        {2, 2, "PcbApi_QueryPad"},
-      {3, 3, "PcbApi_QueryVia"},        {4, 4, "PcbApi_QueryTrack"},
-      {5, 5, "PcbApi_QueryText"},       {6, 6, "PcbApi_QueryFill"},
-      {7, 7, "PcbApi_QueryFromTo"},     {8, 8, "PcbApi_QueryNet"},
-      {9, 9, "PcbApi_QueryComponent"},  {10, 10, "PcbApi_QueryPolygon"},
-      {11, 11, "PcbApi_QueryDimension"}, {12, 12, "PcbApi_QueryCoordinate"},
-      {13, 13, "PcbApi_QueryClass"},    {14, 14, "PcbApi_QueryRule"},
-      {15, 15, "PcbApi_QueryManualFromTo"}, {21, 21, "PcbApi_QueryPolygon"},
-      {0x82, 2, "PcbApi_QueryPad"},     {0x84, 4, "PcbApi_QueryTrack"},
+      {1, 1, "PcbApi_QueryArc"},
+      {2, 2, "PcbApi_QueryPad"},
+      {3, 3, "PcbApi_QueryVia"},
+      {4, 4, "PcbApi_QueryTrack"},
+      {5, 5, "PcbApi_QueryText"},
+      {6, 6, "PcbApi_QueryFill"},
+      {7, 7, "PcbApi_QueryFromTo"},
+      {8, 8, "PcbApi_QueryNet"},
+      {9, 9, "PcbApi_QueryComponent"},
+      {10, 10, "PcbApi_QueryPolygon"},
+      {11, 11, "PcbApi_QueryDimension"},
+      {12, 12, "PcbApi_QueryCoordinate"},
+      {13, 13, "PcbApi_QueryClass"},
+      {14, 14, "PcbApi_QueryRule"},
+      {15, 15, "PcbApi_QueryManualFromTo"},
+      {21, 21, "PcbApi_QueryPolygon"},
+      {0x82, 2, "PcbApi_QueryPad"},
+      {0x84, 4, "PcbApi_QueryTrack"},
   };
   for (const Case& c : cases) {
     g_kind = c.Kind;

@@ -41,9 +41,9 @@ struct Host {
   // The arguments of the only call of that name (empty when absent).
   std::vector<std::string> ArgsOf(const std::string& name) const {
     auto calls = CallsOf(name);
-    return calls.size() == 1 ? calls[0].Args : std::vector<std::string>{"<" + name + " called " +
-                                                                        std::to_string(calls.size()) +
-                                                                        " times>"};
+    return calls.size() == 1 ? calls[0].Args
+                             : std::vector<std::string>{"<" + name + " called " +
+                                                        std::to_string(calls.size()) + " times>"};
   }
 };
 
@@ -66,7 +66,9 @@ inline std::string Render(double v) {
   std::snprintf(b, sizeof b, "%.17g", v);
   return b;
 }
-inline std::string Render(tarsel::Handle v) { return "h" + std::to_string(reinterpret_cast<uintptr_t>(v)); }
+inline std::string Render(tarsel::Handle v) {
+  return "h" + std::to_string(reinterpret_cast<uintptr_t>(v));
+}
 inline std::string Render(const tarsel::ShortString& s) { return "'" + s.Str() + "'"; }
 inline std::string Render(const tarsel::LayerSet& s) {
   std::string r = "set:";
@@ -75,13 +77,12 @@ inline std::string Render(const tarsel::LayerSet& s) {
   return r;
 }
 inline std::string Render(const tarsel::PolygonSegment& s) {
-  return "seg(" + std::to_string(s.Kind) + "," + std::to_string(s.X) + "," + std::to_string(s.Y) + ")";
+  return "seg(" + std::to_string(s.Kind) + "," + std::to_string(s.X) + "," + std::to_string(s.Y) +
+         ")";
 }
 template <typename B>
-  requires requires(B b) { b.Data[0]; }
-std::string Render(const B& b) {
-  return "block(" + std::to_string(b.Data[0]) + ")";
-}
+requires requires(B b) { b.Data[0]; }
+std::string Render(const B& b) { return "block(" + std::to_string(b.Data[0]) + ")"; }
 template <typename T>
 std::string Render(T* p) {
   if (p == nullptr) return "null";
@@ -104,10 +105,8 @@ inline void Fill(tarsel::PolygonSegment* p) {
   p[0].Y = n;
 }
 template <typename B>
-  requires requires(B b) { b.Data[0]; }
-void Fill(B* p) {
-  p->Data[0] = static_cast<uint8_t>(++TheHost().Counter);
-}
+requires requires(B b) { b.Data[0]; }
+void Fill(B* p) { p->Data[0] = static_cast<uint8_t>(++TheHost().Counter); }
 
 // --- the recorder ------------------------------------------------------------------------
 template <size_t N>
