@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,14 @@ class TOrcadTranslator : public tarsel::TObject {
   void JoinComponentClass(const std::string& prefix, const TOrcadComponentRec& record,
                           TPcbComponent& component);
   void RenameFlaggedClasses();
+  // The first connection (its position in file order) that names each
+  // (component, pin) pair, so that PadNet never scans the connections.
+  void IndexPadConnections();
+  // The board's classes by name, the first of each name in board order.
+  void IndexBoardClasses();
+  // A record that another one names and that does not exist: one import
+  // warning with its headline (level 1) and detail (level 2).
+  void WarnMissingRecord(const std::string& headline, const std::string& detail);
 
   // --- obstacles (translate_obstacles.cpp) ---------------------------------
   bool TranslateObstacles();
@@ -170,6 +179,9 @@ class TOrcadTranslator : public tarsel::TObject {
   TTrackTree* trackTree_ = nullptr;
   std::vector<std::string> planeNets_;
   std::vector<std::pair<std::string, tarsel::Handle>> classMembers_;
+  std::unordered_map<int64_t, size_t> padConnections_;  // (component << 32 | pin) -> position
+  bool padConnectionsIndexed_ = false;
+  std::unordered_map<std::string, tarsel::Handle> classesByName_;
   double inchFactor_ = 0;
   TOrcadPCB* design_ = nullptr;     // borrowed
   TReportManager* report_ = nullptr;  // borrowed
