@@ -89,11 +89,16 @@ bool& FakeClient::CanAssign() {
   static bool v = true;
   return v;
 }
+tarsel::IClient*& FakeClient::Replacement() {
+  static tarsel::IClient* client = nullptr;
+  return client;
+}
 void FakeClient::Reset() {
   DocumentPath().clear();
   HasClient() = true;
   HasView() = true;
   CanAssign() = true;
+  Replacement() = nullptr;
 }
 
 }  // namespace fixture
@@ -103,6 +108,7 @@ using fixture::FakeClient;
 extern "C" {
 
 __attribute__((visibility("default"))) tarsel::IClient* ClientAPI_GetClientInterface() {
+  if (FakeClient::Replacement() != nullptr) return FakeClient::Replacement();
   return FakeClient::HasClient() ? &fixture::TheClient : nullptr;
 }
 

@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace tarsel {
+class IClient;
+}
+
 namespace fixture {
 
 struct FakeClient {
@@ -18,6 +22,9 @@ struct FakeClient {
   static bool& HasView();
   // False: VFSAPI_VFSAssignFile refuses every path.
   static bool& CanAssign();
+  // When set, ClientAPI_GetClientInterface answers this client object
+  // instead (a test that needs documents or processes brings its own).
+  static tarsel::IClient*& Replacement();
   // Back to a client with a view, a document at "" and assignable files.
   static void Reset();
 };

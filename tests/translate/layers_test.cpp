@@ -1,0 +1,277 @@
+// The layer pass: layer bindings in the report, plane nets, extra planes,
+// routing directions and the colours that follow.
+#include <gmock/gmock.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pcbmodel/board.h"
+#include "pcbmodel/groups.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "translator_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr int16_t Etch = 1, Plane = 2, Documentation = 4;
+
+// An attribute binding net number `net` to OrCAD layer `layer`.
+fixture::AttributeFields PlaneNet(int16_t net, int16_t layer) {
+  return {.kind = 12, .majorKind = 11, .minorKind = 6, .majorId = net, .minorId = layer};
+}
+
+class LayersTest : public TranslatorTest {
+ protected:
+  fixture::MaxFileBuilder Start() {
+    fixture::MaxFileBuilder b;
+    b.Header().Db({.inchFactor = 1.0 / 1000, .xMax = 12000, .yMax = 6000});
+    return b;
+  }
+  void LoadDesign(fixture::MaxFileBuilder& b) {
+    b.EndOfFile();
+    Load(b);
+    MakeTranslator();
+  }
+  std::unique_ptr<TPcbBoard> ReadBoard() {
+    auto board = std::make_unique<TPcbBoard>(Board());
+    board->Synchronise(SyncRead);
+    return board;
+  }
+  tarsel::Handle RoutingLayersRule() {
+    tarsel::Handle found = nullptr;
+    ForEachHostObject(Board(), RuleObject, [&](tarsel::Handle h) {
+      TPcbRuleEx rule(h);
+      rule.Synchronise(SyncRead);
+      if (rule.RuleKind != ::RoutingLayersRule) return true;
+      found = h;
+      return false;
+    });
+    return found;
+  }
+  std::array<uint8_t, 32> RoutingSettings() {
+    std::array<uint8_t, 32> settings{};
+    tarsel::Handle rule = RoutingLayersRule();
+    EXPECT_NE(rule, nullptr);
+    PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncRead, rule, settings.data());
+    return settings;
+  }
+};
+
+TEST_F(LayersTest, ReportsEveryBindingUnderItsSection) {
+  auto b = Start();
+  b.NamedLayer("Conn", 0).NamedLayer("TOP", Etch).NamedLayer("DRILL", Documentation);
+  LoadDesign(b);
+  translator->LayerMap[1] = TopLayer;
+  translator->LayerMap[2] = 37;
+  PcbApi.PcbApi_Percent_Init(nullptr, 100);
+
+  EXPECT_TRUE(translator->TranslateLayers());
+
+  EXPECT_EQ(korvex::CurrentProgress().position, 3);  // one step per layer record
+  PcbApi.PcbApi_Percent_Finish();
+  EXPECT_THAT(ImportEvents(),
+              ElementsAre("", "Import Events: Layer Information.", "",
+                          "    Orcad Layer Conn is not imported",
+                          "    Orcad Layer TOP mapped to Tarsel Layer Top Layer",
+                          "    Orcad Layer DRILL mapped to Tarsel Layer Top Solder Mask"));
+  EXPECT_EQ(report.ImportEvents[4].Level, 2);
+  EXPECT_TRUE(ImportWarnings().empty());
+}
+
+TEST_F(LayersTest, PlaneTakesTheNetOfItsAttribute) {
+  auto b = Start();
+  b.Name("VCC").Net().Name("GND").Net();
+  b.NamedLayer("Conn", 0).NamedLayer("TOP", Etch).NamedLayer("GNDPLANE", Plane)
+      .NamedLayer("PWR", Plane).NamedLayer("LOST", Plane);
+  b.Attribute({.kind = 12, .majorKind = 11, .minorKind = 5, .majorId = 1, .minorId = 2});  // not a layer
+  b.Attribute({.kind = 11, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 2});  // wrong kind
+  b.Attribute(PlaneNet(2, 2));
+  b.Attribute(PlaneNet(1, 2));   // a later one for the same layer: not taken
+  b.Attribute(PlaneNet(1, 3));
+  b.Attribute(PlaneNet(9, 4));   // no net 9
+  LoadDesign(b);
+  translator->LayerMap[2] = InternalPlane1;
+  translator->LayerMap[3] = InternalPlane1 + 3;  // Internal Plane 4
+  translator->LayerMap[4] = InternalPlane1 + 1;
+
+  translator->TranslateLayers();
+
+  auto board = ReadBoard();
+  board->SynchronisePlanes(SyncRead);
+  EXPECT_EQ(board->GetPlaneNetName(1), "GND");
+  EXPECT_EQ(board->GetPlaneNetName(4), "VCC");
+  EXPECT_EQ(board->GetPlaneNetName(2), "(No Net)");
+  EXPECT_THAT(translator->planeNets_, ElementsAre("GND", "VCC", "(No Net)"));
+  EXPECT_TRUE(ImportWarnings().empty());
+}
+
+TEST_F(LayersTest, PlaneNetNameLooksUpTheFirstMatchingAttribute) {
+  auto b = Start();
+  b.Name("VCC").Net();
+  b.NamedLayer("TOP", Etch).NamedLayer("P", Plane);
+  b.Attribute(PlaneNet(0, 1));  // net numbers count from 1: the first match has none
+  b.Attribute(PlaneNet(1, 1));
+  b.Attribute(PlaneNet(1, 0));
+  LoadDesign(b);
+  EXPECT_EQ(translator->PlaneNetName(1), "(No Net)");
+  EXPECT_EQ(translator->PlaneNetName(0), "VCC");
+  EXPECT_EQ(translator->PlaneNetName(7), "(No Net)");
+}
+
+TEST_F(LayersTest, PlanesOffTheFirstFourInternalPlanesAreWarnedAndIgnored) {
+  auto b = Start();
+  b.Name("GND").Net();
+  b.NamedLayer("P0", Plane).NamedLayer("P1", Plane).NamedLayer("P2", Plane).NamedLayer("P3", 0x0102);
+  for (int16_t l = 0; l < 4; ++l) b.Attribute(PlaneNet(1, l));
+  LoadDesign(b);
+  translator->LayerMap[0] = 0;                    // not imported
+  translator->LayerMap[1] = InternalPlane1 + 4;   // Internal Plane 5
+  translator->LayerMap[2] = TopLayer;
+  translator->LayerMap[3] = 0;                    // plane bit in the low byte only
+
+  translator->TranslateLayers();
+
+  EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Extra Internal Planes are ignored.",
+                                            "WARNING: Extra Internal Planes are ignored.",
+                                            "WARNING: Extra Internal Planes are ignored.",
+                                            "WARNING: Extra Internal Planes are ignored."));
+  EXPECT_EQ(report.ImportWarningCount, 4);
+  EXPECT_EQ(report.ImportWarnings[0].Level, 1);
+  EXPECT_TRUE(translator->planeNets_.empty());
+  auto board = ReadBoard();
+  board->SynchronisePlanes(SyncRead);
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(board->GetPlaneNetName(n), "(No Net)") << n;
+  EXPECT_EQ(board->InternalPlane(5)->NetName.Str(), "(No Net)");
+}
+
+TEST_F(LayersTest, SecondPlaneOnTheSameInternalPlaneReplacesTheFirst) {
+  auto b = Start();
+  b.Name("VCC").Net().Name("GND").Net();
+  b.NamedLayer("A", Plane).NamedLayer("B", Plane);
+  b.Attribute(PlaneNet(1, 0)).Attribute(PlaneNet(2, 1));
+  LoadDesign(b);
+  translator->LayerMap[0] = InternalPlane1;
+  translator->LayerMap[1] = InternalPlane1;
+
+  translator->TranslateLayers();
+
+  auto board = ReadBoard();
+  board->SynchronisePlanes(SyncRead);
+  EXPECT_EQ(board->GetPlaneNetName(1), "GND");
+  EXPECT_THAT(translator->planeNets_, ElementsAre("VCC", "GND"));
+}
+
+TEST_F(LayersTest, RoutingDirectionsFollowTheTable) {
+  struct Case {
+    uint8_t direction;
+    int setting;  // -1: unchanged
+  } cases[] = {{0, 3},  {2, 10}, {4, 2},  {5, 1},  {6, 4},  {7, 5},  {8, 6},
+               {9, 7},  {10, 3}, {11, 8}, {12, 9}, {1, -1}, {3, -1}, {13, -1}};
+  auto b = Start();
+  for (const auto& c : cases) {
+    b.Names({"L", "L", "L"});
+    b.Layer({.type = Etch, .routingDirection = c.direction});
+  }
+  LoadDesign(b);
+  // Layer i goes to host layer i + 1 (Top Layer, Mid Layer 1, ...).
+  for (size_t i = 0; i < std::size(cases); ++i) translator->LayerMap[i] = static_cast<uint8_t>(i + 1);
+  const auto before = RoutingSettings();
+
+  translator->TranslateLayers();
+
+  const auto after = RoutingSettings();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int expected = cases[i].setting < 0 ? before[i] : cases[i].setting;
+    EXPECT_EQ(after[i], expected) << "direction " << int(cases[i].direction);
+  }
+  EXPECT_EQ(after[31], before[31]);  // the bottom layer has no OrCAD layer
+}
+
+TEST_F(LayersTest, OnlyImportedRoutingLayersOnSignalLayersGetADirection) {
+  auto b = Start();
+  b.Names({"A", "A", "A"}).Layer({.type = Etch, .routingDirection = 2});           // not imported
+  b.Names({"B", "B", "B"}).Layer({.type = Etch, .routingDirection = 2});           // on an overlay
+  b.Names({"C", "C", "C"}).Layer({.type = Documentation, .routingDirection = 2});  // not routing
+  b.Names({"D", "D", "D"}).Layer({.type = Etch, .routingDirection = 12});          // bottom
+  LoadDesign(b);
+  translator->LayerMap[0] = 0;
+  translator->LayerMap[1] = TopOverlay;
+  translator->LayerMap[2] = TopLayer;
+  translator->LayerMap[3] = BottomLayer;
+  const auto before = RoutingSettings();
+
+  translator->TranslateLayers();
+
+  auto expected = before;
+  expected[31] = 9;  // settings[0] is layer 1, settings[31] layer 32
+  EXPECT_EQ(RoutingSettings(), expected);
+}
+
+TEST_F(LayersTest, NoRoutingLayersRuleSetsNothing) {
+  auto b = Start();
+  b.Names({"A", "A", "A"}).Layer({.type = Etch, .routingDirection = 2});
+  LoadDesign(b);
+  tarsel::Handle rule = RoutingLayersRule();
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(PcbApi.PcbApi_DeleteObjectFromContainer(Board(), rule), 0);
+  ASSERT_EQ(RoutingLayersRule(), nullptr);
+  translator->LayerMap[0] = TopLayer;
+
+  EXPECT_TRUE(translator->TranslateLayers());
+  EXPECT_EQ(RoutingLayersRule(), nullptr);
+  EXPECT_TRUE(ImportWarnings().empty());
+}
+
+TEST_F(LayersTest, LayersBeyondThirtyOnePositionsAreNotImported) {
+  auto b = Start();
+  b.Name("GND").Net();
+  for (int i = 0; i < 33; ++i) b.NamedLayer("L" + std::to_string(i), i == 32 ? Plane : Etch);
+  b.Attribute(PlaneNet(1, 32));
+  LoadDesign(b);
+  for (int i = 0; i < 31; ++i) translator->LayerMap[i] = TopLayer;
+
+  translator->TranslateLayers();
+
+  auto events = ImportEvents();
+  ASSERT_EQ(events.size(), 3u + 33u);
+  EXPECT_EQ(events[3 + 30], "    Orcad Layer L30 mapped to Tarsel Layer Top Layer");
+  EXPECT_EQ(events[3 + 31], "    Orcad Layer L31 is not imported");
+  EXPECT_EQ(events[3 + 32], "    Orcad Layer L32 is not imported");
+  EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Extra Internal Planes are ignored."));
+}
+
+TEST_F(LayersTest, ColoursAreAppliedAtTheEnd) {
+  auto b = Start();
+  b.NamedLayer("TOP", Etch);
+  b.Color({.kind = 1, .layer = 0, .value = 0x10000123});
+  LoadDesign(b);
+  translator->LayerMap[0] = TopLayer;
+  translator->useOrcadColours_ = true;
+
+  translator->TranslateLayers();
+
+  auto board = ReadBoard();
+  EXPECT_EQ(board->LayerObject(TopLayer)->IsDisplayed, 0);
+  EXPECT_EQ(board->LayerColours[TopLayer], 0x123);
+}
+
+TEST_F(LayersTest, WithoutReportThePassIsUnchanged) {
+  auto b = Start();
+  b.Name("GND").Net();
+  b.NamedLayer("A", Plane).NamedLayer("B", Plane);
+  b.Attribute(PlaneNet(1, 0));
+  LoadDesign(b);
+  translator->AttachReport(nullptr);
+  translator->LayerMap[0] = InternalPlane1;
+
+  EXPECT_TRUE(translator->TranslateLayers());
+
+  EXPECT_TRUE(ImportEvents().empty());
+  EXPECT_EQ(report.ImportWarningCount, 0);
+  EXPECT_THAT(translator->planeNets_, ElementsAre("GND"));
+}
+
+}  // namespace
