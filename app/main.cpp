@@ -1,6 +1,10 @@
 // orcad-import: the command-line host. It stands in for the Tarsel client and
 // PCB editor, loads the OrcadLayoutImporter module and drives it as the host's
-// import menu would.
+// commands would; its options stand for what a person does in the dialogs.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_script.h"
 #include "app/importer_module.h"
 #include "host/client/tarsel_client.h"
+#include "host/korvex/korvex.h"
+#include "platform/presenter.h"
 #include "tarsel/clientapi.h"
 
 namespace orcad_import {
@@ -18,34 +25,77 @@ namespace {
 
 constexpr int ExitRecognised = 0;
 constexpr int ExitNotRecognised = 1;
+constexpr int ExitImported = 0;
+constexpr int ExitImportFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitModule = 3;
 
 constexpr size_t MaxFileName = 255;  // what a short string carries
 
-enum class Mode { None, Help, Recognise };
+enum class Mode { None, Help, Recognise, Import };
 
 struct Options {
   Mode Run = Mode::None;
   std::string File;
+  std::string Output;  // empty: beside File
+  std::string Svg;     // empty: no picture
+  bool Quiet = false;
+  DialogChoices Choices;
 };
 
 const char Usage[] =
-    "usage: orcad-import --recognise FILE\n"
+    "usage: orcad-import [options] FILE.MAX\n"
+    "       orcad-import --recognise FILE\n"
     "       orcad-import --help\n";
 
 void PrintHelp() {
   std::printf(
       "%s\n"
-      "Reads OrCAD Layout 9 designs (.MAX) and footprint libraries (.LLB) through\n"
-      "the OrcadLayoutImporter plug-in.\n"
+      "Imports an OrCAD Layout 9 design (.MAX) into a new Tarsel PCB document through\n"
+      "the OrcadLayoutImporter plug-in, as the host's \"LoadOrCadPCBLayoutFile\" command\n"
+      "does, and saves the document as JSON. The translation report (.rpt) is written\n"
+      "beside the document. The options stand for what a person does in the importer's\n"
+      "dialogs.\n"
       "\n"
-      "  --recognise FILE  tell whether the importer recognises FILE as an OrCAD\n"
-      "                    Layout design or library\n"
-      "  --help            show this text\n"
+      "Output:\n"
+      "  --output PATH        write the document as JSON to PATH (default: beside FILE,\n"
+      "                       FILE's base name + \".PcbDoc.json\"); the report goes beside it\n"
+      "  --svg PATH           also render the document as SVG to PATH\n"
+      "  --quiet              print only the status line, the report's path and errors\n"
       "\n"
-      "Exit status: 0 recognised, 1 not recognised, 2 usage error or missing file,\n"
-      "3 the importer module could not be loaded.\n",
+      "The layer mapping dialog (\"OrCAD Layout Importer\"):\n"
+      "  --map NAME=LAYER     map every row of the OrCAD layer NAME to the Tarsel layer\n"
+      "                       LAYER (a display name such as \"Top Layer\", or \"Not Imported\");\n"
+      "                       both without regard to case; may be repeated\n"
+      "  --detail LEVEL       the report's detail level: Brief, Normal, Full or Detailed\n"
+      "                       (None is accepted but the dialog does not offer it)\n"
+      "  --no-errors          uncheck \"View Errors\"\n"
+      "  --no-warnings        uncheck \"View Warnings\"\n"
+      "  --events             check \"View Events\"\n"
+      "  --colors             check \"Use OrCAD Color Settings\"\n"
+      "  --no-mask-rules      uncheck the solder mask rules box\n"
+      "  --no-paste-rules     uncheck the solder paste rules box\n"
+      "  --no-via-under-pad   uncheck the via under pad rules box\n"
+      "  --save-defaults      press \"Save As Defaults\" before accepting\n"
+      "  --skip-unmapped      accept with Enter in the layer grid instead of \"OK\": layers\n"
+      "                       left unmapped are not imported (\"OK\" refuses them)\n"
+      "  --cancel             press \"Cancel\"\n"
+      "\n"
+      "The result dialog (\"Orcad Translator\"):\n"
+      "  --view-report        check \"View Report\" before closing: the report is shown\n"
+      "                       (printed to standard output)\n"
+      "\n"
+      "Other modes:\n"
+      "  --recognise FILE     tell whether the importer recognises FILE as an OrCAD\n"
+      "                       Layout design or library\n"
+      "  --help               show this text\n"
+      "\n"
+      "Message boxes are written to standard error, progress bars too when it is a\n"
+      "terminal. SOURCE_DATE_EPOCH fixes the report's date and time.\n"
+      "\n"
+      "Exit status: import: 0 imported, 1 the import failed or was cancelled;\n"
+      "--recognise: 0 recognised, 1 not recognised; 2 usage error, a missing file or\n"
+      "a file the importer does not recognise; 3 the importer module could not be loaded.\n",
       Usage);
 }
 
@@ -54,8 +104,72 @@ int UsageError(const std::string& message) {
   return ExitUsage;
 }
 
+// A --map value, split at its last "=".
+bool ParseLayerChoice(const std::string& value, LayerChoice& choice, std::string& error) {
+  size_t equals = value.rfind('=');
+  if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+    error = "--map needs NAME=LAYER, not \"" + value + "\"";
+    return false;
+  }
+  choice.OrcadLayer = value.substr(0, equals);
+  choice.TarselLayer = value.substr(equals + 1);
+  return true;
+}
+
+bool ParseDetail(const std::string& value, std::string& level, std::string& error) {
+  static const char* const Levels[] = {"None", "Brief", "Normal", "Full", "Detailed"};
+  for (const char* known : Levels) {
+    std::string name = known;
+    if (name.size() == value.size() &&
+        std::equal(name.begin(), name.end(), value.begin(), [](unsigned char a, unsigned char b) {
+          return std::tolower(a) == std::tolower(b);
+        })) {
+      level = name;
+      return true;
+    }
+  }
+  error = "--detail takes None, Brief, Normal, Full or Detailed, not \"" + value + "\"";
+  return false;
+}
+
 // Parses the command line into options; false with a message on a usage error.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+  DialogChoices& choices = options.Choices;
+  bool importOptions = false;
+  bool acceptGiven = false;
+  auto value = [&](size_t& i, std::string& out) {
+    if (i + 1 >= args.size()) {
+      error = args[i] + " needs a value";
+      return false;
+    }
+    out = args[++i];
+    return true;
+  };
+  auto accept = [&](Accept how, const std::string& arg) {
+    if (acceptGiven && choices.HowToAccept != how) {
+      error = arg + " cannot be combined with --cancel or --skip-unmapped";
+      return false;
+    }
+    acceptGiven = true;
+    choices.HowToAccept = how;
+    return true;
+  };
+  const struct {
+    const char* Name;
+    bool DialogChoices::*Field;
+    bool Value;
+  } flags[] = {
+      {"--no-errors", &DialogChoices::ViewErrors, false},
+      {"--no-warnings", &DialogChoices::ViewWarnings, false},
+      {"--events", &DialogChoices::ViewEvents, true},
+      {"--colors", &DialogChoices::OrcadColours, true},
+      {"--no-mask-rules", &DialogChoices::MaskRules, false},
+      {"--no-paste-rules", &DialogChoices::PasteRules, false},
+      {"--no-via-under-pad", &DialogChoices::ViaUnderPad, false},
+      {"--save-defaults", &DialogChoices::SaveDefaults, true},
+      {"--view-report", &DialogChoices::ViewReport, true},
+  };
+
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -63,8 +177,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       return true;
     }
     if (arg == "--recognise" || arg == "--recognize") {
-      if (options.Run != Mode::None) {
+      if (options.Run == Mode::Recognise) {
         error = "only one mode may be given";
+        return false;
+      }
+      if (!options.File.empty()) {
+        error = "unexpected argument " + options.File;
         return false;
       }
       if (i + 1 >= args.size()) {
@@ -75,15 +193,52 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options.File = args[++i];
       continue;
     }
-    if (!arg.empty() && arg[0] == '-') {
+    bool isFlag = false;
+    for (const auto& flag : flags) {
+      if (arg == flag.Name) {
+        choices.*flag.Field = flag.Value;
+        isFlag = importOptions = true;
+      }
+    }
+    if (isFlag) continue;
+    std::string v;
+    if (arg == "--output" || arg == "-o") {
+      if (!value(i, options.Output)) return false;
+    } else if (arg == "--svg") {
+      if (!value(i, options.Svg)) return false;
+    } else if (arg == "--map") {
+      LayerChoice choice;
+      if (!value(i, v) || !ParseLayerChoice(v, choice, error)) return false;
+      choices.Layers.push_back(choice);
+    } else if (arg == "--detail") {
+      if (!value(i, v) || !ParseDetail(v, choices.DetailLevel, error)) return false;
+    } else if (arg == "--skip-unmapped") {
+      if (!accept(Accept::EnterInGrid, arg)) return false;
+    } else if (arg == "--cancel") {
+      if (!accept(Accept::Cancel, arg)) return false;
+    } else if (arg == "--quiet" || arg == "-q") {
+      options.Quiet = true;
+      continue;
+    } else if (!arg.empty() && arg[0] == '-') {
       error = "unknown option " + arg;
       return false;
+    } else {
+      if (!options.File.empty()) {
+        error = "unexpected argument " + arg;
+        return false;
+      }
+      options.File = arg;
+      if (options.Run == Mode::None) options.Run = Mode::Import;
+      continue;
     }
-    error = "unexpected argument " + arg;
+    importOptions = true;
+  }
+  if (options.Run == Mode::Recognise && importOptions) {
+    error = "--recognise takes no import options";
     return false;
   }
   if (options.Run == Mode::None) {
-    error = "no mode given";
+    error = "no FILE given";
     return false;
   }
   return true;
@@ -139,6 +294,90 @@ int RunRecognise(const Options& options) {
   return recognised ? ExitRecognised : ExitNotRecognised;
 }
 
+// FILE's folder and base name with another ending: "a/BOARD.MAX" and
+// ".PcbDoc.json" give "a/BOARD.PcbDoc.json".
+std::string Beside(const std::string& file, const std::string& ending) {
+  std::filesystem::path path(file);
+  return (path.parent_path() / path.stem()).string() + ending;
+}
+
+// Where the report lands: the output document's folder and the design's
+// name with the extension "rpt", as the report-folder queries answer it.
+std::string ReportPathFor(const std::string& file, const std::string& output) {
+  std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  return (folder / std::filesystem::path(file).stem()).string() + ".rpt";
+}
+
+int RunImportCommand(const Options& options) {
+  std::string error;
+  if (!CheckInputFile(options.File, error)) {
+    std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+    return ExitUsage;
+  }
+  ImporterModule module;
+  if (!LoadModule(module)) return ExitModule;
+  tarsel::ShortString name(options.File);
+  if (!module.RecognisedPCBFile(&name)) {
+    std::fprintf(stderr, "orcad-import: %s: not an OrCAD Layout design the importer can read\n",
+                 options.File.c_str());
+    return ExitUsage;
+  }
+
+  const std::string output =
+      options.Output.empty() ? Beside(options.File, ".PcbDoc.json") : options.Output;
+  tarsel_client::SetOutputDocumentPath(output);
+  korvex::SetProgressEnabled(!options.Quiet);
+
+  DialogScript script(options.Choices);
+  script.OnStatus = [](const std::string& status) {
+    std::printf("%s\n", status.c_str());
+    std::fflush(stdout);
+  };
+  script.OnNote = [](const std::string& note) {
+    std::fprintf(stderr, "orcad-import: %s\n", note.c_str());
+  };
+  platform::SetPresenter(&script);
+  struct PresenterGuard {
+    ~PresenterGuard() { platform::SetPresenter(nullptr); }
+  } guard;
+
+  // What "LoadOrCadPCBLayoutFile" does: a new PCB document named after the
+  // file, made current, and the import into its board.
+  tarsel::IClient* client = tarsel_client::TheClient();
+  tarsel::IServerDocument* document = client->CreateNewDocument("PCB", "PCB", options.File.c_str());
+  if (!document || !document->GetDocumentHandle()) {
+    std::fprintf(stderr, "orcad-import: could not create a new PCB document\n");
+    return ExitImportFailed;
+  }
+  client->MakeDocumentCurrent(document);
+  tarsel::ShortString reserved;
+  const bool imported = module.ImportFileIntoPcb(&name, &reserved) != 0;
+
+  for (const std::string& fault : script.Faults())
+    std::fprintf(stderr, "orcad-import: %s\n", fault.c_str());
+  const std::string report = ReportPathFor(options.File, output);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(report, ec)) std::printf("Report: %s\n", report.c_str());
+  if (!script.Faults().empty()) return ExitUsage;
+  if (!imported) return ExitImportFailed;
+
+  const korvex::Document* board = tarsel_client::EditorDocumentOf(document);
+  if (!korvex::SaveJson(board, output, &error)) {
+    std::fprintf(stderr, "orcad-import: cannot write %s: %s\n", output.c_str(), error.c_str());
+    return ExitImportFailed;
+  }
+  if (!options.Quiet) std::printf("Document: %s\n", output.c_str());
+  if (!options.Svg.empty()) {
+    if (!korvex::SaveSvg(board, options.Svg, &error)) {
+      std::fprintf(stderr, "orcad-import: cannot write %s: %s\n", options.Svg.c_str(),
+                   error.c_str());
+      return ExitImportFailed;
+    }
+    if (!options.Quiet) std::printf("Picture: %s\n", options.Svg.c_str());
+  }
+  return ExitImported;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -155,10 +394,12 @@ int Main(int argc, char** argv) {
       return 0;
     case Mode::Recognise:
       return RunRecognise(options);
+    case Mode::Import:
+      return RunImportCommand(options);
     case Mode::None:
       break;
   }
-  return UsageError("no mode given");
+  return UsageError("no FILE given");
 }
 
 }  // namespace orcad_import

@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "entry/import_driver.h"
 #include "entry/recognition.h"
 #include "mapping/user_translate.h"
 
@@ -23,15 +24,19 @@ tarsel::Bool8 TARSEL_STDCALL RecognisedPCBFile(const tarsel::ShortString* fileNa
 
 const char* TARSEL_STDCALL GetPcbImporterDescription() { return ImporterDescription; }
 
-// The import sequences are not yet part of the module: each of these answers
-// failure, and hands nothing to the caller.
-
-tarsel::Bool8 TARSEL_STDCALL ImportFileIntoPcb(const tarsel::ShortString*,
+// The second argument carries nothing the importer uses.
+tarsel::Bool8 TARSEL_STDCALL ImportFileIntoPcb(const tarsel::ShortString* fileName,
                                                const tarsel::ShortString*) {
-  return 0;
+  if (!fileName) return 0;
+  return RunImport(fileName->Str(), false) ? 1 : 0;
 }
 
-tarsel::TObject* TARSEL_STDCALL LoadOrcadPcbData(const char*) { return nullptr; }
+tarsel::TObject* TARSEL_STDCALL LoadOrcadPcbData(const char* fileName) {
+  if (!fileName) return nullptr;
+  return LoadDesignForCaller(fileName);
+}
+
+// The library import is not yet part of the module: it answers failure.
 
 tarsel::Bool8 TARSEL_STDCALL ImportLibraryIntoPcb(const tarsel::ShortString*,
                                                   const tarsel::ShortString*) {

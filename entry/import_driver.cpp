@@ -1,0 +1,83 @@
+// The import driver.
+#include "entry/import_driver.h"
+
+#include <memory>
+
+#include "entry/module_state.h"
+#include "entry/recognition.h"
+#include "entry/translation_complete.h"
+#include "orcad/orcad_format.h"
+#include "orcad/orcad_loader.h"
+#include "orcad/orcad_pcb.h"
+#include "platform/forms.h"
+#include "report/report_manager.h"
+#include "translate/translator.h"
+
+namespace {
+
+constexpr size_t MaxShortString = 255;
+
+std::string CutTo255(const std::string& text) {
+  return text.size() > MaxShortString ? text.substr(0, MaxShortString) : text;
+}
+
+bool LoadFailed(const TOrcadLoader& loader, const TOrcadPCB* design) {
+  return design == nullptr || loader.LoadStatus >= LoadFailureLimit;
+}
+
+// The result dialog: failure, the warning count or success; the report is
+// opened when the dialog closes with "Close" and "View Report" checked.
+void ShowResult(bool succeeded, const TReportManager& report) {
+  auto dialog = std::make_unique<TTranslationStatus>(nullptr);
+  dialog->CheckBoxViewReport->Checked = !succeeded;
+  if (!succeeded) {
+    dialog->LabelStatus->Caption = StatusFailedText;
+  } else if (report.LoadWarningCount > 0 || report.ImportWarningCount > 0) {
+    const int64_t warnings =
+        static_cast<int64_t>(report.LoadWarningCount) + report.ImportWarningCount;
+    dialog->LabelStatus->Caption = StatusCompleteText(warnings);
+    dialog->CheckBoxViewReport->Checked = true;
+  }
+  const int result = dialog->ShowModal();
+  if (result == platform::mrOk && dialog->CheckBoxViewReport->Checked)
+    OpenReportInHost(report.ReportFileName);
+}
+
+// The library translation is not yet part of the translator: a library
+// import fails until it is.
+bool TranslateLibraryWith(TOrcadTranslator&) { return false; }
+
+}  // namespace
+
+bool RunImport(const std::string& fileName, bool library) {
+  const std::string name = CutTo255(fileName);
+  if (!IsOrcadLayoutFile(name)) return false;
+
+  auto report = std::make_unique<TReportManager>();
+  report->SetFileName(name);
+
+  bool succeeded = false;
+  {
+    auto loader = std::make_unique<TOrcadLoader>();
+    loader->Report = report.get();
+    std::unique_ptr<TOrcadPCB> design(loader->Load(name));
+    if (!LoadFailed(*loader, design.get())) {
+      auto translator = std::make_unique<TOrcadTranslator>(design.get(), name, TargetBoard);
+      translator->AttachReport(report.get());
+      succeeded = library ? TranslateLibraryWith(*translator) : translator->Translate();
+    }
+    // The translator, then the design, then the loader go here.
+  }
+  report->WriteReport();
+  ShowResult(succeeded, *report);
+  return succeeded;
+}
+
+tarsel::TObject* LoadDesignForCaller(const std::string& fileName) {
+  const std::string name = CutTo255(fileName);
+  if (!IsOrcadLayoutFile(name)) return nullptr;
+  auto loader = std::make_unique<TOrcadLoader>();
+  std::unique_ptr<TOrcadPCB> design(loader->Load(name));
+  if (LoadFailed(*loader, design.get())) return nullptr;
+  return design.release();
+}
