@@ -176,6 +176,16 @@ class TOrcadTranslator : public tarsel::TObject {
   int32_t currentPad_ = 0;
   std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number, 16001 to start
   uint8_t defaultTopology_ = 0;
+  // Look-ups of the rule step and the net pass (translate_nets.cpp), built
+  // once per pass and kept up to date as it adds nets and rules; outside a
+  // pass the look-ups ask the board.
+  std::unordered_map<std::string, tarsel::Handle> netsByName_;  // first net of each name
+  bool netsByNameValid_ = false;
+  std::unordered_map<uint8_t, tarsel::Handle> allRules_;  // kind -> first rule scoped "All"
+  bool allRulesValid_ = false;
+  // Net number -> its per-layer spacing attributes (kind 16), in file order.
+  std::unordered_map<int, std::vector<const TOrcadRecord*>> netSpacings_;
+  bool netSpacingsIndexed_ = false;
   TTrackTree* trackTree_ = nullptr;
   std::vector<std::string> planeNets_;
   std::vector<std::pair<std::string, tarsel::Handle>> classMembers_;
