@@ -1,0 +1,585 @@
+// The component pass: components, pads and their stacks, pad nets, footprint
+// drawings and texts, component classes, and records that name missing ones.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/korvex/inspect.h"
+#include "pcbmodel/board.h"
+#include "pcbmodel/groups.h"
+#include "pcbmodel/layers.h"
+#include "pcbmodel/objects.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "translator_fixture.h"
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+// OrCAD layer positions of the test designs and the host layers they map to.
+constexpr int PosTop = 1, PosBottom = 2, PosInner1 = 3, PosInner2 = 4, PosDrill = 5, PosInner3 = 6,
+              PosSilkTop = 7, PosSilkBottom = 8;
+
+fixture::PadShapeFields Square(int32_t half, uint8_t shape = 1) {
+  return {.left = half, .below = half, .right = half, .above = half, .shape = shape};
+}
+
+template <typename W>
+std::unique_ptr<W> Read(tarsel::Handle h) {
+  auto w = std::make_unique<W>(h);
+  w->Synchronise(SyncRead);
+  return w;
+}
+
+class ComponentsTest : public TranslatorTest {
+ protected:
+  // 1/1200 inch per unit: 12 units are 10 mil, 100000 host units.
+  fixture::MaxFileBuilder Design() {
+    fixture::MaxFileBuilder b;
+    b.Header().Db({.inchFactor = 1.0 / 1200, .xMax = 12000, .yMax = 12000});
+    b.NamedLayer("Conn").NamedLayer("TOP").NamedLayer("BOTTOM").NamedLayer("INNER1");
+    b.NamedLayer("INNER2").NamedLayer("DRILL").NamedLayer("INNER3");
+    b.Names({"SSTOP", "SSTOP", "SSTOP"}).Layer({.type = 4, .opposite = PosSilkBottom});
+    b.Names({"SSBOT", "SSBOT", "SSBOT"}).Layer({.type = 4, .opposite = PosSilkTop});
+    return b;
+  }
+  void LoadAndMap(fixture::MaxFileBuilder& b) {
+    b.EndOfFile();
+    Load(b);
+    MakeTranslator();
+    uint8_t* map = translator->LayerMap;
+    map[PosTop] = TopLayer;
+    map[PosBottom] = BottomLayer;
+    map[PosInner1] = MidLayer1;
+    map[PosInner2] = MidLayer1 + 1;
+    map[PosDrill] = DrillGuide;
+    map[PosInner3] = MidLayer1 + 2;
+    map[PosSilkTop] = TopOverlay;
+    map[PosSilkBottom] = BottomOverlay;
+  }
+  TOrcadPadEntry PadEntry(int footprint, int k) {
+    return TOrcadFootprintRec(design->GetFootprint(footprint)->Body()).Pad(k);
+  }
+  std::unique_ptr<TPcbPad> BuiltPad(int footprint, int k) {
+    std::unique_ptr<TPcbPad> made(translator->BuildPad(PadEntry(footprint, k)));
+    if (!made) return nullptr;
+    return Read<TPcbPad>(made->Handle);  // what the host holds
+  }
+  tarsel::Handle MakeNet(int number, const std::string& name) {
+    TPcbNet net(PcbApi.PcbApi_CreateObject(NetObject));
+    net.Synchronise(SyncRead);
+    net.Name.Assign(name);
+    net.Synchronise(SyncWrite);
+    PcbApi.PcbApi_AddObjectToContainer(Board(), net.Handle);
+    translator->SetNetHandle(number, net.Handle);
+    return net.Handle;
+  }
+  std::vector<tarsel::Handle> Members(tarsel::Handle container, uint8_t kind) {
+    std::vector<tarsel::Handle> found;
+    ForEachHostObject(container, kind, [&](tarsel::Handle h) {
+      found.push_back(h);
+      return true;
+    });
+    return found;
+  }
+  std::vector<std::unique_ptr<TPcbComponent>> Components() {
+    std::vector<std::unique_ptr<TPcbComponent>> out;
+    for (auto h : Objects(ComponentObject)) out.push_back(Read<TPcbComponent>(h));
+    return out;
+  }
+  std::unique_ptr<TPcbComponent> ComponentNamed(const std::string& designator) {
+    for (auto& c : Components())
+      if (GetObjectText(c->NameText) == designator) return std::move(c);
+    return nullptr;
+  }
+  using ClassList = std::multiset<std::pair<std::string, std::vector<std::string>>>;
+  // The board's classes: name and member names.
+  ClassList Classes() {
+    ClassList out;
+    for (auto h : Objects(ClassObject)) {
+      TPCBObjectClass cls(h);
+      cls.Synchronise(SyncRead);
+      std::vector<std::string> members;
+      for (const auto& m : cls.Members) members.push_back(m.Name);
+      out.insert({cls.Name.Str(), members});
+    }
+    return out;
+  }
+  int64_t ProgressPosition() { return korvex::CurrentProgress().position; }
+  void StartProgress() {
+    tarsel::ShortString caption("test");
+    PcbApi.PcbApi_Percent_Init(&caption, 100000);
+  }
+};
+
+// --- pad stacks ---------------------------------------------------------------------
+
+struct StackCase {
+  const char* name;
+  std::map<int, fixture::PadShapeFields> layers;
+  int cls;
+  uint8_t layer;
+  int32_t top, mid, bottom, hole;  // X sizes in host units
+  uint8_t stateByte;
+};
+
+TEST_F(ComponentsTest, PadStacksReduceToTopMiddleAndBottom) {
+  const std::vector<StackCase> cases = {
+      {"top only", {{PosTop, Square(6)}}, 0, TopLayer, 100000, 100000, 100000, 0, 0},
+      {"bottom only", {{PosBottom, Square(3)}}, 1, BottomLayer, 50000, 50000, 50000, 0, 0},
+      {"uniform through",
+       {{PosTop, Square(6, 2)}, {PosBottom, Square(6, 2)}, {PosInner1, Square(6, 2)},
+        {PosInner2, Square(6, 2)}, {PosDrill, Square(3)}},
+       2, MultiLayer, 100000, 100000, 100000, 50000, 0},
+      // Inner pads 9, 3 and 6 units: the smallest non-zero one is the middle.
+      {"full stack",
+       {{PosTop, Square(6)}, {PosBottom, Square(12)}, {PosInner1, Square(9)}, {PosInner2, Square(3)},
+        {PosInner3, Square(6)}, {PosDrill, Square(2)}},
+       3, MultiLayer, 100000, 50000, 200000, 33333, 1},
+      // Equal sizes, but one shape differs: not uniform.
+      {"shapes differ",
+       {{PosTop, Square(6, 1)}, {PosBottom, Square(6, 2)}, {PosInner1, Square(6, 1)}, {PosDrill, Square(3)}},
+       3, MultiLayer, 100000, 100000, 100000, 50000, 1},
+  };
+  auto b = Design();
+  for (const auto& c : cases) b.Name(c.name).ThruCode({.layers = c.layers});
+  std::vector<fixture::PadFields> pads;
+  for (size_t i = 0; i < cases.size(); ++i) pads.push_back({.thruCode = static_cast<int16_t>(i + 1)});
+  b.Names({"FP", "1", "2", "3", "4", "5"}).Footprint({.pads = pads});
+  LoadAndMap(b);
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(translator->ClassifyPadStack(TOrcadThruCodeRec(design->GetThruCode(int(i) + 1)->Body())), c.cls);
+    auto pad = BuiltPad(1, int(i));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->Layer, c.layer);
+    EXPECT_EQ(pad->TopXSize, c.top);
+    EXPECT_EQ(pad->TopYSize, c.top);
+    EXPECT_EQ(pad->MidXSize, c.mid);
+    EXPECT_EQ(pad->MidYSize, c.mid);
+    EXPECT_EQ(pad->BotXSize, c.bottom);
+    EXPECT_EQ(pad->HoleSize, c.hole);
+    EXPECT_EQ(pad->PadFlag, 1);
+    EXPECT_EQ(pad->StateByte, c.stateByte);
+    EXPECT_EQ(pad->Name.Str(), std::to_string(i + 1));
+  }
+}
+
+TEST_F(ComponentsTest, FullStackWarnsOncePerLargerInnerPadMetAfterASmaller) {
+  auto b = Design();
+  // Mid-Layer 1: 9, Mid-Layer 2: 3 (the middle), Mid-Layer 3: 6 (larger, warned).
+  b.Name("PS1").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosInner1, Square(9)},
+                                     {PosInner2, Square(3)}, {PosInner3, Square(6)}}});
+  b.Names({"FP", "1"}).Footprint({.pads = {{.thruCode = 1}}});
+  LoadAndMap(b);
+
+  TOrcadThruCodeRec stack(design->GetThruCode(1)->Body());
+  EXPECT_EQ(translator->MiddleLayerOf(stack), PosInner2);
+  ASSERT_THAT(ImportWarnings(), ElementsAre("WARNING: Pad size on layer " + LayerToDisplayName(MidLayer1 + 2) +
+                                                " on pad PS1is different.",
+                                            "          The pad stack information can not be translated for that layer."));
+  EXPECT_EQ(report.ImportWarningCount, 1);
+}
+
+TEST_F(ComponentsTest, MiddleLayerTakesTheFirstNonZeroInnerPadAfterAnEmptyOne) {
+  auto b = Design();
+  // Mid-Layer 1 empty, Mid-Layer 2: 6, Mid-Layer 3: 9 (larger, warned).
+  b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}, {PosInner2, Square(6)}, {PosInner3, Square(9)}}});
+  LoadAndMap(b);
+  EXPECT_EQ(translator->MiddleLayerOf(TOrcadThruCodeRec(design->GetThruCode(1)->Body())), PosInner2);
+  EXPECT_EQ(report.ImportWarningCount, 1);
+}
+
+TEST_F(ComponentsTest, AsymmetricPadMovesItsCentreToTheMiddleOfItsExtents) {
+  auto b = Design();
+  b.Name("A").ThruCode({.layers = {{PosTop, {.left = 10, .below = 0, .right = 30, .above = 6, .shape = 1}}}});
+  b.Name("S").ThruCode({.layers = {{PosTop, {.left = 10, .below = 10, .right = 10, .above = 10}}}});
+  b.Names({"FP", "1", "2"}).Footprint({.pads = {{.x = 120, .y = -120, .thruCode = 1}, {.x = 120, .y = -120, .thruCode = 2}}});
+  LoadAndMap(b);
+
+  auto shifted = BuiltPad(1, 0);
+  ASSERT_NE(shifted, nullptr);
+  // ConvertCoord(20) is 166667; half of it, 83333.5, rounds to the even 83334.
+  EXPECT_EQ(shifted->X, 1000000 + 83334);
+  EXPECT_EQ(shifted->Y, -1000000 + 25000);
+  EXPECT_EQ(shifted->TopXSize, translator->ConvertCoord(40));
+  auto centred = BuiltPad(1, 1);
+  EXPECT_EQ(centred->X, 1000000);
+  EXPECT_EQ(centred->Y, -1000000);
+}
+
+TEST(PadShape, OrcadShapesMapToHostShapes) {
+  const std::pair<uint8_t, uint8_t> table[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 4},
+                                               {6, 4}, {7, 4}, {8, 0}, {9, 1}, {255, 1}};
+  for (auto [orcad, host] : table) EXPECT_EQ(TOrcadTranslator::PadShape(orcad), host) << int(orcad);
+}
+
+// --- the pass -----------------------------------------------------------------------
+
+TEST_F(ComponentsTest, ComponentsArePlacedWithTheirTextsPadsAndPinTypes) {
+  auto b = Design();
+  b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
+  b.Names({"BASEFP", "1"}).Footprint({.pads = {{.thruCode = 1}}});
+  b.Names({"VARIANT", "1", "2", "3", "4"})
+      .Footprint({.pads = {{.x = 0, .thruCode = 1}, {.x = 12, .thruCode = 1}, {.x = 24, .thruCode = 1},
+                           {.x = 36, .thruCode = 1}},
+                  .baseFootprint = 1});
+  b.Names({"PKG", "a", "a", "b", "b", "c", "c", "d", "d"})
+      .Package({.pins = {{.pinType = 1}, {.pinType = 2}, {.pinType = 4}, {.pinType = 3}}});
+  b.Names({"U1", "U1", "74HC00"})
+      .Component({.x = 1200, .y = 2400, .placeFlags = 0x10, .footprint = 2, .rotation = 5400, .package = 1});
+  b.Names({"U2", "U2", "10K"}).Component({.sideFlags = 0x02, .footprint = 1});
+  LoadAndMap(b);
+  StartProgress();
+  const int64_t before = ProgressPosition();
+
+  EXPECT_TRUE(translator->TranslateComponents());
+
+  auto u1 = ComponentNamed("U1");
+  ASSERT_NE(u1, nullptr);
+  EXPECT_EQ(u1->X, 10000000);  // 1000 mil
+  EXPECT_EQ(u1->Y, 20000000);
+  EXPECT_DOUBLE_EQ(u1->Rotation, 90.0);
+  EXPECT_EQ(u1->Layer, TopLayer);
+  EXPECT_EQ(u1->StateByte, 0);
+  EXPECT_EQ(u1->Pattern.Str(), "BASEFP");  // the base footprint names the pattern
+  EXPECT_EQ(GetObjectText(u1->CommentText), "74HC00");
+  EXPECT_EQ(Read<TPcbText>(u1->NameText)->Layer, TopOverlay);
+  std::vector<int> pinTypes;
+  for (auto h : Members(u1->Handle, PadObject)) pinTypes.push_back(Read<TPcbPad>(h)->PinType);
+  EXPECT_THAT(pinTypes, UnorderedElementsAre(2, 0, 1, 0));  // OrCAD 1, 2, 4 and 3
+
+  auto u2 = ComponentNamed("U2");
+  ASSERT_NE(u2, nullptr);
+  EXPECT_EQ(u2->Layer, BottomLayer);
+  EXPECT_EQ(Read<TPcbText>(u2->NameText)->Layer, BottomOverlay);
+  EXPECT_EQ(Read<TPcbText>(u2->CommentText)->Layer, BottomOverlay);
+  EXPECT_EQ(Members(u2->Handle, PadObject).size(), 1u);
+
+  EXPECT_THAT(ImportEvents(), Contains("Component Added: U1"));
+  EXPECT_THAT(ImportEvents(), Contains("Component Pad Added: 4"));
+  EXPECT_THAT(ImportEvents(), Contains("Import Events: Component Infomation."));
+  EXPECT_EQ(translator->currentComponent_, 2);
+  // One step per component; no connections, so the pad nets add nothing.
+  EXPECT_EQ(ProgressPosition() - before, 2);
+}
+
+TEST_F(ComponentsTest, PadsJoinTheNetOfTheirFirstConnection) {
+  auto b = Design();
+  b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
+  b.Names({"FP", "1", "2", "3"}).Footprint({.pads = {{.thruCode = 1}, {.thruCode = 1}, {.thruCode = 1}}});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  b.Connection({.component1 = 7, .component2 = 1, .pin1 = 7, .pin2 = 2, .net = 2});
+  b.Connection({.component1 = 1, .component2 = 7, .pin1 = 1, .pin2 = 7, .net = 1});
+  b.Connection({.component1 = 1, .component2 = 1, .pin1 = 2, .pin2 = 1, .net = 3});
+  LoadAndMap(b);
+  tarsel::Handle net1 = MakeNet(1, "N1");
+  tarsel::Handle net2 = MakeNet(2, "N2");
+  MakeNet(3, "N3");
+  StartProgress();
+  const int64_t before = ProgressPosition();
+
+  translator->TranslateComponents();
+
+  auto u1 = ComponentNamed("U1");
+  ASSERT_NE(u1, nullptr);
+  std::map<std::string, tarsel::Handle> nets;
+  for (auto h : Members(u1->Handle, PadObject)) {
+    auto pad = Read<TPcbPad>(h);
+    nets[pad->Name.Str()] = pad->Net;
+  }
+  EXPECT_EQ(nets["1"], net1);     // the second connection, by its first pair
+  EXPECT_EQ(nets["2"], net2);     // the first connection, by its second pair
+  EXPECT_EQ(nets["3"], nullptr);  // no connection
+  EXPECT_THAT(Members(net1, PadObject), ElementsAre(::testing::_));
+  // Pad 1 passes one connection, pad 2 none, pad 3 all three; one for the component.
+  EXPECT_EQ(ProgressPosition() - before, 1 + 0 + 3 + 1);
+}
+
+TEST_F(ComponentsTest, PadNetAnswersAsAScanOfTheConnectionsInFileOrder) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> small(0, 5), netOf(0, 4);
+  struct Conn { int c1, c2, p1, p2, net; };
+  std::vector<Conn> conns;
+  auto b = Design();
+  for (int i = 0; i < 60; ++i) {
+    Conn c{small(random), small(random), small(random), small(random), netOf(random)};
+    conns.push_back(c);
+    b.Connection({.component1 = int16_t(c.c1), .component2 = int16_t(c.c2), .pin1 = int16_t(c.p1),
+                  .pin2 = int16_t(c.p2), .net = int16_t(c.net)});
+  }
+  LoadAndMap(b);
+  std::vector<tarsel::Handle> handles(5, nullptr);
+  for (int n = 1; n <= 3; ++n) handles[n] = MakeNet(n, "N" + std::to_string(n));  // net 4 has no host net
+  StartProgress();
+
+  for (int comp = 0; comp <= 6; ++comp) {
+    for (int pin = 0; pin <= 6; ++pin) {
+      size_t passed = 0;
+      tarsel::Handle expected = nullptr;
+      for (; passed < conns.size(); ++passed) {
+        const Conn& c = conns[passed];
+        if ((c.c1 == comp && c.p1 == pin) || (c.c2 == comp && c.p2 == pin)) {
+          expected = handles[c.net];
+          break;
+        }
+      }
+      translator->currentComponent_ = comp;
+      translator->currentPad_ = pin;
+      const int64_t before = ProgressPosition();
+      EXPECT_EQ(translator->PadNet(), expected) << comp << "/" << pin;
+      EXPECT_EQ(ProgressPosition() - before, static_cast<int64_t>(passed)) << comp << "/" << pin;
+    }
+  }
+}
+
+// --- footprint drawings -------------------------------------------------------------
+
+TEST_F(ComponentsTest, BottomSideFootprintDrawingsAreMirroredOntoTheOppositeLayers) {
+  auto b = Design();
+  b.Names({"FP"}).Footprint({});
+  // A track and a quarter arc from (100, 0) around (0, 0) to (0, 100).
+  b.Name("O").Obstacle({.width = 6, .layer = PosSilkTop, .type = 7, .owner = 1,
+                        .points = {{.x = 10, .y = 20}, {.x = 40, .y = 20, .width = 12}, {.x = 100, .y = 0},
+                                   {.x = 0, .y = 0, .kind = 32}, {.x = 0, .y = 100}}});
+  b.Names({"TOPSIDE", "TOPSIDE", "X"}).Component({.footprint = 1});
+  b.Names({"BOTSIDE", "BOTSIDE", "X"}).Component({.sideFlags = 0x02, .footprint = 1});
+  LoadAndMap(b);
+
+  translator->TranslateComponents();
+
+  auto top = ComponentNamed("TOPSIDE");
+  auto bottom = ComponentNamed("BOTSIDE");
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(bottom, nullptr);
+  auto tracks = [&](const TPcbComponent& c) {
+    std::vector<std::unique_ptr<TPcbTrack>> out;
+    for (auto h : Members(c.Handle, TrackObject)) out.push_back(Read<TPcbTrack>(h));
+    return out;
+  };
+  auto topTracks = tracks(*top), bottomTracks = tracks(*bottom);
+  ASSERT_EQ(topTracks.size(), 2u);  // (10,20)-(40,20) and (40,20)-(100,0)
+  ASSERT_EQ(bottomTracks.size(), 2u);
+  std::set<std::vector<int32_t>> topSet, mirroredBottom;
+  for (auto& t : topTracks) {
+    EXPECT_EQ(t->Layer, TopOverlay);
+    topSet.insert({t->X, t->Y, t->X2, t->Y2, t->Width});
+  }
+  for (auto& t : bottomTracks) {
+    EXPECT_EQ(t->Layer, BottomOverlay);
+    mirroredBottom.insert({-t->X, t->Y, -t->X2, t->Y2, t->Width});
+  }
+  EXPECT_EQ(topSet, mirroredBottom);
+  EXPECT_TRUE(topSet.count({83333, 166667, 333333, 166667, 100000}));  // the end point's width
+
+  auto topArcs = Members(top->Handle, ArcObject), bottomArcs = Members(bottom->Handle, ArcObject);
+  ASSERT_EQ(topArcs.size(), 1u);
+  ASSERT_EQ(bottomArcs.size(), 1u);
+  auto ta = Read<TPcbArc>(topArcs[0]), ba = Read<TPcbArc>(bottomArcs[0]);
+  EXPECT_EQ(ta->Layer, TopOverlay);
+  EXPECT_EQ(ba->Layer, BottomOverlay);
+  EXPECT_DOUBLE_EQ(ta->StartAngle, 0.0);
+  EXPECT_DOUBLE_EQ(ta->EndAngle, 90.0);
+  EXPECT_EQ(ba->X, -ta->X);
+  EXPECT_EQ(ba->Radius, ta->Radius);
+  // The mirrored arc covers the mirror image: its ends are the top arc's ends
+  // mirrored, start and end swapped.
+  EXPECT_EQ(ba->ArcStartX(), -ta->ArcEndX());
+  EXPECT_EQ(ba->ArcStartY(), ta->ArcEndY());
+  EXPECT_EQ(ba->ArcEndX(), -ta->ArcStartX());
+  EXPECT_EQ(ba->ArcEndY(), ta->ArcStartY());
+  // The design record is not changed by the inverted reading.
+  EXPECT_EQ(TOrcadObstacleRec(design->GetObstacle(0)->Body()).Point(3).PointKind(), 32);
+}
+
+TEST_F(ComponentsTest, FootprintObstaclesThatCannotBeDrawnAreWarnedAbout) {
+  auto b = Design();
+  b.Names({"DIP8"}).Footprint({});
+  const std::vector<fixture::PointFields> line = {{.x = 0, .y = 0}, {.x = 12, .y = 0}};
+  b.Name("a").Obstacle({.layer = PosSilkTop, .type = 7, .flags = 0x40, .owner = 1, .points = line});
+  b.Name("b").Obstacle({.layer = PosSilkTop, .type = 1, .owner = 1, .points = line});
+  b.Name("c").Obstacle({.layer = PosTop, .type = 0, .owner = 1, .points = line});
+  b.Name("d").Obstacle({.layer = PosSilkTop, .type = 0, .owner = 1, .points = line});  // drawn
+  b.Name("e").Obstacle({.layer = PosSilkTop, .type = 10, .owner = 1, .points = line});  // ignored
+  b.Name("f").Obstacle({.layer = PosSilkTop, .type = 8, .owner = 2, .points = line});  // another footprint
+  b.Name("g").Obstacle({.layer = 0, .type = 9, .owner = 1, .points = line});            // keep-out
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  LoadAndMap(b);
+
+  translator->TranslateComponents();
+
+  EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Polygon Are not allow as part of the footprint.",
+                                            "WARNING: Polygon Are not allow as part of the footprint.",
+                                            "WARNING: Signal Tracks not imported as part of the footprint.",
+                                            "         Component DIP8 has a signal track defined."));
+  EXPECT_EQ(report.ImportWarningCount, 3);
+  auto u1 = ComponentNamed("U1");
+  std::vector<int> layers;
+  for (auto h : Members(u1->Handle, TrackObject)) layers.push_back(Read<TPcbTrack>(h)->Layer);
+  EXPECT_THAT(layers, UnorderedElementsAre(TopOverlay, KeepOutLayer));
+  const auto events = ImportEvents();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Added To Component"), 2);
+}
+
+TEST_F(ComponentsTest, AnArcCentreClosingAFootprintOutlineMakesNoArc) {
+  auto b = Design();
+  b.Names({"FP"}).Footprint({});
+  b.Name("O").Obstacle({.layer = PosSilkTop, .type = 7, .owner = 1,
+                        .points = {{.x = 0, .y = 0}, {.x = 12, .y = 0}, {.x = 24, .y = 0, .kind = 16}}});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  LoadAndMap(b);
+  translator->TranslateComponents();
+  auto u1 = ComponentNamed("U1");
+  EXPECT_EQ(Members(u1->Handle, ArcObject).size(), 0u);
+  EXPECT_EQ(Members(u1->Handle, TrackObject).size(), 1u);
+}
+
+// --- texts --------------------------------------------------------------------------
+
+TEST_F(ComponentsTest, InstanceAndFootprintTextsJoinTheComponent) {
+  auto b = Design();
+  b.Names({"SOIC8"}).Footprint({});
+  b.Name("t1").Text({.text = "&comp", .height = 12, .owner = -1, .layer = PosSilkTop, .kind = 1});
+  b.Name("t2").Text({.text = "VALUE", .height = 12, .owner = -1, .layer = 1, .kind = 5});
+  b.Name("t3").Text({.text = "whatever", .height = 12, .owner = -1, .layer = PosSilkTop, .kind = 2});
+  b.Name("t4").Text({.text = "REF", .height = 12, .owner = -2, .layer = 2, .kind = 1});  // another component
+  b.Name("t5").Text({.text = "FPTEXT", .height = 12, .owner = -1, .layer = 2, .kind = 6});
+  b.Names({"R7", "R7", "10K"}).Component({.footprint = 1});
+  LoadAndMap(b);
+
+  translator->TranslateComponents();
+
+  auto r7 = ComponentNamed("R7");
+  ASSERT_NE(r7, nullptr);
+  std::map<std::string, uint8_t> texts;
+  for (auto h : Members(r7->Handle, TextObject)) {
+    auto t = Read<TPcbText>(h);
+    texts[t->Text.Str()] = t->Layer;
+  }
+  // "&comp" becomes the designator; the kind 2 text shows the pattern.
+  EXPECT_EQ(texts, (std::map<std::string, uint8_t>{{"R7", TopOverlay}, {"VALUE", TopOverlay},
+                                                   {"SOIC8", TopOverlay}, {"FPTEXT", BottomOverlay}}));
+  EXPECT_EQ(GetObjectText(r7->CommentText), "SOIC8");
+  EXPECT_EQ(GetObjectText(r7->NameText), "R7");
+}
+
+// --- classes ------------------------------------------------------------------------
+
+TEST_F(ComponentsTest, GroupsAndClustersBecomeComponentClasses) {
+  auto b = Design();
+  b.Names({"FP"}).Footprint({});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1, .group = 5, .cluster = 2});
+  b.Names({"U2", "U2", "X"}).Component({.footprint = 1, .group = 5});
+  b.Names({"U3", "U3", "X"}).Component({.footprint = 1});
+  LoadAndMap(b);
+
+  translator->TranslateComponents();
+
+  EXPECT_EQ(Classes(), (ClassList{{"Component Group 5", {"U1", "U2"}}, {"Component Cluster 2", {"U1"}}}));
+  const auto events = ImportEvents();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Component Class Added: Component Group 5"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Component Class Added: Component Cluster 2"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Object Added to Class: "), 3);
+}
+
+TEST_F(ComponentsTest, AClassAlreadyOnTheBoardIsJoinedNotMadeAgain) {
+  auto b = Design();
+  b.Names({"FP"}).Footprint({});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1, .group = 5});
+  LoadAndMap(b);
+  TPCBObjectClass existing(PcbApi.PcbApi_CreateClassObjectEx(1));
+  existing.Synchronise(SyncRead);
+  existing.Name.Assign("Component Group 5");
+  existing.MemberKind = 1;
+  existing.AddMember("C9");
+  existing.Synchronise(SyncWrite);
+  PcbApi.PcbApi_AddObjectToContainer(Board(), existing.Handle);
+
+  translator->TranslateComponents();
+
+  EXPECT_EQ(Classes(), (ClassList{{"Component Group 5", {"C9", "U1"}}}));
+  EXPECT_THAT(ImportEvents(), Not(Contains(HasSubstr("Component Class Added"))));
+}
+
+TEST_F(ComponentsTest, FlaggedComponentsRenameTheirClassesAndTheLastOneWins) {
+  auto b = Design();
+  b.Names({"FP"}).Footprint({});
+  b.Names({"U1", "U1", "X"}).Component({.placeFlags = 0x80, .footprint = 1, .group = 7});
+  b.Names({"U2", "U2", "X"}).Component({.footprint = 1, .group = 7});
+  b.Names({"U3", "U3", "X"}).Component({.placeFlags = 0x80, .footprint = 1, .group = 7, .cluster = 1});
+  b.Names({"U4", "U4", "X"}).Component({.footprint = 1, .cluster = 3});
+  LoadAndMap(b);
+
+  translator->TranslateComponents();
+
+  // Group 7 is named by U1, then by U3; cluster 1 by U3.
+  EXPECT_EQ(Classes(), (ClassList{{"U3", {"U1", "U2", "U3"}}, {"U3", {"U3"}}, {"Component Cluster 3", {"U4"}}}));
+  std::vector<std::pair<std::string, std::string>> flagged;
+  for (const auto& [name, h] : translator->classMembers_) flagged.emplace_back(name, Read<TPCBObjectClass>(h)->Name.Str());
+  EXPECT_THAT(flagged, ElementsAre(std::pair<std::string, std::string>{"U1", "U3"},
+                                   std::pair<std::string, std::string>{"U3", "U3"},
+                                   std::pair<std::string, std::string>{"U3", "U3"}));
+}
+
+// --- records that name missing ones -------------------------------------------------
+
+TEST_F(ComponentsTest, MissingFootprintPackageAndPadStackAreReportedAndLeftOut) {
+  auto b = Design();
+  b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
+  b.Names({"FP", "1", "2"}).Footprint({.pads = {{.thruCode = 1}, {.thruCode = 9}}});
+  b.Names({"ALIAS", "1"}).Footprint({.pads = {{.thruCode = 1}}, .baseFootprint = 8});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1, .package = 4});
+  b.Names({"U2", "U2", "X"}).Component({.footprint = 6});
+  b.Names({"U3", "U3", "X"}).Component({.footprint = 2});
+  LoadAndMap(b);
+
+  EXPECT_TRUE(translator->TranslateComponents());
+
+  EXPECT_THAT(ImportWarnings(),
+              ElementsAre("WARNING: Package 4 of component U1 does not exist.",
+                          "          Its pads are imported with pin type 0.",
+                          "WARNING: Pad stack 9 of pad 2 does not exist.", "          The pad is not imported.",
+                          "WARNING: Footprint 6 of component U2 does not exist.",
+                          "          The component is imported without its pads.",
+                          "WARNING: Base footprint 8 of footprint ALIAS does not exist.",
+                          "          The footprint's own name is used as the pattern of component U3."));
+  EXPECT_EQ(report.ImportWarningCount, 4);
+  auto u1 = ComponentNamed("U1"), u2 = ComponentNamed("U2"), u3 = ComponentNamed("U3");
+  ASSERT_TRUE(u1 && u2 && u3);
+  EXPECT_EQ(Members(u1->Handle, PadObject).size(), 1u);
+  EXPECT_EQ(Read<TPcbPad>(Members(u1->Handle, PadObject)[0])->PinType, 0);
+  EXPECT_EQ(Members(u2->Handle, PadObject).size(), 0u);
+  EXPECT_EQ(u2->Pattern.Str(), "");
+  EXPECT_EQ(u3->Pattern.Str(), "ALIAS");
+  EXPECT_EQ(Members(u3->Handle, PadObject).size(), 1u);
+}
+
+TEST_F(ComponentsTest, PadEntriesBeyondAShortFootprintBodyAreNotMade) {
+  auto b = Design();
+  b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
+  // Declares three pads, holds one.
+  b.Names({"FP", "1", "2", "3"}).Footprint({.pads = {{.thruCode = 1}}, .padCount = 3, .size = 72});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  LoadAndMap(b);
+
+  translator->TranslateComponents();
+  auto u1 = ComponentNamed("U1");
+  ASSERT_NE(u1, nullptr);
+  EXPECT_EQ(Members(u1->Handle, PadObject).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,531 @@
+// Components, footprints and pad stacks: one host component per OrCAD
+// component record with its pads, footprint drawings, texts and classes.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "orcad/orcad_pcb.h"
+#include "pcbmodel/board.h"
+#include "pcbmodel/groups.h"
+#include "pcbmodel/layers.h"
+#include "pcbmodel/objects.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "report/report_manager.h"
+#include "translate/translator.h"
+
+namespace {
+
+constexpr uint8_t PlaceUnlocked1 = 0x10;  // PlaceFlags bits that clear StateByte
+constexpr uint8_t PlaceUnlocked2 = 0x20;
+constexpr uint8_t PlaceRenamesClass = 0x80;
+constexpr uint8_t PolygonInFootprint = 0x40;  // ObstacleFlags
+constexpr uint8_t ClassOfComponents = 1;
+
+// Sums and differences of record fields, wrapped to 32 bits instead of
+// overflowing.
+int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+int64_t ExtentSum(const TOrcadThruCodeLayer& e) {
+  return static_cast<int64_t>(e.Left()) + e.Below() + e.Right() + e.Above();
+}
+
+int32_t RoundHalf(int32_t converted) {
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(converted) / 2.0));
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+int64_t PadKey(int32_t component, int32_t pin) {
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(component)) << 32 |
+                              static_cast<uint32_t>(pin));
+}
+
+// The record of a list whose body is the given view; null when none is.
+const TOrcadRecord* RecordOf(const TOrcadRecordList& list, const TOrcadBody& body) {
+  for (const auto& r : list)
+    if (r->Data.get() == body.Data()) return r.get();
+  return nullptr;
+}
+
+}  // namespace
+
+void TOrcadTranslator::WarnMissingRecord(const std::string& headline, const std::string& detail) {
+  if (!report_) return;
+  ++report_->ImportWarningCount;
+  report_->ImportWarnings.Add(headline, 1);
+  report_->ImportWarnings.Add(detail, 2);
+}
+
+// --- the pass ------------------------------------------------------------------
+
+bool TOrcadTranslator::TranslateComponents() {
+  if (report_) report_->StartImportSection(7);
+  padConnectionsIndexed_ = false;
+  IndexPadConnections();
+  IndexBoardClasses();
+  int32_t k = 0;
+  for (const auto& rec : design_->Components) {
+    ++k;
+    TOrcadComponentRec record(rec->Body());
+    currentComponent_ = k;
+    TPcbComponent* component = BuildComponent(record);
+    component->Synchronise(SyncRead);
+    component->X = ConvertCoord(record.X());
+    component->Y = ConvertCoord(record.Y());
+    component->Rotation = record.Rotation() / 60.0;
+    if (record.PlaceFlags() & (PlaceUnlocked1 | PlaceUnlocked2)) component->StateByte = 0;
+    component->Synchronise(SyncWriteAll);
+    if (record.Group() != 0) JoinComponentClass("Component Group", record, *component);
+    if (record.Cluster() != 0) JoinComponentClass("Component Cluster", record, *component);
+    if (report_) report_->AddImportEvent(7, component->Handle);
+    board_->AddObject(component->Handle);
+    delete component;
+    PcbApi.PcbApi_Percent_Update();
+  }
+  RenameFlaggedClasses();
+  return true;
+}
+
+TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record) {
+  auto* component = new TPcbComponent(PcbApi.PcbApi_CreateObject(ComponentObject));
+  component->Synchronise(SyncRead);
+  TPcbText nameText(component->NameText);
+  TPcbText commentText(component->CommentText);
+  nameText.Synchronise(SyncRead);
+  commentText.Synchronise(SyncRead);
+
+  const TOrcadRecord* footprintRecord = design_->GetFootprint(record.Footprint());
+  TOrcadFootprintRec footprint(footprintRecord ? footprintRecord->Body() : TOrcadBody());
+  const TOrcadRecord* baseRecord =
+      footprintRecord && footprint.BaseFootprint() != 0 ? design_->GetFootprint(footprint.BaseFootprint())
+                                                        : nullptr;
+
+  const std::string designator = record.Name() == 0 ? std::string() : design_->GetName(record.Name());
+  const std::string comment = record.Comment() == 0 ? std::string() : design_->GetName(record.Comment());
+  const uint8_t overlay = record.IsBottom() ? BottomOverlay : TopOverlay;
+  nameText.Text.Assign(designator, TextMax);
+  commentText.Text.Assign(comment, TextMax);
+  nameText.Layer = overlay;
+  commentText.Layer = overlay;
+  nameText.Synchronise(SyncWrite);
+  commentText.Synchronise(SyncWrite);
+
+  component->OptionByte1 = 0;
+  component->OptionByte2 = 0;
+  AddInstanceTexts(*component, currentComponent_);
+
+  if (!footprintRecord) {
+    WarnMissingRecord("WARNING: Footprint " + std::to_string(record.Footprint()) + " of component " +
+                          designator + " does not exist.",
+                      "          The component is imported without its pads.");
+  } else if (footprint.BaseFootprint() != 0 && !baseRecord) {
+    WarnMissingRecord("WARNING: Base footprint " + std::to_string(footprint.BaseFootprint()) +
+                          " of footprint " + design_->GetName(footprint.Name()) + " does not exist.",
+                      "          The footprint's own name is used as the pattern of component " +
+                          designator + ".");
+  }
+  if (baseRecord) {
+    component->Pattern.Assign(design_->GetName(TOrcadFootprintRec(baseRecord->Body()).Name()), PatternMax);
+  } else if (footprintRecord) {
+    component->Pattern.Assign(design_->GetName(footprint.Name()), PatternMax);
+  } else {
+    component->Pattern.Assign("", PatternMax);
+  }
+
+  const TOrcadRecord* packageRecord = record.Package() != 0 ? design_->GetPackage(record.Package()) : nullptr;
+  if (record.Package() != 0 && !packageRecord) {
+    WarnMissingRecord("WARNING: Package " + std::to_string(record.Package()) + " of component " +
+                          designator + " does not exist.",
+                      "          Its pads are imported with pin type 0.");
+  }
+  TOrcadPackageRec package(packageRecord ? packageRecord->Body() : TOrcadBody());
+
+  // Only the pad entries the body really holds; the loader reports a short body.
+  const int32_t pads = footprint.PadsInBody();
+  for (int32_t p = 1; p <= pads; ++p) {
+    currentPad_ = p;
+    TPcbPad* pad = BuildPad(footprint.Pad(p - 1));
+    if (!pad) continue;
+    pad->Synchronise(SyncRead);
+    switch (package.Pin(p - 1).PinType()) {
+      case 1: pad->PinType = 2; break;
+      case 2: pad->PinType = 0; break;
+      case 4: pad->PinType = 1; break;
+      default: pad->PinType = 0; break;
+    }
+    pad->Synchronise(SyncWrite);
+    if (tarsel::Handle net = PadNet()) {
+      pad->Net = net;
+      pad->Synchronise(SyncWrite);
+      PcbApi.PcbApi_AddObjectToContainer(net, pad->Handle);
+    }
+    if (report_) report_->AddImportEvent(6, pad->Handle);
+    component->AddPrimitive(pad->Handle);
+    delete pad;
+  }
+
+  component->Layer = record.IsBottom() ? BottomLayer : TopLayer;
+  // Primitives and texts belong to a footprint number, so they are found
+  // even when that footprint's record is missing.
+  const int footprintNumber =
+      footprintRecord && footprint.BaseFootprint() != 0 ? footprint.BaseFootprint() : record.Footprint();
+  AddFootprintPrimitives(*component, footprintNumber);
+  AddFootprintTexts(*component, footprintNumber);
+  component->Synchronise(SyncWrite);
+  return component;
+}
+
+// --- pad stacks ------------------------------------------------------------------
+
+int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const {
+  const TOrcadThruCodeLayer top = thruCode.Layer(OrcadLayerOf(TopLayer));
+  const TOrcadThruCodeLayer bottom = thruCode.Layer(OrcadLayerOf(BottomLayer));
+  const int64_t t = ExtentSum(top);
+  const int64_t b = ExtentSum(bottom);
+  const int64_t d = ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide)));
+  int64_t m = 0;
+  for (uint8_t h = MidLayer1; h <= 15; ++h) {
+    const int position = OrcadLayerOf(h);
+    if (position > 1) m = std::max(m, ExtentSum(thruCode.Layer(position)));
+  }
+  if (t > 0 && b == 0 && m == 0 && d == 0) return 0;
+  if (b > 0 && t == 0 && m == 0 && d == 0) return 1;
+  const uint8_t middleShape = thruCode.Layer(OrcadLayerOf(MidLayer1)).Shape();
+  if (b == t && t == m && top.Shape() == bottom.Shape() && bottom.Shape() == middleShape) return 2;
+  return 3;
+}
+
+int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
+  int layer = OrcadLayerOf(MidLayer1);
+  int64_t size = ExtentSum(thruCode.Layer(layer));
+  for (uint8_t h = 3; h <= 15; ++h) {
+    const int position = OrcadLayerOf(h);
+    if (position <= 1) continue;
+    const int64_t s = ExtentSum(thruCode.Layer(position));
+    if ((size == 0 && s > 0) || (s > 0 && s < size)) {
+      layer = position;
+      size = s;
+    } else if (s > size && report_) {
+      // Named by the host layer that was checked, so that the line names the
+      // layer whose pad is dropped.
+      report_->AddImportWarning(0, RecordOf(design_->ThruCodes, thruCode), h);
+    }
+  }
+  return layer;
+}
+
+uint8_t TOrcadTranslator::PadShape(uint8_t orcadShape) {
+  switch (orcadShape) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 1;
+    case 4: return 2;
+    case 5:
+    case 6:
+    case 7: return 4;
+    case 8: return 0;
+    default: return 1;
+  }
+}
+
+namespace {
+
+// Sizes, shapes, hole, layer, rotation and flags of a pad from its stack, as
+// component pads and via pads share them; answers the reference entry.
+TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
+  const int cls = t.ClassifyPadStack(thruCode);
+  auto entry = [&](uint8_t host) { return thruCode.Layer(t.OrcadLayerOf(host)); };
+  auto xSize = [&](const TOrcadThruCodeLayer& e) {
+    return t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Left()) + e.Right()));
+  };
+  auto ySize = [&](const TOrcadThruCodeLayer& e) {
+    return t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Below()) + e.Above()));
+  };
+  const TOrcadThruCodeLayer reference = cls == 1 ? entry(BottomLayer) : entry(TopLayer);
+  pad.TopXSize = xSize(reference);
+  pad.TopYSize = ySize(reference);
+  pad.TopShape = TOrcadTranslator::PadShape(reference.Shape());
+  if (cls == 3) {
+    const TOrcadThruCodeLayer middle = thruCode.Layer(t.MiddleLayerOf(thruCode));
+    const TOrcadThruCodeLayer bottom = entry(BottomLayer);
+    pad.MidXSize = xSize(middle);
+    pad.MidYSize = ySize(middle);
+    pad.MidShape = TOrcadTranslator::PadShape(middle.Shape());
+    pad.BotXSize = xSize(bottom);
+    pad.BotYSize = ySize(bottom);
+    pad.BotShape = TOrcadTranslator::PadShape(bottom.Shape());
+  } else {
+    pad.MidXSize = pad.BotXSize = pad.TopXSize;
+    pad.MidYSize = pad.BotYSize = pad.TopYSize;
+    pad.MidShape = pad.BotShape = pad.TopShape;
+  }
+  switch (cls) {
+    case 0: pad.Layer = TopLayer; pad.HoleSize = 0; break;
+    case 1: pad.Layer = BottomLayer; pad.HoleSize = 0; break;
+    default: pad.Layer = MultiLayer; pad.HoleSize = xSize(entry(DrillGuide)); break;
+  }
+  pad.Rotation = reference.Rotation() / 60.0;
+  pad.PadFlag = 1;
+  if (cls == 3) pad.StateByte = 1;
+  return reference;
+}
+
+}  // namespace
+
+TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry) {
+  const TOrcadRecord* stack = design_->GetThruCode(entry.ThruCode());
+  if (!stack) {
+    WarnMissingRecord("WARNING: Pad stack " + std::to_string(entry.ThruCode()) + " of pad " +
+                          design_->GetName(entry.Name()) + " does not exist.",
+                      "          The pad is not imported.");
+    return nullptr;
+  }
+  TOrcadThruCodeRec thruCode(stack->Body());
+  auto* pad = new TPcbPad(PcbApi.PcbApi_CreateObject(PadObject));
+  pad->Synchronise(SyncRead);
+  pad->Name.Assign(design_->GetName(entry.Name()), PadNameMax);
+  pad->X = ConvertCoord(entry.X());
+  pad->Y = ConvertCoord(entry.Y());
+  const TOrcadThruCodeLayer reference = FillPadStack(*this, *pad, thruCode);
+  if (reference.Left() != reference.Right()) {
+    pad->X = Wrap32(static_cast<int64_t>(pad->X) +
+                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));
+  }
+  if (reference.Below() != reference.Above()) {
+    pad->Y = Wrap32(static_cast<int64_t>(pad->Y) +
+                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Above()) - reference.Below()))));
+  }
+  pad->Synchronise(SyncWrite);
+  return pad;
+}
+
+TPcbPad* TOrcadTranslator::BuildViaPad(const TOrcadVertex& vertex) {
+  const TOrcadRecord* stack = design_->GetThruCode(vertex.Via());
+  if (!stack) return nullptr;
+  TOrcadThruCodeRec thruCode(stack->Body());
+  auto* pad = new TPcbPad(PcbApi.PcbApi_CreateObject(PadObject));
+  pad->Synchronise(SyncRead);
+  pad->X = ConvertCoord(vertex.X());
+  pad->Y = ConvertCoord(vertex.Y());
+  FillPadStack(*this, *pad, thruCode);
+  pad->Synchronise(SyncWrite);
+  return pad;
+}
+
+// --- pad nets ----------------------------------------------------------------------
+
+void TOrcadTranslator::IndexPadConnections() {
+  if (padConnectionsIndexed_) return;
+  padConnections_.clear();
+  padConnections_.reserve(design_->Connections.size() * 2);
+  for (size_t i = 0; i < design_->Connections.size(); ++i) {
+    TOrcadConnectionRec c(design_->Connections[i]->Body());
+    padConnections_.emplace(PadKey(c.Component1(), c.Pin1()), i);  // the first one stays
+    padConnections_.emplace(PadKey(c.Component2(), c.Pin2()), i);
+  }
+  padConnectionsIndexed_ = true;
+}
+
+tarsel::Handle TOrcadTranslator::PadNet() {
+  IndexPadConnections();
+  const auto found = padConnections_.find(PadKey(currentComponent_, currentPad_));
+  // The bar moves once for each connection passed over before the match, or
+  // for every connection when none matches.
+  const size_t passed = found == padConnections_.end() ? design_->Connections.size() : found->second;
+  if (passed > 0) PcbApi.PcbApi_Percent_UpdateByNumber(static_cast<int32_t>(std::min<size_t>(passed, INT32_MAX)));
+  if (found == padConnections_.end()) return nullptr;
+  return NetHandle(TOrcadConnectionRec(design_->Connections[found->second]->Body()).Net());
+}
+
+// --- footprint drawings ------------------------------------------------------------
+
+void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int footprintNumber) {
+  const TOrcadRecord* owner = currentComponent_ > 0 ? design_->GetComponent(currentComponent_ - 1) : nullptr;
+  const bool bottom = owner && TOrcadComponentRec(owner->Body()).IsBottom();
+
+  for (const auto& rec : design_->Obstacles) {
+    TOrcadObstacleRec obstacle(rec->Body());
+    if (obstacle.OwnerComponent() != footprintNumber) continue;
+    bool outline = false;
+    switch (obstacle.ObstacleType()) {
+      case 0:
+        if (HostLayerOf(obstacle.Layer()) >= TopOverlay) {
+          outline = true;
+        } else if (report_) {
+          report_->AddImportWarning(7, rec.get(), 0, &component);
+        }
+        break;
+      case 1:
+        if (report_) report_->AddImportWarning(6, rec.get(), 0, &component);
+        break;
+      case 7:
+      case 8:
+      case 9:
+        outline = true;
+        break;
+      default:
+        break;
+    }
+    if (!outline) continue;
+    if (obstacle.ObstacleFlags() & PolygonInFootprint) {
+      if (report_) report_->AddImportWarning(6, rec.get(), 0, &component);
+      continue;
+    }
+
+    uint8_t layer = obstacle.Layer() == 0 ? KeepOutLayer : HostLayerOf(obstacle.Layer());
+    if (bottom) {
+      const TOrcadRecord* layerRecord = design_->GetLayer(obstacle.Layer());
+      const uint8_t opposite = layerRecord ? TOrcadLayerRec(layerRecord->Body()).OppositeLayer() : 0;
+      if (opposite != 0) layer = HostLayerOf(opposite);
+    }
+    auto mirrorX = [&](int32_t x) { return bottom ? Wrap32(-static_cast<int64_t>(x)) : x; };
+
+    const int32_t count = obstacle.PointCount();
+    for (int32_t i = 1; i < count; ++i) {
+      const TOrcadObstaclePoint previous = obstacle.Point(i - 1);
+      const TOrcadObstaclePoint point = obstacle.Point(i);
+      tarsel::Handle made = nullptr;
+      if (point.IsArcCentre() && !previous.IsArcCentre()) {
+        if (i + 1 >= count) continue;  // an arc centre that closes the outline has no end point
+        TPcbArc* arc = BuildObstacleArc(obstacle, i - 1, i, i + 1, bottom);
+        arc->Layer = layer;
+        arc->Synchronise(SyncWrite);
+        made = arc->Handle;
+        delete arc;
+      } else if (!previous.IsArcCentre()) {
+        TPcbTrack track(PcbApi.PcbApi_CreateObject(TrackObject));
+        track.Synchronise(SyncRead);
+        track.X = mirrorX(ConvertCoord(previous.X()));
+        track.Y = ConvertCoord(previous.Y());
+        track.X2 = mirrorX(ConvertCoord(point.X()));
+        track.Y2 = ConvertCoord(point.Y());
+        track.Width = ConvertCoord(point.Width() != 0 ? point.Width() : obstacle.Width());
+        track.Layer = layer;
+        track.Synchronise(SyncWrite);
+        made = track.Handle;
+      } else {
+        continue;  // the segment belongs to the arc before it
+      }
+      if (report_) report_->AddImportEvent(4, made);
+      component.AddPrimitive(made);
+    }
+  }
+}
+
+// --- component texts ---------------------------------------------------------------
+
+void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentNumber) {
+  for (const auto& rec : design_->Texts) {
+    TOrcadTextRec record(rec->Body());
+    if (record.Owner() != -componentNumber) continue;
+    if (record.TextKind() == 1) {
+      const TOrcadRecord* owner = componentNumber > 0 ? design_->GetComponent(componentNumber - 1) : nullptr;
+      const int32_t slot = owner ? TOrcadComponentRec(owner->Body()).Name() : 0;
+      const std::string name = slot == 0 ? std::string() : design_->GetName(slot);
+      TPcbText designator(component.NameText);
+      designator.Synchronise(SyncRead);
+      designator.Text.Assign(name, TextMax);
+      designator.Synchronise(SyncWrite);
+      TPcbText* text = BuildText(record);
+      if (report_) report_->AddImportEvent(5, text->Handle);
+      component.AddPrimitive(text->Handle);
+      if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(name, TextMax);
+      text->Synchronise(SyncWrite);
+      delete text;
+    } else if (record.TextKind() == 5) {
+      TPcbText text(PcbApi.PcbApi_CreateObject(TextObject));
+      text.Synchronise(SyncRead);
+      FillText(text, record);
+      text.Synchronise(SyncWrite);
+      if (report_) report_->AddImportEvent(5, text.Handle);
+      component.AddPrimitive(text.Handle);
+    }
+  }
+}
+
+void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprintNumber) {
+  for (const auto& rec : design_->Texts) {
+    TOrcadTextRec record(rec->Body());
+    if (record.Owner() != -footprintNumber) continue;
+    if (record.TextKind() == 2) {
+      TPcbText comment(component.CommentText);
+      comment.Synchronise(SyncRead);
+      comment.Text.Assign(component.Pattern.Str(), TextMax);
+      comment.Synchronise(SyncWrite);
+      TPcbText* text = BuildText(record);
+      text->Text.Assign(component.Pattern.Str(), TextMax);
+      if (report_) report_->AddImportEvent(5, text->Handle);
+      component.AddPrimitive(text->Handle);
+      text->Synchronise(SyncWrite);
+      delete text;
+    } else if (record.TextKind() == 6) {
+      TPcbText text(PcbApi.PcbApi_CreateObject(TextObject));
+      text.Synchronise(SyncRead);
+      FillText(text, record);
+      text.Synchronise(SyncWrite);
+      if (report_) report_->AddImportEvent(5, text.Handle);
+      component.AddPrimitive(text.Handle);
+    }
+  }
+}
+
+// --- classes -----------------------------------------------------------------------
+
+void TOrcadTranslator::IndexBoardClasses() {
+  classesByName_.clear();
+  if (!board_) return;
+  ForEachHostObject(board_->Handle, ClassObject, [&](tarsel::Handle h) {
+    TPCBObjectClass cls(h);
+    cls.Synchronise(SyncRead);
+    classesByName_.emplace(cls.Name.Str(), h);  // the first of a name stays
+    return true;
+  });
+}
+
+void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrcadComponentRec& record,
+                                          TPcbComponent& component) {
+  const int number = prefix == "Component Group" ? record.Group() : record.Cluster();
+  const std::string name = prefix + " " + std::to_string(number);
+  const std::string designator = GetObjectText(component.NameText);
+  tarsel::Handle handle = nullptr;
+  const auto found = classesByName_.find(name);
+  if (found != classesByName_.end()) {
+    handle = found->second;
+    TPCBObjectClass cls(handle);
+    cls.Members.clear();
+    cls.Synchronise(SyncRead);
+    if (report_) report_->AddImportEvent(3, component.Handle);
+    cls.AddMember(designator, component.Handle);
+    cls.Synchronise(SyncWrite);
+  } else {
+    handle = PcbApi.PcbApi_CreateClassObjectEx(ClassOfComponents);
+    TPCBObjectClass cls(handle);
+    cls.Members.clear();
+    cls.Synchronise(SyncRead);
+    cls.Name.Assign(name, ShortStringMax);
+    cls.MemberKind = ClassOfComponents;
+    if (report_) report_->AddImportEvent(3, component.Handle);
+    cls.AddMember(designator, component.Handle);
+    cls.Synchronise(SyncWrite);
+    if (report_) report_->AddImportEvent(2, handle);
+    board_->AddObject(handle);
+    classesByName_.emplace(cls.Name.Str(), handle);
+  }
+  if (record.PlaceFlags() & PlaceRenamesClass) classMembers_.emplace_back(designator, handle);
+}
+
+void TOrcadTranslator::RenameFlaggedClasses() {
+  for (const auto& [designator, handle] : classMembers_) {
+    TPCBObjectClass cls(handle);
+    cls.Members.clear();
+    cls.Synchronise(SyncRead);
+    cls.Name.Assign(designator, ShortStringMax);
+    cls.Synchronise(SyncWrite);
+  }
+}
