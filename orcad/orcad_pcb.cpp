@@ -113,26 +113,65 @@ int32_t ColorValue(int32_t value) { return static_cast<int32_t>(static_cast<uint
 
 bool ColorVisible(int32_t value) { return static_cast<uint32_t>(value) < 0x10000000u; }
 
-TTrackTree::TTrackTree(int32_t a, int32_t b) {
+namespace {
+
+bool SameKeys(const TTrackNode& a, const TTrackNode& b) {
+  return a.XMin == b.XMin && a.XMax == b.XMax && a.YMin == b.YMin && a.YMax == b.YMax &&
+         a.Width == b.Width && a.Layer == b.Layer;
+}
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+uint64_t KeyHash(const TTrackNode& n) {
+  auto u = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v)); };
+  uint64_t h = Mix(u(n.XMin) << 32 | u(n.YMin));
+  h = Mix(h ^ (u(n.XMax) << 32 | u(n.YMax)));
+  return Mix(h ^ (u(n.Width) << 32 | u(n.Layer)));
+}
+
+}  // namespace
+
+TTrackTree::TTrackTree(int32_t a, int32_t b) : slots_(64, nullptr) {
   Root = new TTrackNode;
   Root->XMin = a;
   Root->XMax = b;
   Root->YMin = a;
   Root->YMax = b;
+  Place(Root);
 }
 
 TTrackTree::~TTrackTree() {
-  // Post-order release without recursion: a chain may be very deep.
-  std::vector<TTrackNode*> pending;
-  if (Root) pending.push_back(Root);
-  while (!pending.empty()) {
-    TTrackNode* n = pending.back();
-    pending.pop_back();
-    for (TTrackNode* c : n->Child)
-      if (c) pending.push_back(c);
-    delete n;
-  }
+  for (TTrackNode* n : slots_) delete n;
   Root = nullptr;
+}
+
+void TTrackTree::Grow() {
+  std::vector<TTrackNode*> old(slots_.size() * 2, nullptr);
+  old.swap(slots_);
+  count_ = 0;
+  for (TTrackNode* n : old)
+    if (n) Place(n);
+}
+
+bool TTrackTree::Place(TTrackNode* node) {
+  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = KeyHash(*node) & mask;; i = (i + 1) & mask) {
+    TTrackNode* held = slots_[i];
+    if (!held) {
+      slots_[i] = node;
+      ++count_;
+      return true;
+    }
+    if (SameKeys(*held, *node)) return false;
+  }
 }
 
 TTrackNode* TTrackTree::Insert(TTrackNode* node, TTrackNode* subtree) {
@@ -140,29 +179,8 @@ TTrackNode* TTrackTree::Insert(TTrackNode* node, TTrackNode* subtree) {
     Added = true;
     return node;
   }
-  TTrackNode* t = subtree;
-  for (;;) {
-    // The first level whose keys differ decides the child.
-    const int32_t keys[3][2][2] = {{{node->XMin, t->XMin}, {node->YMin, t->YMin}},
-                                   {{node->XMax, t->XMax}, {node->YMax, t->YMax}},
-                                   {{node->Width, t->Width}, {node->Layer, t->Layer}}};
-    int level = 0;
-    while (level < 3 && keys[level][0][0] == keys[level][0][1] && keys[level][1][0] == keys[level][1][1])
-      ++level;
-    if (level == 3) {
-      Added = false;
-      return subtree;
-    }
-    bool a = keys[level][0][0] > keys[level][0][1];
-    bool b = keys[level][1][0] > keys[level][1][1];
-    int child = b ? (a ? 1 : 0) : (a ? 3 : 2);
-    if (!t->Child[child]) {
-      t->Child[child] = node;
-      Added = true;
-      return subtree;
-    }
-    t = t->Child[child];
-  }
+  Added = node != nullptr && Place(node);
+  return subtree;
 }
 
 bool TTrackTree::Insert(TTrackNode* node) {

@@ -100,25 +100,42 @@ bool ColorVisible(int32_t value);
 // A node of the track tree: one straight segment.
 struct TTrackNode {
   int32_t XMin = 0, XMax = 0, YMin = 0, YMax = 0, Width = 0, Layer = 0;
-  TTrackNode* Child[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 // Remembers the straight track segments already made, so that a segment
-// shared by two connections is made once. Never rebalanced: sorted input
-// makes a chain, so insertion and destruction walk the tree iteratively.
+// shared by two connections is made once. A segment is new exactly when no
+// segment with the same six keys (the root's included) was inserted before;
+// the keys are kept in a hash table, so each insertion costs the same however
+// many segments there are and in whatever order they come.
 class TTrackTree : public tarsel::TObject {
  public:
   // The root gets XMin = YMin = a, XMax = YMax = b, Width = Layer = 0.
   TTrackTree(int32_t a, int32_t b);
   ~TTrackTree() override;
+  TTrackTree(const TTrackTree&) = delete;
+  TTrackTree& operator=(const TTrackTree&) = delete;
 
-  // Inserts node into the subtree and answers the subtree's new root. Sets
-  // Added; when it is false the node is a duplicate, the tree did not take
-  // it and the caller releases it. An added node belongs to the tree.
+  // Inserts node and answers the subtree's root. Sets Added; when it is false
+  // the node is a duplicate, the tree did not take it and the caller releases
+  // it. An added node belongs to the tree. An empty (null) subtree answers
+  // node itself with Added true and does not take it; any other subtree
+  // stands for the whole tree.
   TTrackNode* Insert(TTrackNode* node, TTrackNode* subtree);
   // Insert(node, Root), keeping Root.
   bool Insert(TTrackNode* node);
 
+  // Segments held, the root included.
+  size_t Count() const { return count_; }
+
   TTrackNode* Root = nullptr;
   bool Added = false;
+
+ private:
+  // Open addressing with linear probing; capacity a power of two, at most
+  // half full.
+  std::vector<TTrackNode*> slots_;
+  size_t count_ = 0;
+  void Grow();
+  // Answers true when node was added, false when an equal one is held.
+  bool Place(TTrackNode* node);
 };

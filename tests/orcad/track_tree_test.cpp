@@ -1,0 +1,163 @@
+// The track tree answers exactly what the quad tree descent of the design's
+// duplicate filter answers, for any order of segments, and stays fast on
+// sorted input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "orcad/orcad_pcb.h"
+
+namespace {
+
+struct Keys {
+  int32_t xMin, xMax, yMin, yMax, width, layer;
+};
+
+// The duplicate filter as a four-way search tree, never rebalanced: the
+// first level whose keys differ ((XMin, YMin), then (XMax, YMax), then
+// (Width, Layer)) picks the child by (B, A) with A = "a greater", B = "b
+// greater"; three equal levels make a duplicate.
+class DescentTree {
+ public:
+  DescentTree(int32_t a, int32_t b) { nodes_.push_back({{a, b, a, b, 0, 0}, {-1, -1, -1, -1}}); }
+
+  bool Insert(const Keys& k) {
+    size_t t = 0;
+    for (;;) {
+      const Keys& h = nodes_[t].keys;
+      const int32_t levels[3][4] = {{k.xMin, h.xMin, k.yMin, h.yMin},
+                                    {k.xMax, h.xMax, k.yMax, h.yMax},
+                                    {k.width, h.width, k.layer, h.layer}};
+      int level = 0;
+      while (level < 3 && levels[level][0] == levels[level][1] && levels[level][2] == levels[level][3])
+        ++level;
+      if (level == 3) return false;
+      const bool a = levels[level][0] > levels[level][1];
+      const bool b = levels[level][2] > levels[level][3];
+      const int child = b ? (a ? 1 : 0) : (a ? 3 : 2);
+      if (nodes_[t].child[child] < 0) {
+        nodes_[t].child[child] = static_cast<long>(nodes_.size());
+        nodes_.push_back({k, {-1, -1, -1, -1}});
+        return true;
+      }
+      t = static_cast<size_t>(nodes_[t].child[child]);
+    }
+  }
+
+ private:
+  struct Node {
+    Keys keys;
+    long child[4];
+  };
+  std::vector<Node> nodes_;
+};
+
+TTrackNode* NodeOf(const Keys& k) {
+  auto* n = new TTrackNode;
+  n->XMin = k.xMin;
+  n->XMax = k.xMax;
+  n->YMin = k.yMin;
+  n->YMax = k.yMax;
+  n->Width = k.width;
+  n->Layer = k.layer;
+  return n;
+}
+
+// Feeds the same segments to both and compares every answer; answers how
+// many were added.
+size_t CompareWithDescent(int32_t a, int32_t b, const std::vector<Keys>& segments) {
+  DescentTree reference(a, b);
+  TTrackTree tree(a, b);
+  size_t added = 0;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const bool expected = reference.Insert(segments[i]);
+    TTrackNode* node = NodeOf(segments[i]);
+    tree.Root = tree.Insert(node, tree.Root);
+    const bool got = tree.Added;
+    if (!got) delete node;
+    EXPECT_EQ(got, expected) << "segment " << i;
+    if (got != expected) break;
+    added += got;
+  }
+  EXPECT_EQ(tree.Count(), added + 1);  // the root is held too
+  return added;
+}
+
+std::vector<Keys> RandomSegments(std::mt19937& rng, size_t n, int32_t span) {
+  // A small span makes many equal segments and many equal levels.
+  std::uniform_int_distribution<int32_t> coord(-span, span);
+  std::uniform_int_distribution<int32_t> small(0, 2);
+  std::vector<Keys> out;
+  for (size_t i = 0; i < n; ++i) {
+    int32_t x1 = coord(rng), x2 = coord(rng), y1 = coord(rng), y2 = coord(rng);
+    out.push_back({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2),
+                   small(rng) * 10, small(rng) + 1});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(TrackTreeDescent, RandomSegmentsGiveTheDescentsAnswers) {
+  std::mt19937 rng(20240611);
+  for (int32_t span : {1, 3, 50, 100000, INT32_MAX}) {
+    SCOPED_TRACE(span);
+    auto segments = RandomSegments(rng, 20000, span);
+    // Repeat a share of them later, as shared segments of other connections.
+    for (size_t i = 0; i < 5000; ++i) segments.push_back(segments[rng() % segments.size()]);
+    std::shuffle(segments.begin() + 20000, segments.end(), rng);
+    const size_t added = CompareWithDescent(span, span * 2 / 3, segments);
+    EXPECT_LT(added, segments.size());  // duplicates were met
+    EXPECT_GT(added, 0u);
+  }
+}
+
+TEST(TrackTreeDescent, SortedAndReversedSegmentsGiveTheDescentsAnswers) {
+  constexpr int N = 4000;  // the descent walks a chain here: keep it short
+  std::vector<Keys> sorted;
+  for (int i = 0; i < N; ++i) sorted.push_back({i, i + 1, i, i + 1, 5, 1});
+  std::vector<Keys> twice = sorted;
+  twice.insert(twice.end(), sorted.begin(), sorted.end());
+  EXPECT_EQ(CompareWithDescent(0, 0, twice), static_cast<size_t>(N));
+  std::vector<Keys> reversed(sorted.rbegin(), sorted.rend());
+  EXPECT_EQ(CompareWithDescent(0, 0, reversed), static_cast<size_t>(N));
+  // Same ends, each width and layer a new segment.
+  std::vector<Keys> widths;
+  for (int w = 0; w < 50; ++w)
+    for (int l = 1; l <= 3; ++l) widths.push_back({7, 9, 7, 9, w, l});
+  widths.insert(widths.end(), widths.begin(), widths.end());
+  EXPECT_EQ(CompareWithDescent(0, 0, widths), 150u);
+}
+
+TEST(TrackTreeDescent, RootKeysCountAsPresentAndComparisonsAreSigned) {
+  const std::vector<Keys> segments = {
+      {100, 200, 100, 200, 0, 0},  // the root itself
+      {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 0, 0},
+      {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0, 0},
+      {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 0, 0},
+      {100, 200, 100, 200, 0, 1},
+      {-1, -1, -1, -1, -1, -1},
+      {-1, -1, -1, -1, -1, -1},
+  };
+  EXPECT_EQ(CompareWithDescent(100, 200, segments), 4u);
+}
+
+TEST(TrackTreeDescent, TwoHundredThousandSortedSegmentsAreTakenAndReleased) {
+  // Quadratic in the descent; the hash keeps it linear. Every answer is
+  // known without the reference: all new, then all duplicates.
+  constexpr int N = 200000;
+  auto tree = std::make_unique<TTrackTree>(0, 0);
+  for (int i = 1; i <= N; ++i) ASSERT_TRUE(tree->Insert(NodeOf({i, i + 1, i, i + 1, 5, 1}))) << i;
+  for (int i = N; i >= 1; i -= 997) {
+    TTrackNode* again = NodeOf({i, i + 1, i, i + 1, 5, 1});
+    EXPECT_FALSE(tree->Insert(again)) << i;
+    delete again;
+  }
+  EXPECT_EQ(tree->Count(), static_cast<size_t>(N) + 1);
+  tree.reset();  // ASan checks that every held node is released once
+}
