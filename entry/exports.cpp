@@ -1,11 +1,15 @@
 // The exported boundary of the importer module.
 #include "entry/exports.h"
 
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "entry/import_driver.h"
 #include "entry/recognition.h"
+#include "entry/server_module.h"
 #include "mapping/user_translate.h"
+#include "translate/translator.h"
 
 // Every export has exactly the type the host calls it with.
 #define IMPORTER_EXPORT_TYPE_CHECK(NAME) \
@@ -36,18 +40,34 @@ tarsel::TObject* TARSEL_STDCALL LoadOrcadPcbData(const char* fileName) {
   return LoadDesignForCaller(fileName);
 }
 
-// The library import is not yet part of the module: it answers failure.
-
-tarsel::Bool8 TARSEL_STDCALL ImportLibraryIntoPcb(const tarsel::ShortString*,
+// The second argument carries nothing the importer uses.
+tarsel::Bool8 TARSEL_STDCALL ImportLibraryIntoPcb(const tarsel::ShortString* fileName,
                                                   const tarsel::ShortString*) {
-  return 0;
+  if (!fileName) return 0;
+  return RunImport(fileName->Str(), true) ? 1 : 0;
 }
 
-tarsel::Bool8 TARSEL_STDCALL ImportLibraryComponentList(void*, const tarsel::NameList*,
+// Each named footprint of the dialog's design goes into a new library
+// document of its own. The design stays with whoever loaded it.
+tarsel::Bool8 TARSEL_STDCALL ImportLibraryComponentList(void*, const tarsel::NameList* names,
                                                         tarsel::TObject* dialog) {
+  auto* translateDialog = dynamic_cast<TTranslateDialog*>(dialog);
+  bool result = false;
+  if (translateDialog && translateDialog->Design()) {
+    std::vector<std::string> list;
+    if (names && names->Items) {
+      for (int32_t i = 0; i < names->Count; ++i)
+        if (names->Items[i]) list.emplace_back(names->Items[i]);
+    }
+    auto* translator = new TOrcadTranslator(translateDialog->Design());
+    translator->AttachDialog(translateDialog);
+    translator->TranslateLibraryComponents(list);
+    delete translator;
+    result = true;
+  }
   // The dialog is the caller's no longer: it is released in every case.
   tarsel::TObject::Free(dialog);
-  return 0;
+  return result ? 1 : 0;
 }
 
 tarsel::TObject* TARSEL_STDCALL CreateTranslateDialog(void* owner, tarsel::TObject* design) {
@@ -58,6 +78,9 @@ tarsel::Bool8 TARSEL_STDCALL RunTranslateDialog(tarsel::TObject* dialog) {
   return RunTranslateDialogModal(dialog) ? 1 : 0;
 }
 
-void TARSEL_STDCALL ServerFactory(tarsel::IServerModule** server, tarsel::IClient*) {
-  if (server) *server = nullptr;
+void TARSEL_STDCALL ServerFactory(tarsel::IServerModule** server, tarsel::IClient* client) {
+  if (!server) return;
+  auto* module = new TOrcadLayoutImporterServerModule(client);
+  module->AddRef();
+  *server = module;
 }
