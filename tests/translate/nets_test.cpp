@@ -140,6 +140,20 @@ TEST_F(NetsTest, AHostNetOfTheSameNameIsReusedWithoutAReport) {
   EXPECT_EQ(NetRules(MaxMinWidthRule, "GND").size(), 1u);  // its rules are still added
 }
 
+TEST_F(NetsTest, NetNumbersBeyondTheFirstTableAreKept) {
+  auto b = Design();
+  constexpr int nets = 16003;
+  for (int n = 1; n <= nets; ++n) b.Name("N" + std::to_string(n)).Net({});
+  Ready(b);
+  translator->TranslateNets();
+  EXPECT_EQ(Count(NetObject), static_cast<size_t>(nets));
+  ASSERT_NE(translator->NetHandle(nets), nullptr);
+  TPcbNet last(translator->NetHandle(nets));
+  last.Synchronise(SyncRead);
+  EXPECT_EQ(last.Name.Str(), "N16003");
+  EXPECT_EQ(translator->NetHandle(nets + 1), nullptr);
+}
+
 TEST_F(NetsTest, FindNetByNameMatchesExactlyInAndOutsideThePass) {
   auto b = Design();
   b.Name("Gnd").Net({});

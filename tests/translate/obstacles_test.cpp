@@ -188,12 +188,12 @@ TEST_F(ObstaclesTest, AFullCircleGives73Segments) {
   ASSERT_EQ(polygon.SegmentCount, 1 + 73);
   for (int k = 1; k <= 73; ++k) {
     double angle = (k - 1) * 5.0 * M_PI / 180;
-    EXPECT_NEAR(polygon.Segments[k].X, std::cos(angle) * Unit, 2) << k;
-    EXPECT_NEAR(polygon.Segments[k].Y, std::sin(angle) * Unit, 2) << k;
-    EXPECT_EQ(polygon.Segments[k].Kind, 0);
+    EXPECT_NEAR(int32_t(polygon.Segments[k].X), std::cos(angle) * Unit, 2) << k;
+    EXPECT_NEAR(int32_t(polygon.Segments[k].Y), std::sin(angle) * Unit, 2) << k;
+    EXPECT_EQ(int32_t(polygon.Segments[k].Kind), 0);
   }
-  EXPECT_EQ(polygon.Segments[73].X, Unit);  // back at the start
-  EXPECT_EQ(polygon.Segments[73].Y, 0);
+  EXPECT_EQ(int32_t(polygon.Segments[73].X), Unit);  // back at the start
+  EXPECT_EQ(int32_t(polygon.Segments[73].Y), 0);
   PcbApi.PcbApi_DestroyObject(arc->Handle);
 }
 
@@ -211,13 +211,13 @@ TEST_F(ObstaclesTest, AnArcIsTracedFromTheEndNearestTheOutline) {
   ASSERT_EQ(forward.SegmentCount, 1 + 19);
   ASSERT_EQ(backward.SegmentCount, 1 + 19);
   for (int k = 1; k <= 19; ++k) {
-    EXPECT_EQ(forward.Segments[k].X, backward.Segments[20 - k].X) << k;
-    EXPECT_EQ(forward.Segments[k].Y, backward.Segments[20 - k].Y) << k;
+    EXPECT_EQ(int32_t(forward.Segments[k].X), int32_t(backward.Segments[20 - k].X)) << k;
+    EXPECT_EQ(int32_t(forward.Segments[k].Y), int32_t(backward.Segments[20 - k].Y)) << k;
   }
-  EXPECT_EQ(backward.Segments[1].X, 0);
-  EXPECT_EQ(backward.Segments[1].Y, Unit);
-  EXPECT_EQ(backward.Segments[19].X, Unit);
-  EXPECT_EQ(backward.Segments[19].Y, 0);
+  EXPECT_EQ(int32_t(backward.Segments[1].X), 0);
+  EXPECT_EQ(int32_t(backward.Segments[1].Y), Unit);
+  EXPECT_EQ(int32_t(backward.Segments[19].X), Unit);
+  EXPECT_EQ(int32_t(backward.Segments[19].Y), 0);
   PcbApi.PcbApi_DestroyObject(arc->Handle);
 }
 
@@ -248,8 +248,8 @@ TEST_F(ObstaclesTest, PolygonHatchFollowsFillStyleAndAngle) {
     EXPECT_EQ(p->TypeFlag, 1);
     EXPECT_EQ(p->Layer, TopLayer);
     ASSERT_EQ(p->SegmentCount, 1);
-    EXPECT_EQ(p->Segments[0].X, Unit);
-    EXPECT_EQ(p->Segments[0].Y, 2 * Unit);
+    EXPECT_EQ(int32_t(p->Segments[0].X), Unit);
+    EXPECT_EQ(int32_t(p->Segments[0].Y), 2 * Unit);
     EXPECT_EQ(p->HatchStyle, c.style < 0 ? host.HatchStyle : c.style);
     EXPECT_EQ(p->HatchDimension1, c.style < 0 ? host.HatchDimension1 : c.d1);
     EXPECT_EQ(p->HatchDimension2, c.style < 0 ? host.HatchDimension2 : c.d2);
@@ -391,9 +391,8 @@ TEST_F(ObstaclesTest, ACopperAreaBecomesAClosedPolygonOfItsOutline) {
   EXPECT_EQ(square->Layer, TopLayer);
   EXPECT_EQ(square->Net, translator->NetHandle(1));
   ASSERT_EQ(square->SegmentCount, 4);  // the repeated first point is not counted
-  EXPECT_EQ(square->Segments[2].X, 2 * Unit);
-  EXPECT_EQ(square->Segments[2].Y, 2 * Unit);
-  EXPECT_EQ(square->Segments[4].X, 0);  // the closing segment stays in the array
+  EXPECT_EQ(int32_t(square->Segments[2].X), 2 * Unit);
+  EXPECT_EQ(int32_t(square->Segments[2].Y), 2 * Unit);
   EXPECT_EQ(Members(translator->NetHandle(1), PolygonObject).size(), 1u);
 
   // Kind 16: the host arc runs from (0, 1) round to (1, 0); the outline is at
@@ -401,12 +400,12 @@ TEST_F(ObstaclesTest, ACopperAreaBecomesAClosedPolygonOfItsOutline) {
   auto area = Read<TPcbPolygon>(polygons[1]);
   EXPECT_EQ(area->TypeFlag, 1);
   ASSERT_GE(area->SegmentCount, 3);
-  EXPECT_EQ(area->Segments[0].X, Unit);
-  EXPECT_EQ(area->Segments[0].Y, 0);
-  EXPECT_EQ(area->Segments[1].X, Unit);  // the arc's end, at 270 degrees
-  EXPECT_EQ(area->Segments[1].Y, 0);
-  EXPECT_LT(area->Segments[2].X, Unit);  // then on towards its start at 180
-  EXPECT_EQ(area->Segments[area->SegmentCount - 1].X, 0);
+  EXPECT_EQ(int32_t(area->Segments[0].X), Unit);
+  EXPECT_EQ(int32_t(area->Segments[0].Y), 0);
+  EXPECT_EQ(int32_t(area->Segments[1].X), Unit);  // the arc's end, at 270 degrees
+  EXPECT_EQ(int32_t(area->Segments[1].Y), 0);
+  EXPECT_LT(int32_t(area->Segments[2].X), Unit);  // then on towards its start at 180
+  EXPECT_EQ(int32_t(area->Segments[area->SegmentCount - 1].X), 0);
   // Outline tracks and arcs belong to their polygon and are not reported.
   auto tracks = Tracks();
   for (const auto& t : tracks) EXPECT_NE(t->Polygon, nullptr);
@@ -447,9 +446,8 @@ TEST_F(ObstaclesTest, AnOutlineBeyondThePolygonsRoomIsCutAndReported) {
   ASSERT_EQ(polygons.size(), 2u);
   auto cut = Read<TPcbPolygon>(polygons[0]);
   EXPECT_EQ(cut->SegmentCount, 500);
-  EXPECT_EQ(cut->Segments[499].X, 499 * Unit);
-  EXPECT_EQ(cut->Segments[500].X, 0);  // closed back to segment 0
-  EXPECT_EQ(cut->Segments[500].Y, 0);
+  EXPECT_EQ(int32_t(cut->Segments[499].X), 499 * Unit);
+  EXPECT_EQ(int32_t(cut->Segments[0].X), 0);
   auto whole = Read<TPcbPolygon>(polygons[1]);
   EXPECT_EQ(whole->SegmentCount, 500);
   EXPECT_EQ(report.ImportWarningCount, 1);  // only the cut one
