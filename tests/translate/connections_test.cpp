@@ -1,0 +1,361 @@
+// The connection pass: routed segments, arcs and vias, their duplicates and
+// nets, vias on plane nets, and chains whose neighbours or records are missing.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/korvex/inspect.h"
+#include "pcbmodel/board.h"
+#include "pcbmodel/groups.h"
+#include "pcbmodel/layers.h"
+#include "pcbmodel/objects.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "translator_fixture.h"
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+constexpr int PosTop = 1, PosBottom = 2, PosInner = 3, PosDrill = 4;
+constexpr int32_t Mil10 = 100000;  // 12 file units
+
+using V = fixture::VertexFields;
+
+fixture::PadShapeFields Square(int32_t half, uint8_t shape = 1) {
+  return {.left = half, .below = half, .right = half, .above = half, .shape = shape};
+}
+
+template <typename W>
+std::unique_ptr<W> Read(tarsel::Handle h) {
+  auto w = std::make_unique<W>(h);
+  w->Synchronise(SyncRead);
+  return w;
+}
+
+class ConnectionsTest : public TranslatorTest {
+ protected:
+  // 1/1200 inch per unit; via stack 1: 10 mil with a 5 mil hole; via stack 2:
+  // the same pad with a 4 mil hole; via stack 3: top and bottom differ.
+  fixture::MaxFileBuilder Design() {
+    fixture::MaxFileBuilder b;
+    b.Header().Db({.inchFactor = 1.0 / 1200, .xMax = 12000, .yMax = 12000});
+    b.NamedLayer("Conn").NamedLayer("TOP").NamedLayer("BOTTOM").NamedLayer("INNER").NamedLayer("DRILL");
+    b.Name("V1").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosInner, Square(6)},
+                                      {PosDrill, Square(3)}}});
+    b.Name("V2").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosInner, Square(6)},
+                                      {PosDrill, {.left = 2, .below = 3, .right = 3, .above = 3}}}});
+    b.Name("V3").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(9)}, {PosInner, Square(3)},
+                                      {PosDrill, Square(3)}}});
+    return b;
+  }
+  void LoadAndMap(fixture::MaxFileBuilder& b) {
+    b.EndOfFile();
+    Load(b);
+    MakeTranslator();
+    translator->LayerMap[PosTop] = TopLayer;
+    translator->LayerMap[PosBottom] = BottomLayer;
+    translator->LayerMap[PosInner] = MidLayer1;
+    translator->LayerMap[PosDrill] = DrillGuide;
+  }
+  tarsel::Handle MakeNet(int number, const std::string& name) {
+    TPcbNet net(PcbApi.PcbApi_CreateObject(NetObject));
+    net.Synchronise(SyncRead);
+    net.Name.Assign(name);
+    net.Synchronise(SyncWrite);
+    PcbApi.PcbApi_AddObjectToContainer(Board(), net.Handle);
+    translator->SetNetHandle(number, net.Handle);
+    return net.Handle;
+  }
+  TOrcadConnectionRec Connection(int i) { return TOrcadConnectionRec(design->GetConnection(i)->Body()); }
+  size_t Events(const std::string& prefix) {
+    const auto events = ImportEvents();
+    return std::count_if(events.begin(), events.end(),
+                         [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+  }
+};
+
+// --- tracks ------------------------------------------------------------------------
+
+TEST_F(ConnectionsTest, ASegmentSharedByTwoConnectionsGivesOneTrackAndAnotherWidthASecond) {
+  auto b = Design();
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosTop}, V{.x = 120, .y = 0, .width = 12, .layer = PosTop}}});
+  // The same segment, stored the other way round.
+  b.Connection({.vertices = {V{.x = 120, .y = 0, .width = 12, .layer = PosTop}, V{.x = 0, .y = 0, .width = 12, .layer = PosTop}}});
+  // Same ends, twice as wide.
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 24, .layer = PosTop}, V{.x = 120, .y = 0, .width = 24, .layer = PosTop}}});
+  // Same ends and width on another layer.
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosBottom}, V{.x = 120, .y = 0, .width = 12, .layer = PosBottom}}});
+  LoadAndMap(b);
+
+  EXPECT_TRUE(translator->TranslateConnections());
+
+  std::set<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int>> tracks;
+  for (auto h : Objects(TrackObject)) {
+    auto t = Read<TPcbTrack>(h);
+    tracks.insert({t->X, t->Y, t->X2, t->Y2, t->Width, t->Layer});
+  }
+  EXPECT_EQ(tracks, (std::set<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int>>{
+                        {0, 0, 1000000, 0, Mil10, TopLayer},
+                        {0, 0, 1000000, 0, 2 * Mil10, TopLayer},
+                        {0, 0, 1000000, 0, Mil10, BottomLayer}}));
+  EXPECT_EQ(Events("Track Added At: "), 3u);
+  EXPECT_THAT(ImportEvents(), Contains("Import Events: Signal Track Information."));
+  EXPECT_EQ(translator->trackTree_, nullptr);  // the filter lives for the pass only
+}
+
+TEST_F(ConnectionsTest, TrackWidthAndLayerFallBackAsTheChainAllows) {
+  auto b = Design();
+  // Width 0 gives 10 mil; a layer that is not imported gives a track that is
+  // reported but kept off the board.
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 0, .layer = PosTop}, V{.x = 120, .y = 0, .width = 36, .layer = PosTop},
+                             V{.x = 240, .y = 0, .width = 12, .layer = 9}, V{.x = 360, .y = 0}}});
+  LoadAndMap(b);
+  translator->TranslateConnections();
+  std::vector<std::pair<int32_t, int32_t>> tracks;
+  for (auto h : Objects(TrackObject)) {
+    auto t = Read<TPcbTrack>(h);
+    tracks.push_back({t->X, t->Width});
+  }
+  EXPECT_THAT(tracks, UnorderedElementsAre(std::pair<int32_t, int32_t>{0, Mil10},
+                                           std::pair<int32_t, int32_t>{1000000, 3 * Mil10}));
+  EXPECT_EQ(Events("Track Added At: "), 3u);
+}
+
+TEST_F(ConnectionsTest, AnUnroutedChainGivesNoTrackButItsVias) {
+  auto b = Design();
+  b.Connection({.vertices = {V{.x = 0, .y = 0}, V{.x = 120, .y = 0, .via = 1}, V{.x = 240, .y = 120}}});
+  LoadAndMap(b);
+  translator->TranslateConnections();
+  EXPECT_THAT(Objects(TrackObject), IsEmpty());
+  auto vias = Objects(ViaObject);
+  ASSERT_EQ(vias.size(), 1u);
+  auto via = Read<TPcbVia>(vias[0]);
+  EXPECT_EQ(via->X, 1000000);
+  EXPECT_EQ(via->Y, 0);
+  EXPECT_EQ(via->Size, Mil10);
+  EXPECT_EQ(via->HoleSize, Mil10 / 2);
+  EXPECT_EQ(Events("Via Added at "), 1u);
+}
+
+TEST_F(ConnectionsTest, AViaFlagOnTheFirstVertexAsksForTheViaAtTheSecond) {
+  auto b = Design();
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .via = 1}, V{.x = 120, .y = 0}}});            // none
+  b.Connection({.vertices = {V{.x = 0, .y = 240, .via = 1}, V{.x = 120, .y = 240, .via = 2}}});  // one, at the second
+  LoadAndMap(b);
+  translator->TranslateConnections();
+  auto vias = Objects(ViaObject);
+  ASSERT_EQ(vias.size(), 1u);
+  auto via = Read<TPcbVia>(vias[0]);
+  EXPECT_EQ(via->X, 1000000);
+  EXPECT_EQ(via->Y, 2000000);
+  EXPECT_EQ(via->HoleSize, translator->ConvertCoord(5));  // the second vertex's stack
+}
+
+// --- vias ---------------------------------------------------------------------------
+
+TEST_F(ConnectionsTest, ViasOnPlaneNetsBecomeMultiLayerPads) {
+  auto b = Design();
+  b.Name("SIG").Net({});
+  b.Name("FLAGGED").Net({.netFlags = 0x10});
+  b.Name("GND").Net({});
+  b.Name("VCC").Net({});
+  for (int16_t n = 1; n <= 4; ++n)
+    b.Connection({.net = n, .vertices = {V{.x = 0, .y = 120 * n}, V{.x = 120, .y = 120 * n, .via = 3}}});
+  LoadAndMap(b);
+  translator->board_->SetPlaneNetName(1, "GND");  // the net of "Internal Plane 1"
+  translator->planeNets_.push_back("VCC");      // a copper area on a plane
+  for (int n = 1; n <= 4; ++n) MakeNet(n, "N");
+
+  EXPECT_FALSE(translator->IsPlaneNet(Connection(0)));
+  EXPECT_TRUE(translator->IsPlaneNet(Connection(1)));
+  EXPECT_TRUE(translator->IsPlaneNet(Connection(2)));
+  EXPECT_TRUE(translator->IsPlaneNet(Connection(3)));
+
+  translator->TranslateConnections();
+
+  auto vias = Objects(ViaObject);
+  ASSERT_EQ(vias.size(), 1u);
+  EXPECT_EQ(Read<TPcbVia>(vias[0])->Y, 1000000);
+  auto pads = Objects(PadObject);
+  ASSERT_EQ(pads.size(), 3u);
+  for (auto h : pads) {
+    auto pad = Read<TPcbPad>(h);
+    EXPECT_EQ(pad->Layer, MultiLayer);
+    EXPECT_EQ(pad->TopXSize, Mil10);
+    EXPECT_EQ(pad->MidXSize, Mil10 / 2);  // the stack's table, as for component pads
+    EXPECT_EQ(pad->BotXSize, translator->ConvertCoord(18));
+    EXPECT_EQ(pad->HoleSize, Mil10 / 2);
+    EXPECT_EQ(pad->StateByte, 1);
+    EXPECT_EQ(pad->Name.Str(), "");
+    EXPECT_EQ(pad->X, 1000000);  // no centre correction
+  }
+  EXPECT_EQ(Events("Component Pad Added: "), 3u);
+}
+
+TEST_F(ConnectionsTest, AViaAtThePlaceAndWithTheHoleOfAnotherIsDropped) {
+  auto b = Design();
+  b.Name("GND").Net({.netFlags = 0x10});
+  b.Connection({.vertices = {V{.x = 0, .y = 0}, V{.x = 120, .y = 0, .via = 1}}});
+  b.Connection({.vertices = {V{.x = 240, .y = 0}, V{.x = 120, .y = 0, .via = 1}}});  // the same via
+  b.Connection({.vertices = {V{.x = 240, .y = 0}, V{.x = 120, .y = 0, .via = 2}}});  // another hole
+  b.Connection({.vertices = {V{.x = 240, .y = 0}, V{.x = 121, .y = 0, .via = 1}}});  // nearby, elsewhere
+  // Two via pads on a plane net at one place.
+  b.Connection({.net = 1, .vertices = {V{.x = 0, .y = 600}, V{.x = 120, .y = 600, .via = 1}}});
+  b.Connection({.net = 1, .vertices = {V{.x = 240, .y = 600}, V{.x = 120, .y = 600, .via = 1}}});
+  LoadAndMap(b);
+  const size_t alive = korvex::LiveObjectCount();
+
+  translator->TranslateConnections();
+
+  EXPECT_EQ(Objects(ViaObject).size(), 3u);
+  EXPECT_EQ(Objects(PadObject).size(), 1u);
+  EXPECT_EQ(Events("Via Added at "), 3u);
+  // The dropped via and pad are destroyed in the host, not left behind.
+  EXPECT_EQ(korvex::LiveObjectCount() - alive, 4u);
+}
+
+TEST_F(ConnectionsTest, TracksArcsAndViasJoinTheNetOfTheConnection) {
+  auto b = Design();
+  b.Name("N1").Net({});
+  b.Connection({.net = 1, .vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosTop},
+                                       V{.x = 120, .y = 0, .width = 12, .via = 1, .layer = PosTop},
+                                       V{.x = 120, .y = 120, .width = 12, .layer = PosTop, .kind = 4},
+                                       V{.x = 240, .y = 120, .layer = PosTop}}});
+  b.Connection({.net = 9, .vertices = {V{.x = 0, .y = 600, .layer = PosTop}, V{.x = 120, .y = 600, .layer = PosTop}}});
+  LoadAndMap(b);
+  tarsel::Handle net = MakeNet(1, "N1");
+
+  translator->TranslateConnections();
+
+  std::vector<uint8_t> inNet;
+  for (uint8_t kind : {TrackObject, ArcObject, ViaObject, PadObject}) {
+    ForEachHostObject(net, kind, [&](tarsel::Handle h) {
+      inNet.push_back(GetObjectKind(h));
+      return true;
+    });
+  }
+  EXPECT_THAT(inNet, UnorderedElementsAre(TrackObject, ArcObject, ViaObject));
+  for (auto h : Objects(TrackObject)) {
+    auto t = Read<TPcbTrack>(h);
+    EXPECT_EQ(t->Net, t->Y == 0 ? net : nullptr);  // net 9 has no host net
+  }
+}
+
+TEST_F(ConnectionsTest, AViaWhoseStackIsMissingIsReportedAndNotMade) {
+  auto b = Design();
+  b.Name("N1").Net({});
+  b.Connection({.net = 1, .vertices = {V{.x = 0, .y = 0}, V{.x = 120, .y = 0, .via = 7}}});
+  LoadAndMap(b);
+  MakeNet(1, "N1");
+  translator->TranslateConnections();
+  EXPECT_THAT(Objects(ViaObject), IsEmpty());
+  EXPECT_THAT(Objects(PadObject), IsEmpty());
+  EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Via pad stack 7 of net N1 does not exist.",
+                                            "          The via is not imported."));
+  EXPECT_EQ(report.ImportWarningCount, 1);
+}
+
+// --- arcs ---------------------------------------------------------------------------
+
+TEST_F(ConnectionsTest, ArcCentreVerticesGiveArcsAndARepeatedArcIsDropped) {
+  auto b = Design();
+  // From (100, 0) mil around the origin to (0, 100) mil.
+  const std::vector<V> quarter = {V{.x = 120, .y = 0, .width = 12, .layer = PosTop},
+                                  V{.x = 0, .y = 0, .width = 24, .layer = PosTop, .kind = 4},
+                                  V{.x = 0, .y = 120, .layer = PosTop}};
+  b.Connection({.vertices = quarter});
+  b.Connection({.vertices = quarter});
+  LoadAndMap(b);
+  const size_t alive = korvex::LiveObjectCount();
+
+  translator->TranslateConnections();
+
+  auto arcs = Objects(ArcObject);
+  ASSERT_EQ(arcs.size(), 1u);
+  auto arc = Read<TPcbArc>(arcs[0]);
+  EXPECT_EQ(arc->X, 0);
+  EXPECT_EQ(arc->Y, 0);
+  EXPECT_EQ(arc->Radius, 1000000);
+  EXPECT_EQ(arc->Width, 2 * Mil10);  // the centre's width
+  EXPECT_EQ(arc->Layer, TopLayer);
+  EXPECT_DOUBLE_EQ(arc->StartAngle, 0.0);
+  EXPECT_DOUBLE_EQ(arc->EndAngle, 90.0);
+  EXPECT_THAT(Objects(TrackObject), IsEmpty());  // both segments belong to the arc
+  EXPECT_EQ(Events("Arc Added At: "), 1u);
+  EXPECT_EQ(korvex::LiveObjectCount() - alive, 1u);  // the repeated arc was destroyed
+}
+
+TEST_F(ConnectionsTest, AnArcCentreEndingTheChainMakesNoArc) {
+  auto b = Design();
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .layer = PosTop}, V{.x = 120, .y = 0, .layer = PosTop},
+                             V{.x = 240, .y = 0, .layer = PosTop, .kind = 4}}});
+  LoadAndMap(b);
+  EXPECT_EQ(translator->BuildConnectionArc(Connection(0), 1), nullptr);
+  EXPECT_EQ(translator->BuildConnectionArc(Connection(0), -1), nullptr);
+  translator->TranslateConnections();
+  EXPECT_THAT(Objects(ArcObject), IsEmpty());
+  EXPECT_EQ(Objects(TrackObject).size(), 1u);
+}
+
+// A neighbour outside the chain gives no slope. Read as a vertex at the
+// origin instead, each of these chains would give the other answer.
+struct DirectionCase {
+  const char* name;
+  std::vector<V> chain;
+  int j;
+  bool startsAtFirst;
+};
+
+TEST_F(ConnectionsTest, ArcDirectionNearTheChainEndsReadsNoVertexOutsideIt) {
+  const std::vector<DirectionCase> cases = {
+      // j = 0 with three vertices: no Vertex[3], the ratio stays 1.0.
+      {"first arc, no segment after it", {V{.x = 100, .y = 0}, V{.x = 0, .y = 0, .kind = 4}, V{.x = -100, .y = 10}}, 0, true},
+      // After an arc centre with j < 3: no Vertex[5], the ratio stays 0.0.
+      {"second arc at the end",
+       {V{.x = 0, .y = 0}, V{.x = 50, .y = 0, .kind = 4}, V{.x = 100, .y = 0}, V{.x = 150, .y = 0, .kind = 4},
+        V{.x = 200, .y = 10}},
+       2, true},
+      // Inside the chain: the slope of the segment before the arc decides.
+      // (A flat one gives false, inverted as the end lies up and right.)
+      {"flat segment before the arc",
+       {V{.x = 0, .y = 0}, V{.x = 100, .y = 10}, V{.x = 150, .y = 10, .kind = 4}, V{.x = 150, .y = 60}},
+       1, true},
+      {"steep segment before the arc",
+       {V{.x = 0, .y = 0}, V{.x = 10, .y = 100}, V{.x = 60, .y = 100, .kind = 4}, V{.x = 60, .y = 150}},
+       1, false},
+      // Without an end vertex the ratio alone decides.
+      {"no end vertex", {V{.x = 0, .y = 0}, V{.x = 10, .y = 0, .kind = 4}}, 0, true},
+  };
+  auto b = Design();
+  for (const auto& c : cases) b.Connection({.vertices = c.chain});
+  LoadAndMap(b);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(translator->ArcStartsAtFirst(Connection(int(i)), cases[i].j), cases[i].startsAtFirst)
+        << cases[i].name;
+  }
+  EXPECT_FALSE(translator->ArcStartsAtFirst(Connection(0), -1));
+}
+
+TEST_F(ConnectionsTest, AnArcStartingAtItsSecondEndSwapsItsAngles) {
+  auto b = Design();
+  // After a steep segment, with the end up and to the right of the start,
+  // the arc runs from its end (90 degrees) to its start (180 degrees).
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .layer = PosTop}, V{.x = 10, .y = 100, .layer = PosTop},
+                             V{.x = 60, .y = 100, .layer = PosTop, .kind = 4}, V{.x = 60, .y = 150, .layer = PosTop}}});
+  LoadAndMap(b);
+  std::unique_ptr<TPcbArc> arc(translator->BuildConnectionArc(Connection(0), 1));
+  ASSERT_NE(arc, nullptr);
+  EXPECT_DOUBLE_EQ(arc->StartAngle, 90.0);
+  EXPECT_DOUBLE_EQ(arc->EndAngle, 180.0);
+  PcbApi.PcbApi_DestroyObject(arc->Handle);
+}
+
+}  // namespace
