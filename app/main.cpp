@@ -325,6 +325,16 @@ int RunImportCommand(const Options& options) {
 
   const std::string output =
       options.Output.empty() ? Beside(options.File, ".PcbDoc.json") : options.Output;
+  // The report and the document go into that folder; it must be there.
+  for (const std::string& target : {output, options.Svg}) {
+    if (target.empty()) continue;
+    const std::filesystem::path parent = std::filesystem::path(target).parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+      std::fprintf(stderr, "orcad-import: %s: no such folder\n", parent.string().c_str());
+      return ExitUsage;
+    }
+  }
   tarsel_client::SetOutputDocumentPath(output);
   korvex::SetProgressEnabled(!options.Quiet);
 

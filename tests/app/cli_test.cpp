@@ -1,75 +1,10 @@
 // orcad-import run as a separate process: exit status, standard output and
 // standard error.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include "cli_fixture.h"
 
 namespace {
 
-struct Outcome {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class OrcadImport : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orcad-import-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-  }
-
-  // Runs the program with the arguments, no shell between.
-  Outcome Start(const std::vector<std::string>& args) {
-    Outcome run;
-    std::string out = folder + "/stdout", err = folder + "/stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(ORCAD_IMPORT_PATH));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(ORCAD_IMPORT_PATH, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      run.Status = WEXITSTATUS(status);
-    run.Out = Slurp(out);
-    run.Err = Slurp(err);
-    return run;
-  }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = folder + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  std::string folder;
-};
-
-std::string Header(const std::string& name) {
-  std::string field = name;
-  field.resize(40, '\0');
-  return std::string("\x01\x00\x2c\x00", 4) + field + std::string("\x07\x00\x03\x00", 4);
-}
+using namespace cli;
 
 TEST_F(OrcadImport, RecognisesAnOrcadDesign) {
   std::string file = Write("BOARD.MAX", Header("OrCAD INC., Layout Database V9.20"));
@@ -121,17 +56,29 @@ TEST_P(OrcadImportUsage, BadUsageExitsWithTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, OrcadImportUsage,
-    ::testing::Values(UsageCase{{}, "no mode given"},
+    ::testing::Values(UsageCase{{}, "no FILE given"},
                       UsageCase{{"--recognise"}, "--recognise needs a FILE"},
                       UsageCase{{"--frobnicate"}, "unknown option --frobnicate"},
                       UsageCase{{"--recognise", "a.max", "b.max"}, "unexpected argument b.max"},
                       UsageCase{{"--recognise", "a.max", "--recognise", "b.max"},
-                                "only one mode may be given"}));
+                                "only one mode may be given"},
+                      UsageCase{{"a.max", "b.max"}, "unexpected argument b.max"},
+                      UsageCase{{"--map", "TOP", "a.max"}, "--map needs NAME=LAYER"},
+                      UsageCase{{"--map", "=Top Layer", "a.max"}, "--map needs NAME=LAYER"},
+                      UsageCase{{"a.max", "--map"}, "--map needs a value"},
+                      UsageCase{{"--detail", "Verbose", "a.max"}, "--detail takes None, Brief"},
+                      UsageCase{{"--cancel", "--skip-unmapped", "a.max"}, "cannot be combined"},
+                      UsageCase{{"--recognise", "a.max", "--events"}, "takes no import options"}));
 
 TEST_F(OrcadImport, HelpDescribesTheCommands) {
   Outcome run = Start({"--help"});
   EXPECT_EQ(run.Status, 0);
-  EXPECT_NE(run.Out.find("--recognise FILE"), std::string::npos);
+  for (const char* option :
+       {"--recognise FILE", "--output PATH", "--svg PATH", "--map NAME=LAYER", "--detail LEVEL",
+        "--no-errors", "--no-warnings", "--events", "--colors", "--no-mask-rules",
+        "--no-paste-rules", "--no-via-under-pad", "--save-defaults", "--cancel", "--view-report",
+        "--skip-unmapped", "--quiet"})
+    EXPECT_NE(run.Out.find(option), std::string::npos) << option;
   EXPECT_EQ(run.Err, "");
 }
 

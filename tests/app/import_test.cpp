@@ -1,0 +1,243 @@
+// orcad-import FILE.MAX end to end: the demo board, broken and foreign
+// files, the dialog options, and every real board.
+#include <set>
+
+#include "cli_fixture.h"
+#include "support/max_builder.h"
+
+namespace {
+
+using namespace cli;
+using fixture::MaxFileBuilder;
+
+class OrcadImportBoard : public OrcadImport {
+ protected:
+  // The committed demo board, copied into the test's folder.
+  std::string Demo() {
+    std::string copy = folder + "/DEMO.MAX";
+    std::filesystem::copy_file(EXAMPLES_DIR "/DEMO.MAX", copy);
+    return copy;
+  }
+  // A small design whose used layer (FABDWG) is not in the stored defaults.
+  std::string WithUnmappedLayer(const std::string& name = "FABDWG") {
+    MaxFileBuilder b;
+    b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
+    b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer(name, 4);
+    b.Name("OUTLINE").Obstacle({.x2 = 500,
+                                .y2 = 500,
+                                .width = 10,
+                                .layer = 3,
+                                .type = 0,
+                                .points = {{0, 0}, {500, 0}, {500, 500}}});
+    b.EndOfFile();
+    return b.WriteTo(folder + "/FAB.MAX");
+  }
+  bool Exists(const std::string& path) const { return std::filesystem::exists(path); }
+};
+
+TEST_F(OrcadImportBoard, ImportsTheDemoBoardBesideIt) {
+  const std::string file = Demo();
+  Outcome run = Start({file, "--svg", folder + "/DEMO.svg"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Status: Translation Successful\nReport: " + folder + "/DEMO.rpt\nDocument: " +
+                         folder + "/DEMO.PcbDoc.json\nPicture: " + folder + "/DEMO.svg\n");
+  EXPECT_EQ(run.Err, "");
+  const std::string json = Slurp(folder + "/DEMO.PcbDoc.json");
+  for (const char* expected : {"\"GND\"", "\"+5V\"", "\"SDA\"", "\"U1\"", "\"74HC00\"", "\"C3\""})
+    EXPECT_NE(json.find(expected), std::string::npos) << expected;
+  EXPECT_NE(Slurp(folder + "/DEMO.svg").find("<svg"), std::string::npos);
+  const std::string report = Slurp(folder + "/DEMO.rpt");
+  EXPECT_EQ(
+      report.rfind("Tarsel Design System: OrCAD Version 9.x To Tarsel 99 Translator Report\r\n"
+                   "PCB File : DEMO.MAX\r\n",
+                   0),
+      0u)
+      << report;
+}
+
+TEST_F(OrcadImportBoard, TheSameBoardGivesTheSameBytes) {
+  const std::string file = Demo();
+  ASSERT_EQ(Start({file, "--quiet", "--output", folder + "/a/one.json"}).Status, 2)
+      << "an output folder that does not exist";
+  std::filesystem::create_directories(folder + "/a");
+  std::filesystem::create_directories(folder + "/b");
+  Outcome first = Start({file, "--quiet", "--output", folder + "/a/one.json"});
+  Outcome second = Start({file, "--quiet", "--output", folder + "/b/two.json"});
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  EXPECT_EQ(first.Out, "Status: Translation Successful\nReport: " + folder + "/a/DEMO.rpt\n");
+  EXPECT_EQ(Slurp(folder + "/a/one.json"), Slurp(folder + "/b/two.json"));
+  EXPECT_EQ(Slurp(folder + "/a/DEMO.rpt"), Slurp(folder + "/b/DEMO.rpt"));
+  EXPECT_FALSE(Exists(folder + "/DEMO.rpt")) << "the report goes beside the output document";
+}
+
+TEST_F(OrcadImportBoard, ABrokenFileFailsWithTheFailedStatusAndItsReport) {
+  MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000}).NamedLayer("TOP", 1).Truncated(11, 44, 12);
+  const std::string file = b.WriteTo(folder + "/CUT.MAX");
+  Outcome run = Start({file, "--quiet"});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(run.Out, "Status: Translation Failed\nReport: " + folder + "/CUT.rpt\n");
+  EXPECT_NE(Slurp(folder + "/CUT.rpt").find("Load Errors : 1\r\n"), std::string::npos);
+  EXPECT_FALSE(Exists(folder + "/CUT.PcbDoc.json")) << "a failed import writes no document";
+}
+
+TEST_F(OrcadImportBoard, AFileTheImporterDoesNotRecogniseIsAUsageError) {
+  const std::string file = Write("NOTES.MAX", Header("orcad, but not in its own hand"));
+  Outcome run = Start({file});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find(file + ": not an OrCAD Layout design the importer can read"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_FALSE(Exists(folder + "/NOTES.rpt"));
+  Outcome missing = Start({folder + "/ABSENT.MAX"});
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_NE(missing.Err.find("no such file"), std::string::npos);
+}
+
+TEST_F(OrcadImportBoard, CancelFailsAndTheReportSaysSo) {
+  Outcome run = Start({Demo(), "--cancel", "--quiet"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out.rfind("Status: Translation Failed\n", 0), 0u) << run.Out;
+  EXPECT_NE(Slurp(folder + "/DEMO.rpt").find("ERROR: User Canceled Abort."), std::string::npos);
+}
+
+TEST_F(OrcadImportBoard, OkIsRefusedWhileAUsedLayerIsUnmapped) {
+  Outcome run = Start({WithUnmappedLayer(), "--quiet"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err,
+            "Selvane Error: All used OrCAD layers must be mapped to a Tarsel layer.\n"
+            "FABDWG is not mapped and is OrCAD layer type: Documentation\n");
+  EXPECT_EQ(run.Out.rfind("Status: Translation Failed\n", 0), 0u) << run.Out;
+}
+
+struct MappingCase {
+  const char* Name;
+  const char* Layer;
+  std::vector<std::string> Args;
+  const char* InReport;  // with events at level Full
+};
+
+class OrcadImportMapping : public OrcadImportBoard,
+                           public ::testing::WithParamInterface<MappingCase> {};
+
+TEST_P(OrcadImportMapping, AnUnmappedLayerCanBeMappedOrSkipped) {
+  std::vector<std::string> args = {WithUnmappedLayer(GetParam().Layer), "--quiet", "--events",
+                                   "--detail", "full"};
+  args.insert(args.end(), GetParam().Args.begin(), GetParam().Args.end());
+  Outcome run = Start(args);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_NE(Slurp(folder + "/FAB.rpt").find(GetParam().InReport), std::string::npos)
+      << Slurp(folder + "/FAB.rpt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OrcadImportMapping,
+    ::testing::Values(
+        MappingCase{"Map",
+                    "FABDWG",
+                    {"--map", "fabdwg=mechanical LAYER 3"},
+                    "Orcad Layer FABDWG mapped to Tarsel Layer Mechanical Layer 3"},
+        MappingCase{
+            "NotImportedThenSkipped",
+            "FABDWG",
+            {"--map", "FABDWG=not imported", "--map", "TOP=Bottom Layer", "--skip-unmapped"},
+            "Orcad Layer TOP mapped to Tarsel Layer Bottom Layer"},
+        MappingCase{"NameSplitAtTheLastEquals",
+                    "FAB=DWG",
+                    {"--map", "FAB=DWG=Mechanical Layer 4"},
+                    "Orcad Layer FAB=DWG mapped to Tarsel Layer Mechanical Layer 4"},
+        MappingCase{
+            "SkipUnmapped", "FABDWG", {"--skip-unmapped"}, "Orcad Layer FABDWG is not imported"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(OrcadImportBoard, SavedDefaultsServeTheNextImport) {
+  const std::string file = WithUnmappedLayer();
+  Outcome saved = Start({file, "--quiet", "--map", "FABDWG=Mechanical Layer 3", "--save-defaults"});
+  ASSERT_EQ(saved.Status, 0) << saved.Err;
+  EXPECT_NE(Slurp(folder + "/Quenary/Kestrune.ini").find("Mechanical Layer 3"), std::string::npos);
+  Outcome next = Start({file, "--quiet"});
+  EXPECT_EQ(next.Status, 0) << next.Err;
+}
+
+struct ChoiceFault {
+  const char* Name;
+  std::vector<std::string> Args;
+  const char* Says;
+};
+
+class OrcadImportFault : public OrcadImportBoard,
+                         public ::testing::WithParamInterface<ChoiceFault> {};
+
+TEST_P(OrcadImportFault, AChoiceTheDialogDoesNotOfferImportsNothing) {
+  std::vector<std::string> args = {Demo(), "--quiet"};
+  args.insert(args.end(), GetParam().Args.begin(), GetParam().Args.end());
+  Outcome run = Start(args);
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_NE(run.Err.find(GetParam().Says), std::string::npos) << run.Err;
+  EXPECT_FALSE(Exists(folder + "/DEMO.PcbDoc.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OrcadImportFault,
+    ::testing::Values(ChoiceFault{"UnknownTarselLayer",
+                                  {"--map", "TOP=Top Floor"},
+                                  "\"Top Floor\" is not a Tarsel layer the dialog offers"},
+                      ChoiceFault{
+                          "DetailNone",
+                          {"--detail", "None"},
+                          "the dialog offers the detail levels Brief, Normal, Full, Detailed"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(OrcadImportBoard, AnUnknownOrcadLayerIsNotedAndTheImportGoesOn) {
+  Outcome run = Start({Demo(), "--quiet", "--map", "SILK=Top Overlay"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Err.find("--map SILK=Top Overlay: the design has no OrCAD layer of that name"),
+            std::string::npos)
+      << run.Err;
+}
+
+TEST_F(OrcadImportBoard, ViewReportPrintsTheReport) {
+  Outcome run = Start({Demo(), "--quiet", "--view-report"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const std::string status = "Status: Translation Successful\n";
+  ASSERT_EQ(run.Out.rfind(status, 0), 0u) << run.Out;
+  EXPECT_EQ(run.Out.substr(status.size()),
+            Slurp(folder + "/DEMO.rpt") + "Report: " + folder + "/DEMO.rpt\n");
+}
+
+TEST_F(OrcadImportBoard, ReportOptionsReachTheReport) {
+  Outcome quiet = Start({Demo(), "--quiet", "--events", "--detail", "Detailed", "--no-errors"});
+  ASSERT_EQ(quiet.Status, 0) << quiet.Err;
+  const std::string report = Slurp(folder + "/DEMO.rpt");
+  EXPECT_NE(report.find("Load Event List :"), std::string::npos);
+  EXPECT_NE(report.find("Import Event List :"), std::string::npos);
+  EXPECT_NE(report.find("    Major Version      : 7"), std::string::npos) << "level 4 dumps";
+}
+
+// Every real board imports with unmapped layers left out.
+TEST_F(OrcadImportBoard, EveryRealBoardImports) {
+  const char* realdata = std::getenv("IMPORTER_REALDATA");
+  if (!realdata || !std::filesystem::is_directory(realdata)) GTEST_SKIP() << "no real designs";
+  int boards = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(realdata)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".MAX" && extension != ".max") continue;
+    ++boards;
+    const std::string stem = entry.path().stem().string();
+    const std::string output = folder + "/" + stem + ".PcbDoc.json";
+    Outcome run = Start({entry.path().string(), "--quiet", "--skip-unmapped", "--output", output,
+                         "--svg", folder + "/" + stem + ".svg"});
+    EXPECT_EQ(run.Status, 0) << stem << ": " << run.Err;
+    EXPECT_NE(run.Out.find("Status: Translation "), std::string::npos) << stem;
+    EXPECT_EQ(run.Out.find("Failed"), std::string::npos) << stem << ": " << run.Out;
+    EXPECT_TRUE(Exists(folder + "/" + stem + ".rpt")) << stem;
+    EXPECT_TRUE(Exists(output)) << stem;
+    EXPECT_GT(std::filesystem::file_size(output), 1000u) << stem;
+  }
+  EXPECT_GT(boards, 0);
+}
+
+}  // namespace
