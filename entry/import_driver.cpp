@@ -43,10 +43,6 @@ void ShowResult(bool succeeded, const TReportManager& report) {
     OpenReportInHost(report.ReportFileName);
 }
 
-// The library translation is not yet part of the translator: a library
-// import fails until it is.
-bool TranslateLibraryWith(TOrcadTranslator&) { return false; }
-
 }  // namespace
 
 bool RunImport(const std::string& fileName, bool library) {
@@ -64,7 +60,7 @@ bool RunImport(const std::string& fileName, bool library) {
     if (!LoadFailed(*loader, design.get())) {
       auto translator = std::make_unique<TOrcadTranslator>(design.get(), name, TargetBoard);
       translator->AttachReport(report.get());
-      succeeded = library ? TranslateLibraryWith(*translator) : translator->Translate();
+      succeeded = library ? translator->TranslateLibrary() : translator->Translate();
     }
     // The translator, then the design, then the loader go here.
   }
