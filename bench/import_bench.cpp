@@ -1,0 +1,258 @@
+// import_bench: the cost of a whole board import as the design grows.
+//
+//   import_bench [--sizes 1000,2000,...] [--sorted-only | --mixed-only] [--keep DIR]
+//
+// For every size it writes a large design (tools/large_design) and measures,
+// each size in a process of its own so that the peak memory is that size's:
+//   read       reading the file's bytes (the floor for any loader)
+//   load       TOrcadLoader into a TOrcadPCB, with the report attached
+//   translate  TOrcadTranslator::Translate into the embedded editor, the
+//              translate dialog accepted by the batch presenter
+//   save       the report file and the document saved as JSON
+//   peak       the process's maximum resident set (getrusage)
+// and prints one table row per size, with the ratio of each figure to the
+// size before it. The sorted rows are the worst case of the duplicate filter
+// for straight segments (every routed segment above and right of the last).
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/client.h"
+#include "fake_client.h"
+#include "host/korvex/korvex.h"
+#include "large_design.h"
+#include "orcad/orcad_loader.h"
+#include "orcad/orcad_pcb.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "platform/batch_presenter.h"
+#include "platform/presenter.h"
+#include "report/report_manager.h"
+#include "translate/translator.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long PeakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+struct Row {
+  int size = 0;
+  bool sorted = false;
+  long bytes = 0;
+  double readMs = 0, loadMs = 0, translateMs = 0, saveMs = 0;
+  long peakKb = 0;
+  long objects = 0;
+};
+
+// One measurement, in this process: prints "bytes read load translate save
+// peak objects" on standard output.
+int MeasureOne(const std::string& path) {
+  fixture::FakeClient::Reset();
+  fixture::FakeClient::DocumentPath() = path;
+  BindClientApi();
+  BindPcbApi();
+  // The translate dialog accepted as it proposes its layer mapping.
+  platform::BatchPresenter presenter;
+  presenter.For("OrCAD Layout Importer").Click("ButtonOK");
+  presenter.SetMessageStream(nullptr);
+  platform::SetPresenter(&presenter);
+
+  Row row;
+  auto start = Clock::now();
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    row.bytes = static_cast<long>(bytes.size());
+    if (bytes.empty()) return 1;
+  }
+  row.readMs = Since(start);
+
+  TReportManager report;
+  report.SetFileName(path);
+  start = Clock::now();
+  TOrcadLoader loader;
+  loader.Report = &report;
+  std::unique_ptr<TOrcadPCB> design(loader.Load(path));
+  row.loadMs = Since(start);
+  if (!design || loader.LoadStatus >= 392000) {
+    std::fprintf(stderr, "import_bench: %s did not load (%d)\n", path.c_str(), loader.LoadStatus);
+    return 1;
+  }
+
+  korvex::Document* document = korvex::CreateDocument(korvex::DocumentKind::Board, path);
+  korvex::SetCurrentDocument(document);
+  start = Clock::now();
+  bool translated = false;
+  {
+    TOrcadTranslator translator(design.get(), path, korvex::BoardHandleOf(document));
+    translator.AttachReport(&report);
+    translated = translator.Translate();
+  }
+  row.translateMs = Since(start);
+  if (!translated) {
+    std::fprintf(stderr, "import_bench: the translation of %s did not run\n", path.c_str());
+    for (const std::string& line : presenter.Log()) std::fprintf(stderr, "  %s\n", line.c_str());
+    return 1;
+  }
+
+  start = Clock::now();
+  report.WriteReport();
+  std::string error;
+  const std::string json = path + ".json";
+  if (!korvex::SaveJson(document, json, &error)) {
+    std::fprintf(stderr, "import_bench: save failed: %s\n", error.c_str());
+    return 1;
+  }
+  row.saveMs = Since(start);
+  row.objects = static_cast<long>(std::filesystem::file_size(json));
+  std::filesystem::remove(json);
+  if (!report.ReportFileName.empty()) std::filesystem::remove(report.ReportFileName);
+  row.peakKb = PeakKb();
+  platform::SetPresenter(nullptr);
+  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld\n", row.bytes, row.readMs, row.loadMs, row.translateMs,
+              row.saveMs, row.peakKb, row.objects);
+  return 0;
+}
+
+// Runs this program on one file in a fresh process and reads its row.
+bool MeasureInChild(const std::string& self, const std::string& path, Row& row) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  std::string one = "--one";
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), one.data(), const_cast<char*>(path.c_str()),
+                             nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (spawned != 0) {
+    close(pipeFds[0]);
+    return false;
+  }
+  std::string out;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  std::istringstream in(out);
+  return static_cast<bool>(in >> row.bytes >> row.readMs >> row.loadMs >> row.translateMs >> row.saveMs >>
+                           row.peakKb >> row.objects);
+}
+
+std::string Ratio(double now, double before) {
+  if (before <= 0) return "     ";
+  char text[16];
+  std::snprintf(text, sizeof text, "x%4.2f", now / before);
+  return text;
+}
+
+void PrintHeader() {
+  std::printf("%-7s %-6s %9s %8s %9s %5s %6s %10s %5s %8s %5s %8s %5s\n", "size", "order", "file MB", "read ms",
+              "load ms", "", "/read", "transl ms", "", "save ms", "", "peak MB", "");
+}
+
+void PrintRow(const Row& r, const Row* before) {
+  const double mb = 1024.0 * 1024.0;
+  std::printf("%-7d %-6s %9.1f %8.1f %9.1f %5s %6.1f %10.1f %5s %8.1f %5s %8.1f %5s\n", r.size,
+              r.sorted ? "sorted" : "mixed", r.bytes / mb, r.readMs, r.loadMs,
+              Ratio(r.loadMs, before ? before->loadMs : 0).c_str(), r.readMs > 0 ? r.loadMs / r.readMs : 0,
+              r.translateMs, Ratio(r.translateMs, before ? before->translateMs : 0).c_str(), r.saveMs,
+              Ratio(r.saveMs, before ? before->saveMs : 0).c_str(), r.peakKb / 1024.0,
+              Ratio(static_cast<double>(r.peakKb), before ? static_cast<double>(before->peakKb) : 0).c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--one") == 0) return MeasureOne(argv[2]);
+
+  std::vector<int> sizes = {1000, 2000, 4000, 8000, 16000, 32000};
+  bool mixed = true, sorted = true;
+  std::string keep;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
+      sizes.clear();
+      std::stringstream list(argv[++i]);
+      for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::atoi(item.c_str()));
+    } else if (std::strcmp(argv[i], "--sorted-only") == 0) {
+      mixed = false;
+    } else if (std::strcmp(argv[i], "--mixed-only") == 0) {
+      sorted = false;
+    } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
+      keep = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: import_bench [--sizes N,N,...] [--sorted-only | --mixed-only] [--keep DIR]\n");
+      return 2;
+    }
+  }
+
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::filesystem::path dir =
+      keep.empty() ? std::filesystem::temp_directory_path() / ("import_bench." + std::to_string(getpid()))
+                   : std::filesystem::path(keep);
+  std::filesystem::create_directories(dir);
+
+  // The report lands beside the document; settings stay in the folder too.
+  setenv("HOME", dir.c_str(), 1);
+  setenv("APPDATA", dir.c_str(), 1);
+
+  int failures = 0;
+  PrintHeader();
+  for (bool isSorted : {false, true}) {
+    if ((isSorted && !sorted) || (!isSorted && !mixed)) continue;
+    Row before;
+    bool haveBefore = false;
+    for (int size : sizes) {
+      const std::string path = (dir / ((isSorted ? "SORTED" : "LARGE") + std::to_string(size) + ".MAX")).string();
+      largedesign::Build({.components = size,
+                          .routing = isSorted ? largedesign::Routing::Sorted : largedesign::Routing::Mixed})
+          .WriteTo(path);
+      Row row;
+      row.size = size;
+      row.sorted = isSorted;
+      if (!MeasureInChild(self, path, row)) {
+        std::printf("%-7d %-6s failed\n", size, isSorted ? "sorted" : "mixed");
+        ++failures;
+        haveBefore = false;
+      } else {
+        PrintRow(row, haveBefore ? &before : nullptr);
+        before = row;
+        haveBefore = true;
+      }
+      if (keep.empty()) std::filesystem::remove(path);
+    }
+  }
+  if (keep.empty()) std::filesystem::remove_all(dir);
+  return failures == 0 ? 0 : 1;
+}
