@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/dialog_script.h"
 #include "app/importer_module.h"
 #include "host/client/tarsel_client.h"
+#include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
 #include "platform/presenter.h"
 #include "tarsel/clientapi.h"
@@ -41,25 +43,33 @@ struct Options {
   std::string Svg;     // empty: no picture
   bool Quiet = false;
   DialogChoices Choices;
+  std::vector<std::string> Components;  // --component: these footprints alone
+  bool Pick = false;                    // --pick: the command asks for the file
+  bool Library = false;                 // --library: with --pick, the library command
 };
 
 const char Usage[] =
-    "usage: orcad-import [options] FILE.MAX\n"
+    "usage: orcad-import [options] FILE.MAX|FILE.LLB\n"
+    "       orcad-import [options] --component NAME... FILE\n"
+    "       orcad-import [options] --pick [--library]\n"
     "       orcad-import --recognise FILE\n"
     "       orcad-import --help\n";
 
 void PrintHelp() {
   std::printf(
       "%s\n"
-      "Imports an OrCAD Layout 9 design (.MAX) into a new Tarsel PCB document through\n"
-      "the OrcadLayoutImporter plug-in, as the host's \"LoadOrCadPCBLayoutFile\" command\n"
-      "does, and saves the document as JSON. The translation report (.rpt) is written\n"
+      "Imports an OrCAD Layout 9 design (.MAX) into a new Tarsel PCB document, or an\n"
+      "OrCAD library (.LLB) into a new Tarsel PCB library document, through the\n"
+      "OrcadLayoutImporter plug-in: the host creates the plug-in's server module and\n"
+      "runs its command \"LoadOrCadPCBLayoutFile\" or \"LoadOrcadPCBLibrary\" with the\n"
+      "file, and saves the document as JSON. The translation report (.rpt) is written\n"
       "beside the document. The options stand for what a person does in the importer's\n"
       "dialogs.\n"
       "\n"
       "Output:\n"
       "  --output PATH        write the document as JSON to PATH (default: beside FILE,\n"
-      "                       FILE's base name + \".PcbDoc.json\"); the report goes beside it\n"
+      "                       FILE's base name + \".PcbDoc.json\", for a library\n"
+      "                       \".PcbLib.json\"); the report goes beside it\n"
       "  --svg PATH           also render the document as SVG to PATH\n"
       "  --quiet              print only the status line, the report's path and errors\n"
       "\n"
@@ -84,6 +94,15 @@ void PrintHelp() {
       "The result dialog (\"Orcad Translator\"):\n"
       "  --view-report        check \"View Report\" before closing: the report is shown\n"
       "                       (printed to standard output)\n"
+      "\n"
+      "Libraries:\n"
+      "  --component NAME     import only the footprint NAME of FILE (a library or a\n"
+      "                       board), into a new library document of its own, saved as\n"
+      "                       NAME.PcbLib.json in the output folder; may be repeated.\n"
+      "                       The layer mapping dialog is shown once for all of them\n"
+      "  --pick               let the command ask for the file: the file dialog reads\n"
+      "                       the path from standard input (an empty line cancels)\n"
+      "  --library            with --pick: run the library command\n"
       "\n"
       "Other modes:\n"
       "  --recognise FILE     tell whether the importer recognises FILE as an OrCAD\n"
@@ -216,6 +235,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       if (!accept(Accept::EnterInGrid, arg)) return false;
     } else if (arg == "--cancel") {
       if (!accept(Accept::Cancel, arg)) return false;
+    } else if (arg == "--component") {
+      if (!value(i, v)) return false;
+      options.Components.push_back(v);
+    } else if (arg == "--pick") {
+      options.Pick = true;
+      if (options.Run == Mode::None) options.Run = Mode::Import;
+    } else if (arg == "--library") {
+      options.Library = true;
     } else if (arg == "--quiet" || arg == "-q") {
       options.Quiet = true;
       continue;
@@ -239,6 +266,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
   }
   if (options.Run == Mode::None) {
     error = "no FILE given";
+    return false;
+  }
+  if (options.Pick && (!options.File.empty() || !options.Components.empty())) {
+    error = "--pick takes neither a FILE nor --component";
+    return false;
+  }
+  if (options.Library && !options.Pick) {
+    error = "--library goes with --pick (a FILE's extension tells its kind)";
+    return false;
+  }
+  if (!options.Components.empty() && !options.Svg.empty()) {
+    error = "--svg cannot be combined with --component";
     return false;
   }
   return true;
@@ -308,23 +347,139 @@ std::string ReportPathFor(const std::string& file, const std::string& output) {
   return (folder / std::filesystem::path(file).stem()).string() + ".rpt";
 }
 
+constexpr const char LayoutCommand[] = "LoadOrCadPCBLayoutFile";
+constexpr const char LibraryCommand[] = "LoadOrcadPCBLibrary";
+
+bool IsLibraryFile(const std::string& file) {
+  std::string extension = std::filesystem::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".LLB";
+}
+
+// A command's parameter string holds Name=Value pairs joined by "|" and has
+// no escape: a path holding "|" would split into parameters of its own, so
+// it is refused rather than passed on changed.
+bool CommandParameter(const std::string& name, const std::string& value, std::string& parameters,
+                      std::string& error) {
+  if (value.find('|') != std::string::npos) {
+    error = value + ": a path holding \"|\" cannot be handed to the importer's command";
+    return false;
+  }
+  parameters = name + "=" + value;
+  return true;
+}
+
+// The terminal stands in for the client's file dialog (--pick): the path is
+// read from standard input; an empty line or the end of the input cancels.
+class TerminalDialogScript : public DialogScript {
+ public:
+  using DialogScript::DialogScript;
+  bool ChooseFile(const platform::FileDialogRequest& request, std::string& path) override {
+    std::string filters;
+    for (const std::string& filter : request.Filters) filters += (filters.empty() ? "" : ", ") + filter;
+    std::fprintf(stderr, "%s (%s): ", request.Prompt.c_str(), filters.c_str());
+    std::fflush(stderr);
+    std::string line;
+    if (!std::getline(std::cin, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return false;
+    path = line;
+    if (OnChosen) OnChosen(line);
+    return true;
+  }
+  std::function<void(const std::string&)> OnChosen;
+};
+
+// The newest open document of a kind ("PCB" or "PCBLIB"); nil when none.
+tarsel::IServerDocument* NewestDocument(const std::string& kind) {
+  tarsel::IServerDocument* found = nullptr;
+  for (tarsel::IServerDocument* d : tarsel_client::OpenDocuments())
+    if (d->GetKind() == kind && tarsel_client::EditorDocumentOf(d)) found = d;
+  return found;
+}
+
+// A footprint name as a file name: separators and other characters a file
+// name cannot hold become "_".
+std::string FileNameOf(const std::string& name) {
+  std::string out;
+  for (char c : name)
+    out += (c == '/' || c == '\\' || c == ':' || c == '\0' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+  if (out.empty() || out == "." || out == "..") out = "_" + out;
+  return out;
+}
+
+// --component: the footprints named go each into a new library document,
+// as a host would do it: load the design, show the translate dialog once,
+// and hand the names with the dialog to ImportLibraryComponentList.
+int RunComponentImport(const Options& options, ImporterModule& module, const std::string& folder) {
+  tarsel::TObject* design = module.LoadOrcadPcbData(options.File.c_str());
+  if (!design) {
+    std::fprintf(stderr, "orcad-import: %s: the design did not load\n", options.File.c_str());
+    return ExitImportFailed;
+  }
+  tarsel::TObject* dialog = module.CreateTranslateDialog(nullptr, design);
+  const bool accepted = dialog && module.RunTranslateDialog(dialog) != 0;
+  std::vector<const char*> items;
+  for (const std::string& name : options.Components) items.push_back(name.c_str());
+  // A cancelled dialog hands no names: the export only releases the dialog.
+  const tarsel::NameList names{accepted ? static_cast<int32_t>(items.size()) : 0, items.data()};
+  if (dialog) module.ImportLibraryComponentList(nullptr, &names, dialog);
+  tarsel::TObject::Free(design);
+  if (!accepted) return ExitImportFailed;
+
+  std::vector<tarsel::IServerDocument*> libraries;
+  for (tarsel::IServerDocument* d : tarsel_client::OpenDocuments())
+    if (std::string(d->GetKind()) == "PCBLIB" && tarsel_client::EditorDocumentOf(d)) libraries.push_back(d);
+  int result = ExitImported;
+  for (size_t i = 0; i < options.Components.size(); ++i) {
+    const std::string& name = options.Components[i];
+    if (i >= libraries.size()) {
+      std::fprintf(stderr, "orcad-import: no library document was made for %s\n", name.c_str());
+      result = ExitImportFailed;
+      continue;
+    }
+    const korvex::Document* library = tarsel_client::EditorDocumentOf(libraries[i]);
+    if (korvex::LibraryComponentsOf(library).empty()) {
+      std::fprintf(stderr, "orcad-import: %s holds no footprint %s\n", options.File.c_str(), name.c_str());
+      result = ExitImportFailed;
+      continue;
+    }
+    const std::string output = (std::filesystem::path(folder) / (FileNameOf(name) + ".PcbLib.json")).string();
+    std::string error;
+    if (!korvex::SaveJson(library, output, &error)) {
+      std::fprintf(stderr, "orcad-import: cannot write %s: %s\n", output.c_str(), error.c_str());
+      result = ExitImportFailed;
+      continue;
+    }
+    if (!options.Quiet) std::printf("Document: %s\n", output.c_str());
+  }
+  return result;
+}
+
 int RunImportCommand(const Options& options) {
   std::string error;
-  if (!CheckInputFile(options.File, error)) {
-    std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
-    return ExitUsage;
-  }
   ImporterModule module;
-  if (!LoadModule(module)) return ExitModule;
-  tarsel::ShortString name(options.File);
-  if (!module.RecognisedPCBFile(&name)) {
-    std::fprintf(stderr, "orcad-import: %s: not an OrCAD Layout design the importer can read\n",
-                 options.File.c_str());
-    return ExitUsage;
+  if (!options.Pick) {
+    if (!CheckInputFile(options.File, error)) {
+      std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+      return ExitUsage;
+    }
+    if (!LoadModule(module)) return ExitModule;
+    tarsel::ShortString name(options.File);
+    if (!module.RecognisedPCBFile(&name)) {
+      std::fprintf(stderr, "orcad-import: %s: not an OrCAD Layout design the importer can read\n",
+                   options.File.c_str());
+      return ExitUsage;
+    }
+  } else if (!LoadModule(module)) {
+    return ExitModule;
   }
+  const bool library = options.Pick ? options.Library : IsLibraryFile(options.File);
+  const char* const ending = library ? ".PcbLib.json" : ".PcbDoc.json";
 
-  const std::string output =
-      options.Output.empty() ? Beside(options.File, ".PcbDoc.json") : options.Output;
+  std::string file = options.File;
+  std::string output = options.Output;
+  if (output.empty() && !options.Pick) output = Beside(file, ending);
   // The report and the document go into that folder; it must be there.
   for (const std::string& target : {output, options.Svg}) {
     if (target.empty()) continue;
@@ -335,10 +490,15 @@ int RunImportCommand(const Options& options) {
       return ExitUsage;
     }
   }
-  tarsel_client::SetOutputDocumentPath(output);
+  std::string parameters;
+  if (!options.Pick && !CommandParameter("FileName", file, parameters, error)) {
+    std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+    return ExitUsage;
+  }
+  if (!output.empty()) tarsel_client::SetOutputDocumentPath(output);
   korvex::SetProgressEnabled(!options.Quiet);
 
-  DialogScript script(options.Choices);
+  TerminalDialogScript script(options.Choices);
   script.OnStatus = [](const std::string& status) {
     std::printf("%s\n", status.c_str());
     std::fflush(stdout);
@@ -346,29 +506,56 @@ int RunImportCommand(const Options& options) {
   script.OnNote = [](const std::string& note) {
     std::fprintf(stderr, "orcad-import: %s\n", note.c_str());
   };
+  // The chosen file names the document and the report beside it.
+  script.OnChosen = [&](const std::string& chosen) {
+    file = chosen;
+    if (options.Output.empty()) {
+      output = Beside(chosen, ending);
+      tarsel_client::SetOutputDocumentPath(output);
+    }
+  };
   platform::SetPresenter(&script);
   struct PresenterGuard {
     ~PresenterGuard() { platform::SetPresenter(nullptr); }
   } guard;
 
-  // What "LoadOrCadPCBLayoutFile" does: a new PCB document named after the
-  // file, made current, and the import into its board.
-  tarsel::IClient* client = tarsel_client::TheClient();
-  tarsel::IServerDocument* document = client->CreateNewDocument("PCB", "PCB", options.File.c_str());
-  if (!document || !document->GetDocumentHandle()) {
-    std::fprintf(stderr, "orcad-import: could not create a new PCB document\n");
-    return ExitImportFailed;
+  if (!options.Components.empty()) {
+    const std::filesystem::path folder =
+        std::filesystem::path(options.Output.empty() ? options.File : options.Output).parent_path();
+    return RunComponentImport(options, module, folder.string());
   }
-  client->MakeDocumentCurrent(document);
-  tarsel::ShortString reserved;
-  const bool imported = module.ImportFileIntoPcb(&name, &reserved) != 0;
+
+  // As the host runs it: the server module from the factory, then the
+  // command by name; the command creates the document and imports into it.
+  tarsel::IServerModule* server = nullptr;
+  module.ServerFactory(&server, tarsel_client::TheClient());
+  if (!server) {
+    std::fprintf(stderr, "orcad-import: the importer offers no server module\n");
+    return ExitModule;
+  }
+  struct ServerGuard {
+    tarsel::IServerModule* Server;
+    ~ServerGuard() { Server->Release(); }
+  } serverGuard{server};
+  const char* command = library ? LibraryCommand : LayoutCommand;
+  if (!server->GetCommandLauncher()->LaunchCommand(command, parameters.c_str(), nullptr)) {
+    std::fprintf(stderr, "orcad-import: the importer has no command %s\n", command);
+    return ExitModule;
+  }
 
   for (const std::string& fault : script.Faults())
     std::fprintf(stderr, "orcad-import: %s\n", fault.c_str());
-  const std::string report = ReportPathFor(options.File, output);
+  tarsel::IServerDocument* document = NewestDocument(library ? "PCBLIB" : "PCB");
+  if (!document) {
+    std::fprintf(stderr, "orcad-import: nothing was imported\n");
+    return ExitImportFailed;
+  }
+  const std::string report = ReportPathFor(file, output);
   std::error_code ec;
   if (std::filesystem::is_regular_file(report, ec)) std::printf("Report: %s\n", report.c_str());
   if (!script.Faults().empty()) return ExitUsage;
+  // The command does not say how the import went; its result dialog does.
+  const bool imported = !script.StatusLine().empty() && script.StatusLine() != "Status: Translation Failed";
   if (!imported) return ExitImportFailed;
 
   const korvex::Document* board = tarsel_client::EditorDocumentOf(document);
