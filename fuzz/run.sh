@@ -5,20 +5,26 @@
 # leak or sanitizer report fails the script. Needs no network.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build-fuzz"
+build="${FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-30}"
 realdata="${IMPORTER_REALDATA:-$root/../shared/realdata}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DIMPORTER_FUZZ=ON -DIMPORTER_SANITIZE=ON -DIMPORTER_TESTS=OFF -DIMPORTER_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build "$build" --target orcad_load_fuzzer orcad_report_fuzzer orcad_fuzz_seeds
+cmake --build "$build" --target orcad_load_fuzzer orcad_report_fuzzer orcad_import_fuzzer orcad_fuzz_seeds \
+  make-large-design
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 corpus="$build/corpus-load"
-mkdir -p "$corpus" "$build/corpus-report" "$build/artifacts"
+mkdir -p "$corpus" "$build/corpus-report" "$build/corpus-import" "$build/artifacts"
 "$build/bin/orcad_fuzz_seeds" "$corpus"
+# The import fuzzer starts from the same seeds and from two small boards of
+# the large-design generator (every record kind the translator reads).
+cp -f "$corpus"/* "$build/corpus-import/"
+"$build/bin/make-large-design" 4 "$build/corpus-import/large-4.max" >/dev/null
+"$build/bin/make-large-design" 9 "$build/corpus-import/sorted-9.max" --sorted >/dev/null
 
 extra=()
 if [ -d "$realdata" ]; then
@@ -33,4 +39,6 @@ fi
   -rss_limit_mb=4096 -artifact_prefix="$build/artifacts/load-" -print_final_stats=1
 "$build/bin/orcad_report_fuzzer" "$build/corpus-report" -max_total_time="$seconds" -max_len=4096 \
   -artifact_prefix="$build/artifacts/report-" -print_final_stats=1
+"$build/bin/orcad_import_fuzzer" "$build/corpus-import" -max_total_time="$seconds" -max_len=16384 \
+  -rss_limit_mb=4096 -timeout=30 -artifact_prefix="$build/artifacts/import-" -print_final_stats=1
 echo "fuzz: no crash, leak or sanitizer report"

@@ -343,26 +343,57 @@ tarsel::Handle TOrcadTranslator::PadNet() {
   return NetHandle(TOrcadConnectionRec(design_->Connections[found->second]->Body()).Net());
 }
 
+// --- records by owner ---------------------------------------------------------------
+
+namespace {
+
+// Indexes a record list by an owner field, keeping file order; rebuilt when
+// the list has grown since (the design is read-only during a translation).
+template <typename Owner>
+const std::vector<const TOrcadRecord*>& OwnedBy(const TOrcadRecordList& list,
+                                               std::unordered_map<int, std::vector<const TOrcadRecord*>>& index,
+                                               size_t& indexed, int owner, Owner ownerOf) {
+  if (indexed != list.size() + 1) {
+    index.clear();
+    for (const auto& r : list) index[ownerOf(r->Body())].push_back(r.get());
+    indexed = list.size() + 1;
+  }
+  static const std::vector<const TOrcadRecord*> none;
+  const auto found = index.find(owner);
+  return found == index.end() ? none : found->second;
+}
+
+}  // namespace
+
+const std::vector<const TOrcadRecord*>& TOrcadTranslator::TextsOwnedBy(int owner) {
+  return OwnedBy(design_->Texts, textsByOwner_, textsIndexed_, owner,
+                 [](const TOrcadBody& b) { return static_cast<int>(TOrcadTextRec(b).Owner()); });
+}
+
+const std::vector<const TOrcadRecord*>& TOrcadTranslator::ObstaclesOwnedBy(int owner) {
+  return OwnedBy(design_->Obstacles, obstaclesByOwner_, obstaclesIndexed_, owner,
+                 [](const TOrcadBody& b) { return static_cast<int>(TOrcadObstacleRec(b).OwnerComponent()); });
+}
+
 // --- footprint drawings ------------------------------------------------------------
 
 void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int footprintNumber) {
   const TOrcadRecord* owner = currentComponent_ > 0 ? design_->GetComponent(currentComponent_ - 1) : nullptr;
   const bool bottom = owner && TOrcadComponentRec(owner->Body()).IsBottom();
 
-  for (const auto& rec : design_->Obstacles) {
+  for (const TOrcadRecord* rec : ObstaclesOwnedBy(footprintNumber)) {
     TOrcadObstacleRec obstacle(rec->Body());
-    if (obstacle.OwnerComponent() != footprintNumber) continue;
     bool outline = false;
     switch (obstacle.ObstacleType()) {
       case 0:
         if (HostLayerOf(obstacle.Layer()) >= TopOverlay) {
           outline = true;
         } else if (report_) {
-          report_->AddImportWarning(7, rec.get(), 0, &component);
+          report_->AddImportWarning(7, rec, 0, &component);
         }
         break;
       case 1:
-        if (report_) report_->AddImportWarning(6, rec.get(), 0, &component);
+        if (report_) report_->AddImportWarning(6, rec, 0, &component);
         break;
       case 7:
       case 8:
@@ -374,7 +405,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
     }
     if (!outline) continue;
     if (obstacle.ObstacleFlags() & PolygonInFootprint) {
-      if (report_) report_->AddImportWarning(6, rec.get(), 0, &component);
+      if (report_) report_->AddImportWarning(6, rec, 0, &component);
       continue;
     }
 
@@ -421,9 +452,8 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
 // --- component texts ---------------------------------------------------------------
 
 void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentNumber) {
-  for (const auto& rec : design_->Texts) {
+  for (const TOrcadRecord* rec : TextsOwnedBy(-componentNumber)) {
     TOrcadTextRec record(rec->Body());
-    if (record.Owner() != -componentNumber) continue;
     if (record.TextKind() == 1) {
       const TOrcadRecord* owner = componentNumber > 0 ? design_->GetComponent(componentNumber - 1) : nullptr;
       const int32_t slot = owner ? TOrcadComponentRec(owner->Body()).Name() : 0;
@@ -450,9 +480,8 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
 }
 
 void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprintNumber) {
-  for (const auto& rec : design_->Texts) {
+  for (const TOrcadRecord* rec : TextsOwnedBy(-footprintNumber)) {
     TOrcadTextRec record(rec->Body());
-    if (record.Owner() != -footprintNumber) continue;
     if (record.TextKind() == 2) {
       TPcbText comment(component.CommentText);
       comment.Synchronise(SyncRead);

@@ -109,6 +109,11 @@ class TOrcadTranslator : public tarsel::TObject {
   void IndexPadConnections();
   // The board's classes by name, the first of each name in board order.
   void IndexBoardClasses();
+  // The texts whose Owner is owner and the obstacles whose OwnerComponent is
+  // owner, in file order, from indexes built at first use, so that a
+  // component's drawings and texts are found without scanning every record.
+  const std::vector<const TOrcadRecord*>& TextsOwnedBy(int owner);
+  const std::vector<const TOrcadRecord*>& ObstaclesOwnedBy(int owner);
   // A record that another one names and that does not exist: one import
   // warning with its headline (level 1) and detail (level 2).
   void WarnMissingRecord(const std::string& headline, const std::string& detail);
@@ -192,6 +197,9 @@ class TOrcadTranslator : public tarsel::TObject {
   std::unordered_map<int64_t, size_t> padConnections_;  // (component << 32 | pin) -> position
   bool padConnectionsIndexed_ = false;
   std::unordered_map<std::string, tarsel::Handle> classesByName_;
+  std::unordered_map<int, std::vector<const TOrcadRecord*>> textsByOwner_;
+  std::unordered_map<int, std::vector<const TOrcadRecord*>> obstaclesByOwner_;
+  size_t textsIndexed_ = 0, obstaclesIndexed_ = 0;  // records indexed; 0: none yet
   double inchFactor_ = 0;
   TOrcadPCB* design_ = nullptr;     // borrowed
   TReportManager* report_ = nullptr;  // borrowed
