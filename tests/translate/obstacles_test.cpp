@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "orcad/orcad_loader.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
@@ -451,6 +455,74 @@ TEST_F(ObstaclesTest, AnOutlineBeyondThePolygonsRoomIsCutAndReported) {
   auto whole = Read<TPcbPolygon>(polygons[1]);
   EXPECT_EQ(whole->SegmentCount, 500);
   EXPECT_EQ(report.ImportWarningCount, 1);  // only the cut one
+}
+
+}  // namespace
+
+// --- real designs ------------------------------------------------------------------
+
+namespace {
+
+class RealDesignsTest : public TranslatorTest {
+ protected:
+  // Loads a real design and binds its usual layers by name.
+  bool LoadReal(const std::string& file) {
+    path = file;
+    TOrcadLoader loader;
+    loader.Report = &report;
+    design.reset(loader.Load(path));
+    if (!design || loader.LoadStatus >= 392000) return false;
+    MakeTranslator();
+    const std::pair<const char*, uint8_t> names[] = {
+        {"TOP", TopLayer}, {"BOTTOM", BottomLayer}, {"GND", InternalPlane1},
+        {"POWER", InternalPlane1 + 1}, {"INNER1", MidLayer1}, {"INNER2", MidLayer1 + 1}};
+    for (int i = 0; i < 31 && i < static_cast<int>(design->Layers.size()); ++i) {
+      std::string name = design->GetName(TOrcadLayerRec(design->GetLayer(i)->Body()).FullName());
+      for (const auto& [n, code] : names)
+        if (name == n) translator->LayerMap[i] = code;
+    }
+    return true;
+  }
+};
+
+TEST_F(RealDesignsTest, NetsAndObstaclesOfEveryRealBoardTranslate) {
+  const char* realdata = std::getenv("IMPORTER_REALDATA");
+  if (realdata == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(realdata)) {
+    std::string ext = entry.path().extension().string();
+    if (ext == ".MAX" || ext == ".max") files.push_back(entry.path().string());
+  }
+  if (files.empty()) GTEST_SKIP() << "no real boards in " << realdata;
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(LoadReal(file));
+    translator->SetupRules();
+    ASSERT_TRUE(translator->TranslateNets());
+    std::set<std::string> names;
+    for (const auto& n : design->Nets) names.insert(design->GetName(TOrcadNetRec(n->Body()).Name()));
+    EXPECT_EQ(Count(NetObject), names.size());
+    for (size_t n = 1; n <= design->Nets.size(); ++n) EXPECT_NE(translator->NetHandle(static_cast<int>(n)), nullptr);
+
+    ASSERT_TRUE(translator->TranslateObstacles());
+    size_t areas = 0;
+    for (const auto& o : design->Obstacles) {
+      TOrcadObstacleRec r(o->Body());
+      areas += r.OwnerComponent() == 0 && (r.ObstacleType() == 1 || r.ObstacleType() == 18) &&
+               r.PointCount() > 0 && translator->HostLayerOf(r.Layer()) != 0;
+    }
+    auto polygons = Objects(PolygonObject);
+    EXPECT_EQ(polygons.size(), areas);
+    for (auto h : polygons) {
+      TPcbPolygon p0(h);
+      p0.Synchronise(SyncRead);
+      auto* p = &p0;
+      EXPECT_GE(p->SegmentCount, 1);
+      EXPECT_LE(p->SegmentCount, 500);
+    }
+    TearDown();
+  }
 }
 
 }  // namespace
