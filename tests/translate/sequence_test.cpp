@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fake_client.h"
+#include "orcad/orcad_loader.h"
 #include "client/client.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/objects.h"
@@ -436,6 +437,45 @@ TEST_F(SequenceTest, WithoutDesignNothingHappens) {
   EXPECT_FALSE(empty.Translate());
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(progress.inits, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class RealDesignSequenceTest : public SequenceTest {};
+
+TEST_F(RealDesignSequenceTest, FourLayerBoardTranslatesWithItsPlanes) {
+  const char* folder = std::getenv("IMPORTER_REALDATA");
+  if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
+  path = std::string(folder) + "/Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2.MAX";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+  TOrcadLoader loader;
+  loader.Report = &report;
+  design.reset(loader.Load(path));
+  ASSERT_NE(design, nullptr);
+  ASSERT_LT(loader.LoadStatus, 392000);
+  MakeTranslator();
+  client.path = path;
+  client.editorDocument = document;
+  // Enter on the grid: accepted as the stored defaults map the layers.
+  presenter.For("OrCAD Layout Importer").Press("StringGridAssociations", 13);
+
+  ASSERT_TRUE(translator->Translate());
+
+  EXPECT_EQ(Events(), kNotifications);
+  size_t bindings = 0;
+  for (const auto& e : ImportEvents())
+    if (e.rfind("    Orcad Layer ", 0) == 0) ++bindings;
+  EXPECT_EQ(bindings, design->Layers.size());
+  // GND and POWER are planes bound to internal planes 1 and 2 by default.
+  ASSERT_EQ(translator->planeNets_.size(), 2u);
+  auto board = ReadBoard();
+  board->SynchronisePlanes(SyncRead);
+  EXPECT_EQ(board->GetPlaneNetName(1), translator->planeNets_[0]);
+  EXPECT_EQ(board->GetPlaneNetName(2), translator->planeNets_[1]);
+  EXPECT_NE(EventIndex("Import Events: Static Text Infomation."), -1);
+  EXPECT_GT(Count(TextObject), 1u);  // the legend and the design's texts
 }
 
 }  // namespace
