@@ -171,6 +171,10 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
                          2);
       break;
     }
+    case 8:
+      // A copper area whose outline needs more segments than a host polygon holds.
+      ImportWarnings.Add("WARNING: Polygon outline has more than 500 segments and has been cut.", 1);
+      break;
     default: break;
   }
 }

@@ -455,6 +455,8 @@ TEST_F(ObstaclesTest, AnOutlineBeyondThePolygonsRoomIsCutAndReported) {
   auto whole = Read<TPcbPolygon>(polygons[1]);
   EXPECT_EQ(whole->SegmentCount, 500);
   EXPECT_EQ(report.ImportWarningCount, 1);  // only the cut one
+  EXPECT_THAT(ImportWarnings(),
+              ElementsAre("WARNING: Polygon outline has more than 500 segments and has been cut."));
 }
 
 }  // namespace
