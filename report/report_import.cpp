@@ -171,7 +171,7 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
                          2);
       break;
     }
-    case 8:
+    case 10:
       // A copper area whose outline needs more segments than a host polygon holds.
       ImportWarnings.Add("WARNING: Polygon outline has more than 500 segments and has been cut.", 1);
       break;

@@ -28,6 +28,8 @@ constexpr uint8_t PourNotBeyondEdge = 0x40;
 // Segments an outline may use before its closing copy of segment 0; with the
 // closing one they fill the host polygon's 501 entries.
 constexpr int32_t OutlineSegmentLimit = tarsel::MaxPolygonSegments - 1;
+// Import warning of an outline cut at OutlineSegmentLimit.
+constexpr uint8_t OutlineCutWarning = 10;
 
 // A rounded value (ties to even) as a 32-bit host integer: the low 32 bits,
 // 0 when it is not finite.
@@ -310,7 +312,7 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
     CloseOutline(*polygon);
     polygon->Synchronise(SyncWrite);
     if (t.report_) {
-      if (outlineCut) t.report_->AddImportWarning(8, &record, 0);
+      if (outlineCut) t.report_->AddImportWarning(OutlineCutWarning, &record, 0);
       t.report_->AddImportEvent(14, polygon->Handle);
     }
     if (IsFirstFourPlanes(polygon->Layer)) {
