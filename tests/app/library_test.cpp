@@ -1,0 +1,123 @@
+// orcad-import with libraries: FILE.LLB through the library command,
+// single footprints with --component, and the file dialog with --pick.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+
+#include <regex>
+
+#include "cli_fixture.h"
+
+namespace {
+
+using namespace cli;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// The patterns of a saved library document, in order.
+std::vector<std::string> Patterns(const std::string& json) {
+  std::vector<std::string> names;
+  static const std::regex pattern("\"pattern\": *\"([^\"]*)\"");
+  for (std::sregex_iterator it(json.begin(), json.end(), pattern), end; it != end; ++it)
+    names.push_back((*it)[1]);
+  return names;
+}
+
+class OrcadImportLibrary : public OrcadImport {
+ protected:
+  std::string Demo(const std::string& name = "DEMOLIB.LLB") {
+    std::string copy = folder + "/" + name;
+    std::filesystem::copy_file(EXAMPLES_DIR "/DEMOLIB.LLB", copy);
+    return copy;
+  }
+  // Runs the program with its standard input read from the text.
+  Outcome StartWithInput(const std::vector<std::string>& args, const std::string& input) {
+    const std::string path = Write("stdin", input);
+    const int saved = dup(0);
+    const int in = open(path.c_str(), O_RDONLY);
+    dup2(in, 0);
+    close(in);
+    Outcome run = Start(args);
+    dup2(saved, 0);
+    close(saved);
+    return run;
+  }
+};
+
+const std::vector<std::string> DemoFootprints = {"DIP14", "SOIC8", "0805", "TO220", "HDR1X4"};
+
+TEST_F(OrcadImportLibrary, ImportsTheDemoLibraryBesideIt) {
+  const std::string file = Demo();
+  Outcome run = Start({file});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Status: Translation Successful\nReport: " + folder + "/DEMOLIB.rpt\nDocument: " +
+                         folder + "/DEMOLIB.PcbLib.json\n");
+  const std::string json = Slurp(folder + "/DEMOLIB.PcbLib.json");
+  EXPECT_THAT(json, HasSubstr("\"kind\": \"library\""));
+  EXPECT_EQ(Patterns(json), DemoFootprints);  // the default component is gone
+}
+
+TEST_F(OrcadImportLibrary, ALowerCaseExtensionIsALibraryToo) {
+  const std::string file = Demo("parts.llb");
+  Outcome run = Start({file, "--quiet", "--events"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(Patterns(Slurp(folder + "/parts.PcbLib.json")), DemoFootprints);
+  EXPECT_THAT(Slurp(folder + "/parts.rpt"), HasSubstr("Component Replicated To Library: "));
+}
+
+TEST_F(OrcadImportLibrary, ComponentsGoEachIntoALibraryOfItsOwn) {
+  const std::string file = Demo();
+  std::filesystem::create_directory(folder + "/out");
+  Outcome run = Start({file, "--component", "TO220", "--component", "SOIC8", "-o", folder + "/out/x.json"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Document: " + folder + "/out/TO220.PcbLib.json\nDocument: " + folder +
+                         "/out/SOIC8.PcbLib.json\n");
+  EXPECT_THAT(Patterns(Slurp(folder + "/out/TO220.PcbLib.json")), ElementsAre("TO220"));
+  EXPECT_THAT(Patterns(Slurp(folder + "/out/SOIC8.PcbLib.json")), ElementsAre("SOIC8"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out/x.json"));
+}
+
+TEST_F(OrcadImportLibrary, AComponentTheFileDoesNotHoldFails) {
+  const std::string file = Demo();
+  Outcome run = Start({file, "--component", "NOPE", "--component", "0805"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_THAT(run.Err, HasSubstr("holds no footprint NOPE"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/NOPE.PcbLib.json"));
+  EXPECT_THAT(Patterns(Slurp(folder + "/0805.PcbLib.json")), ElementsAre("0805"));
+}
+
+TEST_F(OrcadImportLibrary, PickReadsThePathFromStandardInput) {
+  const std::string file = Demo();
+  Outcome run = StartWithInput({"--pick", "--library", "--quiet"}, file + "\n");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_THAT(run.Err, HasSubstr("Orcad Library File"));
+  EXPECT_EQ(Patterns(Slurp(folder + "/DEMOLIB.PcbLib.json")), DemoFootprints);
+}
+
+TEST_F(OrcadImportLibrary, PickCancelledImportsNothing) {
+  for (const char* input : {"", "\n"}) {
+    Outcome run = StartWithInput({"--pick"}, input);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_THAT(run.Err, HasSubstr("Orcad Layout File"));
+    EXPECT_THAT(run.Err, HasSubstr("nothing was imported"));
+  }
+}
+
+TEST_F(OrcadImportLibrary, APathHoldingABarIsRefused) {
+  const std::string file = Demo("A|B.LLB");
+  Outcome run = Start({file});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_THAT(run.Err, HasSubstr("cannot be handed to the importer's command"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/A|B.PcbLib.json"));
+}
+
+TEST_F(OrcadImportLibrary, PickAndLibraryUsage) {
+  const std::string file = Demo();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--pick", file}, {"--library", file}, {"--pick", "--component", "X"},
+        {file, "--component"}, {file, "--component", "X", "--svg", folder + "/a.svg"}}) {
+    Outcome run = Start(args);
+    EXPECT_EQ(run.Status, 2) << args[0] << " " << args[1];
+  }
+}
+
+}  // namespace
