@@ -65,11 +65,12 @@ struct Row {
   long bytes = 0;
   double readMs = 0, loadMs = 0, translateMs = 0, saveMs = 0;
   long peakKb = 0;
-  long objects = 0;
+  long loadPeakKb = 0;  // the peak once the design is loaded
+  long jsonBytes = 0;  // size of the saved document
 };
 
 // One measurement, in this process: prints "bytes read load translate save
-// peak objects" on standard output.
+// peak json loadpeak" on standard output.
 int MeasureOne(const std::string& path) {
   fixture::FakeClient::Reset();
   fixture::FakeClient::DocumentPath() = path;
@@ -98,6 +99,7 @@ int MeasureOne(const std::string& path) {
   loader.Report = &report;
   std::unique_ptr<TOrcadPCB> design(loader.Load(path));
   row.loadMs = Since(start);
+  row.loadPeakKb = PeakKb();
   if (!design || loader.LoadStatus >= 392000) {
     std::fprintf(stderr, "import_bench: %s did not load (%d)\n", path.c_str(), loader.LoadStatus);
     return 1;
@@ -128,13 +130,13 @@ int MeasureOne(const std::string& path) {
     return 1;
   }
   row.saveMs = Since(start);
-  row.objects = static_cast<long>(std::filesystem::file_size(json));
+  row.jsonBytes = static_cast<long>(std::filesystem::file_size(json));
   std::filesystem::remove(json);
   if (!report.ReportFileName.empty()) std::filesystem::remove(report.ReportFileName);
   row.peakKb = PeakKb();
   platform::SetPresenter(nullptr);
-  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld\n", row.bytes, row.readMs, row.loadMs, row.translateMs,
-              row.saveMs, row.peakKb, row.objects);
+  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld %ld\n", row.bytes, row.readMs, row.loadMs, row.translateMs,
+              row.saveMs, row.peakKb, row.jsonBytes, row.loadPeakKb);
   return 0;
 }
 
@@ -166,7 +168,7 @@ bool MeasureInChild(const std::string& self, const std::string& path, Row& row) 
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   std::istringstream in(out);
   return static_cast<bool>(in >> row.bytes >> row.readMs >> row.loadMs >> row.translateMs >> row.saveMs >>
-                           row.peakKb >> row.objects);
+                           row.peakKb >> row.jsonBytes >> row.loadPeakKb);
 }
 
 std::string Ratio(double now, double before) {
@@ -177,17 +179,19 @@ std::string Ratio(double now, double before) {
 }
 
 void PrintHeader() {
-  std::printf("%-7s %-6s %9s %8s %9s %5s %6s %10s %5s %8s %5s %8s %5s\n", "size", "order", "file MB", "read ms",
-              "load ms", "", "/read", "transl ms", "", "save ms", "", "peak MB", "");
+  std::printf("%-7s %-6s %9s %8s %9s %5s %6s %10s %5s %8s %5s %8s %5s %8s %5s\n", "size", "order", "file MB",
+              "read ms", "load ms", "", "/read", "transl ms", "", "save ms", "", "load MB", "", "peak MB", "");
 }
 
 void PrintRow(const Row& r, const Row* before) {
   const double mb = 1024.0 * 1024.0;
-  std::printf("%-7d %-6s %9.1f %8.1f %9.1f %5s %6.1f %10.1f %5s %8.1f %5s %8.1f %5s\n", r.size,
+  std::printf("%-7d %-6s %9.1f %8.1f %9.1f %5s %6.1f %10.1f %5s %8.1f %5s %8.1f %5s %8.1f %5s\n", r.size,
               r.sorted ? "sorted" : "mixed", r.bytes / mb, r.readMs, r.loadMs,
               Ratio(r.loadMs, before ? before->loadMs : 0).c_str(), r.readMs > 0 ? r.loadMs / r.readMs : 0,
               r.translateMs, Ratio(r.translateMs, before ? before->translateMs : 0).c_str(), r.saveMs,
-              Ratio(r.saveMs, before ? before->saveMs : 0).c_str(), r.peakKb / 1024.0,
+              Ratio(r.saveMs, before ? before->saveMs : 0).c_str(), r.loadPeakKb / 1024.0,
+              Ratio(static_cast<double>(r.loadPeakKb), before ? static_cast<double>(before->loadPeakKb) : 0).c_str(),
+              r.peakKb / 1024.0,
               Ratio(static_cast<double>(r.peakKb), before ? static_cast<double>(before->peakKb) : 0).c_str());
   std::fflush(stdout);
 }
