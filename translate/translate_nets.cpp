@@ -238,10 +238,14 @@ void TOrcadTranslator::AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t m
 
 void TOrcadTranslator::AddNetTopologyRule(TPcbNet& net, uint8_t routeFlags) {
   uint8_t value = defaultTopology_;
-  if (routeFlags & 0x40) value = 3;
-  else if (routeFlags & 0x02) value = 2;
-  else if (routeFlags & 0x04) value = 1;
-  else if (routeFlags & 0x10) value = 0;
+  if (routeFlags & 0x40)
+    value = 3;
+  else if (routeFlags & 0x02)
+    value = 2;
+  else if (routeFlags & 0x04)
+    value = 1;
+  else if (routeFlags & 0x10)
+    value = 0;
   if (value == defaultTopology_) return;
   TPcbRuleEx* rule = NewScopedRule(RoutingTopologyRule, NetScope(net.Name.Str()));
   if (report_) report_->AddImportEvent(0, rule->Handle);
@@ -258,7 +262,8 @@ void TOrcadTranslator::AddNetSpacingRules(TPcbNet& net, int netNumber) {
   const std::string netName = net.Name.Str();
   for (const TOrcadRecord* record : it->second) {
     TOrcadAttributeRec attribute(record->Body());
-    const std::string layer = "InLayer('" + LayerToDisplayName(HostLayerOf(attribute.MinorId())) + "')";
+    const std::string layer =
+        "InLayer('" + LayerToDisplayName(HostLayerOf(attribute.MinorId())) + "')";
     auto* rule = new TPcbRuleEx(PcbApi.PcbApi_CreateRuleObject(ClearanceRule));
     rule->Synchronise(SyncRead);
     // The net's objects on that layer, kept apart from everything on it.

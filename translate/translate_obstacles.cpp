@@ -54,7 +54,9 @@ int32_t PointsOf(const TOrcadObstacleRec& obstacle) {
 bool IsCopperArea(uint8_t type) { return type == 1 || type == 18; }
 bool IsAntiCopper(uint8_t type) { return type >= 13 && type <= 17; }
 bool IsOutline(uint8_t type) { return type == 0 || type == 4 || IsCopperArea(type); }
-bool IsFirstFourPlanes(uint8_t layer) { return layer >= InternalPlane1 && layer <= InternalPlane1 + 3; }
+bool IsFirstFourPlanes(uint8_t layer) {
+  return layer >= InternalPlane1 && layer <= InternalPlane1 + 3;
+}
 
 // Appends a straight vertex; answers false (and appends nothing) when the
 // outline has no room left for it.
@@ -82,7 +84,8 @@ void AppendOutlineVertex(TPcbPolygon& polygon, int32_t x, int32_t y) {
 void CloseOutline(TPcbPolygon& polygon) {
   if (polygon.SegmentCount <= 0) return;
   const tarsel::PolygonSegment first = polygon.Segments[0];
-  const tarsel::PolygonSegment& last = polygon.Segments[static_cast<size_t>(polygon.SegmentCount - 1)];
+  const tarsel::PolygonSegment& last =
+      polygon.Segments[static_cast<size_t>(polygon.SegmentCount - 1)];
   if (last.X != first.X || last.Y != first.Y) {
     AppendVertex(polygon, first.X, first.Y, tarsel::MaxPolygonSegments);
   }
@@ -129,8 +132,10 @@ TPcbArc* TOrcadTranslator::BuildObstacleArc(const TOrcadObstacleRec& obstacle, i
   auto x = [mirrored](const TOrcadObstaclePoint& p) { return mirrored ? Negated(p.X()) : p.X(); };
   int16_t kind = centre.PointKind();
   if (mirrored) {
-    if (kind == ArcCentreFromStart) kind = ArcCentreFromEnd;
-    else if (kind == ArcCentreFromEnd) kind = ArcCentreFromStart;
+    if (kind == ArcCentreFromStart)
+      kind = ArcCentreFromEnd;
+    else if (kind == ArcCentreFromEnd)
+      kind = ArcCentreFromStart;
   }
 
   auto* arc = new TPcbArc(PcbApi.PcbApi_CreateObject(ArcObject));
@@ -140,8 +145,10 @@ TPcbArc* TOrcadTranslator::BuildObstacleArc(const TOrcadObstacleRec& obstacle, i
   arc->Width = ConvertCoord(centre.Width());
   if (arc->Width == 0) arc->Width = ConvertCoord(obstacle.Width());
   // Differences wrap as the file's 32-bit arithmetic does.
-  double dx = ConvertCoord(static_cast<int32_t>(static_cast<uint32_t>(centre.X()) - static_cast<uint32_t>(start.X())));
-  double dy = ConvertCoord(static_cast<int32_t>(static_cast<uint32_t>(centre.Y()) - static_cast<uint32_t>(start.Y())));
+  double dx = ConvertCoord(
+      static_cast<int32_t>(static_cast<uint32_t>(centre.X()) - static_cast<uint32_t>(start.X())));
+  double dy = ConvertCoord(
+      static_cast<int32_t>(static_cast<uint32_t>(centre.Y()) - static_cast<uint32_t>(start.Y())));
   arc->Radius = RoundToHost(std::sqrt(dx * dx + dy * dy));
   double a1 = AngleAround(x(start), start.Y(), x(centre), centre.Y());
   double a2 = AngleAround(x(end), end.Y(), x(centre), centre.Y());
@@ -190,7 +197,8 @@ TPcbPolygon* TOrcadTranslator::BuildPolygon(const TOrcadObstacleRec& obstacle) {
       polygon->HatchDimension1 = fillWidth != 0 ? fillWidth : polygonHatch4a_;
       polygon->HatchDimension2 = fillWidth != 0 ? fillWidth : polygonHatch4b_;
       break;
-    default: break;
+    default:
+      break;
   }
   polygon->Synchronise(SyncWrite);
   return polygon;
@@ -208,12 +216,14 @@ void TOrcadTranslator::AppendSegmentToOutline(TPCBObject& primitive, TPcbPolygon
 void TOrcadTranslator::AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc) {
   int32_t px = 0, py = 0;
   if (polygon.SegmentCount > 0) {
-    const tarsel::PolygonSegment& p = polygon.Segments[static_cast<size_t>(polygon.SegmentCount - 1)];
+    const tarsel::PolygonSegment& p =
+        polygon.Segments[static_cast<size_t>(polygon.SegmentCount - 1)];
     px = p.X;
     py = p.Y;
   }
   auto distance = [px, py](int32_t x, int32_t y) {
-    return std::max(std::llabs(static_cast<long long>(px) - x), std::llabs(static_cast<long long>(py) - y));
+    return std::max(std::llabs(static_cast<long long>(px) - x),
+                    std::llabs(static_cast<long long>(py) - y));
   };
   long long dS = distance(arc.ArcStartX(), arc.ArcStartY());
   long long dE = distance(arc.ArcEndX(), arc.ArcEndY());
@@ -225,8 +235,7 @@ void TOrcadTranslator::AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc) {
     while (theta > 360.0f) theta -= 360.0f;
     while (theta < 0.0f) theta += 360.0f;
     float r = theta * RadiansPerDegreeSingle;
-    AppendOutlineVertex(polygon,
-                        RoundToHost(std::cos(static_cast<double>(r)) * arc.Radius) + arc.X,
+    AppendOutlineVertex(polygon, RoundToHost(std::cos(static_cast<double>(r)) * arc.Radius) + arc.X,
                         RoundToHost(std::sin(static_cast<double>(r)) * arc.Radius) + arc.Y);
   };
 
@@ -335,7 +344,8 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
   if (type == 4 && points >= 2) {
     TOrcadObstaclePoint last = obstacle.Point(points - 1);
     TOrcadObstaclePoint first = obstacle.Point(0);
-    if (last.X() != first.X() || last.Y() != first.Y()) place(t.BuildObstacleTrack(obstacle, points - 1, 0));
+    if (last.X() != first.X() || last.Y() != first.Y())
+      place(t.BuildObstacleTrack(obstacle, points - 1, 0));
   }
 }
 
@@ -344,7 +354,8 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
 bool TOrcadTranslator::TranslateObstacles() {
   if (report_) report_->StartImportSection(14);
   for (const auto& record : design_->Obstacles) {
-    if (TOrcadObstacleRec(record->Body()).OwnerComponent() == 0) TranslateBoardObstacle(*this, *record);
+    if (TOrcadObstacleRec(record->Body()).OwnerComponent() == 0)
+      TranslateBoardObstacle(*this, *record);
     PcbApi.PcbApi_Percent_Update();
   }
   return true;

@@ -182,8 +182,10 @@ TEST_F(NetsTest, NetsWithTheDefaultWidthsMakeNoWidthRule) {
 }
 
 TEST_F(NetsTest, AWidthThatDiffersGetsARuleOfItsNet) {
-  struct Case { int32_t min, max; bool rule; } cases[] = {
-      {12, 24, false}, {6, 24, true}, {12, 36, true}, {36, 6, true}};
+  struct Case {
+    int32_t min, max;
+    bool rule;
+  } cases[] = {{12, 24, false}, {6, 24, true}, {12, 36, true}, {36, 6, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.min) + "/" + std::to_string(c.max));
     auto b = Design();
@@ -208,15 +210,17 @@ TEST_F(NetsTest, AWidthThatDiffersGetsARuleOfItsNet) {
 // --- topology rules ----------------------------------------------------------------
 
 TEST_F(NetsTest, TopologyFollowsTheFirstMatchingRouteFlag) {
-  struct Case { uint8_t flags, defaultTopology; int expected; } cases[] = {
-      {0x42, 0, 3},   // bit 6 before bit 1
-      {0x02, 0, 2},  {0x06, 0, 2},  {0x04, 0, 1},  {0x14, 0, 1},
-      {0x10, 0, -1},  // 0 is the default: no rule
-      {0x00, 0, -1}, {0x01, 0, -1},
-      {0x00, 2, -1},  // keeps the default
-      {0x10, 2, 0},  {0x02, 2, -1}};
+  struct Case {
+    uint8_t flags, defaultTopology;
+    int expected;
+  } cases[] = {{0x42, 0, 3},  // bit 6 before bit 1
+               {0x02, 0, 2},  {0x06, 0, 2},  {0x04, 0, 1},
+               {0x14, 0, 1},  {0x10, 0, -1},                 // 0 is the default: no rule
+               {0x00, 0, -1}, {0x01, 0, -1}, {0x00, 2, -1},  // keeps the default
+               {0x10, 2, 0},  {0x02, 2, -1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "flags " << int(c.flags) << " default " << int(c.defaultTopology));
+    SCOPED_TRACE(testing::Message()
+                 << "flags " << int(c.flags) << " default " << int(c.defaultTopology));
     auto b = Design();
     b.Name("N").Net({.routeFlags = c.flags});
     Ready(b);
@@ -287,11 +291,16 @@ TEST_F(NetsTest, SpacingAttributesGiveLayerClearanceRulesInFileOrder) {
   auto b = Design();
   b.Name("GND").Net({.netFlags = 0x20});
   b.Name("SIG").Net({.netFlags = 0x00});  // has an attribute but not the flag
-  b.Attribute({.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 2, .value = 24});
-  b.Attribute({.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 2, .minorId = 1, .value = 12});
-  b.Attribute({.kind = 16, .majorKind = 11, .minorKind = 7, .majorId = 1, .minorId = 1, .value = 12});
-  b.Attribute({.kind = 12, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 1, .value = 12});
-  b.Attribute({.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 1, .value = 36});
+  b.Attribute(
+      {.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 2, .value = 24});
+  b.Attribute(
+      {.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 2, .minorId = 1, .value = 12});
+  b.Attribute(
+      {.kind = 16, .majorKind = 11, .minorKind = 7, .majorId = 1, .minorId = 1, .value = 12});
+  b.Attribute(
+      {.kind = 12, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 1, .value = 12});
+  b.Attribute(
+      {.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 1, .value = 36});
   Ready(b);
   translator->TranslateNets();
 
@@ -346,7 +355,8 @@ TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
   EXPECT_EQ(Count(RuleObject), rulesBefore);  // all found, none made
   EXPECT_EQ(Clearance(clearance[0].handle), 13 * Mil);
   int32_t min = 0, max = 0;
-  PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncRead, Rules(MaxMinWidthRule)[0].handle, &min, &max);
+  PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncRead, Rules(MaxMinWidthRule)[0].handle, &min,
+                                               &max);
   EXPECT_EQ(min, 8 * Mil);
   EXPECT_EQ(max, 40 * Mil);
   EXPECT_EQ(translator->defaultTopology_, 2);
@@ -360,11 +370,13 @@ TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
   EXPECT_EQ(style, 0);
   EXPECT_EQ(relief, 30 * Mil);  // PlaneRuleValue3
   EXPECT_EQ(conductors, 4);
-  EXPECT_EQ(width, 20 * Mil);   // PlaneRuleValue2
-  EXPECT_EQ(gap, 10 * Mil);     // PlaneRuleValue1
+  EXPECT_EQ(width, 20 * Mil);  // PlaneRuleValue2
+  EXPECT_EQ(gap, 10 * Mil);    // PlaneRuleValue1
   int32_t solder = 0, paste = 0;
-  PcbApi.PcbApi_QueryRuleSolderMaskExpansionRule(SyncRead, Rules(SolderMaskExpansionRule)[0].handle, &solder);
-  PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(SyncRead, Rules(PasteMaskExpansionRule)[0].handle, &paste);
+  PcbApi.PcbApi_QueryRuleSolderMaskExpansionRule(SyncRead, Rules(SolderMaskExpansionRule)[0].handle,
+                                                 &solder);
+  PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(SyncRead, Rules(PasteMaskExpansionRule)[0].handle,
+                                                &paste);
   EXPECT_EQ(solder, 3 * Mil);
   EXPECT_EQ(paste, -2 * Mil);
   EXPECT_THAT(ImportEvents(), ElementsAre("Rule Added: Power Plane Connect Style Rule",
@@ -385,11 +397,13 @@ TEST_F(NetsTest, SetupRulesMakesMissingMaskRulesAndLeavesOthersAlone) {
 
   translator->SetupRules();
   EXPECT_EQ(Count(RuleObject), rulesBefore + 3);
-  for (uint8_t kind : {SolderMaskExpansionRule, PasteMaskExpansionRule, PowerPlaneConnectStyleRule}) {
+  for (uint8_t kind :
+       {SolderMaskExpansionRule, PasteMaskExpansionRule, PowerPlaneConnectStyleRule}) {
     EXPECT_NE(translator->FindAllRule(kind), nullptr) << int(kind);
   }
   int32_t paste = 0;
-  PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(SyncRead, translator->FindAllRule(PasteMaskExpansionRule), &paste);
+  PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(
+      SyncRead, translator->FindAllRule(PasteMaskExpansionRule), &paste);
   EXPECT_EQ(paste, 5 * Mil);
   EXPECT_EQ(translator->FindAllRule(ClearanceRule), nullptr);  // not made
   EXPECT_NE(Clearance(Rules(ClearanceRule)[0].handle), 13 * Mil);

@@ -27,7 +27,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-constexpr int32_t Mil = 10000;   // host units
+constexpr int32_t Mil = 10000;    // host units
 constexpr int32_t Unit = 100000;  // one test unit of 12 file units: 10 mil
 
 using Points = std::vector<fixture::PointFields>;
@@ -42,7 +42,8 @@ class ObstaclesTest : public TranslatorTest {
   fixture::MaxFileBuilder Design() {
     fixture::MaxFileBuilder b;
     b.Header().Db({.inchFactor = 1.0 / 1200});
-    for (const char* name : {"Conn", "TOP", "BOTTOM", "PLANE1", "PLANE2", "UNUSED"}) b.NamedLayer(name);
+    for (const char* name : {"Conn", "TOP", "BOTTOM", "PLANE1", "PLANE2", "UNUSED"})
+      b.NamedLayer(name);
     b.Name("GND").Net({});
     b.Name("VCC").Net({});
     return b;
@@ -96,12 +97,22 @@ class ObstaclesTest : public TranslatorTest {
 // --- geometry -----------------------------------------------------------------------
 
 TEST(AngleAround, GivesTheQuadrantAngleFromZeroToBelow360) {
-  struct Case { int32_t px, py, cx, cy; double angle; } cases[] = {
-      {10, 0, 0, 0, 0},      {0, 10, 0, 0, 90},      {-10, 0, 0, 0, 180},   {0, -10, 0, 0, 270},
-      {10, 10, 0, 0, 45},    {-10, 10, 0, 0, 135},   {-10, -10, 0, 0, 225}, {10, -10, 0, 0, 315},
-      {5, 5, 5, 5, 90},      // the centre itself
-      {15, 5, 5, 5, 0},      {5, 4, 5, 5, 270},
-      {INT_MAX, 0, INT_MIN, 0, 0}, {INT_MIN, INT_MAX, INT_MAX, INT_MIN, 135}};
+  struct Case {
+    int32_t px, py, cx, cy;
+    double angle;
+  } cases[] = {{10, 0, 0, 0, 0},
+               {0, 10, 0, 0, 90},
+               {-10, 0, 0, 0, 180},
+               {0, -10, 0, 0, 270},
+               {10, 10, 0, 0, 45},
+               {-10, 10, 0, 0, 135},
+               {-10, -10, 0, 0, 225},
+               {10, -10, 0, 0, 315},
+               {5, 5, 5, 5, 90},  // the centre itself
+               {15, 5, 5, 5, 0},
+               {5, 4, 5, 5, 270},
+               {INT_MAX, 0, INT_MIN, 0, 0},
+               {INT_MIN, INT_MAX, INT_MAX, INT_MIN, 135}};
   for (const auto& c : cases) {
     double a = TOrcadTranslator::AngleAround(c.px, c.py, c.cx, c.cy);
     EXPECT_NEAR(a, c.angle, 1e-9) << c.px << "," << c.py << " around " << c.cx << "," << c.cy;
@@ -119,10 +130,14 @@ TEST_F(ObstaclesTest, BuildObstacleArcTakesItsDirectionFromTheCentreKind) {
   b.Obstacle({.layer = 1, .points = {P(1, 0), P(0, 0, 16, 36), P(0, 1)}});
   b.Obstacle({.layer = 0, .points = {P(3, 4), P(0, 0, 32), P(0, 5)}});
   Ready(b);
-  struct Case { int obstacle; double start, end; int32_t width, radius; uint8_t layer; } cases[] = {
-      {0, 0, 90, 2 * Unit, Unit, TopLayer},
-      {1, 90, 0, 3 * Unit, Unit, TopLayer},
-      {2, std::atan2(4.0, 3.0) * 180 / M_PI, 90, 0, 5 * Unit, KeepOutLayer}};
+  struct Case {
+    int obstacle;
+    double start, end;
+    int32_t width, radius;
+    uint8_t layer;
+  } cases[] = {{0, 0, 90, 2 * Unit, Unit, TopLayer},
+               {1, 90, 0, 3 * Unit, Unit, TopLayer},
+               {2, std::atan2(4.0, 3.0) * 180 / M_PI, 90, 0, 5 * Unit, KeepOutLayer}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.obstacle);
     std::unique_ptr<TPcbArc> made(translator->BuildObstacleArc(Obstacle(c.obstacle), 0, 1, 2));
@@ -226,7 +241,12 @@ TEST_F(ObstaclesTest, AnArcIsTracedFromTheEndNearestTheOutline) {
 }
 
 TEST_F(ObstaclesTest, PolygonHatchFollowsFillStyleAndAngle) {
-  struct Case { uint8_t fillStyle, hatchAngle; int32_t width, fillWidth; int style; int32_t d1, d2; } cases[] = {
+  struct Case {
+    uint8_t fillStyle, hatchAngle;
+    int32_t width, fillWidth;
+    int style;
+    int32_t d1, d2;
+  } cases[] = {
       {1, 0, 0, 0, 1, 20 * Mil, 10 * Mil},
       {1, 1, 0, 0, 3, 20 * Mil, 10 * Mil},
       {1, 255, 24, 36, 3, 3 * Unit, 2 * Unit},
@@ -237,8 +257,13 @@ TEST_F(ObstaclesTest, PolygonHatchFollowsFillStyleAndAngle) {
   };
   auto b = Design();
   for (const auto& c : cases) {
-    b.Obstacle({.width = c.width, .fillWidth = c.fillWidth, .layer = 1, .type = 1,
-                .fillStyle = c.fillStyle, .hatchAngle = c.hatchAngle, .points = {P(1, 2), P(3, 4)}});
+    b.Obstacle({.width = c.width,
+                .fillWidth = c.fillWidth,
+                .layer = 1,
+                .type = 1,
+                .fillStyle = c.fillStyle,
+                .hatchAngle = c.hatchAngle,
+                .points = {P(1, 2), P(3, 4)}});
   }
   Ready(b);
   TPcbPolygon host(PcbApi.PcbApi_CreateObject(PolygonObject));
@@ -292,7 +317,8 @@ TEST_F(ObstaclesTest, ClosedOutlinesGetAClosingTrackUnlessTheyEndWhereTheyStart)
   for (const auto& t : Tracks()) {
     top += t->Layer == TopLayer;
     bottom += t->Layer == BottomLayer;
-    if (t->Layer == TopLayer && t->X == 0 && t->Y == Unit && t->X2 == 0 && t->Y2 == 0) closing = true;
+    if (t->Layer == TopLayer && t->X == 0 && t->Y == Unit && t->X2 == 0 && t->Y2 == 0)
+      closing = true;
   }
   EXPECT_EQ(top, 4 + 2);
   EXPECT_EQ(bottom, 4);
@@ -338,8 +364,9 @@ TEST_F(ObstaclesTest, ObstaclesWithFewerThanTwoPointsMakeNothing) {
   b.Obstacle({.layer = 1, .type = 0, .points = {}});
   b.Obstacle({.layer = 1, .type = 1, .points = {}});
   b.Obstacle({.layer = 1, .type = 18, .pourFlags = 0x40, .points = {}});
-  b.Obstacle({.layer = 1, .type = 0, .points = {P(1, 1), P(2, 2)}, .pointCount = 40});  // body holds 2
-  b.Obstacle({.layer = 1, .type = 0, .points = {P(1, 1), P(0, 0, 32)}});  // ends on a centre
+  b.Obstacle(
+      {.layer = 1, .type = 0, .points = {P(1, 1), P(2, 2)}, .pointCount = 40});  // body holds 2
+  b.Obstacle({.layer = 1, .type = 0, .points = {P(1, 1), P(0, 0, 32)}});         // ends on a centre
   Ready(b);
   size_t live = korvex::LiveObjectCount();
   translator->TranslateObstacles();
@@ -381,10 +408,9 @@ TEST_F(ObstaclesTest, ACopperAreaBecomesAClosedPolygonOfItsOutline) {
   auto b = Design();
   // A square that ends where it starts, and an area whose first side is an
   // arc from (1, 0) around (1, 1) to (0, 1) with the centre kind 16.
-  b.Obstacle({.layer = 1, .type = 18, .net = 1,
-              .points = {P(0, 0), P(2, 0), P(2, 2), P(0, 2), P(0, 0)}});
-  b.Obstacle({.layer = 2, .type = 1,
-              .points = {P(1, 0), P(1, 1, 16), P(0, 1), P(0, 0)}});
+  b.Obstacle(
+      {.layer = 1, .type = 18, .net = 1, .points = {P(0, 0), P(2, 0), P(2, 2), P(0, 2), P(0, 0)}});
+  b.Obstacle({.layer = 2, .type = 1, .points = {P(1, 0), P(1, 1, 16), P(0, 1), P(0, 0)}});
   Ready(b);
   translator->TranslateObstacles();
   auto polygons = Objects(PolygonObject);
@@ -476,8 +502,9 @@ class RealDesignsTest : public TranslatorTest {
     if (!design || loader.LoadStatus >= 392000) return false;
     MakeTranslator();
     const std::pair<const char*, uint8_t> names[] = {
-        {"TOP", TopLayer}, {"BOTTOM", BottomLayer}, {"GND", InternalPlane1},
-        {"POWER", InternalPlane1 + 1}, {"INNER1", MidLayer1}, {"INNER2", MidLayer1 + 1}};
+        {"TOP", TopLayer},       {"BOTTOM", BottomLayer},
+        {"GND", InternalPlane1}, {"POWER", InternalPlane1 + 1},
+        {"INNER1", MidLayer1},   {"INNER2", MidLayer1 + 1}};
     for (int i = 0; i < 31 && i < static_cast<int>(design->Layers.size()); ++i) {
       std::string name = design->GetName(TOrcadLayerRec(design->GetLayer(i)->Body()).FullName());
       for (const auto& [n, code] : names)
@@ -503,9 +530,11 @@ TEST_F(RealDesignsTest, NetsAndObstaclesOfEveryRealBoardTranslate) {
     translator->SetupRules();
     ASSERT_TRUE(translator->TranslateNets());
     std::set<std::string> names;
-    for (const auto& n : design->Nets) names.insert(design->GetName(TOrcadNetRec(n->Body()).Name()));
+    for (const auto& n : design->Nets)
+      names.insert(design->GetName(TOrcadNetRec(n->Body()).Name()));
     EXPECT_EQ(Count(NetObject), names.size());
-    for (size_t n = 1; n <= design->Nets.size(); ++n) EXPECT_NE(translator->NetHandle(static_cast<int>(n)), nullptr);
+    for (size_t n = 1; n <= design->Nets.size(); ++n)
+      EXPECT_NE(translator->NetHandle(static_cast<int>(n)), nullptr);
 
     ASSERT_TRUE(translator->TranslateObstacles());
     size_t areas = 0;
