@@ -1,5 +1,5 @@
 // Nets and design rules: the board-wide rules of the board set-up, one host
-// net per OrCAD net, and the net-specific rules that differ from the
+// net per OrCAD net, and the per-net rules that differ from the
 // board-wide ones (width, topology, per-layer clearance, routing layers).
 #include <array>
 #include <cstdint>

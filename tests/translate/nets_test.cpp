@@ -1,5 +1,5 @@
 // Nets and design rules: the board-wide rules of the set-up, the net pass,
-// the net-specific rules and the look-ups they use.
+// the per-net rules and the look-ups they use.
 #include <gmock/gmock.h>
 
 #include <array>
