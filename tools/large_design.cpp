@@ -24,6 +24,14 @@ constexpr uint8_t kShapeRound = 1, kShapeSquare = 2, kShapeOval = 5;
 constexpr int32_t kPitch = 6000;  // grid of components, file units (0.1 mil)
 constexpr int16_t kGndNet = 1, kVccNet = 2;
 
+// A text and a number ("N" 12 gives "N12"), built so that no compiler sees
+// a literal prepended to a temporary.
+std::string Numbered(const std::string& text, long n) {
+  std::string out = text;
+  out += std::to_string(n);
+  return out;
+}
+
 fixture::PadShapeFields Box(int32_t w, int32_t h, uint8_t shape, int32_t dx = 0) {
   return {.left = w / 2 - dx, .below = h / 2, .right = w / 2 + dx, .above = h / 2, .shape = shape};
 }
@@ -118,7 +126,7 @@ class Writer {
     PlanComponents();
     PlanConnections();
     const int32_t extent = std::max({cols_ * kPitch + kPitch, rows_ * kPitch + kPitch, diagonal_ + kPitch});
-    fixture::DbFields db{.title = "Large " + std::to_string(o_.components), .inchFactor = 1.0 / 10000};
+    fixture::DbFields db{.title = Numbered("Large ", o_.components), .inchFactor = 1.0 / 10000};
     db.grids = {250, 500, 1000, 50, 100, 250};
     db.xMin = -kPitch;
     db.yMin = -kPitch;
@@ -173,7 +181,7 @@ class Writer {
     for (int k = 0; k < o_.components; ++k) {
       const int16_t fp = static_cast<int16_t>(1 + (k * 5 + k / 7) % footprints_.size());
       const int col = k % cols_, row = k / cols_;
-      comps_.push_back({prefix[fp - 1] + std::to_string(k + 1), values[fp - 1], fp, col * kPitch + 1500,
+      comps_.push_back({Numbered(prefix[fp - 1], k + 1), values[fp - 1], fp, col * kPitch + 1500,
                         row * kPitch + 1500, static_cast<int>(rng_() % 4), k % 9 == 4});
     }
     c_.components = comps_.size();
@@ -330,7 +338,7 @@ class Writer {
       std::vector<fixture::PinFields> pins;
       b_.Name(f.name + "-PKG");
       for (size_t k = 0; k < f.pads.size(); ++k) {
-        b_.Names({"P" + std::to_string(k + 1), "G" + std::to_string(k + 1)});
+        b_.Names({Numbered("P", k + 1), Numbered("G", k + 1)});
         pins.push_back({.pinType = static_cast<uint8_t>(k % 3 == 0 ? 1 : k % 3 == 1 ? 2 : 4)});
       }
       b_.Package({.pins = pins});
@@ -362,7 +370,7 @@ class Writer {
       if (n % 11 == 0) f.routeFlags = static_cast<uint8_t>(n % 22 == 0 ? 0x40 : 0x04);
       if (n % 23 == 0) f.enabledLayers = 0x1;  // top only
       if (n % 50 == 0) f.netFlags = 0x20;      // spacing by layer below
-      b_.Name("N" + std::to_string(n)).Net(f);
+      b_.Name(Numbered("N", n)).Net(f);
     }
     c_.nets = static_cast<size_t>(nets_);
   }
@@ -397,7 +405,7 @@ class Writer {
     for (int k = 0; k < o_.components; k += 64) {
       const Comp& c = comps_[k];
       const int32_t x0 = c.x - 1000, y0 = c.y - 1000, x1 = x0 + 8 * kPitch, y1 = y0 + 2 * kPitch;
-      b_.Name("POUR" + std::to_string(k)).Obstacle(
+      b_.Name(Numbered("POUR", k)).Obstacle(
           {.x1 = x0, .y1 = y0, .x2 = x1, .y2 = y1, .width = 100, .fillWidth = 80, .layer = kBottom,
            .type = static_cast<uint8_t>(k % 128 ? 18 : 1), .fillStyle = static_cast<uint8_t>(1 + (k / 64) % 2),
            .hatchAngle = 45, .net = kGndNet,
@@ -406,7 +414,7 @@ class Writer {
     }
     for (int k = 0; k < o_.components; k += 16) {
       const Comp& c = comps_[k];
-      b_.Name("MARK" + std::to_string(k)).Obstacle(
+      b_.Name(Numbered("MARK", k)).Obstacle(
           {.width = 60, .layer = kSsTop, .type = 0,
            .points = {{c.x - 600, c.y - 600}, {c.x - 300, c.y - 600}, {c.x - 300, c.y - 300, 0, 16},
                       {c.x, c.y - 300}, {c.x, c.y + 200}}});
@@ -444,7 +452,7 @@ class Writer {
     }
     for (int k = 0; k < o_.components; k += 20) {
       const Comp& c = comps_[k];
-      b_.Name("NOTE").Text({.text = "Test point " + std::to_string(k), .strokeWidth = 60, .height = 600,
+      b_.Name("NOTE").Text({.text = Numbered("Test point ", k), .strokeWidth = 60, .height = 600,
                             .x = c.x + 2000, .y = c.y + 2000, .rotation = static_cast<int16_t>((k % 4) * 5400),
                             .layer = static_cast<uint8_t>(k % 40 ? kSsTop : 0), .flags = static_cast<uint8_t>(k % 60 == 0)});
       ++c_.texts;

@@ -17,6 +17,12 @@ namespace {
 constexpr int PosTop = 1, PosSilkTop = 2;
 constexpr int Footprints = 3, Components = 6;
 
+std::string Numbered(const std::string& text, int n) {
+  std::string out = text;
+  out += std::to_string(n);
+  return out;
+}
+
 class OwnerIndexTest : public TranslatorTest {
  protected:
   // Components at the origin, so that their members keep the coordinates
@@ -26,9 +32,9 @@ class OwnerIndexTest : public TranslatorTest {
     fixture::MaxFileBuilder b;
     b.Header().Db({.inchFactor = 1.0 / 1200, .xMax = 12000, .yMax = 12000});
     b.NamedLayer("Conn").NamedLayer("TOP").Names({"SSTOP", "SSTOP", "SSTOP"}).Layer({.type = 4});
-    for (int f = 1; f <= Footprints; ++f) b.Name("FP" + std::to_string(f)).Footprint({});
+    for (int f = 1; f <= Footprints; ++f) b.Name(Numbered("FP", f)).Footprint({});
     for (int k = 1; k <= Components; ++k)
-      b.Names({"U" + std::to_string(k), "U" + std::to_string(k), "V"})
+      b.Names({Numbered("U", k), Numbered("U", k), "V"})
           .Component({.footprint = static_cast<int16_t>(1 + k % Footprints)});
     for (int i = 1; i <= 80; ++i) {
       const uint8_t kinds[] = {1, 5, 2, 6, 0};
