@@ -1,6 +1,6 @@
 // import_bench: the cost of a whole board import as the design grows.
 //
-//   import_bench [--sizes 1000,2000,...] [--sorted-only | --mixed-only] [--keep DIR]
+//   import_bench [--sizes 1000,2000,...] [--sorted-only | --mixed-only] [--repeat R] [--keep DIR]
 //
 // For every size it writes a large design (tools/large_design) and measures,
 // each size in a process of its own so that the peak memory is that size's:
@@ -9,7 +9,10 @@
 //   translate  TOrcadTranslator::Translate into the embedded editor, the
 //              translate dialog accepted by the batch presenter
 //   save       the report file and the document saved as JSON
-//   peak       the process's maximum resident set (getrusage)
+//   peak       the process's maximum resident set (VmHWM), once the design
+//              is loaded and at the end
+// With --repeat R every size is measured R times and each figure is the
+// smallest of them, which keeps other work on the machine out of the table.
 // and prints one table row per size, with the ratio of each figure to the
 // size before it. The sorted rows are the worst case of the duplicate filter
 // for straight segments (every routed segment above and right of the last).
@@ -18,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +57,12 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The peak resident set of this process's own memory (VmHWM): unlike
+// getrusage's ru_maxrss it does not carry over the spawning parent's peak.
 long PeakKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;  // kilobytes on Linux
@@ -204,6 +213,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes = {1000, 2000, 4000, 8000, 16000, 32000};
   bool mixed = true, sorted = true;
   std::string keep;
+  int repeat = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
       sizes.clear();
@@ -213,10 +223,12 @@ int main(int argc, char** argv) {
       mixed = false;
     } else if (std::strcmp(argv[i], "--mixed-only") == 0) {
       sorted = false;
+    } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
       keep = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: import_bench [--sizes N,N,...] [--sorted-only | --mixed-only] [--keep DIR]\n");
+      std::fprintf(stderr, "usage: import_bench [--sizes N,N,...] [--sorted-only | --mixed-only] [--repeat R] [--keep DIR]\n");
       return 2;
     }
   }
@@ -245,7 +257,23 @@ int main(int argc, char** argv) {
       Row row;
       row.size = size;
       row.sorted = isSorted;
-      if (!MeasureInChild(self, path, row)) {
+      bool measured = true;
+      for (int run = 0; run < repeat && measured; ++run) {
+        Row one = row;
+        measured = MeasureInChild(self, path, one);
+        if (!measured) break;
+        if (run == 0) {
+          row = one;
+          continue;
+        }
+        row.readMs = std::min(row.readMs, one.readMs);
+        row.loadMs = std::min(row.loadMs, one.loadMs);
+        row.translateMs = std::min(row.translateMs, one.translateMs);
+        row.saveMs = std::min(row.saveMs, one.saveMs);
+        row.loadPeakKb = std::min(row.loadPeakKb, one.loadPeakKb);
+        row.peakKb = std::min(row.peakKb, one.peakKb);
+      }
+      if (!measured) {
         std::printf("%-7d %-6s failed\n", size, isSorted ? "sorted" : "mixed");
         ++failures;
         haveBefore = false;
