@@ -242,13 +242,23 @@ void StringGrid::SetRowCount(int count) {
   ClampCurrent();
 }
 
+// As the form library: a new fixed part puts the view and the current cell
+// at its first scrolling column and row.
 void StringGrid::SetFixedCols(int count) {
-  fixedCols_ = std::clamp(count, 0, ColCount() - 1);
+  count = std::clamp(count, 0, ColCount() - 1);
+  if (count == fixedCols_) return;
+  fixedCols_ = count;
+  leftCol_ = col_ = fixedCols_;
+  topRow_ = row_ = fixedRows_;
   ClampCurrent();
 }
 
 void StringGrid::SetFixedRows(int count) {
-  fixedRows_ = std::clamp(count, 0, rowCount_ - 1);
+  count = std::clamp(count, 0, rowCount_ - 1);
+  if (count == fixedRows_) return;
+  fixedRows_ = count;
+  leftCol_ = col_ = fixedCols_;
+  topRow_ = row_ = fixedRows_;
   ClampCurrent();
 }
 
