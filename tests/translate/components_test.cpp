@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "host/korvex/inspect.h"
+#include "orcad/orcad_loader.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
@@ -580,6 +583,49 @@ TEST_F(ComponentsTest, PadEntriesBeyondAShortFootprintBodyAreNotMade) {
   auto u1 = ComponentNamed("U1");
   ASSERT_NE(u1, nullptr);
   EXPECT_EQ(Members(u1->Handle, PadObject).size(), 1u);
+}
+
+// --- real designs -------------------------------------------------------------------
+
+TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
+  const char* folder = std::getenv("IMPORTER_REALDATA");
+  if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
+  for (const char* name : {"marcorispoli__PCB302__22-302-0.MAX", "nesl__h34c__H34MOTE16.MAX"}) {
+    SCOPED_TRACE(name);
+    path = std::string(folder) + "/" + name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+    TOrcadLoader loader;
+    design.reset(loader.Load(path));
+    ASSERT_NE(design, nullptr);
+    MakeTranslator();
+    for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) {
+      const std::string layer = design->GetName(TOrcadLayerRec(design->Layers[i]->Body()).FullName());
+      if (layer == "TOP") translator->LayerMap[i] = TopLayer;
+      if (layer == "BOTTOM") translator->LayerMap[i] = BottomLayer;
+      if (layer == "SSTOP") translator->LayerMap[i] = TopOverlay;
+      if (layer == "SSBOT") translator->LayerMap[i] = BottomOverlay;
+    }
+
+    ASSERT_TRUE(translator->TranslateComponents());
+
+    auto components = Objects(ComponentObject);
+    ASSERT_EQ(components.size(), design->Components.size());
+    std::map<std::string, size_t> padsOf;
+    for (const auto& rec : design->Components) {
+      TOrcadComponentRec c(rec->Body());
+      padsOf[design->GetName(c.Name())] = TOrcadFootprintRec(design->GetFootprint(c.Footprint())->Body()).PadsInBody();
+    }
+    for (auto h : components) {
+      auto c = Read<TPcbComponent>(h);
+      const std::string designator = GetObjectText(c->NameText);
+      EXPECT_EQ(Members(h, PadObject).size(), padsOf[designator]) << designator;
+    }
+    // Every footprint, package and pad stack these boards name exists.
+    for (size_t i = 0; i < report.ImportWarnings.Count(); ++i)
+      EXPECT_THAT(report.ImportWarnings[i].Text, Not(HasSubstr("does not exist")));
+    translator.reset();
+    korvex::CloseAllDocuments();
+  }
 }
 
 }  // namespace
