@@ -138,7 +138,7 @@ uint64_t KeyHash(const TTrackNode& n) {
 
 }  // namespace
 
-TTrackTree::TTrackTree(int32_t a, int32_t b) : slots_(64, nullptr) {
+TTrackTree::TTrackTree(int32_t a, int32_t b) : slots_(64) {
   Root = new TTrackNode;
   Root->XMin = a;
   Root->XMax = b;
@@ -148,30 +148,38 @@ TTrackTree::TTrackTree(int32_t a, int32_t b) : slots_(64, nullptr) {
 }
 
 TTrackTree::~TTrackTree() {
-  for (TTrackNode* n : slots_) delete n;
+  for (const Slot& s : slots_) delete s.node;
   Root = nullptr;
 }
 
 void TTrackTree::Grow() {
-  std::vector<TTrackNode*> old(slots_.size() * 2, nullptr);
+  std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
   count_ = 0;
-  for (TTrackNode* n : old)
-    if (n) Place(n);
+  for (const Slot& s : old)
+    if (s.node) PlaceNew(s.node, KeyHash(*s.node));
+}
+
+void TTrackTree::PlaceNew(TTrackNode* node, uint64_t hash) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].node) i = (i + 1) & mask;
+  slots_[i] = {node, static_cast<uint32_t>(hash >> 32)};
+  ++count_;
 }
 
 bool TTrackTree::Place(TTrackNode* node) {
   if ((count_ + 1) * 2 > slots_.size()) Grow();
+  const uint64_t hash = KeyHash(*node);
+  const auto high = static_cast<uint32_t>(hash >> 32);
   const size_t mask = slots_.size() - 1;
-  for (size_t i = KeyHash(*node) & mask;; i = (i + 1) & mask) {
-    TTrackNode* held = slots_[i];
-    if (!held) {
-      slots_[i] = node;
-      ++count_;
-      return true;
-    }
-    if (SameKeys(*held, *node)) return false;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (!s.node) break;
+    if (s.hash == high && SameKeys(*s.node, *node)) return false;
   }
+  PlaceNew(node, hash);
+  return true;
 }
 
 TTrackNode* TTrackTree::Insert(TTrackNode* node, TTrackNode* subtree) {

@@ -132,10 +132,16 @@ class TTrackTree : public tarsel::TObject {
 
  private:
   // Open addressing with linear probing; capacity a power of two, at most
-  // half full.
-  std::vector<TTrackNode*> slots_;
+  // half full. A slot keeps the upper half of its node's hash, so that a
+  // probe reads a node only when the hashes agree.
+  struct Slot {
+    TTrackNode* node = nullptr;
+    uint32_t hash = 0;
+  };
+  std::vector<Slot> slots_;
   size_t count_ = 0;
   void Grow();
   // Answers true when node was added, false when an equal one is held.
   bool Place(TTrackNode* node);
+  void PlaceNew(TTrackNode* node, uint64_t hash);
 };
