@@ -3,7 +3,8 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 
-#include <regex>
+#include <string>
+#include <vector>
 
 #include "cli_fixture.h"
 
@@ -16,9 +17,13 @@ using ::testing::HasSubstr;
 // The patterns of a saved library document, in order.
 std::vector<std::string> Patterns(const std::string& json) {
   std::vector<std::string> names;
-  static const std::regex pattern("\"pattern\": *\"([^\"]*)\"");
-  for (std::sregex_iterator it(json.begin(), json.end(), pattern), end; it != end; ++it)
-    names.push_back((*it)[1]);
+  const std::string key = "\"pattern\": \"";
+  for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+    at += key.size();
+    const size_t end = json.find('"', at);
+    if (end == std::string::npos) break;
+    names.push_back(json.substr(at, end - at));
+  }
   return names;
 }
 
