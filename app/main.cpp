@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/dialog_script.h"
+#include "app/gui_main.h"
 #include "app/importer_module.h"
 #include "host/client/tarsel_client.h"
 #include "host/korvex/inspect.h"
@@ -579,6 +580,7 @@ int RunImportCommand(const Options& options) {
 
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (WantsGui(args)) return RunGui(argc, argv);
   Options options;
   std::string error;
   if (!ParseOptions(args, options, error)) return UsageError(error);

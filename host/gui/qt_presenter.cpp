@@ -93,9 +93,12 @@ QString LabelText(const std::string& caption) {
 }
 
 QFont FormFont(const platform::Font& font) {
-  // The form library's "MS Sans Serif" is the generic sans face here.
-  QFont result(font.Name == "MS Sans Serif" ? QStringLiteral("Sans Serif") : ToQt(font.Name));
+  // The form library's "MS Sans Serif" is the generic sans face here, in its
+  // narrower cut where there is one: the forms were laid out for a narrow face.
+  const bool msSans = font.Name == "MS Sans Serif";
+  QFont result(msSans ? QStringLiteral("Sans Serif") : ToQt(font.Name));
   result.setStyleHint(QFont::SansSerif);
+  if (msSans) result.setStretch(QFont::SemiCondensed);
   result.setPointSize(std::max(1, font.Size));
   return result;
 }
@@ -551,6 +554,10 @@ void QtPresenter::Build(FormWindow& window) {
       auto* edit = new QTextEdit(parent);
       edit->setAcceptRichText(false);
       edit->setLineWrapMode(QTextEdit::WidgetWidth);
+      // The form library's rich text has no scroll bars unless asked for.
+      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->document()->setDocumentMargin(1);
       widget = edit;
     } else if (dynamic_cast<platform::PageControl*>(control)) {
       widget = new PagesWidget(parent);
