@@ -252,6 +252,32 @@ TEST_F(TranslateDialogGui, TheWindowFollowsTheFormDefinition) {
   EXPECT_EQ(Show(), mrCancel);
 }
 
+TEST(TranslateDialogLongGrid, ShowsItsFirstRowsAtFirst) {
+  // More layers than the grid has room for: the view starts at the first row.
+  ConfigFolder config;
+  fixture::TempDir dir;
+  fixture::MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 60000, .xMax = 60000, .yMax = 40000});
+  for (int i = 0; i < 16; ++i) b.NamedLayer("L" + std::to_string(i), 1);
+  b.EndOfFile();
+  TOrcadLoader loader;
+  std::unique_ptr<TOrcadPCB> design(loader.Load(b.WriteTo(dir.File("LONG.MAX"))));
+  ASSERT_NE(design, nullptr);
+  TTranslateDialog dialog(nullptr, design.get());
+  gui_test::InstalledPresenter presenter;
+  gui_test::Script script(presenter);
+  script.Then([&] {
+    auto* table = static_cast<QTableWidget*>(presenter.WidgetOf(dialog, "StringGridAssociations"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(dialog.StringGridAssociations->TopRow(), 0);
+    EXPECT_EQ(table->rowAt(1), 0);  // row 0 on view at the top
+    EXPECT_EQ(table->currentRow(), 0);
+    Click(presenter.WidgetOf(dialog, "ButtonCancel"));
+  });
+  script.Start();
+  EXPECT_EQ(dialog.ShowModal(), mrCancel);
+}
+
 // --- the result dialog -----------------------------------------------------------------
 
 class ResultDialogGui : public ::testing::Test {
