@@ -42,7 +42,7 @@ TEST(Loader, CompleteFileLoadsWithTheEndRecordSizeAsStatus) {
 TEST(Loader, ProgressRunsFromInitToFinishOnTheFileSizeInBlocks) {
   MaxFileBuilder b;
   b.Header().Db();
-  for (int i = 0; i < 40; ++i) b.Name("N" + std::to_string(i)).Net();
+  for (int i = 0; i < 40; ++i) b.Name(std::string("N").append(std::to_string(i))).Net();
   b.EndOfFile();
   auto r = LoadFixture(b);
   ASSERT_EQ(r->Progress.Captions.size(), 1u);
