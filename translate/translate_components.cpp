@@ -2,6 +2,7 @@
 // component record with its pads, footprint drawings, texts and classes.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -373,6 +374,11 @@ const std::vector<const TOrcadRecord*>& TOrcadTranslator::TextsOwnedBy(int owner
 const std::vector<const TOrcadRecord*>& TOrcadTranslator::ObstaclesOwnedBy(int owner) {
   return OwnedBy(design_->Obstacles, obstaclesByOwner_, obstaclesIndexed_, owner,
                  [](const TOrcadBody& b) { return static_cast<int>(TOrcadObstacleRec(b).OwnerComponent()); });
+}
+
+const std::vector<const TOrcadRecord*>& TOrcadTranslator::LibraryTextsOf(int footprintNumber) {
+  return OwnedBy(design_->Texts, libraryTexts_, libraryTextsIndexed_, footprintNumber,
+                 [](const TOrcadBody& b) { return std::abs(static_cast<int>(TOrcadTextRec(b).Owner())); });
 }
 
 // --- footprint drawings ------------------------------------------------------------

@@ -191,7 +191,7 @@ TPcbComponent* TOrcadTranslator::BuildLibraryComponent(const TOrcadFootprintRec&
 }
 
 void TOrcadTranslator::AddLibraryTexts(TPcbComponent& component, int number) {
-  for (const auto& rec : design_->Texts) {
+  for (const TOrcadRecord* rec : LibraryTextsOf(number)) {
     TOrcadTextRec record(rec->Body());
     const int owner = record.Owner();
     const int kind = record.TextKind();

@@ -114,6 +114,8 @@ class TOrcadTranslator : public tarsel::TObject {
   // component's drawings and texts are found without scanning every record.
   const std::vector<const TOrcadRecord*>& TextsOwnedBy(int owner);
   const std::vector<const TOrcadRecord*>& ObstaclesOwnedBy(int owner);
+  // The texts of footprint n in a library: owner -n or n, in file order.
+  const std::vector<const TOrcadRecord*>& LibraryTextsOf(int footprintNumber);
   // A record that another one names and that does not exist: one import
   // warning with its headline (level 1) and detail (level 2).
   void WarnMissingRecord(const std::string& headline, const std::string& detail);
@@ -199,6 +201,8 @@ class TOrcadTranslator : public tarsel::TObject {
   std::unordered_map<std::string, tarsel::Handle> classesByName_;
   std::unordered_map<int, std::vector<const TOrcadRecord*>> textsByOwner_;
   std::unordered_map<int, std::vector<const TOrcadRecord*>> obstaclesByOwner_;
+  std::unordered_map<int, std::vector<const TOrcadRecord*>> libraryTexts_;
+  size_t libraryTextsIndexed_ = 0;
   size_t textsIndexed_ = 0, obstaclesIndexed_ = 0;  // records indexed; 0: none yet
   double inchFactor_ = 0;
   TOrcadPCB* design_ = nullptr;     // borrowed
