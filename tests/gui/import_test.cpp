@@ -1,0 +1,128 @@
+// A whole board import as a person does it in the windows: the layout
+// command asks for the file in the file dialog, the translate dialog maps the
+// unmapped layer through its drop-down, the result dialog opens the report in
+// the text viewer; the board then holds the design's text.
+#include <gmock/gmock.h>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+#include "client/client.h"
+#include "entry/exports.h"
+#include "entry/module_state.h"
+#include "gui_support.h"
+#include "host/client/tarsel_client.h"
+#include "host/korvex/inspect.h"
+#include "host/korvex/korvex.h"
+#include "max_builder.h"
+#include "pcbmodel/groups.h"
+#include "pcbmodel/objects.h"
+#include "pcbmodel/pcbapi_binding.h"
+#include "translate/translator.h"
+
+namespace {
+
+std::vector<std::string> BoardTexts(tarsel::IServerDocument* d) {
+  std::vector<std::string> texts;
+  ForEachHostObject(korvex::BoardHandleOf(tarsel_client::EditorDocumentOf(d)), TextObject, [&](tarsel::Handle h) {
+    TPcbText t(h);
+    t.Synchronise(SyncRead);
+    texts.push_back(t.Text.Str());
+    return true;
+  });
+  return texts;
+}
+
+TEST(GuiImport, TheLayoutCommandRunsThroughTheWindows) {
+  fixture::TempDir dir;
+  setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+  fixture::MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000}).NamedLayer("TOP").NamedLayer("FABNOTE", 4);
+  b.Text({.text = "HELLO", .height = 50});
+  b.EndOfFile();
+  const std::string file = b.WriteTo(dir.File("BOARD.MAX"));
+
+  tarsel_client::Reset();
+  BindClientApi();
+  BindPcbApi();
+  std::vector<std::string> shown;
+  tarsel_client::SetTextDocumentViewer([&](const std::string& path) {
+    shown.push_back(path);
+    tarsel_gui::ShowTextDocument(path);
+  });
+  gui_test::InstalledPresenter presenter;
+  tarsel::IServerModule* server = nullptr;
+  ServerFactory(&server, tarsel_client::TheClient());
+  ASSERT_NE(server, nullptr);
+
+  auto form = [&](const char* caption) -> platform::Form* {
+    for (platform::Form* f : presenter.OpenForms())
+      if (f->Caption == caption) return f;
+    return nullptr;
+  };
+  std::string report;
+  gui_test::Script script(presenter);
+  script
+      .Then([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Orcad Layout File");
+        // As a person does it: the path typed into the name field, then Open.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(file));
+        QMetaObject::invokeMethod(dialog, "accept");
+      })
+      .Then([&] {
+        platform::Form* translate = form("OrCAD Layout Importer");
+        ASSERT_NE(translate, nullptr);
+        auto* table = static_cast<QTableWidget*>(presenter.WidgetOf(*translate, "StringGridAssociations"));
+        ASSERT_NE(table, nullptr);
+        const QRect cell = table->visualRect(table->model()->index(1, 2));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        // The drop-down over the cell: F4 opens it, keys choose, Enter closes it.
+        gui_test::Key(table, Qt::Key_F4);
+        QWidget* list = static_cast<QComboBox*>(presenter.WidgetOf(*translate, "ComboBoxTarselLayers"))->view();
+        gui_test::Key(list, Qt::Key_Down);
+        gui_test::Key(list, Qt::Key_Return);
+        EXPECT_EQ(translate->Find<platform::Label>("LabelStatus")->Caption, "All used layers mapped.");
+        gui_test::Click(presenter.WidgetOf(*translate, "ButtonOK"));
+      })
+      .Then([&] {
+        platform::Form* result = form("Orcad Translator");
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->Find<platform::Label>("LabelStatus")->Caption.rfind("Status: Translation", 0), 0u);
+        if (!result->Find<platform::CheckBox>("CheckBoxViewReport")->Checked)
+          gui_test::Click(presenter.WidgetOf(*result, "CheckBoxViewReport"));
+        gui_test::Click(presenter.WidgetOf(*result, "ButtonOK"));
+      })
+      .Then([&] {
+        auto* viewer = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_EQ(viewer->objectName(), tarsel_gui::TextViewerName);
+        report = viewer->findChild<QPlainTextEdit*>("Text")->toPlainText().toStdString();
+        viewer->reject();
+      });
+  script.Start();
+  EXPECT_TRUE(server->GetCommandLauncher()->LaunchCommand("LoadOrCadPCBLayoutFile", "", nullptr));
+  EXPECT_TRUE(script.Done());
+
+  std::vector<tarsel::IServerDocument*> boards;
+  for (auto* d : tarsel_client::OpenDocuments())
+    if (std::string(d->GetKind()) == "PCB") boards.push_back(d);
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(boards[0]->GetFileName(), file);
+  EXPECT_THAT(BoardTexts(boards[0]), ::testing::Contains("HELLO"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_THAT(report, ::testing::HasSubstr("BOARD"));
+
+  server->Release();
+  platform::SetPresenter(nullptr);
+  tarsel_client::Reset();
+  korvex::CloseAllDocuments();
+}
+
+}  // namespace
