@@ -35,17 +35,6 @@ namespace {
 constexpr int PosTop = 1, PosBottom = 2, PosInner1 = 3, PosInner2 = 4, PosDrill = 5, PosInner3 = 6,
               PosSilkTop = 7, PosSilkBottom = 8;
 
-fixture::PadShapeFields Square(int32_t half, uint8_t shape = 1) {
-  return {.left = half, .below = half, .right = half, .above = half, .shape = shape};
-}
-
-template <typename W>
-std::unique_ptr<W> Read(tarsel::Handle h) {
-  auto w = std::make_unique<W>(h);
-  w->Synchronise(SyncRead);
-  return w;
-}
-
 class ComponentsTest : public TranslatorTest {
  protected:
   // 1/1200 inch per unit: 12 units are 10 mil, 100000 host units.

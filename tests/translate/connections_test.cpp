@@ -29,17 +29,6 @@ constexpr int32_t Mil10 = 100000;  // 12 file units
 
 using V = fixture::VertexFields;
 
-fixture::PadShapeFields Square(int32_t half, uint8_t shape = 1) {
-  return {.left = half, .below = half, .right = half, .above = half, .shape = shape};
-}
-
-template <typename W>
-std::unique_ptr<W> Read(tarsel::Handle h) {
-  auto w = std::make_unique<W>(h);
-  w->Synchronise(SyncRead);
-  return w;
-}
-
 class ConnectionsTest : public TranslatorTest {
  protected:
   // 1/1200 inch per unit; via stack 1: 10 mil with a 5 mil hole; via stack 2:

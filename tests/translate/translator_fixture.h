@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,19 @@
 #include "report/report_manager.h"
 #include "tarsel/types.h"
 #include "translate/translator.h"
+
+// A square pad shape of the given half width in file units.
+inline fixture::PadShapeFields Square(int32_t half, uint8_t shape = 1) {
+  return {.left = half, .below = half, .right = half, .above = half, .shape = shape};
+}
+
+// A wrapper of type W on the host object, its fields read from the host.
+template <typename W>
+std::unique_ptr<W> Read(tarsel::Handle h) {
+  auto w = std::make_unique<W>(h);
+  w->Synchronise(tarsel::SyncRead);
+  return w;
+}
 
 class TranslatorTest : public ::testing::Test {
  protected:
