@@ -13,6 +13,7 @@
 #include "entry/fake_client.h"
 #include "entry/temp_folder.h"
 #include "platform/presenter.h"
+#include "support/realdata.h"
 
 namespace {
 
@@ -129,15 +130,11 @@ TEST_F(Recognition, EveryRealDesignAndLibraryIsRecognised) {
   const char* realdata = std::getenv("IMPORTER_REALDATA");
   if (!realdata || !std::filesystem::is_directory(realdata)) GTEST_SKIP() << "no real designs";
   int designs = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(realdata)) {
-    std::string path = entry.path().string();
-    std::string extension = entry.path().extension().string();
-    for (char& ch : extension) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (const auto& file : fixture::RealDataFiles()) {
+    std::string path = file.string();
     if (path.size() > 255) continue;
-    if (extension == ".MAX" || extension == ".LLB") {
-      ++designs;
-      EXPECT_TRUE(Recognised(path)) << path;
-    }
+    ++designs;
+    EXPECT_TRUE(Recognised(path)) << path;
   }
   EXPECT_GT(designs, 0);
 }

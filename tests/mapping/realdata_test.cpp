@@ -11,30 +11,15 @@
 #include "mapping_fixture.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/layers.h"
+#include "support/realdata.h"
 
 namespace fs = std::filesystem;
 using mapping_test::ConfigFolder;
 using mapping_test::DialogCaption;
 using mapping_test::Presenter;
 
-namespace {
-std::vector<fs::path> RealFiles() {
-  std::vector<fs::path> files;
-  const char* dir = std::getenv("IMPORTER_REALDATA");
-  std::error_code ec;
-  if (!dir || !fs::is_directory(dir, ec)) return files;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    std::string ext = e.path().extension().string();
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ext == ".MAX" || ext == ".LLB") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-}  // namespace
-
 TEST(RealDataDialogTest, EveryDesignGetsItsLayersProposed) {
-  const auto files = RealFiles();
+  const auto files = fixture::RealDataFiles();
   if (files.empty()) GTEST_SKIP() << "IMPORTER_REALDATA holds no OrCAD files";
   ConfigFolder config;
   Presenter presenter;

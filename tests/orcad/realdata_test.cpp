@@ -10,24 +10,11 @@
 #include "host_doubles.h"
 #include "orcad/orcad_loader.h"
 #include "report/report_manager.h"
+#include "support/realdata.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> RealFiles() {
-  std::vector<fs::path> files;
-  const char* dir = std::getenv("IMPORTER_REALDATA");
-  std::error_code ec;
-  if (!dir || !fs::is_directory(dir, ec)) return files;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    std::string ext = e.path().extension().string();
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ext == ".MAX" || ext == ".LLB") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // Walks the framing independently: the body size of the last record, and
 // the number of records of each kind.
@@ -48,7 +35,7 @@ int32_t LastRecordSize(const fs::path& path, std::map<int, int>& kinds) {
 }  // namespace
 
 TEST(RealData, EveryFileLoadsCompletely) {
-  auto files = RealFiles();
+  auto files = fixture::RealDataFiles();
   if (files.empty()) GTEST_SKIP() << "IMPORTER_REALDATA holds no OrCAD files";
   fixture::RecordingPresenter presenter;
   fixture::ProgressRecorder progress;
