@@ -7,20 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "generator_parts.h"
+
 namespace largedesign {
 namespace {
 
 using fixture::MaxFileBuilder;
-
-// Layer positions (the names are those the stored layer mapping knows).
-enum Layer : uint8_t {
-  kConn = 0, kTop, kBottom, kGnd, kPower, kSmTop, kSmBot, kSpTop, kSpBot, kSsTop, kSsBot,
-  kAsyTop, kAsyBot, kDrlDwg, kDrill, kLayerCount
-};
+// Layer positions (their names are those the stored layer mapping knows),
+// pad shapes, Box and Footprint.
+using namespace generator;
 
 enum ThruCode : int16_t { kRoundTh = 1, kSquareTh, kSoicPad, kChipPad, kQfpPad, kVia };
 
-constexpr uint8_t kShapeRound = 1, kShapeSquare = 2, kShapeOval = 5;
 constexpr int32_t kPitch = 6000;  // grid of components, file units (0.1 mil)
 constexpr int16_t kGndNet = 1, kVccNet = 2;
 
@@ -30,10 +28,6 @@ std::string Numbered(const std::string& text, long n) {
   std::string out = text;
   out += std::to_string(n);
   return out;
-}
-
-fixture::PadShapeFields Box(int32_t w, int32_t h, uint8_t shape, int32_t dx = 0) {
-  return {.left = w / 2 - dx, .below = h / 2, .right = w / 2 + dx, .above = h / 2, .shape = shape};
 }
 
 fixture::ThruCodeFields Through(int32_t w, int32_t drill, uint8_t shape) {
@@ -52,12 +46,6 @@ fixture::ThruCodeFields Surface(int32_t w, int32_t h, int32_t dx = 0) {
   t.layers[kSpTop] = Box(w, h, kShapeSquare, dx);
   return t;
 }
-
-struct Footprint {
-  std::string name;
-  std::vector<fixture::PadFields> pads;
-  int16_t base = 0;
-};
 
 Footprint DualRow(const std::string& name, int pins, int32_t pitch, int32_t span, int16_t first,
                   int16_t others) {

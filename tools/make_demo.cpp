@@ -13,48 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "generator_parts.h"
 #include "support/max_builder.h"
 
 namespace {
 
 using fixture::MaxFileBuilder;
-
-// Layer positions of the demo's layer table.
-enum Layer : uint8_t {
-  kConn = 0,
-  kTop,
-  kBottom,
-  kGnd,
-  kPower,
-  kSmTop,
-  kSmBot,
-  kSpTop,
-  kSpBot,
-  kSsTop,
-  kSsBot,
-  kAsyTop,
-  kAsyBot,
-  kDrlDwg,
-  kDrill,
-  kLayerCount
-};
+using namespace generator;
 
 // Thru codes, numbered from 1.
 enum ThruCode : int16_t { kRound60 = 1, kSquare60, kSmd24x80, kSmd50x60, kOval70x90, kVia30 };
 
-// Pad shapes as OrCAD numbers them.
-constexpr uint8_t kShapeRound = 1, kShapeSquare = 2, kShapeOval = 5;
-
 // Nets, numbered from 1.
 enum Net : int16_t { kGndNet = 1, kVccNet, kVinNet, kSda, kScl, kOut, kIn, kNetCount = kIn };
-
-fixture::PadShapeFields Box(int32_t width, int32_t height, uint8_t shape, int32_t dx = 0) {
-  return {.left = width / 2 - dx,
-          .below = height / 2,
-          .right = width / 2 + dx,
-          .above = height / 2,
-          .shape = shape};
-}
 
 // A through-hole stack: the pad on both routing layers and on the planes,
 // the masks a little larger, the drill on the drill layer.
@@ -106,12 +77,6 @@ void WriteThruCodes(MaxFileBuilder& b) {
   via.layers[kDrill] = Box(15, 15, kShapeRound);
   b.Name("VIA30").ThruCode(via);
 }
-
-struct Footprint {
-  std::string name;
-  std::vector<fixture::PadFields> pads;
-  int16_t base = 0;
-};
 
 // Two rows of pads: pin 1 at the origin's lower left, counted round.
 Footprint DualRow(const std::string& name, int pins, int32_t pitch, int32_t span, int16_t first,
