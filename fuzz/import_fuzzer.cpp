@@ -2,16 +2,14 @@
 // the translate dialog accepted by the batch presenter as it proposes the
 // layer mapping, the translation into a new board of the embedded editor,
 // and the report file at the detailed level.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "client/client.h"
 #include "fake_client.h"
+#include "fuzz_files.h"
 #include "host/korvex/korvex.h"
 #include "orcad/orcad_loader.h"
 #include "orcad/orcad_pcb.h"
@@ -25,9 +23,7 @@ namespace {
 
 struct Setup {
   Setup() {
-    char pattern[] = "/tmp/orcad-import-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    Folder = pattern;
+    Folder = fuzzfiles::MakeFolder("orcad-import-fuzz");
     // The stored layer mapping is read from (and may be written to) the
     // app-data folder: keep it inside the fuzzer's folder.
     setenv("HOME", Folder.c_str(), 1);
@@ -52,10 +48,7 @@ Setup& TheSetup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Setup& s = TheSetup();
-  FILE* f = std::fopen(s.Design.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  fuzzfiles::WriteInput(s.Design, data, size);
 
   platform::BatchPresenter presenter;
   presenter.SetMessageStream(nullptr);

@@ -1,8 +1,6 @@
 // Loads arbitrary bytes as an OrCAD Layout file with a report manager
 // attached, then writes the report at the detailed level into a temporary
 // folder that the fake client names as the host document's folder.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "client/client.h"
 #include "fake_client.h"
+#include "fuzz_files.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/presenter.h"
@@ -28,9 +27,7 @@ class SilentPresenter : public platform::Presenter {
 
 struct Setup {
   Setup() {
-    char pattern[] = "/tmp/orcad-load-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    Folder = pattern;
+    Folder = fuzzfiles::MakeFolder("orcad-load-fuzz");
     platform::SetPresenter(&Presenter);
     ResetPcbApiToDefaults();
     fixture::FakeClient::Reset();
@@ -53,10 +50,7 @@ Setup& TheSetup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Setup& s = TheSetup();
-  FILE* f = std::fopen(s.Design.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  fuzzfiles::WriteInput(s.Design, data, size);
 
   TReportManager report;
   report.SetFileName(s.Design);
