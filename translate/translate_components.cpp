@@ -475,12 +475,7 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
       text->Synchronise(SyncWrite);
       delete text;
     } else if (record.TextKind() == 5) {
-      TPcbText text(PcbApi.PcbApi_CreateObject(TextObject));
-      text.Synchronise(SyncRead);
-      FillText(text, record);
-      text.Synchronise(SyncWrite);
-      if (report_) report_->AddImportEvent(5, text.Handle);
-      component.AddPrimitive(text.Handle);
+      AddPlainText(component, record);
     }
   }
 }
@@ -500,14 +495,18 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       text->Synchronise(SyncWrite);
       delete text;
     } else if (record.TextKind() == 6) {
-      TPcbText text(PcbApi.PcbApi_CreateObject(TextObject));
-      text.Synchronise(SyncRead);
-      FillText(text, record);
-      text.Synchronise(SyncWrite);
-      if (report_) report_->AddImportEvent(5, text.Handle);
-      component.AddPrimitive(text.Handle);
+      AddPlainText(component, record);
     }
   }
+}
+
+void TOrcadTranslator::AddPlainText(TPcbComponent& component, const TOrcadTextRec& record) {
+  TPcbText text(PcbApi.PcbApi_CreateObject(TextObject));
+  text.Synchronise(SyncRead);
+  FillText(text, record);
+  text.Synchronise(SyncWrite);
+  if (report_) report_->AddImportEvent(5, text.Handle);
+  component.AddPrimitive(text.Handle);
 }
 
 // --- classes -----------------------------------------------------------------------

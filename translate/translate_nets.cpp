@@ -42,6 +42,24 @@ TPcbRuleEx* NewScopedRule(uint8_t kind, const std::string& scope1) {
   return rule;
 }
 
+// The first object of the kind in the container whose fields, read into a
+// W, satisfy matches; null when none does.
+template <typename W, typename Match>
+tarsel::Handle FirstHostObject(tarsel::Handle container, uint8_t kind, const Match& matches) {
+  tarsel::Handle found = nullptr;
+  W object;
+  ForEachHostObject(container, kind, [&](tarsel::Handle h) {
+    object.Handle = h;
+    object.Synchronise(SyncRead);
+    if (matches(object)) {
+      found = h;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
 }  // namespace
 
 // --- look-ups -------------------------------------------------------------------
@@ -51,18 +69,9 @@ tarsel::Handle TOrcadTranslator::FindAllRule(uint8_t ruleKind) {
     auto it = allRules_.find(ruleKind);
     return it == allRules_.end() ? nullptr : it->second;
   }
-  tarsel::Handle found = nullptr;
-  TPcbRuleEx rule;
-  ForEachHostObject(board_->Handle, RuleObject, [&](tarsel::Handle h) {
-    rule.Handle = h;
-    rule.Synchronise(SyncRead);
-    if (rule.RuleKind == ruleKind && EqualsIgnoringAsciiCase(rule.Scope1.Str(), "All")) {
-      found = h;
-      return false;
-    }
-    return true;
+  return FirstHostObject<TPcbRuleEx>(board_->Handle, RuleObject, [&](const TPcbRuleEx& rule) {
+    return rule.RuleKind == ruleKind && EqualsIgnoringAsciiCase(rule.Scope1.Str(), "All");
   });
-  return found;
 }
 
 tarsel::Handle TOrcadTranslator::FindNetByName(const std::string& name) {
@@ -70,18 +79,8 @@ tarsel::Handle TOrcadTranslator::FindNetByName(const std::string& name) {
     auto it = netsByName_.find(name);
     return it == netsByName_.end() ? nullptr : it->second;
   }
-  tarsel::Handle found = nullptr;
-  TPcbNet net;
-  ForEachHostObject(board_->Handle, NetObject, [&](tarsel::Handle h) {
-    net.Handle = h;
-    net.Synchronise(SyncRead);
-    if (net.Name.Str() == name) {
-      found = h;
-      return false;
-    }
-    return true;
-  });
-  return found;
+  return FirstHostObject<TPcbNet>(board_->Handle, NetObject,
+                                  [&](const TPcbNet& net) { return net.Name.Str() == name; });
 }
 
 namespace {

@@ -101,6 +101,9 @@ class TOrcadTranslator : public tarsel::TObject {
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
+  // A new text filled from the record as it stands, reported and added to
+  // the component.
+  void AddPlainText(TPcbComponent& component, const TOrcadTextRec& record);
   void JoinComponentClass(const std::string& prefix, const TOrcadComponentRec& record,
                           TPcbComponent& component);
   void RenameFlaggedClasses();
