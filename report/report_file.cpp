@@ -23,6 +23,14 @@ void AddList(std::vector<std::string>& lines, const TReportMessageList& list, ui
   for (std::string& s : list.Filtered(level)) lines.push_back(std::move(s));
 }
 
+// "<heading> : <count>", the messages the level keeps, then a blank line.
+void AddCountedList(std::vector<std::string>& lines, const std::string& heading, int32_t count,
+                    const TReportMessageList& list, uint8_t level) {
+  lines.push_back(heading + " : " + std::to_string(count));
+  AddList(lines, list, level);
+  lines.push_back("");
+}
+
 }  // namespace
 
 std::string TReportManager::ReportPath() const {
@@ -41,18 +49,10 @@ std::vector<std::string> TReportManager::ReportLines() const {
   lines.push_back("Time     : " + platform::LongTimeText());
   lines.push_back("");
   lines.push_back("");
-  lines.push_back("Load Errors : " + std::to_string(LoadErrorCount));
-  AddList(lines, LoadErrors, LoadErrorLevel);
-  lines.push_back("");
-  lines.push_back("Import Errors : " + std::to_string(ImportErrorCount));
-  AddList(lines, ImportErrors, ImportErrorLevel);
-  lines.push_back("");
-  lines.push_back("Load Warnings : " + std::to_string(LoadWarningCount));
-  AddList(lines, LoadWarnings, LoadWarningLevel);
-  lines.push_back("");
-  lines.push_back("Import Warnings : " + std::to_string(ImportWarningCount));
-  AddList(lines, ImportWarnings, ImportWarningLevel);
-  lines.push_back("");
+  AddCountedList(lines, "Load Errors", LoadErrorCount, LoadErrors, LoadErrorLevel);
+  AddCountedList(lines, "Import Errors", ImportErrorCount, ImportErrors, ImportErrorLevel);
+  AddCountedList(lines, "Load Warnings", LoadWarningCount, LoadWarnings, LoadWarningLevel);
+  AddCountedList(lines, "Import Warnings", ImportWarningCount, ImportWarnings, ImportWarningLevel);
   if (LoadEventLevel > 0) lines.push_back("Load Event List :");
   AddList(lines, LoadEvents, LoadEventLevel);
   lines.push_back("");
