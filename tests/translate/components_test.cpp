@@ -48,9 +48,7 @@ class ComponentsTest : public TranslatorTest {
     return b;
   }
   void LoadAndMap(fixture::MaxFileBuilder& b) {
-    b.EndOfFile();
-    Load(b);
-    MakeTranslator();
+    LoadDesign(b);
     uint8_t* map = translator->LayerMap;
     map[PosTop] = TopLayer;
     map[PosBottom] = BottomLayer;

@@ -46,9 +46,7 @@ class ConnectionsTest : public TranslatorTest {
     return b;
   }
   void LoadAndMap(fixture::MaxFileBuilder& b) {
-    b.EndOfFile();
-    Load(b);
-    MakeTranslator();
+    LoadDesign(b);
     translator->LayerMap[PosTop] = TopLayer;
     translator->LayerMap[PosBottom] = BottomLayer;
     translator->LayerMap[PosInner] = MidLayer1;

@@ -30,11 +30,6 @@ class LayersTest : public TranslatorTest {
     b.Header().Db({.inchFactor = 1.0 / 1000, .xMax = 12000, .yMax = 6000});
     return b;
   }
-  void LoadDesign(fixture::MaxFileBuilder& b) {
-    b.EndOfFile();
-    Load(b);
-    MakeTranslator();
-  }
   std::unique_ptr<TPcbBoard> ReadBoard() {
     auto board = std::make_unique<TPcbBoard>(Board());
     board->Synchronise(SyncRead);

@@ -36,9 +36,7 @@ class NetsTest : public TranslatorTest {
     return b;
   }
   void Ready(fixture::MaxFileBuilder& b) {
-    b.EndOfFile();
-    Load(b);
-    MakeTranslator();
+    LoadDesign(b);
     translator->LayerMap[1] = TopLayer;
     translator->LayerMap[2] = BottomLayer;
     translator->LayerMap[3] = MidLayer1;

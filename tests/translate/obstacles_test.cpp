@@ -50,9 +50,7 @@ class ObstaclesTest : public TranslatorTest {
   }
   // Loads, binds OrCAD layers 1 to 4 (5 stays unbound) and runs the net pass.
   void Ready(fixture::MaxFileBuilder& b) {
-    b.EndOfFile();
-    Load(b);
-    MakeTranslator();
+    LoadDesign(b);
     translator->LayerMap[1] = TopLayer;
     translator->LayerMap[2] = BottomLayer;
     translator->LayerMap[3] = InternalPlane1;

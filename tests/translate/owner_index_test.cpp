@@ -49,9 +49,7 @@ class OwnerIndexTest : public TranslatorTest {
                               .points = {{.x = i * 12, .y = 0}, {.x = i * 12, .y = 120}}});
       }
     }
-    b.EndOfFile();
-    Load(b);
-    MakeTranslator();
+    LoadDesign(b);
     translator->LayerMap[PosTop] = TopLayer;
     translator->LayerMap[PosSilkTop] = TopOverlay;
   }

@@ -168,9 +168,7 @@ class SequenceTest : public TranslatorTest {
     return b;
   }
   void Prepare(fixture::MaxFileBuilder& b) {
-    b.EndOfFile();
-    Load(b);
-    MakeTranslator();
+    LoadDesign(b);
     client.path = path;
     client.editorDocument = document;
     // Record the progress calls, passing them on to the editor.

@@ -24,9 +24,7 @@ class TextsTest : public TranslatorTest {
     return b;
   }
   void LoadAndTranslateWith(fixture::MaxFileBuilder& b) {
-    b.EndOfFile();
-    Load(b);
-    MakeTranslator();
+    LoadDesign(b);
     translator->LayerMap[1] = TopLayer;
     translator->LayerMap[2] = BottomLayer;
   }

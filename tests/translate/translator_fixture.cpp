@@ -27,6 +27,12 @@ void TranslatorTest::Load(fixture::MaxFileBuilder& builder, const std::string& f
   ASSERT_LT(loader.LoadStatus, 392000) << "the fixture design did not load completely";
 }
 
+void TranslatorTest::LoadDesign(fixture::MaxFileBuilder& builder) {
+  builder.EndOfFile();
+  Load(builder);
+  MakeTranslator();
+}
+
 void TranslatorTest::MakeTranslator(korvex::DocumentKind kind) {
   document = korvex::CreateDocument(kind, path);
   ASSERT_NE(document, nullptr);

@@ -47,6 +47,8 @@ class TranslatorTest : public ::testing::Test {
   // A new board (or library) document made current, and a translator on it
   // with the report attached and the design's inch factor taken over.
   void MakeTranslator(korvex::DocumentKind kind = korvex::DocumentKind::Board);
+  // Ends the design, loads it from BOARD.MAX and makes the board translator.
+  void LoadDesign(fixture::MaxFileBuilder& builder);
 
   tarsel::Handle Board() const;
   // The board's objects of one kind (host iterator over the board).
