@@ -20,7 +20,10 @@ size_t NameStart(const std::string& path) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
-class Document final : public tarsel::IServerDocument {
+// An interface on an object that lives as long as the program: it answers
+// for no other interface, and its references are not counted.
+template <typename I>
+class Static : public I {
  public:
   int32_t QueryInterface(const tarsel::Guid&, void** object) override {
     if (object) *object = nullptr;
@@ -28,6 +31,10 @@ class Document final : public tarsel::IServerDocument {
   }
   int32_t AddRef() override { return 1; }
   int32_t Release() override { return 1; }
+};
+
+class Document final : public Static<tarsel::IServerDocument> {
+ public:
   tarsel::Handle GetDocumentHandle() override { return this; }
   const char* GetFileName() override { return FakeClient::DocumentPath().c_str(); }
   const char* GetKind() override { return "PCB"; }
@@ -35,26 +42,14 @@ class Document final : public tarsel::IServerDocument {
   tarsel::IServerModule* GetServerModule() override { return nullptr; }
 };
 
-class View final : public tarsel::IServerView {
+class View final : public Static<tarsel::IServerView> {
  public:
-  int32_t QueryInterface(const tarsel::Guid&, void** object) override {
-    if (object) *object = nullptr;
-    return tarsel::ResultNoInterface;
-  }
-  int32_t AddRef() override { return 1; }
-  int32_t Release() override { return 1; }
   tarsel::IServerDocument* GetOwnerDocument() override { return &document; }
   Document document;
 };
 
-class Client final : public tarsel::IClient {
+class Client final : public Static<tarsel::IClient> {
  public:
-  int32_t QueryInterface(const tarsel::Guid&, void** object) override {
-    if (object) *object = nullptr;
-    return tarsel::ResultNoInterface;
-  }
-  int32_t AddRef() override { return 1; }
-  int32_t Release() override { return 1; }
   tarsel::Handle GetMainWindowHandle() override { return nullptr; }
   tarsel::Handle GetParentWindowHandle() override { return nullptr; }
   tarsel::Bool8 IsServerAvailable(const char*) override { return 0; }
