@@ -12,18 +12,93 @@ void EraseOne(V& v, Object* o) {
   *it = v.back();
   v.pop_back();
 }
+
+constexpr size_t kMinSlots = 16;
 }  // namespace
+
+SpatialIndex::Block& SpatialIndex::FindOrAddBlock(uint64_t key) {
+  if ((blocks_.size() + 1) * 2 > keys_.size()) Rehash((blocks_.size() + 1) * 4);
+  const size_t mask = keys_.size() - 1;
+  size_t i = Hash(key) & mask;
+  while (keys_[i] != key && keys_[i] != kNoKey) i = (i + 1) & mask;
+  if (keys_[i] == kNoKey) {
+    keys_[i] = key;
+    slots_[i] = static_cast<uint32_t>(blocks_.size());
+    blocks_.emplace_back();
+  }
+  return blocks_[slots_[i]];
+}
+
+// Rebuilds the table with room for the blocks that hold entries, dropping
+// the others, and lays out the blocks and their runs in key order, each run
+// with a little room to grow.
+void SpatialIndex::Rehash(size_t slotCount) {
+  std::vector<std::pair<uint64_t, uint32_t>> live;
+  live.reserve(blocks_.size());
+  for (size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i] != kNoKey && blocks_[slots_[i]].Count()) live.emplace_back(keys_[i], slots_[i]);
+  std::sort(live.begin(), live.end());
+  size_t n = kMinSlots;
+  while (n < slotCount || n < 2 * (live.size() + 1)) n *= 2;
+  std::vector<uint64_t> keys(n, kNoKey);
+  std::vector<uint32_t> slots(n, 0);
+  std::vector<Block> blocks;
+  blocks.reserve(live.size());
+  std::vector<Entry> entries;
+  entries.reserve(entries_.size() - wasted_);
+  const size_t mask = n - 1;
+  for (auto [key, from] : live) {
+    size_t i = Hash(key) & mask;
+    while (keys[i] != kNoKey) i = (i + 1) & mask;
+    keys[i] = key;
+    slots[i] = static_cast<uint32_t>(blocks.size());
+    Block& to = blocks.emplace_back(blocks_[from]);
+    const uint32_t count = to.Count();
+    to.begin = static_cast<uint32_t>(entries.size());
+    to.capacity = count + count / 4 + 2;
+    entries.insert(entries.end(), entries_.begin() + blocks_[from].begin,
+                   entries_.begin() + blocks_[from].begin + count);
+    entries.resize(to.begin + to.capacity);
+  }
+  keys_ = std::move(keys);
+  slots_ = std::move(slots);
+  blocks_ = std::move(blocks);
+  entries_ = std::move(entries);
+  wasted_ = 0;
+}
+
+void SpatialIndex::Compact() { Rehash(keys_.size()); }
 
 void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
   if (b.Empty()) return;
   ++size_;
-  Entry e{o, b, kind < 32 ? 1u << kind : 0u};
+  Entry e{b, o, kind < 32 ? 1u << kind : 0u};
   if (IsLarge(b)) {
     large_.push_back(e);
     return;
   }
   for (int64_t cx = CellOf(b.x1); cx <= CellOf(b.x2); ++cx)
-    for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) cells_[Key(cx, cy)].push_back(e);
+    for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) {
+      Block& bl = FindOrAddBlock(BlockKey(cx, cy));
+      const uint32_t count = bl.Count();
+      if (count == bl.capacity) {
+        // No room: the run moves to the end of the pool with twice as much.
+        const uint32_t begin = static_cast<uint32_t>(entries_.size());
+        const uint32_t capacity = std::max<uint32_t>(8, 2 * bl.capacity);
+        entries_.resize(entries_.size() + capacity);
+        std::copy_n(entries_.begin() + bl.begin, count, entries_.begin() + begin);
+        wasted_ += bl.capacity;
+        bl.begin = begin;
+        bl.capacity = capacity;
+      }
+      const size_t k = CellInBlock(cx, cy);
+      if (bl.Start(k) == bl.end[k]) ++occupied_;
+      Entry* run = entries_.data() + bl.begin;
+      std::copy_backward(run + bl.end[k], run + count, run + count + 1);
+      run[bl.end[k]] = e;
+      for (size_t j = k; j < kBlockCells; ++j) ++bl.end[j];
+    }
+  if (wasted_ > 1024 && wasted_ * 2 > entries_.size()) Compact();
 }
 
 void SpatialIndex::Remove(Object* o, const Box& b) {
@@ -35,10 +110,17 @@ void SpatialIndex::Remove(Object* o, const Box& b) {
   }
   for (int64_t cx = CellOf(b.x1); cx <= CellOf(b.x2); ++cx)
     for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) {
-      auto it = cells_.find(Key(cx, cy));
-      if (it == cells_.end()) continue;
-      EraseOne(it->second, o);
-      if (it->second.empty()) cells_.erase(it);
+      Block* bl = const_cast<Block*>(FindBlock(BlockKey(cx, cy)));
+      if (!bl) continue;
+      const size_t k = CellInBlock(cx, cy);
+      Entry* run = entries_.data() + bl->begin;
+      Entry* first = run + bl->Start(k);
+      Entry* last = run + bl->end[k];
+      Entry* it = std::find_if(first, last, [o](const Entry& e) { return e.object == o; });
+      if (it == last) continue;
+      std::copy(it + 1, run + bl->Count(), it);
+      for (size_t j = k; j < kBlockCells; ++j) --bl->end[j];
+      if (bl->Start(k) == bl->end[k]) --occupied_;
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace korvex {
@@ -50,25 +49,78 @@ class SpatialIndex {
   template <class F>
   void Query(const Box& q, uint32_t kindMask, F&& visit) const;
   size_t Size() const { return size_; }
-  size_t OccupiedCells() const { return cells_.size(); }
+  size_t OccupiedCells() const { return occupied_; }
+  // Entries looked at by queries so far (box and kind tests), for measuring
+  // the work a query does apart from what it finds.
+  uint64_t EntriesExamined() const { return examined_; }
 
  private:
+  // Boxes and kind bits are kept in the entry so that a candidate is turned
+  // down without reading the object.
   struct Entry {
-    Object* object;
     Box box;
+    Object* object;
     uint32_t kindBit;
   };
+  // Cells are grouped in blocks of 4 x 4, kept in an open-addressing table
+  // (linear probing over the keys, at most half full). All the entries of a
+  // block lie in one run, entries_[begin, begin + capacity), cell after cell:
+  // cell k holds [k ? end[k - 1] : 0, end[k]) of it. The cells a small query
+  // covers mostly share one block, so the query reads one key, one block and
+  // one short stretch of entries, wherever the board puts them.
+  static constexpr int kBlockShift = 2;
+  static constexpr int kBlockSide = 1 << kBlockShift;
+  static constexpr int kBlockCells = kBlockSide * kBlockSide;
+  static constexpr uint64_t kNoKey = ~0ull;
+  struct Block {
+    uint32_t begin = 0;
+    uint32_t capacity = 0;
+    uint32_t end[kBlockCells] = {};  // cy within cx
+    uint32_t Start(size_t k) const { return k ? end[k - 1] : 0; }
+    uint32_t Count() const { return end[kBlockCells - 1]; }
+  };
   static int64_t CellOf(int64_t v) { return v >> kCellShift; }
-  static uint64_t Key(int64_t cx, int64_t cy) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+  // The low half keeps 31 bits, so no block key is kNoKey.
+  static uint64_t BlockKey(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx >> kBlockShift)) << 32) |
+           (static_cast<uint32_t>(cy >> kBlockShift) & 0x7fffffffu);
+  }
+  static size_t CellInBlock(int64_t cx, int64_t cy) {
+    return static_cast<size_t>(((cx & (kBlockSide - 1)) << kBlockShift) | (cy & (kBlockSide - 1)));
+  }
+  static size_t Hash(uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    return static_cast<size_t>(key);
   }
   static bool IsLarge(const Box& b) {
     int64_t nx = CellOf(b.x2) - CellOf(b.x1) + 1, ny = CellOf(b.y2) - CellOf(b.y1) + 1;
     return nx * ny > kMaxCellsPerObject;
   }
-  std::unordered_map<uint64_t, std::vector<Entry>> cells_;
+  const Block* FindBlock(uint64_t key) const {
+    if (keys_.empty()) return nullptr;
+    const size_t mask = keys_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      if (keys_[i] == key) return &blocks_[slots_[i]];
+      if (keys_[i] == kNoKey) return nullptr;
+    }
+  }
+  Block& FindOrAddBlock(uint64_t key);
+  void Rehash(size_t slotCount);
+  void Compact();
+
+  // The table holds keys and block numbers only, and the blocks lie packed
+  // in their own array, so both stay small enough to be found in cache.
+  std::vector<uint64_t> keys_;   // kNoKey for a free slot
+  std::vector<uint32_t> slots_;  // beside keys_: the block of the key
+  std::vector<Block> blocks_;
+  std::vector<Entry> entries_;  // runs of the blocks
   std::vector<Entry> large_;
+  size_t occupied_ = 0;   // cells with live entries
+  size_t wasted_ = 0;     // entries_ no block owns any more
   size_t size_ = 0;
+  mutable uint64_t examined_ = 0;
 };
 
 // An object that spans several cells is reported from one of them only: the
@@ -76,27 +128,47 @@ class SpatialIndex {
 template <class F>
 void SpatialIndex::Query(const Box& q, uint32_t kindMask, F&& visit) const {
   if (q.Empty() || size_ == 0) return;
+  examined_ += large_.size();
   for (const Entry& e : large_)
     if ((e.kindBit & kindMask) && e.box.Intersects(q)) visit(e.object);
   const int64_t cx1 = CellOf(q.x1), cx2 = CellOf(q.x2), cy1 = CellOf(q.y1), cy2 = CellOf(q.y2);
-  auto scan = [&](int64_t cx, int64_t cy, const std::vector<Entry>& list) {
-    for (const Entry& e : list) {
-      if (!(e.kindBit & kindMask) || !e.box.Intersects(q)) continue;
-      if (cx != std::max(CellOf(e.box.x1), cx1) || cy != std::max(CellOf(e.box.y1), cy1)) continue;
-      visit(e.object);
-    }
-  };
-  const int64_t span = (cx2 - cx1 + 1) * (cy2 - cy1 + 1);
-  if (span <= static_cast<int64_t>(cells_.size())) {
-    for (int64_t cx = cx1; cx <= cx2; ++cx)
-      for (int64_t cy = cy1; cy <= cy2; ++cy) {
-        auto it = cells_.find(Key(cx, cy));
-        if (it != cells_.end()) scan(cx, cy, it->second);
+  // Scans the cells of one block that lie in the query, given the first cell
+  // of the block.
+  auto scanBlock = [&](int64_t bx, int64_t by, const Block& b) {
+    const int64_t x1 = std::max(bx, cx1), x2 = std::min(bx + kBlockSide - 1, cx2);
+    const int64_t y1 = std::max(by, cy1), y2 = std::min(by + kBlockSide - 1, cy2);
+    const Entry* run = entries_.data() + b.begin;
+    for (int64_t cx = x1; cx <= x2; ++cx)
+      for (int64_t cy = y1; cy <= y2; ++cy) {
+        const size_t k = CellInBlock(cx, cy);
+        const Entry* e = run + b.Start(k);
+        const Entry* end = run + b.end[k];
+        examined_ += static_cast<uint64_t>(end - e);
+        for (; e != end; ++e) {
+          if (!(e->kindBit & kindMask) || !e->box.Intersects(q)) continue;
+          if (cx != std::max(CellOf(e->box.x1), cx1) || cy != std::max(CellOf(e->box.y1), cy1))
+            continue;
+          visit(e->object);
+        }
       }
+  };
+  const int64_t bx1 = cx1 >> kBlockShift, bx2 = cx2 >> kBlockShift;
+  const int64_t by1 = cy1 >> kBlockShift, by2 = cy2 >> kBlockShift;
+  const int64_t span = (bx2 - bx1 + 1) * (by2 - by1 + 1);
+  if (span <= static_cast<int64_t>(keys_.size())) {
+    for (int64_t bx = bx1; bx <= bx2; ++bx)
+      for (int64_t by = by1; by <= by2; ++by)
+        if (const Block* b = FindBlock(BlockKey(bx << kBlockShift, by << kBlockShift)))
+          scanBlock(bx << kBlockShift, by << kBlockShift, *b);
   } else {
-    for (auto& [key, list] : cells_) {
-      int64_t cx = static_cast<int32_t>(key >> 32), cy = static_cast<int32_t>(key & 0xffffffffu);
-      if (cx >= cx1 && cx <= cx2 && cy >= cy1 && cy <= cy2) scan(cx, cy, list);
+    // A query wider than the board: go over the blocks instead. The key
+    // gives the block back (cy to 31 bits, as BlockKey keeps it).
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (keys_[i] == kNoKey) continue;
+      const int64_t bx = static_cast<int32_t>(keys_[i] >> 32);
+      const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(keys_[i] << 1)) >> 1;
+      if (bx < bx1 || bx > bx2 || by < by1 || by > by2) continue;
+      scanBlock(bx << kBlockShift, by << kBlockShift, blocks_[slots_[i]]);
     }
   }
 }
