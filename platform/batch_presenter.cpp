@@ -11,82 +11,43 @@ namespace platform {
 // --- actions ------------------------------------------------------------------------
 
 UserAction UserAction::MakeClick(const std::string& control) {
-  UserAction a;
-  a.What = Kind::Click;
-  a.Control = control;
-  return a;
+  return {.What = Kind::Click, .Control = control};
 }
 
 UserAction UserAction::MakeClickCell(const std::string& grid, int col, int row) {
-  UserAction a;
-  a.What = Kind::ClickCell;
-  a.Control = grid;
-  a.Col = col;
-  a.Row = row;
-  return a;
+  return {.What = Kind::ClickCell, .Control = grid, .Col = col, .Row = row};
 }
 
 UserAction UserAction::MakePress(const std::string& control, uint16_t key, ShiftState shift) {
-  UserAction a;
-  a.What = Kind::PressKey;
-  a.Control = control;
-  a.Key = key;
-  a.Shift = shift;
-  return a;
+  return {.What = Kind::PressKey, .Control = control, .Key = key, .Shift = shift};
 }
 
 UserAction UserAction::MakePressChar(const std::string& control, char key) {
-  UserAction a;
-  a.What = Kind::PressChar;
-  a.Control = control;
-  a.Char = key;
-  return a;
+  return {.What = Kind::PressChar, .Control = control, .Char = key};
 }
 
 UserAction UserAction::MakeType(const std::string& control, const std::string& text) {
-  UserAction a;
-  a.What = Kind::Type;
-  a.Control = control;
-  a.Text = text;
-  return a;
+  return {.What = Kind::Type, .Control = control, .Text = text};
 }
 
 UserAction UserAction::MakeChoose(const std::string& combo, const std::string& item) {
-  UserAction a;
-  a.What = Kind::Choose;
-  a.Control = combo;
-  a.Text = item;
-  return a;
+  return {.What = Kind::Choose, .Control = combo, .Text = item};
 }
 
 UserAction UserAction::MakeChooseIndex(const std::string& combo, int index) {
-  UserAction a;
-  a.What = Kind::ChooseIndex;
-  a.Control = combo;
-  a.Index = index;
-  return a;
+  return {.What = Kind::ChooseIndex, .Control = combo, .Index = index};
 }
 
 UserAction UserAction::MakeSetChecked(const std::string& box, bool checked) {
-  UserAction a;
-  a.What = Kind::SetChecked;
-  a.Control = box;
-  a.Checked = checked;
-  return a;
+  return {.What = Kind::SetChecked, .Control = box, .Checked = checked};
 }
 
 UserAction UserAction::MakeFocus(const std::string& control) {
-  UserAction a;
-  a.What = Kind::Focus;
-  a.Control = control;
-  return a;
+  return {.What = Kind::Focus, .Control = control};
 }
 
 UserAction UserAction::MakeClose(int modalResult) {
-  UserAction a;
-  a.What = Kind::Close;
-  a.Index = modalResult;
-  return a;
+  return {.What = Kind::Close, .Index = modalResult};
 }
 
 namespace {
@@ -101,20 +62,6 @@ std::string KeyText(uint16_t key, ShiftState shift) {
 
 std::string Target(const std::string& control) {
   return control.empty() ? std::string("the focused control") : control;
-}
-
-// A line break for each "\r" (a "\r\n" pair is one break).
-std::string MessageLine(const std::string& caption, const std::string& text) {
-  std::string line = caption + ": ";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      line += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += text[i];
-    }
-  }
-  return line;
 }
 
 }  // namespace

@@ -16,15 +16,7 @@ class DefaultPresenter final : public Presenter {
 
   // One line "caption: text"; a "\r" (or "\r\n") in the text is a line break.
   void ShowMessage(const std::string& caption, const std::string& text, MessageKind) override {
-    std::string line = caption + ": ";
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r') {
-        line += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      } else {
-        line += text[i];
-      }
-    }
+    std::string line = MessageLine(caption, text);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -51,6 +43,19 @@ void SetPresenter(Presenter* presenter) { installed.store(presenter); }
 Presenter& CurrentPresenter() {
   Presenter* presenter = installed.load();
   return presenter ? *presenter : BuiltInPresenter();
+}
+
+std::string MessageLine(const std::string& caption, const std::string& text) {
+  std::string line = caption + ": ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      line += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
 }
 
 void ShowMessageBox(const std::string& caption, const std::string& text, MessageKind kind) {

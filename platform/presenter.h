@@ -37,4 +37,8 @@ class Presenter {
 void SetPresenter(Presenter* presenter);
 Presenter& CurrentPresenter();
 
+// A message as one text "caption: text", each "\r" (or "\r\n") of the text a
+// line break.
+std::string MessageLine(const std::string& caption, const std::string& text);
+
 }  // namespace platform
