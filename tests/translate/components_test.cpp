@@ -67,15 +67,6 @@ class ComponentsTest : public TranslatorTest {
     if (!made) return nullptr;
     return Read<TPcbPad>(made->Handle);  // what the host holds
   }
-  tarsel::Handle MakeNet(int number, const std::string& name) {
-    TPcbNet net(PcbApi.PcbApi_CreateObject(NetObject));
-    net.Synchronise(SyncRead);
-    net.Name.Assign(name);
-    net.Synchronise(SyncWrite);
-    PcbApi.PcbApi_AddObjectToContainer(Board(), net.Handle);
-    translator->SetNetHandle(number, net.Handle);
-    return net.Handle;
-  }
   std::vector<tarsel::Handle> Members(tarsel::Handle container, uint8_t kind) {
     std::vector<tarsel::Handle> found;
     ForEachHostObject(container, kind, [&](tarsel::Handle h) {

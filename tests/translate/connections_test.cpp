@@ -52,15 +52,6 @@ class ConnectionsTest : public TranslatorTest {
     translator->LayerMap[PosInner] = MidLayer1;
     translator->LayerMap[PosDrill] = DrillGuide;
   }
-  tarsel::Handle MakeNet(int number, const std::string& name) {
-    TPcbNet net(PcbApi.PcbApi_CreateObject(NetObject));
-    net.Synchronise(SyncRead);
-    net.Name.Assign(name);
-    net.Synchronise(SyncWrite);
-    PcbApi.PcbApi_AddObjectToContainer(Board(), net.Handle);
-    translator->SetNetHandle(number, net.Handle);
-    return net.Handle;
-  }
   TOrcadConnectionRec Connection(int i) { return TOrcadConnectionRec(design->GetConnection(i)->Body()); }
   size_t Events(const std::string& prefix) {
     const auto events = ImportEvents();

@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "fake_client.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
 
 void TranslatorTest::SetUp() {
@@ -53,6 +54,16 @@ std::vector<tarsel::Handle> TranslatorTest::Objects(uint8_t kind) const {
     return true;
   });
   return found;
+}
+
+tarsel::Handle TranslatorTest::MakeNet(int number, const std::string& name) {
+  TPcbNet net(PcbApi.PcbApi_CreateObject(NetObject));
+  net.Synchronise(SyncRead);
+  net.Name.Assign(name);
+  net.Synchronise(SyncWrite);
+  PcbApi.PcbApi_AddObjectToContainer(Board(), net.Handle);
+  translator->SetNetHandle(number, net.Handle);
+  return net.Handle;
 }
 
 std::vector<std::string> TranslatorTest::ImportEvents() const {

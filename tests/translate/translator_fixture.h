@@ -51,6 +51,8 @@ class TranslatorTest : public ::testing::Test {
   void LoadDesign(fixture::MaxFileBuilder& builder);
 
   tarsel::Handle Board() const;
+  // A host net of the name on the board, bound to OrCAD net number.
+  tarsel::Handle MakeNet(int number, const std::string& name);
   // The board's objects of one kind (host iterator over the board).
   std::vector<tarsel::Handle> Objects(uint8_t kind) const;
   size_t Count(uint8_t kind) const { return Objects(kind).size(); }
