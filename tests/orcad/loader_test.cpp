@@ -5,16 +5,12 @@
 #include <functional>
 
 #include "load_helper.h"
+#include "support/report_texts.h"
 
 using fixture::MaxFileBuilder;
+using fixture::Texts;
 
 namespace {
-
-std::vector<std::string> Texts(const TReportMessageList& l) {
-  std::vector<std::string> t;
-  for (const TReportEntry& e : l.Entries) t.push_back(e.Text);
-  return t;
-}
 
 int32_t Slot(const TOrcadRecord* r, int32_t offset) { return TOrcadBody(r).I32(offset); }
 

@@ -5,16 +5,13 @@
 #include "max_builder.h"
 #include "orcad/orcad_format.h"
 #include "report/report_manager.h"
+#include "support/report_texts.h"
 
 using fixture::MaxFileBuilder;
+using fixture::Texts;
 
 namespace {
 
-std::vector<std::string> Texts(const TReportMessageList& l) {
-  std::vector<std::string> t;
-  for (const TReportEntry& e : l.Entries) t.push_back(e.Text);
-  return t;
-}
 std::vector<int> Levels(const TReportMessageList& l) {
   std::vector<int> t;
   for (const TReportEntry& e : l.Entries) t.push_back(e.Level);

@@ -5,6 +5,7 @@
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "support/report_texts.h"
 
 void TranslatorTest::SetUp() {
   dir = std::make_unique<fixture::TempDir>();
@@ -67,13 +68,9 @@ tarsel::Handle TranslatorTest::MakeNet(int number, const std::string& name) {
 }
 
 std::vector<std::string> TranslatorTest::ImportEvents() const {
-  std::vector<std::string> texts;
-  for (const auto& e : report.ImportEvents.Entries) texts.push_back(e.Text);
-  return texts;
+  return fixture::Texts(report.ImportEvents);
 }
 
 std::vector<std::string> TranslatorTest::ImportWarnings() const {
-  std::vector<std::string> texts;
-  for (const auto& e : report.ImportWarnings.Entries) texts.push_back(e.Text);
-  return texts;
+  return fixture::Texts(report.ImportWarnings);
 }
