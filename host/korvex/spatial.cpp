@@ -93,8 +93,12 @@ void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
       }
       const size_t k = CellInBlock(cx, cy);
       if (bl.Start(k) == bl.end[k]) ++occupied_;
+      // The free place at the end of the run walks down to the end of cell
+      // k, each later cell giving its first entry to the place after its last:
+      // at most one move per cell, however full the block.
       Entry* run = entries_.data() + bl.begin;
-      std::copy_backward(run + bl.end[k], run + count, run + count + 1);
+      for (size_t j = kBlockCells - 1; j > k; --j)
+        if (bl.Start(j) != bl.end[j]) run[bl.end[j]] = run[bl.Start(j)];
       run[bl.end[k]] = e;
       for (size_t j = k; j < kBlockCells; ++j) ++bl.end[j];
     }
@@ -118,7 +122,12 @@ void SpatialIndex::Remove(Object* o, const Box& b) {
       Entry* last = run + bl->end[k];
       Entry* it = std::find_if(first, last, [o](const Entry& e) { return e.object == o; });
       if (it == last) continue;
-      std::copy(it + 1, run + bl->Count(), it);
+      // The last entry of the cell fills the gap, and the gap then walks up
+      // the later cells, each one's last entry moving to the place before
+      // its first.
+      *it = run[bl->end[k] - 1];
+      for (size_t j = k + 1; j < kBlockCells; ++j)
+        if (bl->Start(j) != bl->end[j]) run[bl->Start(j) - 1] = run[bl->end[j] - 1];
       for (size_t j = k; j < kBlockCells; ++j) --bl->end[j];
       if (bl->Start(k) == bl->end[k]) --occupied_;
     }
