@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 
 #include "tarsel/types.h"
@@ -597,14 +596,7 @@ bool SaveJson(const Document* document, const std::string& path, std::string* er
     return false;
   }
   std::string text = ToJson(document);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  f.close();
-  if (!f) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return WriteDocumentText(text, path, error);
 }
 
 }  // namespace korvex

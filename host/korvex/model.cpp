@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 namespace korvex {
@@ -553,6 +554,17 @@ void FreeDocument(Document* d) {
   auto& docs = e.documents;
   docs.erase(std::remove_if(docs.begin(), docs.end(), [d](auto& p) { return p.get() == d; }),
              docs.end());
+}
+
+bool WriteDocumentText(const std::string& text, const std::string& path, std::string* error) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (f) f.write(text.data(), static_cast<std::streamsize>(text.size()));
+  f.close();
+  if (!f) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace korvex

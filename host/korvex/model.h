@@ -353,6 +353,9 @@ Box BoundsOf(const Object& o);
 Document* NewDocument(DocumentKind kind, const std::string& fileName);
 void FreeDocument(Document* d);
 Component* CreateLibraryComponent(Document* d, const std::string& name);
+// A saved document's text as the whole file at path; false, with *error set,
+// when it cannot be written.
+bool WriteDocumentText(const std::string& text, const std::string& path, std::string* error);
 
 // Progress bar.
 void ProgressInit(const std::string& caption, int64_t total);

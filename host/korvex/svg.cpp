@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <numbers>
 
@@ -269,14 +268,7 @@ bool SaveSvg(const Document* document, const std::string& path, std::string* err
     return false;
   }
   std::string text = Renderer(*document).Run();
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  f.close();
-  if (!f) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return WriteDocumentText(text, path, error);
 }
 
 }  // namespace korvex
