@@ -18,6 +18,7 @@
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "realdata.h"
 #include "translator_fixture.h"
 
 namespace {
@@ -513,14 +514,12 @@ class RealDesignsTest : public TranslatorTest {
 };
 
 TEST_F(RealDesignsTest, NetsAndObstaclesOfEveryRealBoardTranslate) {
-  const char* realdata = std::getenv("IMPORTER_REALDATA");
-  if (realdata == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(realdata)) {
-    std::string ext = entry.path().extension().string();
-    if (ext == ".MAX" || ext == ".max") files.push_back(entry.path().string());
+  for (const auto& file : fixture::RealDataFiles()) {
+    std::string ext = file.extension().string();
+    if (ext == ".MAX" || ext == ".max") files.push_back(file.string());
   }
-  if (files.empty()) GTEST_SKIP() << "no real boards in " << realdata;
+  if (files.empty()) GTEST_SKIP() << "no real boards (IMPORTER_REALDATA names none)";
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     SCOPED_TRACE(file);
