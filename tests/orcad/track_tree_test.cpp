@@ -111,7 +111,8 @@ TEST(TrackTreeDescent, RandomSegmentsGiveTheDescentsAnswers) {
     // Repeat a share of them later, as shared segments of other connections.
     for (size_t i = 0; i < 5000; ++i) segments.push_back(segments[rng() % segments.size()]);
     std::shuffle(segments.begin() + 20000, segments.end(), rng);
-    const size_t added = CompareWithDescent(span, span * 2 / 3, segments);
+    const size_t added =
+        CompareWithDescent(span, static_cast<int32_t>(static_cast<int64_t>(span) * 2 / 3), segments);
     EXPECT_LT(added, segments.size());  // duplicates were met
     EXPECT_GT(added, 0u);
   }
