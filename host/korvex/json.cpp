@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <ostream>
+#include <unordered_map>
 
 #include "tarsel/types.h"
 #pragma GCC visibility push(default)
@@ -16,9 +19,21 @@ namespace korvex {
 
 namespace {
 
+constexpr size_t kFlushSize = 1 << 20;
+
 class Writer {
  public:
   std::string out;
+  // When set, the text goes to this stream piece by piece instead of being
+  // kept whole: a large board is never held twice in memory.
+  std::ostream* sink = nullptr;
+
+  void Flush() {
+    if (sink && !out.empty()) {
+      sink->write(out.data(), static_cast<std::streamsize>(out.size()));
+      out.clear();
+    }
+  }
 
   void Key(std::string_view k) {
     Separate();
@@ -92,6 +107,7 @@ class Writer {
 
  private:
   void NewLine() {
+    if (sink && out.size() >= kFlushSize) Flush();
     out += '\n';
     out.append(2 * first_.size(), ' ');
   }
@@ -146,7 +162,7 @@ std::vector<Object*> InPlaceOrder(const KindLists& lists, bool (*want)(int)) {
 
 class DocumentWriter {
  public:
-  explicit DocumentWriter(const Document& d) : d_(d) {}
+  explicit DocumentWriter(const Document& d, std::ostream* sink = nullptr) : d_(d) { w_.sink = sink; }
 
   std::string Run() {
     Number();
@@ -182,6 +198,7 @@ class DocumentWriter {
     Logs();
     w_.Close('}');
     w_.out += '\n';
+    w_.Flush();
     return std::move(w_.out);
   }
 
@@ -579,7 +596,7 @@ class DocumentWriter {
 
   const Document& d_;
   Writer w_;
-  std::map<const Object*, int64_t> ids_;
+  std::unordered_map<const Object*, int64_t> ids_;
   std::vector<Object*> unplaced_;
 };
 
@@ -595,8 +612,14 @@ bool SaveJson(const Document* document, const std::string& path, std::string* er
     if (error) *error = "no document";
     return false;
   }
-  std::string text = ToJson(document);
-  return WriteDocumentText(text, path, error);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (f) DocumentWriter(*document, &f).Run();
+  f.close();
+  if (!f) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace korvex

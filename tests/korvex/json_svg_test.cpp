@@ -193,6 +193,18 @@ TEST_F(SaveTest, SameDocumentSameBytes) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(SaveTest, ALargeDocumentIsSavedPieceByPieceWithTheSameBytes) {
+  BuildSample();
+  Handle board = korvex::BoardHandleOf(doc_);
+  for (int i = 0; i < 6000; ++i) MakeTrack(board, 1, i * kMil, 0, i * kMil, 50 * kMil);
+  const std::string whole = korvex::ToJson(doc_);
+  ASSERT_GT(whole.size(), 2u << 20) << "the document must span several written pieces";
+  std::string dir = ::testing::TempDir();
+  std::string error;
+  ASSERT_TRUE(korvex::SaveJson(doc_, dir + "/korvex_large.json", &error)) << error;
+  EXPECT_TRUE(Read(dir + "/korvex_large.json") == whole);
+}
+
 TEST_F(SaveTest, JsonIsValidAndNamesObjectsByNumberedIds) {
   BuildSample();
   std::string json = korvex::ToJson(doc_);
