@@ -1,6 +1,7 @@
 #include "app/dialog_script.h"
 
 #include <algorithm>
+#include <iostream>
 #include <utility>
 
 #include "platform/forms.h"
@@ -42,11 +43,92 @@ DialogScript::DialogScript(DialogChoices choices) : choices_(std::move(choices))
 }
 
 int DialogScript::ShowModal(platform::Form& form) {
-  if (form.Caption == TranslateDialogCaption)
-    ScriptTranslateDialog(form);
-  else if (form.Caption == ResultDialogCaption)
-    ScriptResultDialog(form);
-  return platform::BatchPresenter::ShowModal(form);
+  if (form.Caption == ResultDialogCaption) ScriptResultDialog(form);
+  if (form.Caption != TranslateDialogCaption) return platform::BatchPresenter::ShowModal(form);
+
+  translateForm_ = &form;
+  ScriptTranslateDialog(form);
+  const int result = platform::BatchPresenter::ShowModal(form);
+  translateForm_ = nullptr;
+  if (result == platform::mrOk) {
+    mapping_.clear();
+    if (auto* grid = form.Find<platform::StringGrid>("StringGridAssociations")) {
+      for (int row = 0; row < grid->RowCount(); ++row) {
+        const std::string& name = grid->Cell(NameColumn, row);
+        bool seen = false;
+        for (const auto& pair : mapping_) seen = seen || SameText(pair.first, name);
+        if (!seen && !name.empty()) mapping_.emplace_back(name, grid->Cell(LayerColumn, row));
+      }
+    }
+  }
+  return result;
+}
+
+namespace {
+
+constexpr const char UnmappedText[] = "All used OrCAD layers must be mapped to a Tarsel layer.\r";
+constexpr const char TypeText[] = " is not mapped and is OrCAD layer type: ";
+
+// The kind of Tarsel layer --auto-map gives an OrCAD layer type.
+const char* LayerKindFor(const std::string& layerType) {
+  if (layerType == "Etch") return "Mid Layer ";
+  if (layerType == "Plane") return "Internal Plane ";
+  return "Mechanical Layer ";
+}
+
+}  // namespace
+
+std::string DialogScript::FreeLayerFor(const std::string& layerType) const {
+  auto* grid = translateForm_->Find<platform::StringGrid>("StringGridAssociations");
+  auto* layers = translateForm_->Find<platform::ComboBox>("ComboBoxTarselLayers");
+  if (!grid || !layers) return std::string();
+  const std::string kind = LayerKindFor(layerType);
+  for (const std::string& item : layers->Items) {
+    if (item.compare(0, kind.size(), kind) != 0) continue;
+    bool taken = false;
+    for (int row = 0; row < grid->RowCount() && !taken; ++row)
+      taken = SameText(grid->Cell(LayerColumn, row), item);
+    if (!taken) return item;
+  }
+  return std::string();
+}
+
+// --auto-map answers the box "OK" shows for an unmapped used layer as a
+// person would: the row it made current gets a free layer of the kind its
+// type asks for, then "OK" again. The box itself is not shown.
+void DialogScript::ShowMessage(const std::string& caption, const std::string& text,
+                               platform::MessageKind kind) {
+  const size_t typeAt = text.rfind(TypeText);
+  if (!choices_.AutoMap || !translateForm_ || text.rfind(UnmappedText, 0) != 0 ||
+      typeAt == std::string::npos) {
+    platform::BatchPresenter::ShowMessage(caption, text, kind);
+    return;
+  }
+  auto* grid = translateForm_->Find<platform::StringGrid>("StringGridAssociations");
+  auto* layers = translateForm_->Find<platform::ComboBox>("ComboBoxTarselLayers");
+  const std::string type = text.substr(typeAt + std::char_traits<char>::length(TypeText));
+  const std::string layer = FreeLayerFor(type);
+  if (!grid || !layers || layer.empty()) {
+    platform::BatchPresenter::ShowMessage(caption, text, kind);
+    if (OnNote) OnNote("--auto-map: no free Tarsel layer is left for an OrCAD layer of type " + type);
+    if (choices_.HowToAccept == Accept::EnterInGrid)
+      For(TranslateDialogCaption).Press("StringGridAssociations", platform::vk::Enter);
+    return;
+  }
+  SetMessageStream(nullptr);
+  platform::BatchPresenter::ShowMessage(caption, text, kind);
+  SetMessageStream(&std::cerr);
+  const int row = grid->Row();
+  if (OnNote)
+    OnNote("--auto-map: " + grid->Cell(NameColumn, row) + " (" + type + ") -> " + layer);
+  Script script = For(TranslateDialogCaption);
+  script.ClickCell(grid->Name(), LayerColumn, row).Choose(layers->Name(), layer);
+  // The dialog selected "Normal" again when the box closed.
+  auto* detail = translateForm_->Find<platform::ComboBox>("ComboBoxDetailLevel");
+  const std::string level =
+      detail && !choices_.DetailLevel.empty() ? ItemLike(*detail, choices_.DetailLevel) : "";
+  if (!level.empty()) script.Choose(detail->Name(), level);
+  script.Click("ButtonOK");
 }
 
 void DialogScript::ScriptTranslateDialog(platform::Form& form) {
@@ -60,9 +142,11 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
   // on its layer cell shows the in-place list, then the item is chosen.
   for (const LayerChoice& choice : choices_.Layers) {
     const std::string item = layers ? ItemLike(*layers, choice.TarselLayer) : std::string();
+    const std::string given = (choice.From.empty() ? "--map " : "--layer-map " + choice.From + ": ") +
+                              choice.OrcadLayer + "=" + choice.TarselLayer;
     if (item.empty()) {
-      faults.push_back("--map " + choice.OrcadLayer + "=" + choice.TarselLayer + ": \"" +
-                       choice.TarselLayer + "\" is not a Tarsel layer the dialog offers");
+      faults.push_back(given + ": \"" + choice.TarselLayer +
+                       "\" is not a Tarsel layer the dialog offers");
       continue;
     }
     bool found = false;
@@ -71,9 +155,9 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
       found = true;
       script.ClickCell(grid->Name(), LayerColumn, row).Choose(layers->Name(), item);
     }
-    if (!found && OnNote)
-      OnNote("--map " + choice.OrcadLayer + "=" + choice.TarselLayer +
-             ": the design has no OrCAD layer of that name");
+    // A layer map file serves many designs: names a design lacks are no news.
+    if (!found && OnNote && choice.From.empty())
+      OnNote(given + ": the design has no OrCAD layer of that name");
   }
 
   // The dialog selects "Normal" each time it becomes active, so the level is
@@ -104,7 +188,10 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
       .SetChecked("CheckBoxImportSolderPasteRules", choices_.PasteRules)
       .SetChecked("CheckBoxAllowViaUnderPad", choices_.ViaUnderPad);
   if (choices_.SaveDefaults) script.Click("ButtonSaveDefaults");
-  switch (choices_.HowToAccept) {
+  // --auto-map answers the box of "OK"; with --skip-unmapped, Enter follows
+  // only where no free layer is left.
+  switch (choices_.AutoMap && choices_.HowToAccept == Accept::EnterInGrid ? Accept::Ok
+                                                                           : choices_.HowToAccept) {
     case Accept::Ok:
       script.Click("ButtonOK");
       break;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/batch_presenter.h"
@@ -19,6 +20,7 @@ inline constexpr const char ResultDialogCaption[] = "Orcad Translator";
 struct LayerChoice {
   std::string OrcadLayer;   // a row's name in the layer grid, any case
   std::string TarselLayer;  // an item of the in-place list, any case ("Not Imported" too)
+  std::string From;         // the --layer-map file it came from; empty: --map
 };
 
 enum class Accept {
@@ -40,13 +42,22 @@ struct DialogChoices {
   bool SaveDefaults = false;
   Accept HowToAccept = Accept::Ok;
   bool ViewReport = false;  // "View Report" on the result dialog
+  // Each used layer "OK" finds unmapped gets a free Tarsel layer by its
+  // OrCAD layer type, as the error box names it, and "OK" is pressed again.
+  bool AutoMap = false;
 };
+
+// The layer grid as the translate dialog closed with OK: OrCAD layer name
+// and Tarsel layer, one pair per name, in row order.
+using LayerMapping = std::vector<std::pair<std::string, std::string>>;
 
 class DialogScript : public platform::BatchPresenter {
  public:
   explicit DialogScript(DialogChoices choices);
 
   int ShowModal(platform::Form& form) override;
+  void ShowMessage(const std::string& caption, const std::string& text,
+                   platform::MessageKind kind) override;
 
   // Called with the result dialog's status line when it appears.
   std::function<void(const std::string& status)> OnStatus;
@@ -58,14 +69,21 @@ class DialogScript : public platform::BatchPresenter {
   // Choices the translate dialog cannot take (a Tarsel layer or detail level
   // it does not offer); the dialog was then cancelled.
   const std::vector<std::string>& Faults() const { return faults_; }
+  // The mapping the translate dialog closed with OK; empty when it did not.
+  const LayerMapping& Mapping() const { return mapping_; }
 
  private:
   void ScriptTranslateDialog(platform::Form& form);
   void ScriptResultDialog(platform::Form& form);
+  // --auto-map: the next free Tarsel layer for an OrCAD layer type; empty
+  // when none is left.
+  std::string FreeLayerFor(const std::string& layerType) const;
 
   DialogChoices choices_;
   std::string status_;
   std::vector<std::string> faults_;
+  LayerMapping mapping_;
+  platform::Form* translateForm_ = nullptr;  // while the translate dialog is shown
 };
 
 }  // namespace orcad_import

@@ -1,0 +1,397 @@
+#include "app/collection.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "app/import_session.h"
+#include "app/layer_map_file.h"
+#include "tarsel/clientapi.h"
+
+extern char** environ;
+
+namespace orcad_import {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class State { Waiting, Running, Done };
+
+struct Design {
+  std::string Path;    // as it is opened
+  fs::path Relative;   // its place under --output-dir
+  std::string Output;  // the document
+  State Now = State::Waiting;
+  pid_t Pid = -1;
+  int Exit = ExitImported;
+  std::string Result;  // "imported", "failed", "skipped", ...
+  std::string Why;     // for a design that was not run
+  long Warnings = 0;
+  std::vector<std::string> Outputs;
+  std::string Err;       // what its process wrote to standard error
+  std::string MapFile;   // its --write-layer-map file
+};
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsDesignName(const fs::path& path) {
+  const std::string extension = Upper(path.extension().string());
+  return extension == ".MAX" || extension == ".LLB";
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A relative path that stays inside the working folder keeps its shape
+// under --output-dir; any other design goes there by its name.
+fs::path PlaceOf(const fs::path& given) {
+  const fs::path normal = given.lexically_normal();
+  if (normal.is_relative() && !normal.empty() && *normal.begin() != "..") return normal;
+  return given.filename();
+}
+
+// Reads the lines "Status: ...", "Report: ...", "Document: ..." a design's
+// process printed.
+void ReadOutcome(Design& design, const std::string& out) {
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    const std::string key = line.substr(0, colon), value = line.substr(colon + 2);
+    if (key == "Status") {
+      const std::string complete = "Translation Complete, ";
+      if (value.rfind(complete, 0) == 0) design.Warnings = std::atol(value.c_str() + complete.size());
+    } else if (key == "Report" || key == "Document" || key == "Picture" || key == "JSON report") {
+      design.Outputs.push_back(value);
+    }
+  }
+}
+
+const char* ResultOf(int exit) {
+  switch (exit) {
+    case ExitImported: return "imported";
+    case ExitFailed: return "failed";
+    case ExitUsage: return "refused";
+    default: return "no module";
+  }
+}
+
+class Collection {
+ public:
+  explicit Collection(const Options& options) : options_(options) {}
+
+  int Run() {
+    if (!Gather()) return ExitUsage;
+    ImporterModule module;
+    std::string error;
+    if (!LoadImporterModule(ExecutableFolder() + tarsel::ImporterModuleName + ".so", module, error)) {
+      std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+      return ExitModule;
+    }
+    if (!PlanOutputs(module)) return ExitUsage;
+    if (!MakeScratch()) return ExitFailed;
+    Import();
+    int worst = ExitImported;
+    for (const Design& d : designs_) worst = std::max(worst, d.Exit);
+    if (!options_.Quiet) PrintTable();
+    if (!options_.WriteLayerMap.empty() && !WriteMergedMap()) worst = std::max(worst, ExitFailed);
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+    return worst;
+  }
+
+ private:
+  bool Gather() {
+    std::vector<std::pair<std::string, fs::path>> found;
+    for (const std::string& file : options_.Files) found.emplace_back(file, PlaceOf(file));
+    for (const std::string& folder : options_.Folders) {
+      std::error_code ec;
+      if (!fs::is_directory(folder, ec)) {
+        std::fprintf(stderr, "orcad-import: --recursive %s: no such folder\n", folder.c_str());
+        return false;
+      }
+      std::vector<fs::path> inside;
+      for (auto it = fs::recursive_directory_iterator(
+               folder, fs::directory_options::skip_permission_denied, ec);
+           !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind) && IsDesignName(it->path())) inside.push_back(it->path());
+      }
+      if (ec) {
+        std::fprintf(stderr, "orcad-import: --recursive %s: %s\n", folder.c_str(), ec.message().c_str());
+        return false;
+      }
+      std::sort(inside.begin(), inside.end());
+      for (const fs::path& path : inside)
+        found.emplace_back(path.string(), path.lexically_relative(folder));
+    }
+    std::vector<fs::path> seen;
+    for (auto& [path, place] : found) {
+      std::error_code ec;
+      const fs::path same = fs::weakly_canonical(path, ec);
+      if (std::find(seen.begin(), seen.end(), same) != seen.end()) continue;
+      seen.push_back(same);
+      designs_.push_back({.Path = path, .Relative = place});
+    }
+    if (designs_.empty()) {
+      std::fprintf(stderr, "orcad-import: no .MAX or .LLB file was found\n");
+      return false;
+    }
+    return true;
+  }
+
+  void Settle(Design& d, int exit, const std::string& result, const std::string& why) {
+    d.Now = State::Done;
+    d.Exit = exit;
+    d.Result = result;
+    d.Why = why;
+  }
+
+  // Sorts out what is not run (missing, foreign or too long) and where the
+  // outputs of the others go; two designs whose outputs would meet are
+  // refused rather than one overwriting the other.
+  bool PlanOutputs(ImporterModule& module) {
+    std::map<std::string, std::string> taken;  // a report or document path -> its design
+    for (Design& d : designs_) {
+      std::string error;
+      if (!CheckInputFile(d.Path, error)) {
+        Settle(d, ExitUsage, "refused", error.substr(d.Path.size() + 2));
+        continue;
+      }
+      tarsel::ShortString name(d.Path);
+      if (!module.RecognisedPCBFile(&name)) {
+        Settle(d, ExitImported, "skipped", "not an OrCAD Layout design");
+        continue;
+      }
+      const bool library = IsLibraryFile(d.Path);
+      if (options_.OutputDir.empty()) {
+        d.Output = DocumentPathFor(d.Path, library);
+      } else {
+        const fs::path folder = fs::path(options_.OutputDir) / d.Relative.parent_path();
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+          std::fprintf(stderr, "orcad-import: %s: %s\n", folder.string().c_str(), ec.message().c_str());
+          return false;
+        }
+        d.Output = DocumentPathFor((folder / d.Relative.filename()).string(), library);
+      }
+      bool clash = false;
+      for (const std::string& path : {d.Output, ReportPathFor(d.Path, d.Output)}) {
+        auto [at, fresh] = taken.emplace(path, d.Path);
+        if (!fresh) {
+          Settle(d, ExitUsage, "refused", "its outputs would overwrite those of " + at->second);
+          clash = true;
+          break;
+        }
+      }
+      if (clash) continue;
+    }
+    return true;
+  }
+
+  bool MakeScratch() {
+    std::string pattern = (fs::temp_directory_path() / "orcad-import-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::perror("orcad-import: a scratch folder");
+      return false;
+    }
+    scratch_ = pattern;
+    return true;
+  }
+
+  bool Start(size_t index) {
+    Design& d = designs_[index];
+    const std::string base = scratch_ + "/" + std::to_string(index);
+    std::vector<std::string> args = {"/proc/self/exe",
+                                     d.Path.rfind('-', 0) == 0 ? "./" + d.Path : d.Path, "--output",
+                                     d.Output};
+    args.insert(args.end(), options_.DesignArgs.begin(), options_.DesignArgs.end());
+    if (!options_.WriteLayerMap.empty()) {
+      d.MapFile = base + ".map.json";
+      args.insert(args.end(), {"--write-layer-map", d.MapFile});
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int failed = posix_spawn(&d.Pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (failed) {
+      Settle(d, ExitModule, "no module", std::string("cannot start ") + argv[0]);
+      Report(d);
+      return false;
+    }
+    d.Now = State::Running;
+    ++running_;
+    return true;
+  }
+
+  void Finish(pid_t pid, int status) {
+    for (size_t i = 0; i < designs_.size(); ++i) {
+      Design& d = designs_[i];
+      if (d.Now != State::Running || d.Pid != pid) continue;
+      --running_;
+      const std::string base = scratch_ + "/" + std::to_string(i);
+      const int exit = WIFEXITED(status) ? WEXITSTATUS(status) : ExitFailed;
+      Settle(d, exit, WIFEXITED(status) ? ResultOf(exit) : "crashed", "");
+      ReadOutcome(d, Slurp(base + ".out"));
+      d.Err = Slurp(base + ".err");
+      Report(d);
+      return;
+    }
+  }
+
+  void Import() {
+    size_t total = designs_.size();
+    // The designs that are not run are listed first.
+    for (Design& d : designs_)
+      if (d.Now == State::Done) Report(d);
+    // A first import writes the stored layer mapping, and "Save As
+    // Defaults" writes it again: those runs have the settings file to themselves.
+    const bool saves = options_.Choices.SaveDefaults;
+    if (saves && options_.Jobs > 1 && !options_.Quiet)
+      std::fprintf(stderr, "orcad-import: --save-defaults: the designs are imported one at a time\n");
+    const size_t jobs = saves ? 1 : static_cast<size_t>(options_.Jobs);
+    Progress(total);
+    bool firstEnded = false;
+    for (size_t next = 0;;) {
+      while (running_ < (firstEnded ? jobs : 1) && next < designs_.size()) {
+        if (designs_[next].Now == State::Waiting) Start(next);
+        ++next;
+      }
+      if (running_ == 0) break;
+      int status = 0;
+      const pid_t pid = waitpid(-1, &status, 0);
+      if (pid < 0) break;
+      Finish(pid, status);
+      firstEnded = true;
+      Progress(total);
+    }
+    ClearProgress();
+  }
+
+  bool Bar() const { return !options_.Quiet && isatty(STDERR_FILENO); }
+
+  void Progress(size_t total) {
+    if (!Bar()) return;
+    size_t done = 0;
+    for (const Design& d : designs_) done += d.Now == State::Done;
+    constexpr size_t Width = 30;
+    const size_t filled = total ? done * Width / total : Width;
+    std::fprintf(stderr, "\r[%s%s] %zu/%zu designs", std::string(filled, '#').c_str(),
+                 std::string(Width - filled, ' ').c_str(), done, total);
+    std::fflush(stderr);
+  }
+  void ClearProgress() {
+    if (Bar()) std::fprintf(stderr, "\r\033[K");
+  }
+
+  // The design's line as it ends, with what its process wrote to standard
+  // error below it.
+  void Report(const Design& d) {
+    ClearProgress();
+    std::string line = d.Path + ": " + d.Result;
+    if (!d.Why.empty()) line += " (" + d.Why + ")";
+    if (d.Warnings > 0) line += ", " + std::to_string(d.Warnings) + " warnings";
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    std::istringstream err(d.Err);
+    for (std::string text; std::getline(err, text);) std::fprintf(stderr, "  %s\n", text.c_str());
+    std::fflush(stderr);
+  }
+
+  void PrintTable() const {
+    std::vector<std::vector<std::string>> rows = {{"Design", "Status", "Warnings", "Outputs"}};
+    std::map<std::string, int> counts;
+    for (const Design& d : designs_) {
+      std::string outputs;
+      for (const std::string& o : d.Outputs) outputs += (outputs.empty() ? "" : ", ") + o;
+      rows.push_back({d.Path, d.Result, d.Now == State::Done && d.Result != "skipped" &&
+                                                d.Result != "refused"
+                                            ? std::to_string(d.Warnings)
+                                            : "-",
+                      outputs.empty() ? "-" : outputs});
+      ++counts[d.Result];
+    }
+    std::vector<size_t> width(4, 0);
+    for (const auto& row : rows)
+      for (size_t c = 0; c < 3; ++c) width[c] = std::max(width[c], row[c].size());
+    std::printf("\n");
+    for (const auto& row : rows) {
+      std::string text;
+      for (size_t c = 0; c < 3; ++c) text += row[c] + std::string(width[c] - row[c].size() + 2, ' ');
+      std::printf("%s%s\n", text.c_str(), row[3].c_str());
+    }
+    std::string summary = std::to_string(designs_.size()) + " files:";
+    bool firstCount = true;
+    for (const auto& [result, n] : counts) {
+      summary += (firstCount ? " " : ", ") + std::to_string(n) + " " + result;
+      firstCount = false;
+    }
+    std::printf("%s\n", summary.c_str());
+  }
+
+  // The layer maps of every design in one: a name keeps the first design's
+  // choice, and a different one later is noted.
+  bool WriteMergedMap() const {
+    LayerMapping merged;
+    for (const Design& d : designs_) {
+      if (d.MapFile.empty() || !fs::exists(d.MapFile)) continue;
+      std::vector<LayerChoice> pairs;
+      std::string error;
+      if (!ReadLayerMapFile(d.MapFile, pairs, error)) continue;
+      for (const LayerChoice& pair : pairs) {
+        auto same = std::find_if(merged.begin(), merged.end(),
+                                 [&](const auto& m) { return Upper(m.first) == Upper(pair.OrcadLayer); });
+        if (same == merged.end()) {
+          merged.emplace_back(pair.OrcadLayer, pair.TarselLayer);
+        } else if (Upper(same->second) != Upper(pair.TarselLayer)) {
+          std::fprintf(stderr, "orcad-import: --write-layer-map: %s: %s keeps \"%s\", not \"%s\"\n",
+                       d.Path.c_str(), pair.OrcadLayer.c_str(), same->second.c_str(),
+                       pair.TarselLayer.c_str());
+        }
+      }
+    }
+    std::string error;
+    if (!WriteLayerMapFile(options_.WriteLayerMap, merged, error)) {
+      std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+      return false;
+    }
+    if (!options_.Quiet) std::printf("Layer map: %s\n", options_.WriteLayerMap.c_str());
+    return true;
+  }
+
+  const Options& options_;
+  std::vector<Design> designs_;
+  std::string scratch_;
+  size_t running_ = 0;
+};
+
+}  // namespace
+
+int RunCollection(const Options& options) { return Collection(options).Run(); }
+
+}  // namespace orcad_import

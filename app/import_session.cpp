@@ -1,0 +1,323 @@
+#include "app/import_session.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "app/layer_map_file.h"
+#include "host/client/tarsel_client.h"
+#include "host/korvex/inspect.h"
+#include "host/korvex/korvex.h"
+#include "tarsel/clientapi.h"
+
+namespace orcad_import {
+
+namespace {
+
+constexpr const char LayoutCommand[] = "LoadOrCadPCBLayoutFile";
+constexpr const char LibraryCommand[] = "LoadOrcadPCBLibrary";
+constexpr const char FailedStatus[] = "Status: Translation Failed";
+
+// A command's parameter string holds Name=Value pairs joined by "|" and has
+// no escape: a path holding "|" would split into parameters of its own, so
+// it is refused rather than passed on changed.
+bool CommandParameter(const std::string& name, const std::string& value, std::string& parameters,
+                      std::string& error) {
+  if (value.find('|') != std::string::npos) {
+    error = value + ": a path holding \"|\" cannot be handed to the importer's command";
+    return false;
+  }
+  parameters = name + "=" + value;
+  return true;
+}
+
+// The newest open document of a kind ("PCB" or "PCBLIB"); nil when none.
+tarsel::IServerDocument* NewestDocument(const std::string& kind) {
+  tarsel::IServerDocument* found = nullptr;
+  for (tarsel::IServerDocument* d : tarsel_client::OpenDocuments())
+    if (d->GetKind() == kind && tarsel_client::EditorDocumentOf(d)) found = d;
+  return found;
+}
+
+// A footprint name as a file name: separators and other characters a file
+// name cannot hold become "_".
+std::string FileNameOf(const std::string& name) {
+  std::string out;
+  for (char c : name)
+    out += (c == '/' || c == '\\' || c == ':' || c == '\0' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+  if (out.empty() || out == "." || out == "..") out = "_" + out;
+  return out;
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::string DocumentPathFor(const std::string& file, bool library) {
+  const std::filesystem::path path(file);
+  return (path.parent_path() / path.stem()).string() + (library ? ".PcbLib.json" : ".PcbDoc.json");
+}
+
+bool IsLibraryFile(const std::string& file) {
+  std::string extension = std::filesystem::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".LLB";
+}
+
+std::string ReportPathFor(const std::string& file, const std::string& output,
+                          const std::string& ending) {
+  const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  return (folder / std::filesystem::path(file).stem()).string() + "." + ending;
+}
+
+bool CheckInputFile(const std::string& file, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    error = file + ": no such file";
+    return false;
+  }
+  if (file.size() > MaxFileName) {
+    error = file + ": the path is longer than 255 characters; give a shorter (relative) path";
+    return false;
+  }
+  return true;
+}
+
+ImportSession::ImportSession(SessionRequest request) : request_(std::move(request)) {
+  file_ = request_.File;
+  output_ = request_.Output;
+}
+
+void ImportSession::Fail(const std::string& message) const {
+  std::fprintf(stderr, "orcad-import: %s\n", message.c_str());
+}
+
+int ImportSession::Prepare() {
+  std::string error;
+  if (!request_.Pick && !CheckInputFile(file_, error)) {
+    Fail(error);
+    return ExitUsage;
+  }
+  if (!LoadImporterModule(ExecutableFolder() + tarsel::ImporterModuleName + ".so", module_, error)) {
+    Fail(error);
+    return ExitModule;
+  }
+  if (!request_.Pick) {
+    tarsel::ShortString name(file_);
+    if (!module_.RecognisedPCBFile(&name)) {
+      Fail(file_ + ": not an OrCAD Layout design the importer can read");
+      return ExitUsage;
+    }
+  }
+  library_ = request_.Pick ? request_.Library : IsLibraryFile(file_);
+  if (output_.empty() && !request_.Pick) output_ = DocumentPathFor(file_, library_);
+  // The report and the document go into that folder; it must be there.
+  for (const std::string& target : {output_, request_.Svg, request_.WriteLayerMap}) {
+    if (target.empty()) continue;
+    const std::filesystem::path parent = std::filesystem::path(target).parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+      Fail(parent.string() + ": no such folder");
+      return ExitUsage;
+    }
+  }
+  return ExitImported;
+}
+
+void ImportSession::FileChosen(const std::string& file) {
+  file_ = file;
+  if (request_.Output.empty()) {
+    output_ = DocumentPathFor(file, library_);
+    tarsel_client::SetOutputDocumentPath(output_);
+  }
+}
+
+int ImportSession::Run(platform::Presenter& presenter,
+                       const std::function<DialogOutcome()>& outcome) {
+  if (!output_.empty()) tarsel_client::SetOutputDocumentPath(output_);
+  korvex::SetProgressEnabled(!request_.Quiet);
+  platform::SetPresenter(&presenter);
+  struct PresenterGuard {
+    ~PresenterGuard() { platform::SetPresenter(nullptr); }
+  } guard;
+  return request_.Components.empty() ? RunCommand(outcome) : RunComponents(outcome);
+}
+
+int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
+  std::string parameters, error;
+  if (!request_.Pick && !CommandParameter("FileName", file_, parameters, error)) {
+    Fail(error);
+    return ExitUsage;
+  }
+  // The report's formats: the text report always, JSON beside it on request.
+  if (request_.JsonReport) parameters += (parameters.empty() ? "" : "|") + std::string("ReportFormat=JSON");
+
+  // As the host runs it: the server module from the factory, then the
+  // command by name; the command creates the document and imports into it.
+  tarsel::IServerModule* server = nullptr;
+  module_.ServerFactory(&server, tarsel_client::TheClient());
+  if (!server) {
+    Fail("the importer offers no server module");
+    return ExitModule;
+  }
+  struct ServerGuard {
+    tarsel::IServerModule* Server;
+    ~ServerGuard() { Server->Release(); }
+  } serverGuard{server};
+  const char* command = library_ ? LibraryCommand : LayoutCommand;
+  if (!server->GetCommandLauncher()->LaunchCommand(command, parameters.c_str(), nullptr)) {
+    Fail(std::string("the importer has no command ") + command);
+    return ExitModule;
+  }
+
+  const DialogOutcome result = outcome();
+  for (const std::string& fault : result.Faults) Fail(fault);
+  tarsel::IServerDocument* document = NewestDocument(library_ ? "PCBLIB" : "PCB");
+  if (!document) {
+    Fail("nothing was imported");
+    return ExitFailed;
+  }
+  const std::string report = ReportPathFor(file_, output_);
+  if (IsFile(report)) {
+    std::printf("Report: %s\n", report.c_str());
+    written_.push_back(report);
+  }
+  int status = ExitImported;
+  if (!result.Faults.empty()) {
+    status = ExitUsage;
+  } else if (result.Status.empty() || result.Status == FailedStatus) {
+    // The command does not say how the import went; its result dialog does.
+    status = ExitFailed;
+  } else {
+    status = SaveOutputs(document, result);
+  }
+  if (request_.JsonReport) FinishJsonReport(ReportPathFor(file_, output_, "report.json"));
+  if (!request_.WriteLayerMap.empty() && !WriteMapping(result) && status == ExitImported)
+    status = ExitFailed;
+  return status;
+}
+
+int ImportSession::SaveOutputs(tarsel::IServerDocument* document, const DialogOutcome&) {
+  std::string error;
+  const korvex::Document* board = tarsel_client::EditorDocumentOf(document);
+  if (!korvex::SaveJson(board, output_, &error)) {
+    Fail("cannot write " + output_ + ": " + error);
+    return ExitFailed;
+  }
+  written_.push_back(output_);
+  if (!request_.Quiet) std::printf("Document: %s\n", output_.c_str());
+  if (!request_.Svg.empty()) {
+    if (!korvex::SaveSvg(board, request_.Svg, &error)) {
+      Fail("cannot write " + request_.Svg + ": " + error);
+      return ExitFailed;
+    }
+    written_.push_back(request_.Svg);
+    if (!request_.Quiet) std::printf("Picture: %s\n", request_.Svg.c_str());
+  }
+  return ExitImported;
+}
+
+// The plug-in writes the JSON report with everything the import knew; the
+// outputs the host saved afterwards are added as its last member.
+void ImportSession::FinishJsonReport(const std::string& path) const {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::string text{std::istreambuf_iterator<char>(in), {}};
+  in.close();
+  const std::string end = "\n}\n";
+  if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0) {
+    Fail(path + ": the report's JSON does not end as expected; its outputs are not added");
+    return;
+  }
+  std::string outputs = ",\n  \"outputs\": [";
+  for (size_t i = 0; i < written_.size(); ++i)
+    outputs += std::string(i ? "," : "") + "\n    " + JsonString(written_[i]);
+  outputs += written_.empty() ? "]" : "\n  ]";
+  text.replace(text.size() - end.size(), end.size(), outputs + end);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) {
+    Fail("cannot write " + path);
+    return;
+  }
+  std::printf("JSON report: %s\n", path.c_str());
+}
+
+bool ImportSession::WriteMapping(const DialogOutcome& outcome) const {
+  if (outcome.Mapping.empty()) {
+    Fail("--write-layer-map: the layer mapping dialog was not accepted; " + request_.WriteLayerMap +
+         " is not written");
+    return false;
+  }
+  std::string error;
+  if (!WriteLayerMapFile(request_.WriteLayerMap, outcome.Mapping, error)) {
+    Fail(error);
+    return false;
+  }
+  if (!request_.Quiet) std::printf("Layer map: %s\n", request_.WriteLayerMap.c_str());
+  return true;
+}
+
+// The footprints named go each into a new library document, as a host
+// would do it: load the design, show the translate dialog once, and hand
+// the names with the dialog to ImportLibraryComponentList.
+int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) {
+  const std::string folder =
+      std::filesystem::path(request_.Output.empty() ? file_ : request_.Output).parent_path().string();
+  tarsel::TObject* design = module_.LoadOrcadPcbData(file_.c_str());
+  if (!design) {
+    Fail(file_ + ": the design did not load");
+    return ExitFailed;
+  }
+  tarsel::TObject* dialog = module_.CreateTranslateDialog(nullptr, design);
+  const bool accepted = dialog && module_.RunTranslateDialog(dialog) != 0;
+  std::vector<const char*> items;
+  for (const std::string& name : request_.Components) items.push_back(name.c_str());
+  // A cancelled dialog hands no names: the export only releases the dialog.
+  const tarsel::NameList names{accepted ? static_cast<int32_t>(items.size()) : 0, items.data()};
+  if (dialog) module_.ImportLibraryComponentList(nullptr, &names, dialog);
+  tarsel::TObject::Free(design);
+  const DialogOutcome result = outcome();
+  for (const std::string& fault : result.Faults) Fail(fault);
+  if (!result.Faults.empty()) return ExitUsage;
+  if (!accepted) return ExitFailed;
+
+  std::vector<tarsel::IServerDocument*> libraries;
+  for (tarsel::IServerDocument* d : tarsel_client::OpenDocuments())
+    if (std::string(d->GetKind()) == "PCBLIB" && tarsel_client::EditorDocumentOf(d)) libraries.push_back(d);
+  int status = ExitImported;
+  for (size_t i = 0; i < request_.Components.size(); ++i) {
+    const std::string& name = request_.Components[i];
+    if (i >= libraries.size()) {
+      Fail("no library document was made for " + name);
+      status = ExitFailed;
+      continue;
+    }
+    const korvex::Document* library = tarsel_client::EditorDocumentOf(libraries[i]);
+    if (korvex::LibraryComponentsOf(library).empty()) {
+      Fail(file_ + " holds no footprint " + name);
+      status = ExitFailed;
+      continue;
+    }
+    const std::string output = (std::filesystem::path(folder) / (FileNameOf(name) + ".PcbLib.json")).string();
+    std::string error;
+    if (!korvex::SaveJson(library, output, &error)) {
+      Fail("cannot write " + output + ": " + error);
+      status = ExitFailed;
+      continue;
+    }
+    if (!request_.Quiet) std::printf("Document: %s\n", output.c_str());
+  }
+  if (!request_.WriteLayerMap.empty() && accepted && !WriteMapping(result) && status == ExitImported)
+    status = ExitFailed;
+  return status;
+}
+
+}  // namespace orcad_import
