@@ -25,19 +25,24 @@ bool LoadFailed(const TOrcadLoader& loader, const TOrcadPCB* design) {
   return design == nullptr || loader.LoadStatus >= LoadFailureLimit;
 }
 
-// The result dialog: failure, the warning count or success; the report is
-// opened when the dialog closes with "Close" and "View Report" checked.
+bool HasWarnings(const TReportManager& report) {
+  return report.LoadWarningCount > 0 || report.ImportWarningCount > 0;
+}
+
+// The result dialog's status line: failure, the warning count or success.
+std::string StatusText(bool succeeded, const TReportManager& report) {
+  if (!succeeded) return StatusFailedText;
+  if (!HasWarnings(report)) return StatusSuccessfulText;
+  return StatusCompleteText(static_cast<int64_t>(report.LoadWarningCount) +
+                            report.ImportWarningCount);
+}
+
+// The result dialog; the report is opened when the dialog closes with
+// "Close" and "View Report" checked.
 void ShowResult(bool succeeded, const TReportManager& report) {
   auto dialog = std::make_unique<TTranslationStatus>(nullptr);
-  dialog->CheckBoxViewReport->Checked = !succeeded;
-  if (!succeeded) {
-    dialog->LabelStatus->Caption = StatusFailedText;
-  } else if (report.LoadWarningCount > 0 || report.ImportWarningCount > 0) {
-    const int64_t warnings =
-        static_cast<int64_t>(report.LoadWarningCount) + report.ImportWarningCount;
-    dialog->LabelStatus->Caption = StatusCompleteText(warnings);
-    dialog->CheckBoxViewReport->Checked = true;
-  }
+  dialog->CheckBoxViewReport->Checked = !succeeded || HasWarnings(report);
+  if (!succeeded || HasWarnings(report)) dialog->LabelStatus->Caption = StatusText(succeeded, report);
   const int result = dialog->ShowModal();
   if (result == platform::mrOk && dialog->CheckBoxViewReport->Checked)
     OpenReportInHost(report.ReportFileName);
@@ -65,6 +70,7 @@ bool RunImport(const std::string& fileName, bool library) {
     // The translator, then the design, then the loader go here.
   }
   report->WriteReport();
+  if (ReportAsJson) report->WriteJsonReport(StatusText(succeeded, *report));
   ShowResult(succeeded, *report);
   return succeeded;
 }

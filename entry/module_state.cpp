@@ -2,6 +2,7 @@
 
 tarsel::Handle TargetBoard = nullptr;
 tarsel::IServerDocument* TargetDocument = nullptr;
+bool ReportAsJson = false;
 
 void ReleaseTargetDocument() {
   if (TargetDocument) TargetDocument->Release();

@@ -14,5 +14,9 @@ extern tarsel::Handle TargetBoard;
 // nil between commands.
 extern tarsel::IServerDocument* TargetDocument;
 
+// Whether the running command was asked for the JSON report beside the text
+// report (its parameter "ReportFormat=JSON"); false between commands.
+extern bool ReportAsJson;
+
 // Releases TargetDocument, if one is held, and clears it.
 void ReleaseTargetDocument();

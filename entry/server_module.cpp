@@ -110,11 +110,15 @@ void RunLoadCommand(const LoadCommand& command, const char* parameters) {
   TargetDocument = document;
   client->MakeDocumentCurrent(document);
   TargetBoard = PcbApi.PcbApi_GetCurrentBoardHandle();
+  std::string format;
+  ReportAsJson = GetParameter(parameters ? parameters : "", "ReportFormat", format) &&
+                 CompareNoCase(format, "JSON") == 0;
   const tarsel::ShortString name(fileName), none;
   if (command.Library)
     ImportLibraryIntoPcb(&name, &none);
   else
     ImportFileIntoPcb(&name, &none);
+  ReportAsJson = false;
   ReleaseTargetDocument();
 }
 

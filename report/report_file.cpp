@@ -33,10 +33,10 @@ void AddCountedList(std::vector<std::string>& lines, const std::string& heading,
 
 }  // namespace
 
-std::string TReportManager::ReportPath() const {
+std::string TReportManager::ReportPath(const std::string& extension) const {
   std::string host = HostDocumentPath();
   if (VfsFileExists(host)) host = VfsExtractFilePath(host);
-  std::string path = host + ClientForceFileNameExtension(VfsExtractFileName(FileName), "rpt");
+  std::string path = host + ClientForceFileNameExtension(VfsExtractFileName(FileName), extension);
   if (path.size() > 255) path.resize(255);
   return path;
 }

@@ -43,6 +43,8 @@ std::string GenericName(tarsel::Handle object) {
 }  // namespace
 
 void TReportManager::AddLayerMapping(const std::string& orcadLayerName, int32_t hostLayer) {
+  LayerBindings.emplace_back(orcadLayerName, hostLayer);
+  ImportEvents.CurrentKind = -1;
   if (hostLayer != 0) {
     ImportEvents.Add("    Orcad Layer " + orcadLayerName + " mapped to Tarsel Layer " +
                          LayerToDisplayName(hostLayer),
@@ -53,6 +55,7 @@ void TReportManager::AddLayerMapping(const std::string& orcadLayerName, int32_t 
 }
 
 void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
+  ImportEvents.CurrentKind = kind;
   switch (kind) {
     case 0: {
       TPcbRuleEx rule(object);
@@ -131,6 +134,7 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
 void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer,
                                       TPCBObject* object) {
   ++ImportWarningCount;
+  ImportWarnings.CurrentKind = kind;
   switch (kind) {
     case 0: {
       std::string padName;

@@ -13,6 +13,7 @@ void TReportManager::StartImportSection(uint8_t section) {
     case 16: heading = "Import Events: Signal Track Information."; break;
     default: break;
   }
+  ImportEvents.CurrentKind = -1;
   ImportEvents.Add("", 1);
   if (heading) ImportEvents.Add(heading, 1);
   ImportEvents.Add("", 1);
@@ -20,5 +21,6 @@ void TReportManager::StartImportSection(uint8_t section) {
 
 void TReportManager::AddImportError(uint8_t kind) {
   ++ImportErrorCount;
+  ImportErrors.CurrentKind = kind;
   if (kind == 0) ImportErrors.Add("ERROR: User Canceled Abort.", 1);
 }

@@ -108,6 +108,7 @@ void TReportManager::DumpBytes(const uint8_t* data, int32_t length, TReportMessa
 
 void TReportManager::StartLoadSection(uint8_t kind) {
   CurrentLoadSection = kind;
+  LoadEvents.CurrentKind = -1;
   LoadEvents.Add("", 1);
   if (const char* heading = LoadSectionHeading(kind)) LoadEvents.Add(heading, 1);
   LoadEvents.Add("", 1);
@@ -119,6 +120,7 @@ void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t s
     return;
   }
   if (kind != CurrentLoadSection) StartLoadSection(kind);
+  LoadEvents.CurrentKind = kind;
   DumpRecord(kind, record, size);
 }
 
@@ -276,6 +278,7 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
 
 void TReportManager::AddLoadError(uint8_t kind, const uint8_t* data, int32_t size) {
   ++LoadErrorCount;
+  LoadErrors.CurrentKind = kind;
   switch (kind) {
     case 0:
       LoadErrors.Add("ERROR: A General IO Error has occured with the file", 1);
@@ -296,6 +299,7 @@ void TReportManager::AddLoadError(uint8_t kind, const uint8_t* data, int32_t siz
 
 void TReportManager::AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size) {
   ++LoadWarningCount;
+  LoadWarnings.CurrentKind = kind;
   if (kind > 24) return;
   LoadWarnings.Add(WarningHeadlines[kind], 1);
   TOrcadBody body(record, size);

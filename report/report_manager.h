@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarsel/object.h"
@@ -23,16 +24,25 @@ struct TReportEntry {
   bool operator==(const TReportEntry&) const = default;
 };
 
-// An ordered list of entries; only ever appended.
+// An ordered list of entries; only ever appended. Each entry also keeps the
+// kind of the message it belongs to (for the JSON report): the kind the
+// current operation set, -1 for section lines and layer bindings.
 class TReportMessageList {
  public:
-  void Add(std::string text, uint8_t level) { Entries.push_back({std::move(text), level}); }
+  void Add(std::string text, uint8_t level) {
+    Entries.push_back({std::move(text), level});
+    Kinds.push_back(CurrentKind);
+  }
+  // The kind of entry i; -1 when none was kept.
+  int16_t KindOf(size_t i) const { return i < Kinds.size() ? Kinds[i] : -1; }
   size_t Count() const { return Entries.size(); }
   const TReportEntry& operator[](size_t i) const { return Entries[i]; }
   // The texts of the entries whose level is not greater than level.
   std::vector<std::string> Filtered(uint8_t level) const;
 
   std::vector<TReportEntry> Entries;
+  std::vector<int16_t> Kinds;  // beside Entries
+  int16_t CurrentKind = -1;    // stamped on the entries added next
 };
 
 class TReportManager : public tarsel::TObject {
@@ -54,6 +64,9 @@ class TReportManager : public tarsel::TObject {
   TReportMessageList ImportEvents;
   TReportMessageList ImportErrors;
   TReportMessageList ImportWarnings;
+
+  // The layer bindings of the translation, as AddLayerMapping got them.
+  std::vector<std::pair<std::string, int32_t>> LayerBindings;
 
   uint8_t CurrentLoadSection = 16;
   std::string ReportFileName;  // set by WriteReport once the file is written
@@ -106,8 +119,16 @@ class TReportManager : public tarsel::TObject {
   void WriteReport();
   // The report's lines as WriteReport writes them (without line ends).
   std::vector<std::string> ReportLines() const;
-  // The path WriteReport writes to: the host's folder and the report name.
-  std::string ReportPath() const;
+  // The path WriteReport writes to: the host's folder and the report name
+  // (the design's name with the extension "rpt", or another).
+  std::string ReportPath(const std::string& extension = "rpt") const;
+
+  // The JSON report: the design, the result dialog's status line, the
+  // counts and levels, every entry of the six lists whatever its level, and
+  // the layer bindings (docs/report-format.md).
+  std::string JsonReportText(const std::string& status) const;
+  // Writes it to ReportPath("report.json"); false when it cannot.
+  bool WriteJsonReport(const std::string& status) const;
 
   // Entry n of the name table (cut to 255 characters); empty outside.
   std::string LookupName(int32_t n) const;
