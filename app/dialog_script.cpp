@@ -107,20 +107,30 @@ void DialogScript::ShowMessage(const std::string& caption, const std::string& te
   auto* grid = translateForm_->Find<platform::StringGrid>("StringGridAssociations");
   auto* layers = translateForm_->Find<platform::ComboBox>("ComboBoxTarselLayers");
   const std::string type = text.substr(typeAt + std::char_traits<char>::length(TypeText));
-  const std::string layer = FreeLayerFor(type);
-  if (!grid || !layers || layer.empty()) {
+  const size_t nameAt = std::char_traits<char>::length(UnmappedText);
+  const std::string name = text.substr(nameAt, typeAt - nameAt);
+  // The box names the layer; its row is the first of that name still unmapped.
+  int row = -1;
+  for (int r = 0; grid && r < grid->RowCount() && row < 0; ++r)
+    if (grid->Cell(NameColumn, r) == name && SameText(grid->Cell(LayerColumn, r), "Not Imported"))
+      row = r;
+  const std::string layer = row >= 0 ? FreeLayerFor(type) : std::string();
+  // A row the dialog keeps refusing (its choice does not hold) ends the mapping.
+  const bool again = std::find(autoMapped_.begin(), autoMapped_.end(), row) != autoMapped_.end();
+  if (!layers || layer.empty() || again) {
     platform::BatchPresenter::ShowMessage(caption, text, kind);
-    if (OnNote) OnNote("--auto-map: no free Tarsel layer is left for an OrCAD layer of type " + type);
+    if (OnNote)
+      OnNote(again || row < 0 ? "--auto-map: the dialog does not take a layer for " + name
+                              : "--auto-map: no free Tarsel layer is left for " + name + " (" + type + ")");
     if (choices_.HowToAccept == Accept::EnterInGrid)
       For(TranslateDialogCaption).Press("StringGridAssociations", platform::vk::Enter);
     return;
   }
+  autoMapped_.push_back(row);
   SetMessageStream(nullptr);
   platform::BatchPresenter::ShowMessage(caption, text, kind);
   SetMessageStream(&std::cerr);
-  const int row = grid->Row();
-  if (OnNote)
-    OnNote("--auto-map: " + grid->Cell(NameColumn, row) + " (" + type + ") -> " + layer);
+  if (OnNote) OnNote("--auto-map: " + name + " (" + type + ") -> " + layer);
   Script script = For(TranslateDialogCaption);
   script.ClickCell(grid->Name(), LayerColumn, row).Choose(layers->Name(), layer);
   // The dialog selected "Normal" again when the box closed.

@@ -84,6 +84,7 @@ class DialogScript : public platform::BatchPresenter {
   std::vector<std::string> faults_;
   LayerMapping mapping_;
   platform::Form* translateForm_ = nullptr;  // while the translate dialog is shown
+  std::vector<int> autoMapped_;              // the rows --auto-map has chosen for
 };
 
 }  // namespace orcad_import
