@@ -4,7 +4,7 @@
 deps_install() {
   local wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
                 clang libclang-rt-14-dev librsvg2-bin qt6-base-dev
-                python3-jsonschema "$@")
+                python3-jsonschema fonts-liberation "$@")
   local missing=()
   local p
   for p in "${wanted[@]}"; do

@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -93,14 +95,34 @@ QString LabelText(const std::string& caption) {
 }
 
 QFont FormFont(const platform::Font& font) {
-  // The form library's "MS Sans Serif" is the generic sans face here, in its
-  // narrower cut where there is one: the forms were laid out for a narrow face.
+  // The form library's "MS Sans Serif" is Liberation Sans here (the widths
+  // of Arial, close to those the forms were laid out for) where it is
+  // installed, else the generic sans face in its narrower cut.
   const bool msSans = font.Name == "MS Sans Serif";
-  QFont result(msSans ? QStringLiteral("Sans Serif") : ToQt(font.Name));
+  const bool liberation = msSans && QFontDatabase::families().contains(QStringLiteral("Liberation Sans"));
+  QFont result(liberation ? QStringLiteral("Liberation Sans")
+                          : msSans ? QStringLiteral("Sans Serif") : ToQt(font.Name));
   result.setStyleHint(QFont::SansSerif);
-  if (msSans) result.setStretch(QFont::SemiCondensed);
+  if (msSans && !liberation) result.setStretch(QFont::SemiCondensed);
   result.setPointSize(std::max(1, font.Size));
   return result;
+}
+
+// A read-only text shows all of its lines: where a line is wider, or the
+// lines taller, than the control, the text is drawn smaller to fit.
+void FitText(QTextEdit& edit, const QFont& font, const QStringList& lines) {
+  const double margin = 2 * edit.document()->documentMargin() + 2;
+  const double width = edit.width() - margin, height = edit.height() - margin;
+  const QFontMetricsF metrics(font);
+  double widest = 0;
+  for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+  const double tall = lines.size() * metrics.lineSpacing();
+  double scale = 1;
+  if (widest > width && widest > 0) scale = std::min(scale, width / widest);
+  if (tall > height && tall > 0) scale = std::min(scale, height / tall);
+  QFont fitted = font;
+  if (scale < 1) fitted.setPointSizeF(std::max(1.0, font.pointSizeF() * scale * 0.98));
+  if (edit.font() != fitted) edit.setFont(fitted);
 }
 
 uint16_t VirtualKey(int key) {
@@ -712,6 +734,7 @@ void QtPresenter::Sync(const Form& form) {
       for (const std::string& line : rich->Lines) lines << ToQt(line);
       const QString text = lines.join('\n');
       if (edit->toPlainText() != text) edit->setPlainText(text);
+      if (rich->ReadOnly) FitText(*edit, window.font(), lines);
       edit->setReadOnly(rich->ReadOnly);
       edit->setFrameShape(rich->Border ? QFrame::StyledPanel : QFrame::NoFrame);
       QPalette palette = edit->palette();

@@ -9,6 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -246,6 +249,14 @@ TEST_F(TranslateDialogGui, TheWindowFollowsTheFormDefinition) {
     EXPECT_EQ(Grid()->columnWidth(0), 104);
     EXPECT_EQ(Grid()->rowHeight(0), 19);
     EXPECT_EQ(Grid()->rowCount(), 4);
+    // The help text's three lines show whole in its 545 x 49 pixels.
+    auto* help = static_cast<QTextEdit*>(W("RichEdit1"));
+    EXPECT_EQ(help->document()->lineCount(), 3);
+    EXPECT_LE(help->document()->size().height(), help->height()) << "the help text is cut";
+    int wrapped = 0;
+    for (QTextBlock block = help->document()->begin(); block.isValid(); block = block.next())
+      wrapped += block.layout()->lineCount() - 1;
+    EXPECT_EQ(wrapped, 0) << "a help line is wrapped";
     Screenshot(window, "translate-dialog.png");
     Click(W("ButtonCancel"));
   });
