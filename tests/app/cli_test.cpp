@@ -34,9 +34,20 @@ TEST_F(OrcadImport, APathTooLongForTheImporterIsRefused) {
   std::filesystem::create_directories(deep);
   std::string file = deep + "/BOARD.MAX";
   std::ofstream(file, std::ios::binary) << Header("OrCAD Design");
-  Outcome run = Start({"--recognise", file});
-  EXPECT_EQ(run.Status, 2);
-  EXPECT_NE(run.Err.find("longer than 255"), std::string::npos) << run.Err;
+  // Every mode checks it, the windows of --gui too (before any is shown).
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  for (const char* mode : {"--recognise", "--quiet", "--gui"}) {
+    Outcome run = Start({mode, file});
+    EXPECT_EQ(run.Status, 2) << mode;
+    EXPECT_TRUE(run.Err.find("longer than 255") != std::string::npos ||
+                run.Err.find("no graphical presenter") != std::string::npos)
+        << mode << ": " << run.Err;
+  }
+  Outcome gui = Start({"--gui", "--map", "TOP=Top Layer", file});
+  EXPECT_EQ(gui.Status, 2);
+  EXPECT_TRUE(gui.Err.find("--gui takes no option --map") != std::string::npos ||
+              gui.Err.find("no graphical presenter") != std::string::npos)
+      << gui.Err;
 }
 
 struct UsageCase {
@@ -78,9 +89,18 @@ TEST_F(OrcadImport, HelpDescribesTheCommands) {
        {"--recognise FILE", "--output PATH", "--svg PATH", "--map NAME=LAYER", "--detail LEVEL",
         "--no-errors", "--no-warnings", "--events", "--colors", "--no-mask-rules",
         "--no-paste-rules", "--no-via-under-pad", "--save-defaults", "--cancel", "--view-report",
-        "--skip-unmapped", "--quiet"})
+        "--skip-unmapped", "--quiet", "--recursive FOLDER", "--output-dir DIR", "-j N",
+        "--auto-map", "--layer-map FILE.json", "--write-layer-map FILE.json", "--report-format json",
+        "--version", "Inputs:", "Layer mapping", "Report:", "Outputs:"})
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
   EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(OrcadImport, VersionNamesTheProgramAndThePlugIn) {
+  Outcome run = Start({"--version"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out.rfind("orcad-import 1.", 0), 0u) << run.Out;
+  EXPECT_NE(run.Out.find("\nOrcadLayoutImporter.so: Orcad (*.MAX)\n"), std::string::npos) << run.Out;
 }
 
 TEST_F(OrcadImport, RecognisesARealDesign) {
