@@ -249,7 +249,8 @@ class Collection {
     return true;
   }
 
-  void Finish(pid_t pid, int status) {
+  // Takes in the design whose process ended; true when it was imported.
+  bool Finish(pid_t pid, int status) {
     for (size_t i = 0; i < designs_.size(); ++i) {
       Design& d = designs_[i];
       if (d.Now != State::Running || d.Pid != pid) continue;
@@ -260,8 +261,9 @@ class Collection {
       ReadOutcome(d, Slurp(base + ".out"));
       d.Err = Slurp(base + ".err");
       Report(d);
-      return;
+      return WIFEXITED(status) && exit == ExitImported;
     }
+    return false;
   }
 
   void Import() {
@@ -269,16 +271,18 @@ class Collection {
     // The designs that are not run are listed first.
     for (Design& d : designs_)
       if (d.Now == State::Done) Report(d);
-    // A first import writes the stored layer mapping, and "Save As
-    // Defaults" writes it again: those runs have the settings file to themselves.
+    // "Save As Defaults" writes the stored layer mapping: those runs have
+    // the settings file to themselves.
     const bool saves = options_.Choices.SaveDefaults;
     if (saves && options_.Jobs > 1 && !options_.Quiet)
       std::fprintf(stderr, "orcad-import: --save-defaults: the designs are imported one at a time\n");
     const size_t jobs = saves ? 1 : static_cast<size_t>(options_.Jobs);
     Progress(total);
-    bool firstEnded = false;
+    // Until one design has been imported the stored mapping may not be
+    // written yet: designs run one at a time till then.
+    bool mappingWritten = false;
     for (size_t next = 0;;) {
-      while (running_ < (firstEnded ? jobs : 1) && next < designs_.size()) {
+      while (running_ < (mappingWritten ? jobs : 1) && next < designs_.size()) {
         if (designs_[next].Now == State::Waiting) Start(next);
         ++next;
       }
@@ -286,8 +290,7 @@ class Collection {
       int status = 0;
       const pid_t pid = waitpid(-1, &status, 0);
       if (pid < 0) break;
-      Finish(pid, status);
-      firstEnded = true;
+      mappingWritten = Finish(pid, status) || mappingWritten;
       Progress(total);
     }
     ClearProgress();

@@ -1,6 +1,8 @@
 // orcad-import with many designs (FILE..., --recursive, --output-dir, -j)
 // and the layer mapping options made for them (--auto-map, --layer-map,
 // --write-layer-map).
+#include <pty.h>
+
 #include <map>
 
 #include "cli_fixture.h"
@@ -226,6 +228,31 @@ TEST_F(OrcadImportCollection, ALayerMapWrittenOnceServesAWholeFolder) {
   Outcome again = Start({"--recursive", root, "--layer-map", map, "--write-layer-map", merged, "--quiet"});
   ASSERT_EQ(again.Status, 0) << again.Err;
   EXPECT_EQ(Slurp(merged), edited.replace(edited.find("internal plane 4"), 16, "Internal Plane 4"));
+}
+
+// On a terminal a bar over the designs runs on standard error, and is
+// cleared before each design's line.
+TEST_F(OrcadImportCollection, AProgressBarRunsOnATerminal) {
+  const std::string a = Copy(EXAMPLES_DIR "/DEMO.MAX", "A.MAX");
+  const std::string b = Copy(EXAMPLES_DIR "/DEMO.MAX", "B.MAX");
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    execl(ORCAD_IMPORT_PATH, ORCAD_IMPORT_PATH, a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<size_t>(n));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+  EXPECT_NE(seen.find("] 0/2 designs"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("] 2/2 designs"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\r\033[K" + a + ": imported"), std::string::npos) << seen;
 }
 
 struct BadMap {
