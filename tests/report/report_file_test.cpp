@@ -348,3 +348,34 @@ TEST(ReportGolden, EveryRecordKindAtDetailedLevel) {
   BindClientApi();
   unsetenv("SOURCE_DATE_EPOCH");
 }
+
+// The JSON report beside the text report: each entry with its list, the kind
+// of its message (null for section lines and layer lines) and its level;
+// 8-bit texts as the characters of their codes.
+TEST_F(ReportFile, TheJsonReportKeepsEveryEntryWithItsKind) {
+  report.SetImportWarningLevel(0);  // the text report leaves them out, the JSON does not
+  report.StartImportSection(15);
+  report.AddLayerMapping("MAS\xC3", 39);
+  report.AddLayerMapping("NOTES", 0);
+  report.AddImportWarning(4, nullptr);
+  report.AddImportError(0);
+  ASSERT_TRUE(report.WriteJsonReport("Status: Translation Failed"));
+  const std::string json = fixture::ReadFile(dir.File("BOARD.report.json"));
+  for (const char* expected : {
+           "  \"design\": \"BOARD.MAX\",\n  \"file\": \"/designs/BOARD.MAX\",\n"
+           "  \"status\": \"Status: Translation Failed\",\n",
+           "\"counts\": {\"load_errors\": 0, \"import_errors\": 1, \"load_warnings\": 0, "
+           "\"import_warnings\": 1}",
+           "\"import_warnings\": 0, \"load_events\": 0",
+           "\n    {\"list\": \"import_errors\", \"kind\": 0, \"level\": 1, \"text\": \"ERROR: User "
+           "Canceled Abort.\"},\n    {\"list\": \"import_warnings\", \"kind\": 4, \"level\": 1, "
+           "\"text\": \"WARNING: Extra Internal Planes are ignored.\"},\n",
+           "{\"list\": \"import_events\", \"kind\": null, \"level\": 1, \"text\": \"Import Events: "
+           "Layer Information.\"}",
+           "{\"list\": \"import_events\", \"kind\": null, \"level\": 2, \"text\": \"    Orcad Layer "
+           "MAS\\u00c3 mapped to Tarsel Layer Internal Plane 1\"}",
+           "  \"layer_bindings\": [\n    {\"orcad\": \"MAS\\u00c3\", \"tarsel\": \"Internal Plane 1\", "
+           "\"layer\": 39},\n    {\"orcad\": \"NOTES\", \"tarsel\": \"Not Imported\", \"layer\": 0}\n  ]\n}\n"})
+    EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
+  EXPECT_EQ(json.find("load_events\", \"kind"), std::string::npos) << "no load events were made";
+}
