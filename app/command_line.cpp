@@ -300,7 +300,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (arg == "--library") {
       options.Library = true;
       perDesign = false;
-    } else if (arg == "--recursive" || arg == "-r") {
+    } else if (arg == "--recursive") {
       if (!value(i, v)) return false;
       options.Folders.push_back(v);
       perDesign = false;
