@@ -1,10 +1,5 @@
 #include "app/collection.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -15,11 +10,10 @@
 #include <map>
 #include <sstream>
 
+#include "app/child_process.h"
 #include "app/import_session.h"
 #include "app/layer_map_file.h"
 #include "tarsel/clientapi.h"
-
-extern char** environ;
 
 namespace orcad_import {
 
@@ -34,7 +28,7 @@ struct Design {
   fs::path Relative;   // its place under --output-dir
   std::string Output;  // the document
   State Now = State::Waiting;
-  pid_t Pid = -1;
+  long Process = -1;
   int Exit = ExitImported;
   std::string Result;  // "imported", "failed", "skipped", ...
   std::string Why;     // for a design that was not run
@@ -209,59 +203,47 @@ class Collection {
   }
 
   bool MakeScratch() {
-    std::string pattern = (fs::temp_directory_path() / "orcad-import-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      std::perror("orcad-import: a scratch folder");
-      return false;
-    }
-    scratch_ = pattern;
-    return true;
+    std::string error;
+    scratch_ = MakeScratchFolder(error);
+    if (scratch_.empty()) std::fprintf(stderr, "orcad-import: a scratch folder: %s\n", error.c_str());
+    return !scratch_.empty();
   }
 
-  bool Start(size_t index) {
+  std::string Scratch(size_t index, const char* ending) const {
+    return (fs::path(scratch_) / (std::to_string(index) + ending)).string();
+  }
+
+  void Start(size_t index) {
     Design& d = designs_[index];
-    const std::string base = scratch_ + "/" + std::to_string(index);
-    std::vector<std::string> args = {"/proc/self/exe",
+    std::vector<std::string> args = {ExecutablePath(),
                                      d.Path.rfind('-', 0) == 0 ? "./" + d.Path : d.Path, "--output",
                                      d.Output};
     args.insert(args.end(), options_.DesignArgs.begin(), options_.DesignArgs.end());
     if (!options_.WriteLayerMap.empty()) {
-      d.MapFile = base + ".map.json";
+      d.MapFile = Scratch(index, ".map.json");
       args.insert(args.end(), {"--write-layer-map", d.MapFile});
     }
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int failed = posix_spawn(&d.Pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (failed) {
-      Settle(d, ExitModule, "no module", std::string("cannot start ") + argv[0]);
+    std::string error;
+    d.Process = processes_.Start(args, Scratch(index, ".out"), Scratch(index, ".err"), error);
+    if (d.Process < 0) {
+      Settle(d, ExitModule, "no module", error);
       Report(d);
-      return false;
+      return;
     }
     d.Now = State::Running;
-    ++running_;
-    return true;
   }
 
   // Takes in the design whose process ended; true when it was imported.
-  bool Finish(pid_t pid, int status) {
+  bool Finish(const ChildProcesses::Ended& ended) {
     for (size_t i = 0; i < designs_.size(); ++i) {
       Design& d = designs_[i];
-      if (d.Now != State::Running || d.Pid != pid) continue;
-      --running_;
-      const std::string base = scratch_ + "/" + std::to_string(i);
-      const int exit = WIFEXITED(status) ? WEXITSTATUS(status) : ExitFailed;
-      Settle(d, exit, WIFEXITED(status) ? ResultOf(exit) : "crashed", "");
-      ReadOutcome(d, Slurp(base + ".out"));
-      d.Err = Slurp(base + ".err");
+      if (d.Now != State::Running || d.Process != ended.Id) continue;
+      const int exit = ended.Exited ? ended.Status : ExitFailed;
+      Settle(d, exit, ended.Exited ? ResultOf(exit) : "crashed", "");
+      ReadOutcome(d, Slurp(Scratch(i, ".out")));
+      d.Err = Slurp(Scratch(i, ".err"));
       Report(d);
-      return WIFEXITED(status) && exit == ExitImported;
+      return ended.Exited && exit == ExitImported;
     }
     return false;
   }
@@ -282,21 +264,20 @@ class Collection {
     // written yet: designs run one at a time till then.
     bool mappingWritten = false;
     for (size_t next = 0;;) {
-      while (running_ < (mappingWritten ? jobs : 1) && next < designs_.size()) {
+      while (processes_.Running() < (mappingWritten ? jobs : 1) && next < designs_.size()) {
         if (designs_[next].Now == State::Waiting) Start(next);
         ++next;
       }
-      if (running_ == 0) break;
-      int status = 0;
-      const pid_t pid = waitpid(-1, &status, 0);
-      if (pid < 0) break;
-      mappingWritten = Finish(pid, status) || mappingWritten;
+      if (processes_.Running() == 0) break;
+      const ChildProcesses::Ended ended = processes_.WaitAny();
+      if (ended.Id < 0) break;
+      mappingWritten = Finish(ended) || mappingWritten;
       Progress(total);
     }
     ClearProgress();
   }
 
-  bool Bar() const { return !options_.Quiet && isatty(STDERR_FILENO); }
+  bool Bar() const { return !options_.Quiet && StandardErrorIsTerminal(); }
 
   void Progress(size_t total) {
     if (!Bar()) return;
@@ -390,7 +371,7 @@ class Collection {
   const Options& options_;
   std::vector<Design> designs_;
   std::string scratch_;
-  size_t running_ = 0;
+  ChildProcesses processes_;
 };
 
 }  // namespace

@@ -1,0 +1,48 @@
+// Processes of this program started for the designs of a collection: each
+// with its standard output and error in files and its input empty, waited
+// for in any order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orcad_import {
+
+// The running program's own file.
+std::string ExecutablePath();
+// Whether standard error is a terminal.
+bool StandardErrorIsTerminal();
+// A new empty folder for scratch files; empty with a reason on failure.
+std::string MakeScratchFolder(std::string& error);
+
+class ChildProcesses {
+ public:
+  ChildProcesses() = default;
+  ~ChildProcesses();
+  ChildProcesses(const ChildProcesses&) = delete;
+  ChildProcesses& operator=(const ChildProcesses&) = delete;
+
+  // Starts args[0] with args; its id, or -1 with a reason.
+  long Start(const std::vector<std::string>& args, const std::string& out, const std::string& err,
+             std::string& error);
+  size_t Running() const { return running_.size(); }
+
+  struct Ended {
+    long Id = -1;
+    bool Exited = false;  // false: killed by a signal, or lost
+    int Status = 0;       // the exit status when Exited
+  };
+  // Waits until one of the running processes ends; Id -1 when none runs.
+  Ended WaitAny();
+
+ private:
+  struct Child {
+    long Id;
+    void* Handle;  // the process handle where the system has one
+    long Pid;
+  };
+  std::vector<Child> running_;
+  long next_ = 0;
+};
+
+}  // namespace orcad_import
