@@ -15,8 +15,11 @@ struct ImporterModule {
   void* Handle = nullptr;
 };
 
-// The folder of the running executable, with a trailing "/".
+// The folder of the running executable, with a trailing separator.
 std::string ExecutableFolder();
+
+// The file name extension of the module on this system (".so", ".dll").
+extern const char* const ModuleExtension;
 
 // Loads the module file and finds every export; false with a reason when the
 // file cannot be loaded or an export is missing.
