@@ -21,6 +21,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# Doubles in SSE2 registers, as on x86-64: the x87 unit's wider
+# intermediates would round some coordinates differently from the Linux build.
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 # Programs built here run under Wine when the tests run them.
 find_program(WINE_PROGRAM NAMES wine)
 if(WINE_PROGRAM)

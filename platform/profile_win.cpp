@@ -12,6 +12,7 @@
 
 #undef CreateDirectory
 #undef WriteProfileString
+#undef WriteProfileSection
 #include "platform/platform.h"
 
 namespace platform {

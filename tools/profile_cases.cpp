@@ -23,9 +23,12 @@ namespace {
 
 constexpr const char* Missing = "\x01missing";  // the case starts without a file
 
+// Plain character arrays keep the table cheap to compile.
 struct Step {
   enum Kind { Keys, Get, Set } Op;
-  std::string Section, Key, Value;  // Value: the fallback of Get, the value of Set
+  const char* Section;
+  const char* Key = "";
+  const char* Value = "";  // the fallback of Get, the value of Set
 };
 
 struct Case {
@@ -52,6 +55,7 @@ std::string ManyKeys(size_t count, size_t width) {
 
 std::vector<Case> Cases() {
   using S = Step;
+  static const std::string longFallback = Repeat("abcdefghij", 300);
   const std::string top = "[Layer]\r\nTOP=Top Layer\r\nGND=Internal Plane 1\r\n";
   return {
       {"section and key in other cases", top,
@@ -83,7 +87,7 @@ std::vector<Case> Cases() {
       {"line endings LF only and no final newline", "[Layer]\nTOP=Top Layer\nBOT=Bottom Layer",
        {{S::Keys, "Layer"}, {S::Get, "Layer", "BOT", "-"}, {S::Set, "Layer", "NEW", "Mid Layer 3"}}},
       {"long value", "[Layer]\r\nLONG=" + Repeat("0123456789", 300) + "\r\n",
-       {{S::Get, "Layer", "LONG", "-"}, {S::Get, "Layer", "MISSING", Repeat("abcdefghij", 300)}}},
+       {{S::Get, "Layer", "LONG", "-"}, {S::Get, "Layer", "MISSING", longFallback.c_str()}}},
       {"fallback with blanks", top, {{S::Get, "Layer", "MISSING", "  fb  "}}},
       {"key list within the limit", ManyKeys(700, 7), {{S::Keys, "Layer"}}},
       {"key list over the limit", ManyKeys(2100, 8), {{S::Keys, "Layer"}}},
@@ -174,7 +178,30 @@ std::string FileText(const std::string& path) {
 
 }  // namespace
 
+#if defined(_WIN32)
+// profile-cases --section FOLDER: WriteProfileSection on Windows (the other
+// platforms' side is tested with its own code).
+int SectionCases(const std::string& folder) {
+  const std::string path = folder + platform::PathSeparator + "section.ini";
+  std::ofstream(path, std::ios::binary) << "[Layer]\r\nTOP=Top Layer\r\n[Other]\r\nX=1\r\n";
+  std::string error;
+  bool merged = platform::WriteProfileSection(
+      path, "layer", {{"top", "Bottom Layer"}, {"NEW", "Mid Layer 3"}}, &error);
+  std::printf("merge: %s %s\n", merged ? "ok" : "failed", FileText(path).c_str());
+  bool refused = !platform::WriteProfileSection(path, "Layer", {{"A", "1"}, {"b=c", "2"}}, &error);
+  std::printf("refused: %s %s\n", refused && !error.empty() ? "yes" : "no", FileText(path).c_str());
+  error.clear();
+  bool missing = !platform::WriteProfileSection(folder + "\\no such folder\\x.ini", "Layer",
+                                               {{"A", "1"}}, &error);
+  std::printf("missing folder: %s\n", missing && !error.empty() ? "fails with a reason" : "no");
+  return 0;
+}
+#endif
+
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  if (argc == 3 && std::string(argv[1]) == "--section") return SectionCases(argv[2]);
+#endif
   if (argc != 2) {
     std::fprintf(stderr, "usage: profile-cases FOLDER\n");
     return 2;
@@ -195,16 +222,16 @@ int main(int argc, char** argv) {
           std::vector<std::string> keys = platform::ReadProfileKeys(path, step.Section);
           std::string list;
           for (const std::string& key : keys) list += (list.empty() ? "" : ",") + key;
-          std::printf("  keys [%s]: %zu %s\n", step.Section.c_str(), keys.size(), Shown(list).c_str());
+          std::printf("  keys [%s]: %zu %s\n", step.Section, keys.size(), Shown(list).c_str());
           break;
         }
         case Step::Get:
-          std::printf("  get [%s] %s: %s\n", step.Section.c_str(), step.Key.c_str(),
+          std::printf("  get [%s] %s: %s\n", step.Section, step.Key,
                       Shown(platform::ReadProfileString(path, step.Section, step.Key, step.Value)).c_str());
           break;
         case Step::Set: {
           bool ok = platform::WriteProfileString(path, step.Section, step.Key, step.Value);
-          std::printf("  set [%s] %s=%s: %s\n", step.Section.c_str(), step.Key.c_str(),
+          std::printf("  set [%s] %s=%s: %s\n", step.Section, step.Key,
                       Shown(step.Value).c_str(), ok ? "ok" : "failed");
           break;
         }
