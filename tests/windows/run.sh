@@ -106,7 +106,9 @@ compare() {  # what, linux file, windows file
 }
 
 # One import on both sides: the settings folder starts empty each time, so
-# both write the default layer mapping first.
+# both write the default layer mapping first. stdin_text is what the file
+# dialog of --pick reads.
+stdin_text=""
 import_both() {  # label, file, options...
   local label=$1 file=$2
   shift 2
@@ -117,10 +119,14 @@ import_both() {  # label, file, options...
   mkdir -p "$out/lin" "$out/win" "$out/cfg"
   rm -rf "$appdata/Quenary"
   local lin_rc=0 win_rc=0
+  local file_argument=("$name")
+  [ -n "$stdin_text" ] && file_argument=()
   (cd "$folder" && XDG_CONFIG_HOME=$out/cfg "$linux_build/bin/orcad-import" --quiet "$@" \
-     --output "$out/lin/$name.json" "$name") >"$out/lin.log" 2>&1 || lin_rc=$?
+     --output "$out/lin/$name.json" "${file_argument[@]}") <<<"$stdin_text" >"$out/lin.log" 2>&1 ||
+    lin_rc=$?
   (cd "$folder" && wine "$bin/orcad-import.exe" --quiet "$@" \
-     --output "$(winepath -w "$out/win")\\$name.json" "$name") >"$out/win.log" 2>&1 || win_rc=$?
+     --output "$(winepath -w "$out/win")\\$name.json" "${file_argument[@]}") <<<"$stdin_text" \
+    >"$out/win.log" 2>&1 || win_rc=$?
   local ok=1
   [ "$lin_rc" = "$win_rc" ] || { failed "$label: exit status $lin_rc on Linux, $win_rc on Windows"; ok=0; }
   for f in "$out"/lin/* "$out"/win/*; do
@@ -152,7 +158,8 @@ import_both demo-board "$root/examples/DEMO.MAX"
 import_both demo-board-saved "$root/examples/DEMO.MAX" --map TOP=Mid\ Layer\ 3 --save-defaults \
   --detail Detailed --events
 import_both demo-library "$root/examples/DEMOLIB.LLB"
-count=3
+stdin_text=DEMOLIB.LLB import_both demo-library-picked "$root/examples/DEMOLIB.LLB" --pick --library
+count=4
 for file in "${inputs[@]:2}"; do
   import_both "$(basename "$file")" "$file" --skip-unmapped --detail Detailed --events
   count=$((count + 1))
