@@ -3,7 +3,8 @@
 // interface as elsewhere. Texts that a profile line cannot hold back (line
 // breaks, "=" in a key, "]" in a section name, an empty key) are refused
 // before the system sees them, as on every platform, so that nothing is
-// stored that reads back differently.
+// stored that reads back differently. File names are full paths (a bare
+// name would be taken from the Windows folder); an empty one names no file.
 #include <windows.h>
 
 #include <string>
@@ -82,6 +83,7 @@ class FileLock {
 
 std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section) {
   std::vector<std::string> keys;
+  if (file.empty()) return keys;
   std::vector<char> buffer(ProfileKeyListLimit, '\0');
   DWORD n = ::GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
                                        static_cast<DWORD>(buffer.size()), file.c_str());
@@ -95,6 +97,13 @@ std::vector<std::string> ReadProfileKeys(const std::string& file, const std::str
 
 std::string ReadProfileString(const std::string& file, const std::string& section,
                               const std::string& key, const std::string& fallback) {
+  if (file.empty()) {
+    // The fallback, as the system gives it for a missing file: the spaces at
+    // its end taken off, cut to the buffer.
+    std::string value = fallback.substr(0, fallback.find_last_not_of(' ') + 1);
+    if (value.size() > ProfileValueLimit - 1) value.resize(ProfileValueLimit - 1);
+    return value;
+  }
   std::vector<char> buffer(ProfileValueLimit, '\0');
   DWORD n = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(),
                                        buffer.data(), static_cast<DWORD>(buffer.size()),
