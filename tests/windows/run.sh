@@ -159,7 +159,12 @@ import_both demo-board-saved "$root/examples/DEMO.MAX" --map TOP=Mid\ Layer\ 3 -
   --detail Detailed --events
 import_both demo-library "$root/examples/DEMOLIB.LLB"
 stdin_text=DEMOLIB.LLB import_both demo-library-picked "$root/examples/DEMOLIB.LLB" --pick --library
-count=4
+import_both demo-components "$root/examples/DEMO.MAX" --component SOIC8 --component DIP14
+# A board cut short: the load fails, with its messages and its report.
+mkdir -p "$work/cut"
+head -c 6000 "$root/examples/DEMO.MAX" >"$work/cut/CUT.MAX"
+import_both demo-board-cut-short "$work/cut/CUT.MAX"
+count=6
 for file in "${inputs[@]:2}"; do
   import_both "$(basename "$file")" "$file" --skip-unmapped --detail Detailed --events
   count=$((count + 1))
