@@ -96,7 +96,7 @@ class Collection {
     if (!Gather()) return ExitUsage;
     ImporterModule module;
     std::string error;
-    if (!LoadImporterModule(ExecutableFolder() + tarsel::ImporterModuleName + ".so", module, error)) {
+    if (!LoadImporterModule(ImporterModulePath(), module, error)) {
       std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
       return ExitModule;
     }

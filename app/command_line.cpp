@@ -115,8 +115,8 @@ void PrintVersion() {
   std::printf("orcad-import %s\n", ORCAD_IMPORT_VERSION);
   ImporterModule module;
   std::string error;
-  if (LoadImporterModule(ExecutableFolder() + tarsel::ImporterModuleName + ".so", module, error))
-    std::printf("%s%s: %s\n", tarsel::ImporterModuleName, ".so", module.GetPcbImporterDescription());
+  if (LoadImporterModule(ImporterModulePath(), module, error))
+    std::printf("%s%s: %s\n", tarsel::ImporterModuleName, ModuleExtension, module.GetPcbImporterDescription());
   else
     std::printf("%s\n", error.c_str());
 }

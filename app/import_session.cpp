@@ -104,7 +104,7 @@ int ImportSession::Prepare() {
     Fail(error);
     return ExitUsage;
   }
-  if (!LoadImporterModule(ExecutableFolder() + tarsel::ImporterModuleName + ".so", module_, error)) {
+  if (!LoadImporterModule(ImporterModulePath(), module_, error)) {
     Fail(error);
     return ExitModule;
   }

@@ -7,6 +7,8 @@
 
 namespace orcad_import {
 
+const char* const ModuleExtension = ".so";
+
 std::string ExecutableFolder() {
   std::vector<char> path(4096);
   ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);

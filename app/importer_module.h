@@ -15,8 +15,16 @@ struct ImporterModule {
   void* Handle = nullptr;
 };
 
-// The folder of the running executable, with a trailing "/".
+// The folder of the running executable, with a trailing separator.
 std::string ExecutableFolder();
+
+// The file name extension of the module on this system (".so", ".dll").
+extern const char* const ModuleExtension;
+
+// The module file beside the executable.
+inline std::string ImporterModulePath() {
+  return ExecutableFolder() + tarsel::ImporterModuleName + ModuleExtension;
+}
 
 // Loads the module file and finds every export; false with a reason when the
 // file cannot be loaded or an export is missing.

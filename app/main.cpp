@@ -41,7 +41,7 @@ int RunRecognise(const Options& options) {
     return ExitUsage;
   }
   ImporterModule module;
-  if (!LoadImporterModule(ExecutableFolder() + tarsel::ImporterModuleName + ".so", module, error)) {
+  if (!LoadImporterModule(ImporterModulePath(), module, error)) {
     std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
     return ExitModule;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -31,11 +32,16 @@ bool FileExists(const std::string& path);       // a regular file
 bool DirectoryExists(const std::string& path);
 bool CreateDirectory(const std::string& path);  // one level; true when it exists afterwards
 
-// Special folder 26, the per-user application-data folder:
-// $XDG_CONFIG_HOME, else $HOME/.config. No trailing separator.
+// Special folder 26, the per-user application-data folder: on Windows the
+// shell's folder of that number, elsewhere $XDG_CONFIG_HOME, else
+// $HOME/.config. No trailing separator.
 constexpr int AppDataFolder = 26;
 std::string SpecialFolderPath(int folder);
+#if defined(_WIN32)
+constexpr char PathSeparator = '\\';
+#else
 constexpr char PathSeparator = '/';
+#endif
 
 // --- profile (INI) files -----------------------------------------------------
 // Semantics of the Windows profile functions: section and key names match
@@ -52,6 +58,12 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 // Writes a key; false when the file cannot be written.
 bool WriteProfileString(const std::string& file, const std::string& section,
                         const std::string& key, const std::string& value);
+// Writes several keys of one section at once: each key replaces its value in
+// place or is appended, other keys and sections stay as they are. False, with
+// the reason in *error when error is not nil, when the file cannot be written.
+bool WriteProfileSection(const std::string& file, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& keys,
+                         std::string* error);
 
 // --- message boxes -----------------------------------------------------------
 enum class MessageKind { Error, Warning, Information, Confirmation };

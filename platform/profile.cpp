@@ -3,23 +3,28 @@
 // Reading:
 // - Lines end in "\n" or "\r\n". Blanks (spaces, tabs) around a line, a
 //   section name, a key and a value are ignored.
-// - "[name]" opens a section; ";" starts a comment line. Lines before the
-//   first section belong to no section and are never found.
-// - Inside a section "key=value" is a key (the first "=" splits); a line
-//   without "=" is a key that has no value: it is listed among the keys, and
-//   reading it gives the fallback, as for a missing key. "key=" has the
-//   empty value.
+// - A UTF-8 byte order mark at the start of the file is skipped.
+// - "[name]" opens a section; a "[" line without "]" opens none and is an
+//   ordinary line. Lines before the first section belong to no section and
+//   are never found.
+// - Inside a section "key=value" is a key (the first "=" splits). Only such
+//   lines are listed among the keys. A line without "=" is a key without a
+//   value: reading it gives the fallback, as for a missing key. A ";" line
+//   is a comment: never listed, but a read of its full name up to "=" finds
+//   it, as the Windows functions do. "key=" has the empty value.
 // - Section and key names match without regard to (ASCII) letter case; the
 //   first section of a name and, in it, the first key of a name win.
 // - A value enclosed in one pair of double (or single) quotation marks loses
-//   them. Values are cut to ProfileValueLimit - 1 characters, the fallback too.
+//   them. Values are cut to ProfileValueLimit - 1 characters, the fallback too,
+//   after the spaces at its end are taken off.
 // - The key list is cut as a Windows buffer of ProfileKeyListLimit characters
-//   cuts it: every name takes its length plus one terminator, the list one
-//   more terminator, and the list ends before the first name that no longer
-//   fits whole.
+//   cuts it: every name takes its length plus one terminator and the list
+//   ends in one more; the last name that does not fit whole is cut to the
+//   room left, and the list ends there.
 // Writing:
-// - A key that exists gets its new value in place (its spelling in the file
-//   is kept); a new key goes after the last entry of its section; a new
+// - Values are written without the blanks around them. A key that exists
+//   gets its new value in place (its spelling in the file is kept); a new key
+//   goes after the last line of its section that is not blank; a new
 //   section goes at the end of the file; a missing file is created. Every
 //   other line is written back unchanged; lines end in "\r\n".
 // - The new content goes to a temporary file in the same folder that then
@@ -33,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -46,6 +52,7 @@ namespace {
 struct ProfileLine {
   enum Kind { Other, Section, Key };
   Kind kind = Other;
+  bool listed = false;  // a key line with "=" that is not a comment
   std::string text;   // the line as it stands in the file, without its ending
   std::string name;   // section or key name, trimmed
   std::string value;  // trimmed value of a key
@@ -71,15 +78,21 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-ProfileLine ParseLine(std::string text, bool inSection) {
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// first: the first line of the file, which may start with a byte order mark.
+ProfileLine ParseLine(std::string text, bool inSection, bool first = false) {
   ProfileLine line;
-  std::string_view body = Trim(text);
-  if (!body.empty() && body.front() == '[') {
+  std::string_view body = text;
+  if (first && body.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+    body.remove_prefix(ByteOrderMark.size());
+  body = Trim(body);
+  if (!body.empty() && body.front() == '[' && body.find(']') != std::string_view::npos) {
     body.remove_prefix(1);
     size_t close = body.find(']');
     line.kind = ProfileLine::Section;
     line.name = Trim(body.substr(0, close));
-  } else if (inSection && !body.empty() && body.front() != ';') {
+  } else if (inSection && !body.empty() && body.front() != '[') {
     size_t equals = body.find('=');
     line.kind = ProfileLine::Key;
     line.name = Trim(body.substr(0, equals));
@@ -87,6 +100,7 @@ ProfileLine ParseLine(std::string text, bool inSection) {
       line.value = Trim(body.substr(equals + 1));
       line.hasValue = true;
     }
+    line.listed = line.hasValue && body.front() != ';';
     if (line.name.empty()) line.kind = ProfileLine::Other;  // "=x" names nothing
   }
   line.text = std::move(text);
@@ -129,7 +143,7 @@ LoadResult LoadProfile(const std::string& path, ProfileLines& lines) {
     size_t next = end == std::string::npos ? content.size() : end + 1;
     if (end == std::string::npos) end = content.size();
     if (end > start && content[end - 1] == '\r') --end;
-    lines.push_back(ParseLine(content.substr(start, end - start), inSection));
+    lines.push_back(ParseLine(content.substr(start, end - start), inSection, start == 0));
     if (lines.back().kind == ProfileLine::Section) inSection = true;
     start = next;
   }
@@ -227,13 +241,13 @@ std::vector<std::string> ReadProfileKeys(const std::string& file, const std::str
   size_t header = FindSection(lines, Trim(section));
   if (header == std::string::npos) return keys;
   size_t end = SectionEnd(lines, header);
-  size_t used = 1;  // the terminator that closes the list
-  for (size_t i = header + 1; i < end; ++i) {
-    if (lines[i].kind != ProfileLine::Key) continue;
-    size_t cost = lines[i].name.size() + 1;
-    if (used + cost > ProfileKeyListLimit) break;
-    used += cost;
-    keys.push_back(lines[i].name);
+  size_t room = ProfileKeyListLimit;  // characters left in the buffer
+  for (size_t i = header + 1; i < end && room > 2; ++i) {
+    if (lines[i].kind != ProfileLine::Key || !lines[i].listed) continue;
+    // A name and its terminator, leaving room for the list's own terminator.
+    size_t take = std::min(lines[i].name.size(), room - 2);
+    keys.push_back(lines[i].name.substr(0, take));
+    room -= take + 1;
   }
   return keys;
 }
@@ -249,13 +263,16 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
         return CutToValueLimit(Unquoted(lines[at].value));
     }
   }
-  return CutToValueLimit(fallback);
+  std::string_view given = fallback;
+  while (!given.empty() && given.back() == ' ') given.remove_suffix(1);
+  return CutToValueLimit(std::string(given));
 }
 
 bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value) {
+                        const std::string& key, const std::string& given) {
   std::string_view sectionName = Trim(section);
   std::string_view keyName = Trim(key);
+  const std::string value(Trim(given));
   if (file.empty() || keyName.empty() || HasLineBreak(sectionName) || HasLineBreak(keyName) ||
       HasLineBreak(value) || sectionName.find(']') != std::string_view::npos ||
       keyName.find('=') != std::string_view::npos || keyName.front() == '[' ||
@@ -272,14 +289,12 @@ bool WriteProfileString(const std::string& file, const std::string& section,
   } else if (size_t at = FindKey(lines, header, keyName); at != std::string::npos) {
     lines[at] = ParseLine(lines[at].name + "=" + value, true);
   } else {
-    // After the last entry of the section, before the blank lines and
-    // comments that lead to the next one.
+    // After the last line of the section that is not blank, comments
+    // included, before the blank lines that lead to the next one.
     size_t insert = header + 1;
     size_t end = SectionEnd(lines, header);
     for (size_t i = header + 1; i < end; ++i)
-      if (lines[i].kind == ProfileLine::Key ||
-          (!Trim(lines[i].text).empty() && Trim(lines[i].text).front() != ';'))
-        insert = i + 1;
+      if (!Trim(lines[i].text).empty()) insert = i + 1;
     lines.insert(lines.begin() + static_cast<ptrdiff_t>(insert),
                  ParseLine(std::string(keyName) + "=" + value, true));
   }

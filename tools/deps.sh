@@ -4,6 +4,7 @@
 deps_install() {
   local wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
                 clang libclang-rt-14-dev librsvg2-bin qt6-base-dev
+                g++-mingw-w64-i686 wine wine32
                 python3-jsonschema fonts-liberation "$@")
   local missing=()
   local p
@@ -14,6 +15,10 @@ deps_install() {
   echo "Installing: ${missing[*]}" >&2
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  # wine32 (the 32-bit Windows programs under Wine) comes from the i386 architecture.
+  if [[ " ${missing[*]} " == *" wine32 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
   $sudo apt-get update -qq >&2
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }

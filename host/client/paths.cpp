@@ -7,6 +7,13 @@
 namespace tarsel_client {
 
 namespace {
+// The folder separators of a path: Windows takes "\\" and "/" alike.
+#if defined(_WIN32)
+constexpr const char* Separators = "\\/";
+#else
+constexpr const char* Separators = "/";
+#endif
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
@@ -23,12 +30,12 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 std::string FileNameOf(std::string_view path) {
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(Separators);
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string FolderOf(std::string_view path) {
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(Separators);
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 

@@ -12,6 +12,7 @@ struct NameList {
   int32_t Count;
   const char* const* Items;
 };
+static_assert(offsetof(NameList, Items) == sizeof(void*));
 
 using RecognisedPCBFileFn = Bool8(TARSEL_STDCALL*)(const ShortString* fileName);
 using GetPcbImporterDescriptionFn = const char*(TARSEL_STDCALL*)();

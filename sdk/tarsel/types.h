@@ -10,10 +10,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #if defined(_WIN32)
 #define TARSEL_STDCALL __stdcall
-#define TARSEL_EXPORT extern "C" __declspec(dllexport)
+// The module's .def file lists its exports by their plain names; marking them
+// dllexport as well would add the decorated "Name@n" forms to the table.
+#define TARSEL_EXPORT extern "C"
 #else
 #define TARSEL_STDCALL
 #define TARSEL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -90,5 +93,23 @@ struct Guid {
 constexpr uint8_t SyncWrite = 0;
 constexpr uint8_t SyncRead = 1;
 constexpr uint8_t SyncWriteAll = 2;
+
+// The layouts both sides rely on, on every target (32-bit Windows included):
+// one-byte Booleans, pointer-sized handles, byte-aligned short strings and
+// packed records.
+static_assert(sizeof(Bool8) == 1);
+static_assert(sizeof(Handle) == sizeof(void*));
+static_assert(alignof(ShortString) == 1 && offsetof(ShortString, Text) == 1);
+static_assert(alignof(LayerSet) == 1);
+static_assert(offsetof(PolygonSegment, X) == 1 && offsetof(PolygonSegment, Y) == 5 &&
+              offsetof(PolygonSegment, Rest) == 9);
+static_assert(sizeof(Guid) == 16 && offsetof(Guid, Data4) == 8);
+static_assert(sizeof(OutputOptionsBlock) == 64 && sizeof(PlotterPenBlock) == 16 &&
+              sizeof(BoardTailBlock) == 6);
+#if defined(_WIN32) && defined(__i386__)
+static_assert(sizeof(void*) == 4, "the host is a 32-bit Windows program");
+static_assert(!std::is_same_v<void(TARSEL_STDCALL*)(), void(__cdecl*)()>,
+              "functions at the boundary are stdcall");
+#endif
 
 }  // namespace tarsel

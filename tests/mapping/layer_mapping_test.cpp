@@ -130,8 +130,9 @@ TEST(SettingsFileTest, ValuesConvertThroughTheDisplayNames) {
     const char* name;
     uint8_t layer;
   };
-  const std::vector<Case> cases = {{"K1", 56}, {"K2", 56}, {"BOGUS", 0},  {"NI", 0},
-                                   {"ANY", 0}, {"EMPTY", 0}, {"NOVALUE", 0}, {"LEAD", 3}};
+  // NOVALUE, a line without "=", is no key, as the Windows functions read it.
+  const std::vector<Case> cases = {{"K1", 56}, {"K2", 56},    {"BOGUS", 0}, {"NI", 0},
+                                   {"ANY", 0}, {"EMPTY", 0}, {"LEAD", 3}};
   ASSERT_EQ(mapping->Count(), static_cast<int>(cases.size()));  // no key of [Other]
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);

@@ -48,6 +48,8 @@ const char* const HandWritten =
     "  GND  =  Internal Plane 1  \n"
     "\n"
     "; a comment inside\n"
+    ";commented=out\n"
+    "[unclosed\n"
     "NoValue\n"
     "Empty=\n"
     "quoted=\"  Mid Layer 2 \"\n"
@@ -81,6 +83,8 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
       {"Layer", "inner", "a \"b\" c"},
       {"Layer", "orphan", "<none>"},     // keys outside a section are not found
       {"Layer", "; a comment inside", "<none>"},
+      {"Layer", ";commented", "out"},  // a comment line is found by its full name
+      {"Layer", "[unclosed", "<none>"},  // neither a section nor a key
       {"Layer", "late", "<none>"},       // the first section of a name wins
       {"Other", "TOP", "Other Top"},
       {"other", "top", "Other Top"},
@@ -94,10 +98,19 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
 
 TEST_F(ProfileTest, ListsKeysInFileOrder) {
   WriteFile(file_, HandWritten);
-  EXPECT_THAT(Keys("layer"), ElementsAre("TOP", "GND", "NoValue", "Empty", "quoted", "single",
-                                         "half", "inner", "TOP"));
+  // Only lines with "=" are keys; comments and lines without "=" are not listed.
+  EXPECT_THAT(Keys("layer"), ElementsAre("TOP", "GND", "Empty", "quoted", "single", "half",
+                                         "inner", "TOP"));
   EXPECT_THAT(Keys("OTHER"), ElementsAre("TOP"));
   EXPECT_THAT(Keys("Missing"), IsEmpty());
+}
+
+TEST_F(ProfileTest, ByteOrderMarkIsSkipped) {
+  WriteFile(file_, "\xEF\xBB\xBF[Layer]\r\nTOP=Top Layer\r\n");
+  EXPECT_THAT(Keys("Layer"), ElementsAre("TOP"));
+  EXPECT_EQ(Read("Layer", "TOP"), "Top Layer");
+  ASSERT_TRUE(Write("Layer", "GND", "Internal Plane 1"));
+  EXPECT_EQ(ReadFile(file_), "\xEF\xBB\xBF[Layer]\r\nTOP=Top Layer\r\nGND=Internal Plane 1\r\n");
 }
 
 TEST_F(ProfileTest, MissingFileReadsAsEmpty) {
@@ -140,7 +153,9 @@ TEST_F(ProfileTest, ReplacesInPlaceAndKeepsEverythingElse) {
   EXPECT_THAT(Keys("A"), ElementsAre("one", "Two"));
 }
 
-TEST_F(ProfileTest, NewKeyGoesAfterTheLastEntryOfItsSection) {
+// After the last line of the section that is not blank: a comment before the
+// next section counts as the section's own, as for the Windows functions.
+TEST_F(ProfileTest, NewKeyGoesAfterTheLastLineOfItsSection) {
   WriteFile(file_,
             "[A]\r\n"
             "one=1\r\n"
@@ -159,9 +174,9 @@ TEST_F(ProfileTest, NewKeyGoesAfterTheLastEntryOfItsSection) {
   EXPECT_EQ(ReadFile(file_),
             "[A]\r\n"
             "one=1\r\n"
-            "two=2\r\n"
             "\r\n"
             "; about B\r\n"
+            "two=2\r\n"
             "[B]\r\n"
             "x=y\r\n"
             "z=last\r\n"
@@ -195,16 +210,21 @@ TEST_F(ProfileTest, ValueRoundTripsAndIsCutOnRead) {
   ASSERT_TRUE(Write("A", "fits", longest));
   ASSERT_TRUE(Write("A", "long", longest + "wx"));
   ASSERT_TRUE(Write("A", "blank", ""));
+  ASSERT_TRUE(Write("A", "padded", "  p  a  "));
   EXPECT_EQ(Read("A", "fits"), longest);
   EXPECT_EQ(Read("A", "long"), longest);
   EXPECT_EQ(Read("A", "blank"), "");
   EXPECT_EQ(Read("A", "missing", longest + "fallback"), longest) << "the fallback fills the same buffer";
+  EXPECT_EQ(Read("A", "missing", " \tfb\t  "), " \tfb\t") << "spaces at its end are taken off";
+  EXPECT_NE(ReadFile(file_).find("\npadded=p  a\r"), std::string::npos) << "written without blanks";
   EXPECT_NE(ReadFile(file_).find(longest + "wx"), std::string::npos) << "the file keeps it whole";
 }
 
-TEST_F(ProfileTest, KeyListStopsBeforeTheFirstNameThatDoesNotFit) {
-  // Names of 99 characters take 100 with their terminator; the list itself
-  // ends with one more terminator.
+// As a buffer of ProfileKeyListLimit characters holds the list: each name
+// with its terminator, the list's own terminator at the end; the name that
+// does not fit whole is cut to the room left, and the list ends there.
+TEST_F(ProfileTest, KeyListIsCutAsTheWindowsBufferCutsIt) {
+  // Names of 99 characters take 100 with their terminator.
   auto name = [](int i) {
     std::string n = "K" + std::to_string(1000 + i);
     return n + std::string(99 - n.size(), 'x');
@@ -213,9 +233,10 @@ TEST_F(ProfileTest, KeyListStopsBeforeTheFirstNameThatDoesNotFit) {
   for (int i = 0; i < 170; ++i) content += name(i) + "=v\n";
   WriteFile(file_, content);
   std::vector<std::string> keys = Keys("Layer");
-  ASSERT_EQ(keys.size(), 163u);  // 163 * 100 + 1 <= 16384 < 164 * 100 + 1
+  ASSERT_EQ(keys.size(), 164u);  // 163 whole names leave 84 characters
   EXPECT_EQ(keys.front(), name(0));
-  EXPECT_EQ(keys.back(), name(162));
+  EXPECT_EQ(keys[162], name(162));
+  EXPECT_EQ(keys.back(), name(163).substr(0, 82)) << "cut to the room left";
 
   // Exactly full: 163 names of 100 and one of 82 (+ terminator) + list end.
   content = "[Layer]\n";
@@ -225,11 +246,16 @@ TEST_F(ProfileTest, KeyListStopsBeforeTheFirstNameThatDoesNotFit) {
   keys = Keys("Layer");
   ASSERT_EQ(keys.size(), 164u);
   EXPECT_EQ(keys.back(), last);
-  // One character more and it is dropped whole, with everything after it.
+  // One character more is cut off; nothing after it is listed.
   WriteFile(file_, content + last + "L=v\n" + "n=v\n");
   keys = Keys("Layer");
-  ASSERT_EQ(keys.size(), 163u);
-  EXPECT_EQ(keys.back(), name(162));
+  ASSERT_EQ(keys.size(), 164u);
+  EXPECT_EQ(keys.back(), last);
+  // With room for the list's terminator alone left, the list ends whole.
+  WriteFile(file_, content + std::string(81, 'M') + "=v\n" + "n=v\n");
+  keys = Keys("Layer");
+  ASSERT_EQ(keys.size(), 164u);
+  EXPECT_EQ(keys.back(), std::string(81, 'M'));
 }
 
 TEST_F(ProfileTest, RefusesTextALineCannotHold) {

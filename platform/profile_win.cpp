@@ -1,0 +1,144 @@
+// Profile (INI) files on Windows: the system's own profile functions
+// (GetPrivateProfileStringA, WritePrivateProfileStringA) behind the same
+// interface as elsewhere. Texts that a profile line cannot hold back (line
+// breaks, "=" in a key, "]" in a section name, an empty key) are refused
+// before the system sees them, as on every platform, so that nothing is
+// stored that reads back differently. File names are full paths (a bare
+// name would be taken from the Windows folder); an empty one names no file.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#undef CreateDirectory
+#undef WriteProfileString
+#undef WriteProfileSection
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+bool Writable(const std::string& file, const std::string& section, const std::string& key,
+              const std::string& value) {
+  std::string_view sectionName = Trim(section);
+  std::string_view keyName = Trim(key);
+  return !file.empty() && !keyName.empty() && !HasLineBreak(sectionName) &&
+         !HasLineBreak(keyName) && !HasLineBreak(value) &&
+         sectionName.find(']') == std::string_view::npos &&
+         keyName.find('=') == std::string_view::npos && keyName.front() != '[' &&
+         keyName.front() != ';';
+}
+
+std::string SystemMessage(DWORD code) {
+  char* text = nullptr;
+  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n && text ? std::string(text, n) : "error " + std::to_string(code);
+  if (text) ::LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.'))
+    message.pop_back();
+  return message;
+}
+
+// Serialises the writers of one file across the processes of the session.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& file) {
+    std::string name = "Local\\TarselProfile-";
+    unsigned long long hash = 1469598103934665603ull;
+    for (char c : file) {
+      char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c == '/' ? '\\' : c;
+      hash = (hash ^ static_cast<unsigned char>(lower)) * 1099511628211ull;
+    }
+    name += std::to_string(hash);
+    mutex_ = ::CreateMutexA(nullptr, FALSE, name.c_str());
+    if (mutex_) ::WaitForSingleObject(mutex_, INFINITE);
+  }
+  ~FileLock() {
+    if (!mutex_) return;
+    ::ReleaseMutex(mutex_);
+    ::CloseHandle(mutex_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section) {
+  std::vector<std::string> keys;
+  if (file.empty()) return keys;
+  std::vector<char> buffer(ProfileKeyListLimit, '\0');
+  DWORD n = ::GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
+                                       static_cast<DWORD>(buffer.size()), file.c_str());
+  for (size_t at = 0; at < n && buffer[at] != '\0';) {
+    std::string name(buffer.data() + at);
+    at += name.size() + 1;
+    keys.push_back(std::move(name));
+  }
+  return keys;
+}
+
+std::string ReadProfileString(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& fallback) {
+  if (file.empty()) {
+    // The fallback, as the system gives it for a missing file: the spaces at
+    // its end taken off, cut to the buffer.
+    std::string value = fallback.substr(0, fallback.find_last_not_of(' ') + 1);
+    if (value.size() > ProfileValueLimit - 1) value.resize(ProfileValueLimit - 1);
+    return value;
+  }
+  std::vector<char> buffer(ProfileValueLimit, '\0');
+  DWORD n = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(),
+                                       buffer.data(), static_cast<DWORD>(buffer.size()),
+                                       file.c_str());
+  return std::string(buffer.data(), n);
+}
+
+bool WriteProfileString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value) {
+  if (!Writable(file, section, key, value)) return false;
+  FileLock lock(file);
+  return ::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
+         FALSE;
+}
+
+// One key after the other through the system's function, under the lock of
+// the file so that no other writer of this session comes in between; every
+// key is checked before the first is written.
+bool WriteProfileSection(const std::string& file, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& keys,
+                         std::string* error) {
+  for (const auto& [key, value] : keys) {
+    if (!Writable(file, section, key, value)) {
+      if (error) *error = "cannot store the key \"" + key + "\" in " + file;
+      return false;
+    }
+  }
+  FileLock lock(file);
+  for (const auto& [key, value] : keys) {
+    if (!::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str())) {
+      if (error) *error = "cannot write " + file + ": " + SystemMessage(::GetLastError());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace platform
