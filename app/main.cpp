@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "host/client/tarsel_client.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
+#include "platform/platform.h"
 #include "platform/presenter.h"
 #include "tarsel/clientapi.h"
 
@@ -579,9 +581,18 @@ int RunImportCommand(const Options& options) {
   return ExitImported;
 }
 
+// A save stopped by a signal leaves no temporary file beside its target
+// (the target itself keeps what it held).
+void StopOnSignal(int signal) {
+  platform::RemovePendingReplacements();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, StopOnSignal);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (WantsGui(args)) return RunGui(argc, argv);
   Options options;

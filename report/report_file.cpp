@@ -1,5 +1,3 @@
-#include <fstream>
-
 #include "client/client.h"
 #include "platform/platform.h"
 #include "report/report_manager.h"
@@ -75,10 +73,8 @@ void TReportManager::WriteReport() {
     text += line;
     text += "\r\n";
   }
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) return;
+  // The whole report replaces an older one in one step, or not at all.
+  std::string error;
+  if (!platform::ReplaceFileContent(target, text, &error)) return;
   ReportFileName = path;
 }

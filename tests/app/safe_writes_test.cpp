@@ -1,0 +1,170 @@
+// What orcad-import leaves on the disk when a save fails, is stopped, or
+// runs beside other imports: never a damaged document where a good one was,
+// never a settings file that lost its keys.
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+
+#include "cli_fixture.h"
+#include "large_design.h"
+
+namespace {
+
+using namespace cli;
+
+constexpr int Skipped = 77;  // a child's exit status: the machine cannot do what the test needs
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+class SafeWrites : public OrcadImport {
+ protected:
+  std::string Large(int components, const std::string& name, uint32_t seed = 1) {
+    return largedesign::Build({.components = components, .seed = seed}).WriteTo(folder + "/" + name);
+  }
+
+  // Starts orcad-import with the arguments; its output goes to OUT.stdout
+  // and OUT.stderr in the test's folder. config is the settings folder.
+  pid_t Spawn(const std::vector<std::string>& args, const std::string& out,
+              const std::string& config) {
+    const std::string stdoutPath = folder + "/" + out + ".stdout";
+    const std::string stderrPath = folder + "/" + out + ".stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      setenv("SOURCE_DATE_EPOCH", "0", 1);
+      if (!freopen(stdoutPath.c_str(), "w", stdout) || !freopen(stderrPath.c_str(), "w", stderr))
+        _exit(127);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(ORCAD_IMPORT_PATH));
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(ORCAD_IMPORT_PATH, argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  static int Wait(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  }
+  std::string Err(const std::string& out) { return Slurp(folder + "/" + out + ".stderr"); }
+};
+
+// A small file system of its own, in a mount namespace of a child process,
+// so that nothing of it outlives the test; false when the machine allows none.
+bool MountSmallDisk(const std::string& where, const char* size) {
+  if (unshare(CLONE_NEWNS) != 0) {
+    // Without the privilege, a user namespace may still allow it.
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto put = [](const char* file, const std::string& text) {
+      int fd = open(file, O_WRONLY);
+      if (fd < 0) return false;
+      bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      close(fd);
+      return ok;
+    };
+    put("/proc/self/setgroups", "deny");
+    if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  const std::string options = std::string("size=") + size;
+  return mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// A full disk: the import fails, says why, and the document that was there
+// stays as it was, with no temporary file beside it.
+TEST_F(SafeWrites, AFullDiskKeepsTheOldDocument) {
+  const std::string design = Large(300, "BIG.MAX");
+  ASSERT_FALSE(design.empty());
+  const std::string disk = folder + "/disk";
+  std::filesystem::create_directories(disk);
+  const std::string output = disk + "/BIG.PcbDoc.json";
+  const std::string old = "{\"an\": \"earlier good document\"}\n";
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!MountSmallDisk(disk, "256k")) _exit(Skipped);
+    if (!WriteText(output, old)) _exit(126);
+    pid_t run = Spawn({design, "--quiet", "--output", output}, "full", folder);
+    const int status = Wait(run);
+    // What the disk holds, for the test outside the namespace.
+    std::string listing;
+    for (const std::string& name : Names(disk)) listing += name + "\n";
+    WriteText(folder + "/listing", listing);
+    WriteText(folder + "/document", Slurp(output));
+    _exit(status);
+  }
+  const int status = Wait(pid);
+  if (status == Skipped) GTEST_SKIP() << "no small file system can be mounted here";
+  EXPECT_EQ(status, 1) << Err("full");
+  EXPECT_NE(Err("full").find("cannot write " + output + ": No space left on device"),
+            std::string::npos)
+      << Err("full");
+  EXPECT_TRUE(Slurp(folder + "/document") == old) << "the old document was changed";
+  EXPECT_EQ(Slurp(folder + "/listing"), "BIG.PcbDoc.json\nBIG.rpt\n");
+  EXPECT_EQ(Slurp(folder + "/full.stdout").find("Document:"), std::string::npos);
+}
+
+// A save stopped part way: the old document stays whole. SIGTERM also
+// leaves no temporary file; SIGKILL cannot be caught and may leave one.
+TEST_F(SafeWrites, AnInterruptedSaveKeepsTheOldDocument) {
+  const std::string design = Large(2000, "BIG.MAX");
+  ASSERT_FALSE(design.empty());
+  const std::string output = folder + "/out/BIG.PcbDoc.json";
+  std::filesystem::create_directories(folder + "/out");
+  const std::string old = "{\"an\": \"earlier good document\"}\n";
+  for (int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    ASSERT_TRUE(WriteText(output, old));
+    pid_t pid = Spawn({design, "--quiet", "--output", output}, "stopped", folder);
+    // Stopped as soon as the save has begun: a temporary file beside the
+    // document, or the document itself changing.
+    bool saving = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!saving && std::chrono::steady_clock::now() < until) {
+      for (const std::string& name : Names(folder + "/out"))
+        if (name.rfind("BIG.PcbDoc.json.~", 0) == 0) saving = true;
+      std::error_code ec;
+      if (std::filesystem::file_size(output, ec) != old.size()) saving = true;
+      if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+      if (!saving) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(saving) << "the import ended before its save could be stopped";
+    kill(pid, signal);
+    EXPECT_EQ(Wait(pid), 128 + signal);
+    EXPECT_TRUE(Slurp(output) == old) << "the old document was changed";
+    if (signal == SIGTERM) {
+      EXPECT_EQ(Names(folder + "/out"), (std::vector<std::string>{"BIG.PcbDoc.json", "BIG.rpt"}));
+    }
+    for (const std::string& name : Names(folder + "/out"))
+      if (name != "BIG.PcbDoc.json") std::filesystem::remove(folder + "/out/" + name);
+  }
+}
+
+}  // namespace
