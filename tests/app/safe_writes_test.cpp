@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <set>
 #include <thread>
 
 #include "cli_fixture.h"
@@ -165,6 +167,43 @@ TEST_F(SafeWrites, AnInterruptedSaveKeepsTheOldDocument) {
     for (const std::string& name : Names(folder + "/out"))
       if (name != "BIG.PcbDoc.json") std::filesystem::remove(folder + "/out/" + name);
   }
+}
+
+// Imports of two designs at once into one output: whoever reads the output
+// meanwhile finds one whole document, and the last one stays.
+TEST_F(SafeWrites, ImportsAtOnceIntoOneOutputLeaveWholeDocuments) {
+  const std::string a = Large(400, "A.MAX", 1);
+  const std::string b = Large(500, "B.MAX", 2);
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  const std::string output = folder + "/out/shared.json";
+  std::filesystem::create_directories(folder + "/out");
+  // Each alone first: the two documents a reader may find.
+  std::set<std::string> whole;
+  for (const std::string& design : {b, a}) {
+    ASSERT_EQ(Wait(Spawn({design, "--quiet", "--output", output}, "alone", folder)), 0) << Err("alone");
+    whole.insert(Slurp(output));
+  }
+  ASSERT_EQ(whole.size(), 2u);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, broken{0};
+  std::thread reader([&] {
+    while (!done) {
+      if (whole.count(Slurp(output)) == 0) ++broken;
+      ++reads;
+    }
+  });
+  std::vector<pid_t> runs;
+  for (int i = 0; i < 6; ++i)
+    runs.push_back(Spawn({i % 2 ? b : a, "--quiet", "--output", output}, "run" + std::to_string(i), folder));
+  for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(Wait(runs[i]), 0) << Err("run" + std::to_string(i));
+  done = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(broken.load(), 0) << "of " << reads.load() << " reads";
+  EXPECT_EQ(whole.count(Slurp(output)), 1u);
+  EXPECT_EQ(Names(folder + "/out"), (std::vector<std::string>{"A.rpt", "B.rpt", "shared.json"}));
 }
 
 }  // namespace
