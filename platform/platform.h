@@ -33,7 +33,8 @@ bool DirectoryExists(const std::string& path);
 bool CreateDirectory(const std::string& path);  // one level; true when it exists afterwards
 
 // Special folder 26, the per-user application-data folder:
-// $XDG_CONFIG_HOME, else $HOME/.config. No trailing separator.
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config. No
+// trailing separator.
 constexpr int AppDataFolder = 26;
 std::string SpecialFolderPath(int folder);
 constexpr char PathSeparator = '/';

@@ -10,12 +10,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <fcntl.h>
 #include <set>
 #include <thread>
 
 #include "cli_fixture.h"
 #include "large_design.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -45,14 +47,20 @@ class SafeWrites : public OrcadImport {
 
   // Starts orcad-import with the arguments; its output goes to OUT.stdout
   // and OUT.stderr in the test's folder. config is the settings folder.
-  pid_t Spawn(const std::vector<std::string>& args, const std::string& out,
-              const std::string& config) {
+  // env: more variables, set (or, without a value, cleared) after those.
+  pid_t Spawn(const std::vector<std::string>& args, const std::string& out, const std::string& config,
+              const std::vector<std::pair<std::string, std::optional<std::string>>>& env = {}) {
     const std::string stdoutPath = folder + "/" + out + ".stdout";
     const std::string stderrPath = folder + "/" + out + ".stderr";
     pid_t pid = fork();
     if (pid == 0) {
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
       setenv("SOURCE_DATE_EPOCH", "0", 1);
+      for (const auto& [name, value] : env) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+      }
+      if (chdir(folder.c_str()) != 0) _exit(127);
       if (!freopen(stdoutPath.c_str(), "w", stdout) || !freopen(stderrPath.c_str(), "w", stderr))
         _exit(127);
       std::vector<char*> argv;
@@ -204,6 +212,65 @@ TEST_F(SafeWrites, ImportsAtOnceIntoOneOutputLeaveWholeDocuments) {
   EXPECT_EQ(broken.load(), 0) << "of " << reads.load() << " reads";
   EXPECT_EQ(whole.count(Slurp(output)), 1u);
   EXPECT_EQ(Names(folder + "/out"), (std::vector<std::string>{"A.rpt", "B.rpt", "shared.json"}));
+}
+
+// First imports at once on a machine without a settings file: each finds no
+// file or the whole table of defaults (never a part), so every import gives
+// the document a single one gives, and the file keeps every key.
+TEST_F(SafeWrites, FirstImportsAtOnceAgreeAndKeepEveryDefault) {
+  const std::string demo = folder + "/DEMO.MAX";
+  std::filesystem::copy_file(EXAMPLES_DIR "/DEMO.MAX", demo);
+  std::filesystem::create_directories(folder + "/alone");
+  ASSERT_EQ(Wait(Spawn({demo, "--quiet", "--output", folder + "/alone/DEMO.json"}, "alone",
+                       folder + "/alone-config")),
+            0)
+      << Err("alone");
+  const std::string expected = Slurp(folder + "/alone/DEMO.json");
+  const std::string aloneSettings = Slurp(folder + "/alone-config/Quenary/Kestrune.ini");
+  ASSERT_FALSE(aloneSettings.empty());
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string config = folder + "/config" + std::to_string(round);
+    std::vector<pid_t> runs;
+    for (int i = 0; i < 8; ++i) {
+      const std::string out = folder + "/r" + std::to_string(round) + "-" + std::to_string(i);
+      std::filesystem::create_directories(out);
+      runs.push_back(Spawn({demo, "--quiet", "--output", out + "/DEMO.json"}, "run" + std::to_string(i), config));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(Wait(runs[i]), 0) << Err("run" + std::to_string(i));
+    for (int i = 0; i < 8; ++i)
+      EXPECT_TRUE(Slurp(folder + "/r" + std::to_string(round) + "-" + std::to_string(i) + "/DEMO.json") ==
+                  expected)
+          << "import " << i << " read another layer mapping";
+    EXPECT_EQ(platform::ReadProfileKeys(config + "/Quenary/Kestrune.ini", "Layer").size(), 32u);
+    EXPECT_EQ(Slurp(config + "/Quenary/Kestrune.ini"), aloneSettings);
+  }
+}
+
+// --save-defaults on an account without its configuration folder: the
+// whole path is made. A relative XDG_CONFIG_HOME is not a place to write to.
+TEST_F(SafeWrites, SaveDefaultsMakesTheWholeConfigurationPath) {
+  const std::string demo = folder + "/DEMO.MAX";
+  std::filesystem::copy_file(EXAMPLES_DIR "/DEMO.MAX", demo);
+  const std::string home = folder + "/home";
+  std::filesystem::create_directories(home);
+  const struct {
+    std::optional<std::string> xdg;
+    std::string settings;
+  } cases[] = {{std::nullopt, home + "/.config/Quenary/Kestrune.ini"},
+               {"relative/config", home + "/.config/Quenary/Kestrune.ini"},
+               {folder + "/deep/er/config", folder + "/deep/er/config/Quenary/Kestrune.ini"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdg.value_or("(unset)"));
+    std::filesystem::remove_all(home + "/.config");
+    pid_t pid = Spawn({demo, "--quiet", "--save-defaults", "--map", "TOP=Mid Layer 5"}, "save", folder,
+                      {{"XDG_CONFIG_HOME", c.xdg}, {"HOME", home}});
+    EXPECT_EQ(Wait(pid), 0) << Err("save");
+    EXPECT_EQ(Err("save"), "");
+    EXPECT_EQ(platform::ReadProfileString(c.settings, "Layer", "TOP", "<missing>"), "Mid Layer 5");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/relative"));
+  }
 }
 
 }  // namespace

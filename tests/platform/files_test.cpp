@@ -159,6 +159,8 @@ TEST(SpecialFolder, AppDataFollowsXdgConfigHomeThenHome) {
       {"/x/config", "/home/u", "/x/config"},
       {"/x/config/", "/home/u", "/x/config"},
       {"", "/home/u", "/home/u/.config"},
+      {"relative/config", "/home/u", "/home/u/.config"},
+      {"./config", "/home/u", "/home/u/.config"},
       {nullptr, "/home/u", "/home/u/.config"},
       {nullptr, "/home/u/", "/home/u/.config"},
       {nullptr, "/", "/.config"},
