@@ -118,7 +118,8 @@ void PrintHelp() {
       "Message boxes are written to standard error, progress bars too when it is a\n"
       "terminal. SOURCE_DATE_EPOCH fixes the report's date and time.\n"
       "\n"
-      "Exit status: import: 0 imported, 1 the import failed or was cancelled;\n"
+      "Exit status: import: 0 imported, 1 the import failed or was cancelled, or a\n"
+      "document or the report could not be written (the system's reason is said);\n"
       "--recognise: 0 recognised, 1 not recognised; 2 usage error, a missing file or\n"
       "a file the importer does not recognise; 3 the importer module could not be loaded.\n",
       Usage);
@@ -557,8 +558,14 @@ int RunImportCommand(const Options& options) {
     return ExitImportFailed;
   }
   const std::string report = ReportPathFor(file, output);
+  // A report that could not be written was told in an error box (on standard
+  // error); an older report of that name is not this import's.
+  bool reportFailed = false;
+  for (const auto& message : script.Messages())
+    if (message.Text.rfind(ReportWriteFailedText, 0) == 0) reportFailed = true;
   std::error_code ec;
-  if (std::filesystem::is_regular_file(report, ec)) std::printf("Report: %s\n", report.c_str());
+  if (!reportFailed && std::filesystem::is_regular_file(report, ec))
+    std::printf("Report: %s\n", report.c_str());
   if (!script.Faults().empty()) return ExitUsage;
   // The command does not say how the import went; its result dialog does.
   const bool imported = !script.StatusLine().empty() && script.StatusLine() != "Status: Translation Failed";
@@ -578,7 +585,7 @@ int RunImportCommand(const Options& options) {
     }
     if (!options.Quiet) std::printf("Picture: %s\n", options.Svg.c_str());
   }
-  return ExitImported;
+  return reportFailed ? ExitImportFailed : ExitImported;
 }
 
 // A save stopped by a signal leaves no temporary file beside its target

@@ -67,7 +67,10 @@ void TReportManager::WriteReport() {
   // A file the client cannot bind, or that cannot be written, leaves
   // ReportFileName empty: the driver then has nothing to open.
   std::string target = VfsAssignFile(path);
-  if (target.empty()) return;
+  if (target.empty()) {
+    ShowError(ReportWriteFailedText + path + ": the client gives no file for it");
+    return;
+  }
   std::string text;
   for (const std::string& line : ReportLines()) {
     text += line;
@@ -75,6 +78,11 @@ void TReportManager::WriteReport() {
   }
   // The whole report replaces an older one in one step, or not at all.
   std::string error;
-  if (!platform::ReplaceFileContent(target, text, &error)) return;
+  if (!platform::ReplaceFileContent(target, text, &error)) {
+    // Said at once: the result dialog has no word for it, and an older
+    // report of that name may still be there.
+    ShowError(ReportWriteFailedText + path + ": " + error);
+    return;
+  }
   ReportFileName = path;
 }

@@ -273,4 +273,47 @@ TEST_F(SafeWrites, SaveDefaultsMakesTheWholeConfigurationPath) {
   }
 }
 
+// A report that cannot be written: the reason on standard error, no
+// "Report:" line, exit 1; the document is still saved.
+TEST_F(SafeWrites, AReportThatCannotBeWrittenIsToldAndFailsTheRun) {
+  const std::string demo = folder + "/DEMO.MAX";
+  std::filesystem::copy_file(EXAMPLES_DIR "/DEMO.MAX", demo);
+  std::filesystem::create_directories(folder + "/out/DEMO.rpt");  // a folder in the report's place
+  pid_t pid = Spawn({demo, "--output", folder + "/out/DEMO.json"}, "folder", folder);
+  EXPECT_EQ(Wait(pid), 1);
+  EXPECT_EQ(Err("folder"),
+            "Selvane Error: Unable to write the report " + folder + "/out/DEMO.rpt: Is a directory\n");
+  EXPECT_EQ(Slurp(folder + "/folder.stdout"),
+            "Status: Translation Successful\nDocument: " + folder + "/out/DEMO.json\n");
+
+  // A full disk, with an older report there: it is kept and not named.
+  const std::string disk = folder + "/disk";
+  std::filesystem::create_directories(disk);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!MountSmallDisk(disk, "64k")) _exit(Skipped);
+    if (!WriteText(disk + "/DEMO.rpt", "an older report\n")) _exit(126);
+    {
+      // Every block taken.
+      std::ofstream filler(disk + "/filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), block.size())) {
+      }
+    }
+    const int status = Wait(Spawn({demo, "--output", disk + "/DEMO.json"}, "full", folder));
+    WriteText(folder + "/report", Slurp(disk + "/DEMO.rpt"));
+    _exit(status);
+  }
+  const int status = Wait(child);
+  if (status == Skipped) GTEST_SKIP() << "no small file system can be mounted here";
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(Err("full").find("Selvane Error: Unable to write the report " + disk +
+                             "/DEMO.rpt: No space left on device\n"),
+            std::string::npos)
+      << Err("full");
+  EXPECT_EQ(Slurp(folder + "/full.stdout").find("Report:"), std::string::npos);
+  EXPECT_EQ(Slurp(folder + "/report"), "an older report\n");
+}
+
 }  // namespace
