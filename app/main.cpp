@@ -290,6 +290,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
   return true;
 }
 
+// A name as this program prints it on a line of its own: a control
+// character (a line break would start another line) shows as "?".
+std::string Shown(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
 // The design file must exist and fit into the importer's file names.
 bool CheckInputFile(const std::string& file, std::string& error) {
   std::error_code ec;
@@ -335,7 +344,7 @@ int RunRecognise(const Options& options) {
   if (!LoadModule(module)) return ExitModule;
   tarsel::ShortString name(options.File);
   bool recognised = module.RecognisedPCBFile(&name) != 0;
-  std::printf("%s: %s\n", options.File.c_str(),
+  std::printf("%s: %s\n", Shown(options.File).c_str(),
               recognised ? "recognised as an OrCAD Layout design" : "not an OrCAD Layout design");
   return recognised ? ExitRecognised : ExitNotRecognised;
 }
@@ -458,7 +467,7 @@ int RunComponentImport(const Options& options, ImporterModule& module, const std
       result = ExitImportFailed;
       continue;
     }
-    if (!options.Quiet) std::printf("Document: %s\n", output.c_str());
+    if (!options.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
   }
   return result;
 }
@@ -565,7 +574,7 @@ int RunImportCommand(const Options& options) {
     if (message.Text.rfind(ReportWriteFailedText, 0) == 0) reportFailed = true;
   std::error_code ec;
   if (!reportFailed && std::filesystem::is_regular_file(report, ec))
-    std::printf("Report: %s\n", report.c_str());
+    std::printf("Report: %s\n", Shown(report).c_str());
   if (!script.Faults().empty()) return ExitUsage;
   // The command does not say how the import went; its result dialog does.
   const bool imported = !script.StatusLine().empty() && script.StatusLine() != "Status: Translation Failed";
@@ -576,14 +585,14 @@ int RunImportCommand(const Options& options) {
     std::fprintf(stderr, "orcad-import: cannot write %s: %s\n", output.c_str(), error.c_str());
     return ExitImportFailed;
   }
-  if (!options.Quiet) std::printf("Document: %s\n", output.c_str());
+  if (!options.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
   if (!options.Svg.empty()) {
     if (!korvex::SaveSvg(board, options.Svg, &error)) {
       std::fprintf(stderr, "orcad-import: cannot write %s: %s\n", options.Svg.c_str(),
                    error.c_str());
       return ExitImportFailed;
     }
-    if (!options.Quiet) std::printf("Picture: %s\n", options.Svg.c_str());
+    if (!options.Quiet) std::printf("Picture: %s\n", Shown(options.Svg).c_str());
   }
   return reportFailed ? ExitImportFailed : ExitImported;
 }

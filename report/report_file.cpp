@@ -29,6 +29,16 @@ void AddCountedList(std::vector<std::string>& lines, const std::string& heading,
   lines.push_back("");
 }
 
+// A line of the file as a reader sees it: a control character (a line
+// break, above all, which would start a line of its own) in a name from the
+// design or in the file name is shown as "?". Every other byte stays.
+void AppendShown(std::string& text, const std::string& line) {
+  for (char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+}
+
 }  // namespace
 
 std::string TReportManager::ReportPath() const {
@@ -73,7 +83,7 @@ void TReportManager::WriteReport() {
   }
   std::string text;
   for (const std::string& line : ReportLines()) {
-    text += line;
+    AppendShown(text, line);
     text += "\r\n";
   }
   // The whole report replaces an older one in one step, or not at all.

@@ -316,4 +316,33 @@ TEST_F(SafeWrites, AReportThatCannotBeWrittenIsToldAndFailsTheRun) {
   EXPECT_EQ(Slurp(folder + "/report"), "an older report\n");
 }
 
+// Line breaks in names cannot forge report lines or the program's own
+// output lines: a control character shows as "?" there, while the document
+// keeps the names as the design has them.
+TEST_F(SafeWrites, ControlCharactersInNamesShowAsQuestionMarks) {
+  fixture::MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
+  b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer("L\rImport Errors : 0", 0);
+  b.Name("N\r\nLoad Errors : 0").Net({});
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/BAD\nNAME.MAX");
+  ASSERT_FALSE(file.empty());
+  pid_t pid = Spawn({file, "--events", "--output", folder + "/out.json"}, "names", folder);
+  ASSERT_EQ(Wait(pid), 0) << Err("names");
+  EXPECT_EQ(Slurp(folder + "/names.stdout"), "Status: Translation Successful\nReport: " + folder +
+                                                 "/BAD?NAME.rpt\nDocument: " + folder + "/out.json\n");
+  const std::string report = Slurp(folder + "/BAD\nNAME.rpt");
+  EXPECT_NE(report.find("\r\nPCB File : BAD?NAME.MAX\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\n  Net Name             : N??Load Errors : 0\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\n  Layer Full Name     : L?Import Errors : 0\r\n"), std::string::npos) << report;
+  // Every line break is a real one, every count line the report's own.
+  for (size_t at = report.find_first_of("\r\n"); at != std::string::npos; at = report.find_first_of("\r\n", at + 2))
+    ASSERT_EQ(report.compare(at, 2, "\r\n"), 0) << "at " << at;
+  size_t counts = 0;
+  for (size_t at = report.find("\nLoad Errors : "); at != std::string::npos; at = report.find("\nLoad Errors : ", at + 1))
+    ++counts;
+  EXPECT_EQ(counts, 1u);
+  EXPECT_NE(Slurp(folder + "/out.json").find("\"N\\r\\nLoad Errors : 0\""), std::string::npos);
+}
+
 }  // namespace
