@@ -1,12 +1,16 @@
 // orcad-import: the command-line host. It stands in for the Tarsel client and
 // PCB editor, loads the OrcadLayoutImporter module and drives it as the host's
 // commands would; its options stand for what a person does in the dialogs.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,7 +60,8 @@ const char Usage[] =
     "       orcad-import [options] --component NAME... FILE\n"
     "       orcad-import [options] --pick [--library]\n"
     "       orcad-import --recognise FILE\n"
-    "       orcad-import --help\n";
+    "       orcad-import --help\n"
+    "A FILE whose name starts with \"-\" follows \"--\", which ends the options.\n";
 
 void PrintHelp() {
   std::printf(
@@ -196,8 +201,22 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       {"--view-report", &DialogChoices::ViewReport, true},
   };
 
+  bool endOfOptions = false;  // after "--" every argument is a FILE
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (!endOfOptions && arg == "--") {
+      endOfOptions = true;
+      continue;
+    }
+    if (endOfOptions) {
+      if (!options.File.empty()) {
+        error = "unexpected argument " + arg;
+        return false;
+      }
+      options.File = arg;
+      if (options.Run == Mode::None) options.Run = Mode::Import;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       options.Run = Mode::Help;
       return true;
@@ -300,16 +319,28 @@ std::string Shown(const std::string& text) {
 }
 
 // The design file must exist and fit into the importer's file names.
+// It must be a file this program can open: a failure names the file and
+// gives the system's reason.
 bool CheckInputFile(const std::string& file, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    error = file + ": no such file";
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    error = Shown(file) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = Shown(file) + ": " + std::strerror(EISDIR);
     return false;
   }
   if (file.size() > MaxFileName) {
-    error = file + ": the path is longer than 255 characters; give a shorter (relative) path";
+    error = Shown(file) + ": the path is longer than 255 characters; give a shorter (relative) path";
     return false;
   }
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Shown(file) + ": cannot read it: " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
   return true;
 }
 
@@ -318,7 +349,7 @@ bool CheckInputFile(const std::string& file, std::string& error) {
 void PrintTextDocument(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "orcad-import: cannot show %s\n", path.c_str());
+    std::fprintf(stderr, "orcad-import: cannot show %s: %s\n", Shown(path).c_str(), std::strerror(errno));
     return;
   }
   std::fflush(stdout);

@@ -345,4 +345,19 @@ TEST_F(SafeWrites, ControlCharactersInNamesShowAsQuestionMarks) {
   EXPECT_NE(Slurp(folder + "/out.json").find("\"N\\r\\nLoad Errors : 0\""), std::string::npos);
 }
 
+// A failed save names the file and the system's reason; "--" ends the
+// options, so a FILE may start with "-".
+TEST_F(SafeWrites, FailuresGiveTheReasonAndDoubleDashEndsTheOptions) {
+  std::filesystem::copy_file(EXAMPLES_DIR "/DEMO.MAX", folder + "/-DEMO.MAX");
+  std::filesystem::create_directories(folder + "/picture.svg");
+  EXPECT_EQ(Wait(Spawn({"--quiet", "--svg", folder + "/picture.svg", "--", "-DEMO.MAX"}, "svg", folder)), 1);
+  EXPECT_EQ(Err("svg"), "orcad-import: cannot write " + folder + "/picture.svg: Is a directory\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/-DEMO.PcbDoc.json"));
+
+  EXPECT_EQ(Wait(Spawn({"-DEMO.MAX"}, "dash", folder)), 2);
+  EXPECT_NE(Err("dash").find("unknown option -DEMO.MAX"), std::string::npos) << Err("dash");
+  EXPECT_EQ(Wait(Spawn({"--", "-DEMO.MAX", "--quiet"}, "two", folder)), 2);
+  EXPECT_NE(Err("two").find("unexpected argument --quiet"), std::string::npos) << Err("two");
+}
+
 }  // namespace
