@@ -40,6 +40,9 @@ constexpr int ExitUsage = 2;
 constexpr int ExitModule = 3;
 
 constexpr size_t MaxFileName = 255;  // what a short string carries
+// Larger design files are refused before they are read: the largest real
+// designs are about 1 MB, and the loader keeps every record in memory.
+constexpr int64_t DefaultMaxFileSize = int64_t{256} << 20;
 
 enum class Mode { None, Help, Recognise, Import };
 
@@ -53,6 +56,7 @@ struct Options {
   std::vector<std::string> Components;  // --component: these footprints alone
   bool Pick = false;                    // --pick: the command asks for the file
   bool Library = false;                 // --library: with --pick, the library command
+  int64_t MaxFileSize = DefaultMaxFileSize;  // --max-file-size; 0: no limit
 };
 
 const char Usage[] =
@@ -80,6 +84,9 @@ void PrintHelp() {
       "                       \".PcbLib.json\"); the report goes beside it\n"
       "  --svg PATH           also render the document as SVG to PATH\n"
       "  --quiet              print only the status line, the report's path and errors\n"
+      "  --max-file-size SIZE refuse a FILE larger than SIZE bytes (a K, M or G after\n"
+      "                       the number counts in KiB, MiB or GiB; 0: no limit;\n"
+      "                       default 256M), before reading it\n"
       "\n"
       "The layer mapping dialog (\"OrCAD Layout Importer\"):\n"
       "  --map NAME=LAYER     map every row of the OrCAD layer NAME to the Tarsel layer\n"
@@ -126,7 +133,8 @@ void PrintHelp() {
       "Exit status: import: 0 imported, 1 the import failed or was cancelled, or a\n"
       "document or the report could not be written (the system's reason is said);\n"
       "--recognise: 0 recognised, 1 not recognised; 2 usage error, a missing file or\n"
-      "a file the importer does not recognise; 3 the importer module could not be loaded.\n",
+      "a file the importer does not recognise or one larger than --max-file-size; 3 the\n"
+      "importer module could not be loaded.\n",
       Usage);
 }
 
@@ -161,6 +169,26 @@ bool ParseDetail(const std::string& value, std::string& level, std::string& erro
   }
   error = "--detail takes None, Brief, Normal, Full or Detailed, not \"" + value + "\"";
   return false;
+}
+
+// A --max-file-size value: a number of bytes, or of KiB, MiB or GiB with
+// the suffix K, M or G (any case, "B" after it allowed).
+bool ParseSize(const std::string& value, int64_t& bytes, std::string& error) {
+  size_t digits = 0;
+  while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits]))) ++digits;
+  std::string suffix = value.substr(digits);
+  for (char& c : suffix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int shift = -1;
+  if (suffix.empty() || suffix == "B") shift = 0;
+  else if (suffix == "K" || suffix == "KB") shift = 10;
+  else if (suffix == "M" || suffix == "MB") shift = 20;
+  else if (suffix == "G" || suffix == "GB") shift = 30;
+  if (digits == 0 || digits > 12 || shift < 0) {
+    error = "--max-file-size takes a size such as 1048576, 512K, 300M or 2G, not \"" + value + "\"";
+    return false;
+  }
+  bytes = std::stoll(value.substr(0, digits)) << shift;
+  return true;
 }
 
 // Parses the command line into options; false with a message on a usage error.
@@ -267,6 +295,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (arg == "--pick") {
       options.Pick = true;
       if (options.Run == Mode::None) options.Run = Mode::Import;
+    } else if (arg == "--max-file-size") {
+      if (!value(i, v) || !ParseSize(v, options.MaxFileSize, error)) return false;
     } else if (arg == "--library") {
       options.Library = true;
     } else if (arg == "--quiet" || arg == "-q") {
@@ -342,6 +372,16 @@ bool CheckInputFile(const std::string& file, std::string& error) {
   }
   ::close(fd);
   return true;
+}
+
+// A design file larger than the limit is refused before anything reads it.
+bool CheckFileSize(const std::string& file, int64_t limit, std::string& error) {
+  struct stat st;
+  if (limit <= 0 || ::stat(file.c_str(), &st) != 0 || st.st_size <= limit) return true;
+  error = Shown(file) + ": the file is " + std::to_string(st.st_size) +
+          " bytes, more than the limit of " + std::to_string(limit) +
+          " bytes (give a larger --max-file-size to import it)";
+  return false;
 }
 
 // A text document the client opens (the translation report) is shown by
@@ -430,11 +470,19 @@ class TerminalDialogScript : public DialogScript {
     if (!std::getline(std::cin, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return false;
+    std::string error;
+    if (!CheckFileSize(line, MaxFileSize, error)) {
+      std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+      Refused = true;
+      return false;
+    }
     path = line;
     if (OnChosen) OnChosen(line);
     return true;
   }
   std::function<void(const std::string&)> OnChosen;
+  int64_t MaxFileSize = 0;
+  bool Refused = false;  // a chosen file was larger than MaxFileSize
 };
 
 // The newest open document of a kind ("PCB" or "PCBLIB"); nil when none.
@@ -507,7 +555,7 @@ int RunImportCommand(const Options& options) {
   std::string error;
   ImporterModule module;
   if (!options.Pick) {
-    if (!CheckInputFile(options.File, error)) {
+    if (!CheckInputFile(options.File, error) || !CheckFileSize(options.File, options.MaxFileSize, error)) {
       std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
       return ExitUsage;
     }
@@ -546,6 +594,7 @@ int RunImportCommand(const Options& options) {
   korvex::SetProgressEnabled(!options.Quiet);
 
   TerminalDialogScript script(options.Choices);
+  script.MaxFileSize = options.MaxFileSize;
   script.OnStatus = [](const std::string& status) {
     std::printf("%s\n", status.c_str());
     std::fflush(stdout);
@@ -590,6 +639,7 @@ int RunImportCommand(const Options& options) {
     return ExitModule;
   }
 
+  if (script.Refused) return ExitUsage;
   for (const std::string& fault : script.Faults())
     std::fprintf(stderr, "orcad-import: %s\n", fault.c_str());
   tarsel::IServerDocument* document = NewestDocument(library ? "PCBLIB" : "PCB");

@@ -360,4 +360,33 @@ TEST_F(SafeWrites, FailuresGiveTheReasonAndDoubleDashEndsTheOptions) {
   EXPECT_NE(Err("two").find("unexpected argument --quiet"), std::string::npos) << Err("two");
 }
 
+// A file larger than the limit is refused before it is read: exit 2, a
+// message that says so, no report and no document.
+TEST_F(SafeWrites, AFileLargerThanTheLimitIsRefusedUnread) {
+  // 300 MB of which only the header is written (a sparse file).
+  const std::string huge = folder + "/HUGE.MAX";
+  ASSERT_TRUE(WriteText(huge, Header("OrCAD Layout")));
+  std::filesystem::resize_file(huge, 300u << 20);
+  EXPECT_EQ(Wait(Spawn({huge}, "huge", folder)), 2);
+  EXPECT_EQ(Err("huge"), "orcad-import: " + huge + ": the file is 314572800 bytes, more than the limit of "
+                         "268435456 bytes (give a larger --max-file-size to import it)\n");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/HUGE.rpt"));
+
+  const std::string demo = folder + "/DEMO.MAX";
+  std::filesystem::copy_file(EXAMPLES_DIR "/DEMO.MAX", demo);
+  const auto size = std::filesystem::file_size(demo);
+  const struct {
+    std::string limit;
+    int status;
+  } cases[] = {{"1K", 2}, {std::to_string(size - 1), 2}, {std::to_string(size), 0}, {"1m", 0}, {"0", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    EXPECT_EQ(Wait(Spawn({demo, "--quiet", "--max-file-size", c.limit}, "limit", folder)), c.status) << Err("limit");
+  }
+  for (const char* bad : {"", "12X", "M", "-5"}) {
+    EXPECT_EQ(Wait(Spawn({demo, "--max-file-size", bad}, "bad", folder)), 2);
+    EXPECT_NE(Err("bad").find("--max-file-size takes a size"), std::string::npos) << Err("bad");
+  }
+}
+
 }  // namespace
