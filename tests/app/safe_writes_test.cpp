@@ -389,4 +389,18 @@ TEST_F(SafeWrites, AFileLargerThanTheLimitIsRefusedUnread) {
   }
 }
 
+// "Save As Defaults" that shows an error box: the dialog becomes active
+// again and selects "Normal", yet the report keeps the --detail chosen.
+TEST_F(SafeWrites, TheDetailLevelSurvivesABoxFromSaveAsDefaults) {
+  const std::string demo = folder + "/DEMO.MAX";
+  std::filesystem::copy_file(EXAMPLES_DIR "/DEMO.MAX", demo);
+  ASSERT_TRUE(WriteText(folder + "/Quenary", "a file where the settings folder belongs"));
+  pid_t pid = Spawn({demo, "--quiet", "--events", "--detail", "Full", "--save-defaults"}, "detail", folder);
+  EXPECT_EQ(Wait(pid), 0) << Err("detail");
+  const std::string unable = "Selvane Error: Unable to write to " + folder + "/Quenary/Kestrune.ini: Not a directory\n";
+  EXPECT_EQ(Err("detail"), unable + unable) << "one box at the dialog's creation, one from the save";
+  const std::string report = Slurp(folder + "/DEMO.rpt");
+  EXPECT_NE(report.find("  Layer Nick Name     : "), std::string::npos) << "a level 3 line";
+}
+
 }  // namespace
