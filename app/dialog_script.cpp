@@ -76,17 +76,13 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
              ": the design has no OrCAD layer of that name");
   }
 
-  // The dialog selects "Normal" each time it becomes active, so the level is
-  // chosen after it has been shown.
+  std::string detailItem;
   if (!choices_.DetailLevel.empty()) {
-    const std::string item = detail ? ItemLike(*detail, choices_.DetailLevel) : std::string();
-    if (item.empty()) {
+    detailItem = detail ? ItemLike(*detail, choices_.DetailLevel) : std::string();
+    if (detailItem.empty())
       faults.push_back("--detail " + choices_.DetailLevel +
                        ": the dialog offers the detail levels " +
                        (detail ? Joined(detail->Items) : std::string("(none)")));
-    } else {
-      script.Choose(detail->Name(), item);
-    }
   }
 
   if (!faults.empty()) {
@@ -104,6 +100,10 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
       .SetChecked("CheckBoxImportSolderPasteRules", choices_.PasteRules)
       .SetChecked("CheckBoxAllowViaUnderPad", choices_.ViaUnderPad);
   if (choices_.SaveDefaults) script.Click("ButtonSaveDefaults");
+  // The dialog selects "Normal" each time it becomes active again (after a
+  // message box too, such as one from "Save As Defaults"), so the level is
+  // chosen after every action that can show a box, just before accepting.
+  if (!detailItem.empty()) script.Choose(detail->Name(), detailItem);
   switch (choices_.HowToAccept) {
     case Accept::Ok:
       script.Click("ButtonOK");

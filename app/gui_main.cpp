@@ -107,7 +107,11 @@ int RunGui(int argc, char** argv) {
   }
   std::error_code ec;
   if (!file.empty() && !std::filesystem::is_regular_file(file, ec)) {
-    std::fprintf(stderr, "orcad-import: %s: no such file\n", file.c_str());
+    // The system's reason: no such file, a folder, a name inside a file ...
+    const std::string reason = ec                                    ? ec.message()
+                               : std::filesystem::is_directory(file, ec) ? std::string("Is a directory")
+                                                                     : std::string("not a regular file");
+    std::fprintf(stderr, "orcad-import: %s: %s\n", file.c_str(), reason.c_str());
     return ExitUsage;
   }
   if (file.find('|') != std::string::npos) {

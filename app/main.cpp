@@ -1,11 +1,16 @@
 // orcad-import: the command-line host. It stands in for the Tarsel client and
 // PCB editor, loads the OrcadLayoutImporter module and drives it as the host's
 // commands would; its options stand for what a person does in the dialogs.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +24,7 @@
 #include "host/client/tarsel_client.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
+#include "platform/platform.h"
 #include "platform/presenter.h"
 #include "tarsel/clientapi.h"
 
@@ -34,6 +40,9 @@ constexpr int ExitUsage = 2;
 constexpr int ExitModule = 3;
 
 constexpr size_t MaxFileName = 255;  // what a short string carries
+// Larger design files are refused before they are read: the largest real
+// designs are about 1 MB, and the loader keeps every record in memory.
+constexpr int64_t DefaultMaxFileSize = int64_t{256} << 20;
 
 enum class Mode { None, Help, Recognise, Import };
 
@@ -47,6 +56,7 @@ struct Options {
   std::vector<std::string> Components;  // --component: these footprints alone
   bool Pick = false;                    // --pick: the command asks for the file
   bool Library = false;                 // --library: with --pick, the library command
+  int64_t MaxFileSize = DefaultMaxFileSize;  // --max-file-size; 0: no limit
 };
 
 const char Usage[] =
@@ -54,7 +64,8 @@ const char Usage[] =
     "       orcad-import [options] --component NAME... FILE\n"
     "       orcad-import [options] --pick [--library]\n"
     "       orcad-import --recognise FILE\n"
-    "       orcad-import --help\n";
+    "       orcad-import --help\n"
+    "A FILE whose name starts with \"-\" follows \"--\", which ends the options.\n";
 
 void PrintHelp() {
   std::printf(
@@ -73,6 +84,9 @@ void PrintHelp() {
       "                       \".PcbLib.json\"); the report goes beside it\n"
       "  --svg PATH           also render the document as SVG to PATH\n"
       "  --quiet              print only the status line, the report's path and errors\n"
+      "  --max-file-size SIZE refuse a FILE larger than SIZE bytes (a K, M or G after\n"
+      "                       the number counts in KiB, MiB or GiB; 0: no limit;\n"
+      "                       default 256M), before reading it\n"
       "\n"
       "The layer mapping dialog (\"OrCAD Layout Importer\"):\n"
       "  --map NAME=LAYER     map every row of the OrCAD layer NAME to the Tarsel layer\n"
@@ -116,9 +130,11 @@ void PrintHelp() {
       "Message boxes are written to standard error, progress bars too when it is a\n"
       "terminal. SOURCE_DATE_EPOCH fixes the report's date and time.\n"
       "\n"
-      "Exit status: import: 0 imported, 1 the import failed or was cancelled;\n"
+      "Exit status: import: 0 imported, 1 the import failed or was cancelled, or a\n"
+      "document or the report could not be written (the system's reason is said);\n"
       "--recognise: 0 recognised, 1 not recognised; 2 usage error, a missing file or\n"
-      "a file the importer does not recognise; 3 the importer module could not be loaded.\n",
+      "a file the importer does not recognise or one larger than --max-file-size; 3 the\n"
+      "importer module could not be loaded.\n",
       Usage);
 }
 
@@ -153,6 +169,26 @@ bool ParseDetail(const std::string& value, std::string& level, std::string& erro
   }
   error = "--detail takes None, Brief, Normal, Full or Detailed, not \"" + value + "\"";
   return false;
+}
+
+// A --max-file-size value: a number of bytes, or of KiB, MiB or GiB with
+// the suffix K, M or G (any case, "B" after it allowed).
+bool ParseSize(const std::string& value, int64_t& bytes, std::string& error) {
+  size_t digits = 0;
+  while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits]))) ++digits;
+  std::string suffix = value.substr(digits);
+  for (char& c : suffix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int shift = -1;
+  if (suffix.empty() || suffix == "B") shift = 0;
+  else if (suffix == "K" || suffix == "KB") shift = 10;
+  else if (suffix == "M" || suffix == "MB") shift = 20;
+  else if (suffix == "G" || suffix == "GB") shift = 30;
+  if (digits == 0 || digits > 12 || shift < 0) {
+    error = "--max-file-size takes a size such as 1048576, 512K, 300M or 2G, not \"" + value + "\"";
+    return false;
+  }
+  bytes = std::stoll(value.substr(0, digits)) << shift;
+  return true;
 }
 
 // Parses the command line into options; false with a message on a usage error.
@@ -193,8 +229,22 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       {"--view-report", &DialogChoices::ViewReport, true},
   };
 
+  bool endOfOptions = false;  // after "--" every argument is a FILE
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (!endOfOptions && arg == "--") {
+      endOfOptions = true;
+      continue;
+    }
+    if (endOfOptions) {
+      if (!options.File.empty()) {
+        error = "unexpected argument " + arg;
+        return false;
+      }
+      options.File = arg;
+      if (options.Run == Mode::None) options.Run = Mode::Import;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       options.Run = Mode::Help;
       return true;
@@ -245,6 +295,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (arg == "--pick") {
       options.Pick = true;
       if (options.Run == Mode::None) options.Run = Mode::Import;
+    } else if (arg == "--max-file-size") {
+      if (!value(i, v) || !ParseSize(v, options.MaxFileSize, error)) return false;
     } else if (arg == "--library") {
       options.Library = true;
     } else if (arg == "--quiet" || arg == "-q") {
@@ -287,18 +339,49 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
   return true;
 }
 
+// A name as this program prints it on a line of its own: a control
+// character (a line break would start another line) shows as "?".
+std::string Shown(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
 // The design file must exist and fit into the importer's file names.
+// It must be a file this program can open: a failure names the file and
+// gives the system's reason.
 bool CheckInputFile(const std::string& file, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    error = file + ": no such file";
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    error = Shown(file) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = Shown(file) + ": " + std::strerror(EISDIR);
     return false;
   }
   if (file.size() > MaxFileName) {
-    error = file + ": the path is longer than 255 characters; give a shorter (relative) path";
+    error = Shown(file) + ": the path is longer than 255 characters; give a shorter (relative) path";
     return false;
   }
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Shown(file) + ": cannot read it: " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
   return true;
+}
+
+// A design file larger than the limit is refused before anything reads it.
+bool CheckFileSize(const std::string& file, int64_t limit, std::string& error) {
+  struct stat st;
+  if (limit <= 0 || ::stat(file.c_str(), &st) != 0 || st.st_size <= limit) return true;
+  error = Shown(file) + ": the file is " + std::to_string(st.st_size) +
+          " bytes, more than the limit of " + std::to_string(limit) +
+          " bytes (give a larger --max-file-size to import it)";
+  return false;
 }
 
 // A text document the client opens (the translation report) is shown by
@@ -306,7 +389,7 @@ bool CheckInputFile(const std::string& file, std::string& error) {
 void PrintTextDocument(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "orcad-import: cannot show %s\n", path.c_str());
+    std::fprintf(stderr, "orcad-import: cannot show %s: %s\n", Shown(path).c_str(), std::strerror(errno));
     return;
   }
   std::fflush(stdout);
@@ -332,7 +415,7 @@ int RunRecognise(const Options& options) {
   if (!LoadModule(module)) return ExitModule;
   tarsel::ShortString name(options.File);
   bool recognised = module.RecognisedPCBFile(&name) != 0;
-  std::printf("%s: %s\n", options.File.c_str(),
+  std::printf("%s: %s\n", Shown(options.File).c_str(),
               recognised ? "recognised as an OrCAD Layout design" : "not an OrCAD Layout design");
   return recognised ? ExitRecognised : ExitNotRecognised;
 }
@@ -387,11 +470,19 @@ class TerminalDialogScript : public DialogScript {
     if (!std::getline(std::cin, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return false;
+    std::string error;
+    if (!CheckFileSize(line, MaxFileSize, error)) {
+      std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+      Refused = true;
+      return false;
+    }
     path = line;
     if (OnChosen) OnChosen(line);
     return true;
   }
   std::function<void(const std::string&)> OnChosen;
+  int64_t MaxFileSize = 0;
+  bool Refused = false;  // a chosen file was larger than MaxFileSize
 };
 
 // The newest open document of a kind ("PCB" or "PCBLIB"); nil when none.
@@ -455,7 +546,7 @@ int RunComponentImport(const Options& options, ImporterModule& module, const std
       result = ExitImportFailed;
       continue;
     }
-    if (!options.Quiet) std::printf("Document: %s\n", output.c_str());
+    if (!options.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
   }
   return result;
 }
@@ -464,7 +555,7 @@ int RunImportCommand(const Options& options) {
   std::string error;
   ImporterModule module;
   if (!options.Pick) {
-    if (!CheckInputFile(options.File, error)) {
+    if (!CheckInputFile(options.File, error) || !CheckFileSize(options.File, options.MaxFileSize, error)) {
       std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
       return ExitUsage;
     }
@@ -503,6 +594,7 @@ int RunImportCommand(const Options& options) {
   korvex::SetProgressEnabled(!options.Quiet);
 
   TerminalDialogScript script(options.Choices);
+  script.MaxFileSize = options.MaxFileSize;
   script.OnStatus = [](const std::string& status) {
     std::printf("%s\n", status.c_str());
     std::fflush(stdout);
@@ -547,6 +639,7 @@ int RunImportCommand(const Options& options) {
     return ExitModule;
   }
 
+  if (script.Refused) return ExitUsage;
   for (const std::string& fault : script.Faults())
     std::fprintf(stderr, "orcad-import: %s\n", fault.c_str());
   tarsel::IServerDocument* document = NewestDocument(library ? "PCBLIB" : "PCB");
@@ -555,8 +648,14 @@ int RunImportCommand(const Options& options) {
     return ExitImportFailed;
   }
   const std::string report = ReportPathFor(file, output);
+  // A report that could not be written was told in an error box (on standard
+  // error); an older report of that name is not this import's.
+  bool reportFailed = false;
+  for (const auto& message : script.Messages())
+    if (message.Text.rfind(ReportWriteFailedText, 0) == 0) reportFailed = true;
   std::error_code ec;
-  if (std::filesystem::is_regular_file(report, ec)) std::printf("Report: %s\n", report.c_str());
+  if (!reportFailed && std::filesystem::is_regular_file(report, ec))
+    std::printf("Report: %s\n", Shown(report).c_str());
   if (!script.Faults().empty()) return ExitUsage;
   // The command does not say how the import went; its result dialog does.
   const bool imported = !script.StatusLine().empty() && script.StatusLine() != "Status: Translation Failed";
@@ -567,21 +666,30 @@ int RunImportCommand(const Options& options) {
     std::fprintf(stderr, "orcad-import: cannot write %s: %s\n", output.c_str(), error.c_str());
     return ExitImportFailed;
   }
-  if (!options.Quiet) std::printf("Document: %s\n", output.c_str());
+  if (!options.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
   if (!options.Svg.empty()) {
     if (!korvex::SaveSvg(board, options.Svg, &error)) {
       std::fprintf(stderr, "orcad-import: cannot write %s: %s\n", options.Svg.c_str(),
                    error.c_str());
       return ExitImportFailed;
     }
-    if (!options.Quiet) std::printf("Picture: %s\n", options.Svg.c_str());
+    if (!options.Quiet) std::printf("Picture: %s\n", Shown(options.Svg).c_str());
   }
-  return ExitImported;
+  return reportFailed ? ExitImportFailed : ExitImported;
+}
+
+// A save stopped by a signal leaves no temporary file beside its target
+// (the target itself keeps what it held).
+void StopOnSignal(int signal) {
+  platform::RemovePendingReplacements();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
 }
 
 }  // namespace
 
 int Main(int argc, char** argv) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, StopOnSignal);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (WantsGui(args)) return RunGui(argc, argv);
   Options options;

@@ -35,6 +35,10 @@ class TReportMessageList {
   std::vector<TReportEntry> Entries;
 };
 
+// The start of the error box shown when the report cannot be written; the
+// path and the system's reason follow.
+inline constexpr const char ReportWriteFailedText[] = "Unable to write the report ";
+
 class TReportManager : public tarsel::TObject {
  public:
   TReportManager();
@@ -102,7 +106,9 @@ class TReportManager : public tarsel::TObject {
   // --- the file ---
   // Writes the report beside the host's current document and sets
   // ReportFileName; writes nothing when all six levels are 0. When the file
-  // cannot be bound or written, ReportFileName stays empty.
+  // cannot be bound or written, ReportFileName stays empty, an older report
+  // of that name stays as it was, and an error box says why (its text starts
+  // with ReportWriteFailedText).
   void WriteReport();
   // The report's lines as WriteReport writes them (without line ends).
   std::vector<std::string> ReportLines() const;
