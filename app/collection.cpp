@@ -215,14 +215,13 @@ class Collection {
 
   void Start(size_t index) {
     Design& d = designs_[index];
-    std::vector<std::string> args = {ExecutablePath(),
-                                     d.Path.rfind('-', 0) == 0 ? "./" + d.Path : d.Path, "--output",
-                                     d.Output};
+    std::vector<std::string> args = {ExecutablePath(), "--output", d.Output};
     args.insert(args.end(), options_.DesignArgs.begin(), options_.DesignArgs.end());
     if (!options_.WriteLayerMap.empty()) {
       d.MapFile = Scratch(index, ".map.json");
       args.insert(args.end(), {"--write-layer-map", d.MapFile});
     }
+    args.insert(args.end(), {"--", d.Path});
     std::string error;
     d.Process = processes_.Start(args, Scratch(index, ".out"), Scratch(index, ".err"), error);
     if (d.Process < 0) {

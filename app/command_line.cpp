@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "app/layer_map_file.h"
-#include "app/import_session.h"
 
 #ifndef ORCAD_IMPORT_VERSION
 #define ORCAD_IMPORT_VERSION "unknown"
@@ -21,7 +20,8 @@ const char Usage[] =
     "       orcad-import [options] --pick [--library]\n"
     "       orcad-import --gui [--output PATH] [FILE]\n"
     "       orcad-import --recognise FILE\n"
-    "       orcad-import --help | --version\n";
+    "       orcad-import --help | --version\n"
+    "A FILE whose name starts with \"-\" follows \"--\", which ends the options.\n";
 
 void PrintHelp() {
   std::printf(
@@ -49,6 +49,10 @@ void PrintHelp() {
       "  --pick               let the command ask for the file: the file dialog reads\n"
       "                       the path from standard input (an empty line cancels)\n"
       "  --library            with --pick: run the library command\n"
+      "  --max-file-size SIZE refuse a FILE larger than SIZE bytes (a K, M or G after\n"
+      "                       the number counts in KiB, MiB or GiB; 0: no limit;\n"
+      "                       default 256M), before reading it\n"
+      "  --                   ends the options: every argument after it is a FILE\n"
       "\n"
       "Layer mapping (the dialog \"OrCAD Layout Importer\"):\n"
       "  --map NAME=LAYER     map every row of the OrCAD layer NAME to the Tarsel layer\n"
@@ -104,9 +108,11 @@ void PrintHelp() {
       "Message boxes are written to standard error, progress bars too when it is a\n"
       "terminal. SOURCE_DATE_EPOCH fixes the report's date and time.\n"
       "\n"
-      "Exit status: import: 0 imported, 1 the import failed or was cancelled;\n"
+      "Exit status: import: 0 imported, 1 the import failed or was cancelled, or a\n"
+      "document or the report could not be written (the system's reason is said);\n"
       "--recognise: 0 recognised, 1 not recognised; 2 usage error, a missing file or\n"
-      "a file the importer does not recognise; 3 the importer module could not be loaded.\n"
+      "a file the importer does not recognise or one larger than --max-file-size; 3 the\n"
+      "importer module could not be loaded.\n"
       "A collection exits with the worst status of its designs; skipped files count 0.\n",
       Usage);
 }
@@ -170,6 +176,26 @@ bool ParseJobs(const std::string& value, int& jobs, std::string& error) {
   return true;
 }
 
+// A --max-file-size value: a number of bytes, or of KiB, MiB or GiB with
+// the suffix K, M or G (any case, "B" after it allowed).
+bool ParseSize(const std::string& value, int64_t& bytes, std::string& error) {
+  size_t digits = 0;
+  while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits]))) ++digits;
+  std::string suffix = value.substr(digits);
+  for (char& c : suffix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int shift = -1;
+  if (suffix.empty() || suffix == "B") shift = 0;
+  else if (suffix == "K" || suffix == "KB") shift = 10;
+  else if (suffix == "M" || suffix == "MB") shift = 20;
+  else if (suffix == "G" || suffix == "GB") shift = 30;
+  if (digits == 0 || digits > 12 || shift < 0) {
+    error = "--max-file-size takes a size such as 1048576, 512K, 300M or 2G, not \"" + value + "\"";
+    return false;
+  }
+  bytes = std::stoll(value.substr(0, digits)) << shift;
+  return true;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -213,9 +239,22 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       {"--auto-map", &DialogChoices::AutoMap, true},
   };
 
+  bool endOfOptions = false;  // after "--" every argument is a FILE
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const size_t first = i;
+    if (!endOfOptions && arg == "--") {
+      endOfOptions = true;
+      continue;
+    }
+    if (endOfOptions) {
+      if (recognise || (gui && !options.Files.empty())) {
+        error = "unexpected argument " + arg;
+        return false;
+      }
+      options.Files.push_back(arg);
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       options.Run = Mode::Help;
       return true;
@@ -284,6 +323,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         error = "--report-format takes json or text, not \"" + v + "\"";
         return false;
       }
+    } else if (arg == "--max-file-size") {
+      if (!value(i, v) || !ParseSize(v, options.MaxFileSize, error)) return false;
     } else if (arg == "--detail") {
       if (!value(i, v) || !ParseDetail(v, choices.DetailLevel, error)) return false;
     } else if (arg == "--skip-unmapped") {

@@ -2,10 +2,12 @@
 // a collection of designs, --recognise, --gui), its usage and help texts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/dialog_script.h"
+#include "app/import_session.h"
 
 namespace orcad_import {
 
@@ -27,6 +29,7 @@ struct Options {
   std::string LayerMapFile;             // --layer-map: choices read from a JSON file
   std::string WriteLayerMap;            // --write-layer-map: the mapping used, as JSON
   bool JsonReport = false;              // --report-format json
+  int64_t MaxFileSize = DefaultMaxFileSize;  // --max-file-size; 0: no limit
   // The options as given that every design of a collection takes, in order.
   std::vector<std::string> DesignArgs;
   std::string File() const { return Files.empty() ? std::string() : Files.front(); }

@@ -170,17 +170,13 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
       OnNote(given + ": the design has no OrCAD layer of that name");
   }
 
-  // The dialog selects "Normal" each time it becomes active, so the level is
-  // chosen after it has been shown.
+  std::string detailItem;
   if (!choices_.DetailLevel.empty()) {
-    const std::string item = detail ? ItemLike(*detail, choices_.DetailLevel) : std::string();
-    if (item.empty()) {
+    detailItem = detail ? ItemLike(*detail, choices_.DetailLevel) : std::string();
+    if (detailItem.empty())
       faults.push_back("--detail " + choices_.DetailLevel +
                        ": the dialog offers the detail levels " +
                        (detail ? Joined(detail->Items) : std::string("(none)")));
-    } else {
-      script.Choose(detail->Name(), item);
-    }
   }
 
   if (!faults.empty()) {
@@ -198,6 +194,10 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
       .SetChecked("CheckBoxImportSolderPasteRules", choices_.PasteRules)
       .SetChecked("CheckBoxAllowViaUnderPad", choices_.ViaUnderPad);
   if (choices_.SaveDefaults) script.Click("ButtonSaveDefaults");
+  // The dialog selects "Normal" each time it becomes active again (after a
+  // message box too, such as one from "Save As Defaults"), so the level is
+  // chosen after every action that can show a box, just before accepting.
+  if (!detailItem.empty()) script.Choose(detail->Name(), detailItem);
   // --auto-map answers the box of "OK"; with --skip-unmapped, Enter follows
   // only where no free layer is left.
   switch (choices_.AutoMap && choices_.HowToAccept == Accept::EnterInGrid ? Accept::Ok

@@ -16,6 +16,8 @@ namespace orcad_import {
 // The captions of the importer's two dialogs.
 inline constexpr const char TranslateDialogCaption[] = "OrCAD Layout Importer";
 inline constexpr const char ResultDialogCaption[] = "Orcad Translator";
+// The start of the importer's error box for a report it could not write.
+inline constexpr const char ReportWriteFailedText[] = "Unable to write the report ";
 
 struct LayerChoice {
   std::string OrcadLayer;   // a row's name in the layer grid, any case

@@ -1,7 +1,13 @@
 #include "app/import_session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +17,7 @@
 #include "host/client/tarsel_client.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
+#include "platform/platform.h"
 #include "tarsel/clientapi.h"
 
 namespace orcad_import {
@@ -76,17 +83,46 @@ std::string ReportPathFor(const std::string& file, const std::string& output,
   return (folder / std::filesystem::path(file).stem()).string() + "." + ending;
 }
 
+std::string Shown(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
 bool CheckInputFile(const std::string& file, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    error = file + ": no such file";
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    error = Shown(file) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = Shown(file) + ": " + std::strerror(EISDIR);
     return false;
   }
   if (file.size() > MaxFileName) {
-    error = file + ": the path is longer than 255 characters; give a shorter (relative) path";
+    error = Shown(file) + ": the path is longer than 255 characters; give a shorter (relative) path";
     return false;
   }
+#ifndef O_CLOEXEC
+  constexpr int O_CLOEXEC = 0;  // Windows' C runtime: no descriptors are inherited here
+#endif
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Shown(file) + ": cannot read it: " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
   return true;
+}
+
+bool CheckFileSize(const std::string& file, int64_t limit, std::string& error) {
+  struct stat st;
+  if (limit <= 0 || ::stat(file.c_str(), &st) != 0 || st.st_size <= limit) return true;
+  error = Shown(file) + ": the file is " + std::to_string(st.st_size) +
+          " bytes, more than the limit of " + std::to_string(limit) +
+          " bytes (give a larger --max-file-size to import it)";
+  return false;
 }
 
 ImportSession::ImportSession(SessionRequest request) : request_(std::move(request)) {
@@ -100,7 +136,8 @@ void ImportSession::Fail(const std::string& message) const {
 
 int ImportSession::Prepare() {
   std::string error;
-  if (!request_.Pick && !CheckInputFile(file_, error)) {
+  if (!request_.Pick && (!CheckInputFile(file_, error) ||
+                         !CheckFileSize(file_, request_.MaxFileSize, error))) {
     Fail(error);
     return ExitUsage;
   }
@@ -111,7 +148,7 @@ int ImportSession::Prepare() {
   if (!request_.Pick) {
     tarsel::ShortString name(file_);
     if (!module_.RecognisedPCBFile(&name)) {
-      Fail(file_ + ": not an OrCAD Layout design the importer can read");
+      Fail(Shown(file_) + ": not an OrCAD Layout design the importer can read");
       return ExitUsage;
     }
   }
@@ -177,15 +214,18 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
   }
 
   const DialogOutcome result = outcome();
+  if (result.Refused) return ExitUsage;
   for (const std::string& fault : result.Faults) Fail(fault);
   tarsel::IServerDocument* document = NewestDocument(library_ ? "PCBLIB" : "PCB");
   if (!document) {
     Fail("nothing was imported");
     return ExitFailed;
   }
+  // A report that could not be written was told in an error box (on standard
+  // error); an older report of that name is not this import's.
   const std::string report = ReportPathFor(file_, output_);
-  if (IsFile(report)) {
-    std::printf("Report: %s\n", report.c_str());
+  if (!result.ReportFailed && IsFile(report)) {
+    std::printf("Report: %s\n", Shown(report).c_str());
     written_.push_back(report);
   }
   int status = ExitImported;
@@ -197,6 +237,7 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
   } else {
     status = SaveOutputs(document, result);
   }
+  if (result.ReportFailed && status == ExitImported) status = ExitFailed;
   if (request_.JsonReport) FinishJsonReport(ReportPathFor(file_, output_, "report.json"));
   if (!request_.WriteLayerMap.empty() && !WriteMapping(result) && status == ExitImported)
     status = ExitFailed;
@@ -211,14 +252,14 @@ int ImportSession::SaveOutputs(tarsel::IServerDocument* document, const DialogOu
     return ExitFailed;
   }
   written_.push_back(output_);
-  if (!request_.Quiet) std::printf("Document: %s\n", output_.c_str());
+  if (!request_.Quiet) std::printf("Document: %s\n", Shown(output_).c_str());
   if (!request_.Svg.empty()) {
     if (!korvex::SaveSvg(board, request_.Svg, &error)) {
       Fail("cannot write " + request_.Svg + ": " + error);
       return ExitFailed;
     }
     written_.push_back(request_.Svg);
-    if (!request_.Quiet) std::printf("Picture: %s\n", request_.Svg.c_str());
+    if (!request_.Quiet) std::printf("Picture: %s\n", Shown(request_.Svg).c_str());
   }
   return ExitImported;
 }
@@ -240,14 +281,12 @@ void ImportSession::FinishJsonReport(const std::string& path) const {
     outputs += std::string(i ? "," : "") + "\n    " + JsonString(written_[i]);
   outputs += written_.empty() ? "]" : "\n  ]";
   text.replace(text.size() - end.size(), end.size(), outputs + end);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
-    Fail("cannot write " + path);
+  std::string error;
+  if (!platform::ReplaceFileContent(path, text, &error)) {
+    Fail("cannot write " + path + ": " + error);
     return;
   }
-  std::printf("JSON report: %s\n", path.c_str());
+  std::printf("JSON report: %s\n", Shown(path).c_str());
 }
 
 bool ImportSession::WriteMapping(const DialogOutcome& outcome) const {
@@ -261,7 +300,7 @@ bool ImportSession::WriteMapping(const DialogOutcome& outcome) const {
     Fail(error);
     return false;
   }
-  if (!request_.Quiet) std::printf("Layer map: %s\n", request_.WriteLayerMap.c_str());
+  if (!request_.Quiet) std::printf("Layer map: %s\n", Shown(request_.WriteLayerMap).c_str());
   return true;
 }
 
@@ -313,7 +352,7 @@ int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) 
       status = ExitFailed;
       continue;
     }
-    if (!request_.Quiet) std::printf("Document: %s\n", output.c_str());
+    if (!request_.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
   }
   if (!request_.WriteLayerMap.empty() && accepted && !WriteMapping(result) && status == ExitImported)
     status = ExitFailed;

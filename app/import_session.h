@@ -5,6 +5,7 @@
 // exit status.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ constexpr int ExitModule = 3;  // the importer module could not be loaded
 
 // What the importer's names hold: a short string of 255 characters.
 constexpr size_t MaxFileName = 255;
+// Larger design files are refused before they are read: the largest real
+// designs are about 1 MB, and the loader keeps every record in memory.
+constexpr int64_t DefaultMaxFileSize = int64_t{256} << 20;
 
 struct SessionRequest {
   std::string File;    // empty with Pick: the command asks for it
@@ -35,6 +39,7 @@ struct SessionRequest {
   bool JsonReport = false;    // BOARD.report.json beside the report
   std::string WriteLayerMap;  // the mapping the dialog closed with, as JSON
   std::vector<std::string> Components;  // footprints alone, each into a library of its own
+  int64_t MaxFileSize = DefaultMaxFileSize;  // 0: no limit
 };
 
 // What the dialogs' player tells the session after the command has run.
@@ -42,7 +47,13 @@ struct DialogOutcome {
   std::string Status;               // the result dialog's status line; empty: not shown
   std::vector<std::string> Faults;  // choices the dialog could not take
   LayerMapping Mapping;             // the layer grid the dialog closed with OK
+  bool ReportFailed = false;        // an error box said the report could not be written
+  bool Refused = false;             // the file chosen in the file dialog was refused
 };
+
+// A name as this program prints it on a line of its own: a control
+// character (a line break would start another line) shows as "?".
+std::string Shown(const std::string& text);
 
 // The document FILE gives: its folder and base name with ".PcbDoc.json",
 // for a library ".PcbLib.json".
@@ -54,8 +65,12 @@ bool IsLibraryFile(const std::string& file);
 std::string ReportPathFor(const std::string& file, const std::string& output,
                           const std::string& ending = "rpt");
 
-// FILE must exist and fit into the importer's file names; false with a message.
+// FILE must exist, be a file this program can open and fit into the
+// importer's file names; false with a message naming the file and the
+// system's reason.
 bool CheckInputFile(const std::string& file, std::string& error);
+// A design file larger than limit (0: none) is refused before anything reads it.
+bool CheckFileSize(const std::string& file, int64_t limit, std::string& error);
 
 class ImportSession {
  public:

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/platform.h"
+
 namespace orcad_import {
 
 namespace {
@@ -182,12 +184,9 @@ std::string LayerMapText(const std::vector<std::pair<std::string, std::string>>&
 bool WriteLayerMapFile(const std::string& path,
                        const std::vector<std::pair<std::string, std::string>>& pairs,
                        std::string& error) {
-  const std::string text = LayerMapText(pairs);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + path;
+  std::string reason;
+  if (!platform::ReplaceFileContent(path, LayerMapText(pairs), &reason)) {
+    error = "cannot write " + path + ": " + reason;
     return false;
   }
   return true;

@@ -1,7 +1,10 @@
 // orcad-import: the command-line host. It stands in for the Tarsel client and
 // PCB editor, loads the OrcadLayoutImporter module and drives it as the host's
 // commands would; its options stand for what a person does in the dialogs.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -14,6 +17,7 @@
 #include "app/gui_main.h"
 #include "app/import_session.h"
 #include "host/client/tarsel_client.h"
+#include "platform/platform.h"
 #include "platform/presenter.h"
 #include "tarsel/clientapi.h"
 
@@ -26,7 +30,7 @@ namespace {
 void PrintTextDocument(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "orcad-import: cannot show %s\n", path.c_str());
+    std::fprintf(stderr, "orcad-import: cannot show %s: %s\n", Shown(path).c_str(), std::strerror(errno));
     return;
   }
   std::fflush(stdout);
@@ -47,7 +51,7 @@ int RunRecognise(const Options& options) {
   }
   tarsel::ShortString name(options.File());
   bool recognised = module.RecognisedPCBFile(&name) != 0;
-  std::printf("%s: %s\n", options.File().c_str(),
+  std::printf("%s: %s\n", Shown(options.File()).c_str(),
               recognised ? "recognised as an OrCAD Layout design" : "not an OrCAD Layout design");
   return recognised ? ExitRecognised : ExitNotRecognised;
 }
@@ -66,12 +70,27 @@ class TerminalDialogScript : public DialogScript {
     if (!std::getline(std::cin, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return false;
+    std::string error;
+    if (!CheckFileSize(line, MaxFileSize, error)) {
+      std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+      Refused = true;
+      return false;
+    }
     path = line;
     if (OnChosen) OnChosen(line);
     return true;
   }
   std::function<void(const std::string&)> OnChosen;
+  int64_t MaxFileSize = 0;
+  bool Refused = false;  // a chosen file was larger than MaxFileSize
 };
+
+// Whether an error box said that the report could not be written.
+bool ReportFailed(const DialogScript& script) {
+  for (const auto& message : script.Messages())
+    if (message.Text.rfind(ReportWriteFailedText, 0) == 0) return true;
+  return false;
+}
 
 int RunImport(const Options& options) {
   ImportSession session({.File = options.File(),
@@ -82,10 +101,13 @@ int RunImport(const Options& options) {
                          .Quiet = options.Quiet,
                          .JsonReport = options.JsonReport,
                          .WriteLayerMap = options.WriteLayerMap,
-                         .Components = options.Components});
+                         .Components = options.Components,
+                         .MaxFileSize = options.MaxFileSize});
   if (const int status = session.Prepare(); status != ExitImported) return status;
 
   TerminalDialogScript script(options.Choices);
+  script.MaxFileSize = options.MaxFileSize;
+  script.MaxFileSize = options.MaxFileSize;
   script.OnStatus = [](const std::string& status) {
     std::printf("%s\n", status.c_str());
     std::fflush(stdout);
@@ -95,13 +117,28 @@ int RunImport(const Options& options) {
   };
   script.OnChosen = [&](const std::string& chosen) { session.FileChosen(chosen); };
   return session.Run(script, [&] {
-    return DialogOutcome{script.StatusLine(), script.Faults(), script.Mapping()};
+    return DialogOutcome{script.StatusLine(), script.Faults(), script.Mapping(), ReportFailed(script),
+                         script.Refused};
   });
+}
+
+// A save stopped by a signal leaves no temporary file beside its target
+// (the target itself keeps what it held).
+void StopOnSignal(int signal) {
+  platform::RemovePendingReplacements();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
 }
 
 }  // namespace
 
 int Main(int argc, char** argv) {
+#ifdef SIGHUP
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, StopOnSignal);
+#else
+  for (int signal : {SIGINT, SIGTERM}) std::signal(signal, StopOnSignal);
+#endif
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, StopOnSignal);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (WantsGui(args)) return RunGui(argc, argv);
   Options options;

@@ -84,6 +84,8 @@ void BindClientApi() {
 
 tarsel::IClient* Client() { return TheClient; }
 
+void SetClient(tarsel::IClient* client) { TheClient = client; }
+
 bool ClientExistSpecific(const std::string& path) {
   return ClientApi.ClientAPI_ExistSpecific(path.c_str()) != 0;
 }

@@ -14,6 +14,9 @@
 void BindClientApi();
 // The kept client object; nil without a client.
 tarsel::IClient* Client();
+// Makes client the kept client object (the server module's creation stores
+// the client the host gave its factory).
+void SetClient(tarsel::IClient* client);
 
 // The client functions; a missing one answers false or an empty text.
 bool ClientExistSpecific(const std::string& path);

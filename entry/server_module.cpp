@@ -65,7 +65,8 @@ constexpr LoadCommand LibraryCommand = {
     "PCBLib", "Could not create new library\rShutdown server and try again", true};
 
 // Asks for a file through the client's file dialog; the answer replaces
-// fileName only when the dialog's Result is exactly "True".
+// fileName only when the dialog's Result is exactly "True" and it gives a
+// Path. A reply without a path (or with an empty one) counts as a cancel.
 void AskForFile(const LoadCommand& command, std::string& fileName) {
   // The name is set as a parameter value, so that a "|" in it cannot add
   // parameters of its own to the dialog.
@@ -77,20 +78,15 @@ void AskForFile(const LoadCommand& command, std::string& fileName) {
   const std::string reply(buffer.data(), strnlen(buffer.data(), buffer.size()));
   std::string result, path;
   if (GetParameter(reply, "Result", result) && result == "True" &&
-      GetParameter(reply, "Path", path))
+      GetParameter(reply, "Path", path) && !path.empty())
     fileName = path;
-}
-
-tarsel::IClient* CommandClient() {
-  if (ServerModule && ServerModule->GetClient()) return ServerModule->GetClient();
-  return Client();
 }
 
 void RunLoadCommand(const LoadCommand& command, const char* parameters) {
   ReleaseTargetDocument();
   TargetBoard = nullptr;
 
-  tarsel::IClient* client = CommandClient();
+  tarsel::IClient* client = Client();
   if (client == nullptr || !client->IsServerAvailable("PCB")) return;
   BindPcbApi();
 
@@ -211,6 +207,9 @@ int32_t TProcessControl::QueryInterface(const tarsel::Guid& iid, void** object) 
 
 TServerModule::TServerModule(tarsel::IClient* client, std::string name)
     : client_(client), name_(std::move(name)) {
+  // The factory's client serves the whole module: the file dialog, the
+  // report's folder, opening the report and the dialogs' parent.
+  SetClient(client);
   ServerModule = this;
 }
 

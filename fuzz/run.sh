@@ -39,6 +39,12 @@ fi
   -rss_limit_mb=4096 -artifact_prefix="$build/artifacts/load-" -print_final_stats=1
 "$build/bin/orcad_report_fuzzer" "$build/corpus-report" -max_total_time="$seconds" -max_len=4096 \
   -artifact_prefix="$build/artifacts/report-" -print_final_stats=1
-"$build/bin/orcad_import_fuzzer" "$build/corpus-import" -max_total_time="$seconds" -max_len=16384 \
+"$build/bin/orcad_import_fuzzer" "$build/corpus-import" "${extra[@]}" -max_total_time="$seconds" -max_len=16384 \
   -rss_limit_mb=4096 -timeout=30 -artifact_prefix="$build/artifacts/import-" -print_final_stats=1
+# The whole import once on every real design as it stands (the runs above
+# see only their first 16 KB).
+if [ -d "${seeds:-}" ] && [ -n "$(ls -A "$seeds")" ]; then
+  "$build/bin/orcad_import_fuzzer" "$seeds"/* -rss_limit_mb=4096 -timeout=60 \
+    -artifact_prefix="$build/artifacts/import-real-"
+fi
 echo "fuzz: no crash, leak or sanitizer report"

@@ -65,32 +65,64 @@ std::string SettingsFilePath() {
          SettingsFileTitle;
 }
 
-std::string SettingsFileName() {
+namespace {
+
+// Makes folder and every missing folder above it; false, with the reason,
+// when one cannot be made.
+bool MakeFolderPath(const std::string& folder, std::string* error) {
+  for (size_t at = folder.find(platform::PathSeparator, 1);; at = folder.find(platform::PathSeparator, at + 1)) {
+    const std::string part = at == std::string::npos ? folder : folder.substr(0, at);
+    if (!part.empty() && !platform::DirectoryExists(part) && !platform::CreateDirectory(part)) {
+      if (error) *error = "cannot make the folder " + part;
+      return false;
+    }
+    if (at == std::string::npos) return true;
+  }
+}
+
+}  // namespace
+
+std::string SettingsFileName(std::string* error) {
   const std::string sep(1, platform::PathSeparator);
-  const std::string folder = platform::SpecialFolderPath(platform::AppDataFolder) + sep + SettingsFolderName;
+  const std::string appData = platform::SpecialFolderPath(platform::AppDataFolder);
+  const std::string folder = appData + sep + SettingsFolderName;
   const std::string path = folder + sep + SettingsFileTitle;
-  if (path.size() > MaxSettingsPathLength) return {};
-  if (!platform::DirectoryExists(folder)) platform::CreateDirectory(folder);
+  if (path.size() > MaxSettingsPathLength) {
+    if (error) *error = "the path is longer than 255 characters";
+    return {};
+  }
+  if (appData.empty()) {
+    if (error) *error = "there is no application-data folder";
+    return {};
+  }
+  // The whole path is made: a new account may not have its application-data
+  // folder yet.
+  if (!platform::DirectoryExists(folder)) MakeFolderPath(folder, error);
   return path;
 }
 
-std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written) {
+std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written, std::string* error) {
   auto mapping = std::make_unique<TLayerMapping>();
-  const std::string file = SettingsFileName();
-  bool allWritten = !file.empty();
+  std::vector<std::pair<std::string, std::string>> keys;
   for (const auto& pair : DefaultLayerPairs) {
     mapping->Add(pair.Name, pair.Layer);
-    if (!file.empty() &&
-        !platform::WriteProfileString(file, LayerSection, pair.Name, LayerToDisplayName(pair.Layer)))
-      allWritten = false;
+    keys.emplace_back(pair.Name, LayerToDisplayName(pair.Layer));
   }
+  // All 32 keys in one write: a reader at the same time finds no file or
+  // the whole table, never a part of it.
+  std::string reason;
+  const std::string file = SettingsFileName(&reason);
+  const bool allWritten =
+      !file.empty() && platform::WriteProfileSection(file, LayerSection, keys, &reason);
   if (written) *written = allWritten;
+  if (error) *error = allWritten ? std::string() : reason;
   return mapping;
 }
 
-std::unique_ptr<TLayerMapping> LoadLayerMapping() {
+std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError) {
+  if (writeError) writeError->clear();
   const std::string file = SettingsFileName();
-  if (file.empty() || !platform::FileExists(file)) return BuildDefaultLayerMapping();
+  if (file.empty() || !platform::FileExists(file)) return BuildDefaultLayerMapping(nullptr, writeError);
   auto mapping = std::make_unique<TLayerMapping>();
   for (const std::string& key : platform::ReadProfileKeys(file, LayerSection)) {
     const std::string value =
@@ -109,7 +141,7 @@ bool IsStorableLayerName(std::string_view name) {
 
 TSaveLayerMappingResult SaveLayerMapping(const TOrcadPCB& design, const TLayerMap& layerMap) {
   TSaveLayerMappingResult result;
-  const std::string file = SettingsFileName();
+  std::vector<std::pair<std::string, std::string>> keys;
   const int count = std::min(static_cast<int>(design.Layers.size()), LayerMapSize);
   for (int i = 0; i < count; ++i) {
     const uint8_t layer = layerMap[static_cast<size_t>(i)];
@@ -121,11 +153,13 @@ TSaveLayerMappingResult SaveLayerMapping(const TOrcadPCB& design, const TLayerMa
       result.Skipped.push_back(name);
       continue;
     }
-    if (file.empty() || !platform::WriteProfileString(file, LayerSection, name, value)) {
-      result.Written = false;
-      break;
-    }
+    keys.emplace_back(name, value);
   }
+  if (keys.empty()) return result;
+  // One new file with every key merged into what the file holds.
+  const std::string file = SettingsFileName(&result.Error);
+  if (file.empty() || !platform::WriteProfileSection(file, LayerSection, keys, &result.Error))
+    result.Written = false;
   return result;
 }
 

@@ -60,23 +60,26 @@ inline constexpr const char LayerSection[] = "Layer";
 constexpr size_t MaxSettingsPathLength = 255;
 
 // The application-data folder + "/Quenary/Kestrune.ini", creating the folder
-// "Quenary" (that one level) when it is missing. A path longer than 255
+// "Quenary" and every missing folder above it. A path longer than 255
 // characters is not cut to some other file's name: the answer is then empty
-// and the settings file counts as missing and unwritable.
-std::string SettingsFileName();
+// and the settings file counts as missing and unwritable. error (when given)
+// says why an answer is empty or a folder could not be made.
+std::string SettingsFileName(std::string* error = nullptr);
 // The same path uncut (for messages); creates nothing.
 std::string SettingsFilePath();
 
-// A new mapping of the 32 built-in pairs; each pair is written to the
-// settings file as it goes. A failed write does not stop it: the caller
-// gets the pairs all the same, and written (when given) says whether every
-// pair reached the file.
-std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written = nullptr);
+// A new mapping of the 32 built-in pairs, written to the settings file in
+// one step (merged into what it holds). A failed write does not stop it: the
+// caller gets the pairs all the same, written (when given) says whether they
+// reached the file and error (when given) why not.
+std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written = nullptr,
+                                                        std::string* error = nullptr);
 
 // The mapping the settings file holds (its keys of section "Layer" in file
 // order), or the built-in defaults, written to a new file, when there is no
-// file. A value that is not a display name gives 0.
-std::unique_ptr<TLayerMapping> LoadLayerMapping();
+// file. A value that is not a display name gives 0. writeError (when given)
+// is set to the reason when the defaults could not be written, else cleared.
+std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError = nullptr);
 
 // Whether a layer name can be a key of the settings file and read back as
 // the same key: not empty, no "=", line break or NUL, not starting with "["
@@ -84,7 +87,8 @@ std::unique_ptr<TLayerMapping> LoadLayerMapping();
 bool IsStorableLayerName(std::string_view name);
 
 struct TSaveLayerMappingResult {
-  bool Written = true;                // every write that was tried succeeded
+  bool Written = true;                // the keys reached the file (or there were none)
+  std::string Error;                  // why not, when they did not
   std::vector<std::string> Skipped;   // names left out: not storable as keys
 };
 
@@ -92,7 +96,7 @@ struct TSaveLayerMappingResult {
 // entry is not 0, value = the entry's display name. Layers mapped to 0 are
 // not written, so "Not Imported" is never stored and the file keeps its old
 // value for them. Names that IsStorableLayerName refuses are skipped and
-// listed. Stops at the first failed write.
+// listed. Every key is written in one step, merged into what the file holds.
 TSaveLayerMappingResult SaveLayerMapping(const TOrcadPCB& design, const TLayerMap& layerMap);
 
 // Board units from the DB record's UnitCode: 0 (metric) for 4, 5 and 6,

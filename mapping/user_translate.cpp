@@ -365,7 +365,11 @@ void TTranslateDialog::SetFileNameLabel(const std::string& path) {
 // --- creation ----------------------------------------------------------------------
 
 void TTranslateDialog::FillMappingGrid() {
-  mapping_ = LoadLayerMapping();
+  std::string writeError;
+  mapping_ = LoadLayerMapping(&writeError);
+  // The built-in table serves this import all the same.
+  if (!writeError.empty())
+    ShowError("Unable to write to " + SettingsFilePath() + ": " + writeError);
 
   StringGrid& grid = *StringGridAssociations;
   const int count = DesignLayerCount();
@@ -588,7 +592,7 @@ void TTranslateDialog::ButtonResetDefaultsClick(Component&) { FillMappingGrid();
 void TTranslateDialog::ButtonSaveDefaultsClick(Component&) {
   if (!design_) return;
   const TSaveLayerMappingResult result = SaveLayerMapping(*design_, LayerMap);
-  if (!result.Written) ShowError(CutTo255("Unable to write to " + SettingsFilePath()));
+  if (!result.Written) ShowError("Unable to write to " + SettingsFilePath() + ": " + result.Error);
   if (!result.Skipped.empty()) {
     std::string names;
     for (const std::string& name : result.Skipped) names += (names.empty() ? "" : ", ") + Printable(name);

@@ -134,8 +134,9 @@ std::string WithoutTrailingSeparators(std::string path) {
 // empty text, as a failed folder query does.
 std::string SpecialFolderPath(int folder) {
   if (folder != AppDataFolder) return std::string();
+  // A relative XDG_CONFIG_HOME is ignored, as the XDG rule says.
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && *config != '\0') return WithoutTrailingSeparators(config);
+  if (config != nullptr && *config == PathSeparator) return WithoutTrailingSeparators(config);
   std::string home = HomeFolder();
   if (home.empty()) return std::string();
   while (!home.empty() && home.back() == PathSeparator) home.pop_back();

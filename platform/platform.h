@@ -33,8 +33,8 @@ bool DirectoryExists(const std::string& path);
 bool CreateDirectory(const std::string& path);  // one level; true when it exists afterwards
 
 // Special folder 26, the per-user application-data folder: on Windows the
-// shell's folder of that number, elsewhere $XDG_CONFIG_HOME, else
-// $HOME/.config. No trailing separator.
+// shell's folder of that number, elsewhere $XDG_CONFIG_HOME when it is an
+// absolute path, else $HOME/.config. No trailing separator.
 constexpr int AppDataFolder = 26;
 std::string SpecialFolderPath(int folder);
 #if defined(_WIN32)
@@ -42,6 +42,30 @@ constexpr char PathSeparator = '\\';
 #else
 constexpr char PathSeparator = '/';
 #endif
+
+// --- whole files replaced in one step -----------------------------------------
+// A new content for a file is written to a temporary file in the same folder
+// ("NAME.~PID-N"), flushed to the disk and renamed over the file only when it
+// is complete: a reader sees the old content or the new one, never a part.
+// When anything fails the temporary file is removed and the old file stays as
+// it was. A symbolic link keeps pointing at its target, which is replaced; an
+// existing file keeps its permissions. error (when given) receives the
+// system's reason, such as "No space left on device".
+class FileReplacement;
+// Starts the replacement of path; nullptr when no temporary file can be made.
+FileReplacement* BeginFileReplacement(const std::string& path, std::string* error);
+// Appends bytes to the new content; false once a write has failed.
+bool WriteFileReplacement(FileReplacement* file, const void* data, size_t size);
+// Flushes the new content and renames it into place; on any failure removes
+// the temporary file instead. Frees file in either case.
+bool CommitFileReplacement(FileReplacement* file, std::string* error);
+// Removes the temporary file and frees file; the old file stays.
+void AbandonFileReplacement(FileReplacement* file);
+// The whole replacement in one call.
+bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error);
+// Removes the temporary files of every replacement in progress. Safe to call
+// from a signal handler, so that a program stopped by a signal leaves none.
+void RemovePendingReplacements();
 
 // --- profile (INI) files -----------------------------------------------------
 // Semantics of the Windows profile functions: section and key names match
@@ -58,9 +82,13 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 // Writes a key; false when the file cannot be written.
 bool WriteProfileString(const std::string& file, const std::string& section,
                         const std::string& key, const std::string& value);
-// Writes several keys of one section at once: each key replaces its value in
-// place or is appended, other keys and sections stay as they are. False, with
-// the reason in *error when error is not nil, when the file cannot be written.
+// Writes keys of one section in one step: what the file holds is read, every
+// key is set as WriteProfileString sets it (in the order given; other keys
+// and sections stay as they are), and the whole new file replaces the old
+// one in one rename. An advisory lock on "FILE.lock" is held from the read to
+// the rename, so two writers at once cannot lose each other's keys. Nothing
+// is written when a key or value is refused. error (when given) receives the
+// reason of a failure.
 bool WriteProfileSection(const std::string& file, const std::string& section,
                          const std::vector<std::pair<std::string, std::string>>& keys,
                          std::string* error);

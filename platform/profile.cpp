@@ -28,18 +28,21 @@
 //   section goes at the end of the file; a missing file is created. Every
 //   other line is written back unchanged; lines end in "\r\n".
 // - The new content goes to a temporary file in the same folder that then
-//   replaces the old one, so a failed write leaves the file as it was.
+//   replaces the old one in one rename, so a failed write leaves the file as
+//   it was and a reader never sees half a file. Writers hold an advisory lock
+//   on "FILE.lock" from their read to their rename.
 // - Text that a profile line cannot hold back (line breaks anywhere, "=" in
 //   a key, "]" in a section name, an empty key) is refused: the write fails
 //   rather than storing something that reads back differently.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,7 +117,9 @@ LoadResult ReadWholeFile(const std::string& path, std::string& content) {
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Failed;
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int failure = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = failure;
     return LoadResult::Failed;
   }
   char buffer[65536];
@@ -185,53 +190,6 @@ std::string CutToValueLimit(std::string value) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-// The file that a write replaces: the target of a symbolic link, so that the
-// link itself survives.
-std::string WriteTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      std::string target = real;
-      ::free(real);
-      return target;
-    }
-  }
-  return path;
-}
-
-bool WriteAll(int fd, const std::string& content) {
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReplaceFile(const std::string& path, const std::string& content) {
-  static std::atomic<unsigned> counter{0};
-  std::string target = WriteTarget(path);
-  struct stat old;
-  bool existed = ::stat(target.c_str(), &old) == 0;
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, content);
-  if (ok && existed) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
-
 }  // namespace
 
 std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section) {
@@ -268,20 +226,18 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
   return CutToValueLimit(std::string(given));
 }
 
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& given) {
-  std::string_view sectionName = Trim(section);
-  std::string_view keyName = Trim(key);
-  const std::string value(Trim(given));
-  if (file.empty() || keyName.empty() || HasLineBreak(sectionName) || HasLineBreak(keyName) ||
-      HasLineBreak(value) || sectionName.find(']') != std::string_view::npos ||
-      keyName.find('=') != std::string_view::npos || keyName.front() == '[' ||
-      keyName.front() == ';')
-    return false;
+namespace {
 
-  ProfileLines lines;
-  if (LoadProfile(file, lines) == LoadResult::Failed) return false;
+// Whether a key and its value can stand on a profile line and read back the same.
+bool Storable(std::string_view sectionName, std::string_view keyName, const std::string& value) {
+  return !keyName.empty() && !HasLineBreak(sectionName) && !HasLineBreak(keyName) &&
+         !HasLineBreak(value) && sectionName.find(']') == std::string_view::npos &&
+         keyName.find('=') == std::string_view::npos && keyName.front() != '[' &&
+         keyName.front() != ';';
+}
 
+void SetKey(ProfileLines& lines, std::string_view sectionName, std::string_view keyName,
+            const std::string& value) {
   size_t header = FindSection(lines, sectionName);
   if (header == std::string::npos) {
     lines.push_back(ParseLine("[" + std::string(sectionName) + "]", true));
@@ -298,13 +254,74 @@ bool WriteProfileString(const std::string& file, const std::string& section,
     lines.insert(lines.begin() + static_cast<ptrdiff_t>(insert),
                  ParseLine(std::string(keyName) + "=" + value, true));
   }
+}
+
+// An advisory lock on "FILE.lock", held while the object lives.
+class ProfileLock {
+ public:
+  explicit ProfileLock(const std::string& file) {
+    const std::string path = file + ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      break;
+    }
+  }
+  ~ProfileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  ProfileLock(const ProfileLock&) = delete;
+  ProfileLock& operator=(const ProfileLock&) = delete;
+  int Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace
+
+bool WriteProfileSection(const std::string& file, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& keys,
+                         std::string* error) {
+  auto fail = [&](const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  if (file.empty()) return fail(std::strerror(ENOENT));
+  std::string_view sectionName = Trim(section);
+  for (const auto& [key, value] : keys)
+    if (!Storable(sectionName, Trim(key), std::string(Trim(value))))
+      return fail("the key \"" + key + "\" cannot be stored in a profile file");
+
+  struct stat st;
+  if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+  ProfileLock lock(file);
+  if (lock.Error() != 0) return fail(std::strerror(lock.Error()));
+  ProfileLines lines;
+  errno = 0;
+  if (LoadProfile(file, lines) == LoadResult::Failed)
+    return fail(std::strerror(errno != 0 ? errno : EIO));
+  // Values are stored without the blanks around them, as Windows stores them.
+  for (const auto& [key, value] : keys)
+    SetKey(lines, sectionName, Trim(key), std::string(Trim(value)));
 
   std::string content;
   for (const ProfileLine& line : lines) {
     content += line.text;
     content += "\r\n";
   }
-  return ReplaceFile(file, content);
+  return ReplaceFileContent(file, content, error);
+}
+
+bool WriteProfileString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value) {
+  return WriteProfileSection(file, section, {{key, value}}, nullptr);
 }
 
 }  // namespace platform

@@ -1,5 +1,3 @@
-#include <fstream>
-
 #include "client/client.h"
 #include "platform/platform.h"
 #include "report/report_manager.h"
@@ -29,6 +27,16 @@ void AddCountedList(std::vector<std::string>& lines, const std::string& heading,
   lines.push_back(heading + " : " + std::to_string(count));
   AddList(lines, list, level);
   lines.push_back("");
+}
+
+// A line of the file as a reader sees it: a control character (a line
+// break, above all, which would start a line of its own) in a name from the
+// design or in the file name is shown as "?". Every other byte stays.
+void AppendShown(std::string& text, const std::string& line) {
+  for (char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
 }
 
 }  // namespace
@@ -69,16 +77,22 @@ void TReportManager::WriteReport() {
   // A file the client cannot bind, or that cannot be written, leaves
   // ReportFileName empty: the driver then has nothing to open.
   std::string target = VfsAssignFile(path);
-  if (target.empty()) return;
+  if (target.empty()) {
+    ShowError(ReportWriteFailedText + path + ": the client gives no file for it");
+    return;
+  }
   std::string text;
   for (const std::string& line : ReportLines()) {
-    text += line;
+    AppendShown(text, line);
     text += "\r\n";
   }
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) return;
+  // The whole report replaces an older one in one step, or not at all.
+  std::string error;
+  if (!platform::ReplaceFileContent(target, text, &error)) {
+    // Said at once: the result dialog has no word for it, and an older
+    // report of that name may still be there.
+    ShowError(ReportWriteFailedText + path + ": " + error);
+    return;
+  }
   ReportFileName = path;
 }

@@ -2,10 +2,10 @@
 // entry of the six lists is written with its list, kind and level, whatever
 // the levels chosen; the text report is not affected.
 #include <cstdio>
-#include <fstream>
 
 #include "client/client.h"
 #include "pcbmodel/layers.h"
+#include "platform/platform.h"
 #include "report/report_manager.h"
 
 namespace {
@@ -84,9 +84,6 @@ std::string TReportManager::JsonReportText(const std::string& status) const {
 bool TReportManager::WriteJsonReport(const std::string& status) const {
   const std::string target = VfsAssignFile(ReportPath("report.json"));
   if (target.empty()) return false;
-  const std::string text = JsonReportText(status);
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return static_cast<bool>(out);
+  std::string error;
+  return platform::ReplaceFileContent(target, JsonReportText(status), &error);
 }

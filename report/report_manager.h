@@ -45,6 +45,10 @@ class TReportMessageList {
   int16_t CurrentKind = -1;    // stamped on the entries added next
 };
 
+// The start of the error box shown when the report cannot be written; the
+// path and the system's reason follow.
+inline constexpr const char ReportWriteFailedText[] = "Unable to write the report ";
+
 class TReportManager : public tarsel::TObject {
  public:
   TReportManager();
@@ -115,7 +119,9 @@ class TReportManager : public tarsel::TObject {
   // --- the file ---
   // Writes the report beside the host's current document and sets
   // ReportFileName; writes nothing when all six levels are 0. When the file
-  // cannot be bound or written, ReportFileName stays empty.
+  // cannot be bound or written, ReportFileName stays empty, an older report
+  // of that name stays as it was, and an error box says why (its text starts
+  // with ReportWriteFailedText).
   void WriteReport();
   // The report's lines as WriteReport writes them (without line ends).
   std::vector<std::string> ReportLines() const;

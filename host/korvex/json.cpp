@@ -612,14 +612,8 @@ bool SaveJson(const Document* document, const std::string& path, std::string* er
     if (error) *error = "no document";
     return false;
   }
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) DocumentWriter(*document, &f).Run();
-  f.close();
-  if (!f) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return WriteDocumentFile(
+      path, [&](std::ostream& out) { DocumentWriter(*document, &out).Run(); }, error);
 }
 
 }  // namespace korvex

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <numbers>
+#include <ostream>
+#include <streambuf>
+
+#include "platform/platform.h"
 
 namespace korvex {
 
@@ -556,15 +561,64 @@ void FreeDocument(Document* d) {
              docs.end());
 }
 
-bool WriteDocumentText(const std::string& text, const std::string& path, std::string* error) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  f.close();
-  if (!f) {
-    if (error) *error = "cannot write " + path;
+namespace {
+
+// A stream buffer whose bytes go to a platform file replacement.
+class ReplacementBuffer : public std::streambuf {
+ public:
+  explicit ReplacementBuffer(platform::FileReplacement* file) : file_(file) {
+    setp(buffer_, buffer_ + sizeof buffer_);
+  }
+  bool Failed() const { return failed_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    const size_t size = static_cast<size_t>(pptr() - pbase());
+    if (size > 0 && !failed_ && !platform::WriteFileReplacement(file_, pbase(), size)) failed_ = true;
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return !failed_;
+  }
+
+  platform::FileReplacement* file_;
+  char buffer_[64 * 1024];
+  bool failed_ = false;
+};
+
+}  // namespace
+
+bool WriteDocumentFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                       std::string* error) {
+  platform::FileReplacement* file = platform::BeginFileReplacement(path, error);
+  if (!file) return false;
+  auto buffer = std::make_unique<ReplacementBuffer>(file);
+  std::ostream out(buffer.get());
+  write(out);
+  out.flush();
+  // The write failed when the buffer failed, or when the stream (its
+  // caller's formatting) did; the commit then gives the system's reason.
+  if (!out && !buffer->Failed()) {
+    platform::AbandonFileReplacement(file);
+    if (error) *error = "the document could not be put into words";
     return false;
   }
-  return true;
+  return platform::CommitFileReplacement(file, error);
+}
+
+bool WriteDocumentText(const std::string& text, const std::string& path, std::string* error) {
+  return WriteDocumentFile(
+      path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); },
+      error);
 }
 
 }  // namespace korvex

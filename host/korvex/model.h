@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -353,8 +355,13 @@ Box BoundsOf(const Object& o);
 Document* NewDocument(DocumentKind kind, const std::string& fileName);
 void FreeDocument(Document* d);
 Component* CreateLibraryComponent(Document* d, const std::string& name);
-// A saved document's text as the whole file at path; false, with *error set,
-// when it cannot be written.
+// A saved document's file: write puts the content on the stream, which goes
+// to a temporary file beside path that replaces path only when complete. A
+// failed or interrupted save leaves what path held before; false, with *error
+// set to the system's reason, when the file cannot be written.
+bool WriteDocumentFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+                       std::string* error);
+// A saved document's text as the whole file at path, as WriteDocumentFile.
 bool WriteDocumentText(const std::string& text, const std::string& path, std::string* error);
 
 // Progress bar.

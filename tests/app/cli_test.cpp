@@ -25,7 +25,15 @@ TEST_F(OrcadImport, AMissingFileIsAnError) {
   Outcome run = Start({"--recognise", file});
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Out, "");
-  EXPECT_NE(run.Err.find(file + ": no such file"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find(file + ": No such file or directory"), std::string::npos) << run.Err;
+  // A folder, and a name inside a file: the system's reason each time.
+  Outcome folderRun = Start({"--recognise", folder});
+  EXPECT_EQ(folderRun.Status, 2);
+  EXPECT_EQ(folderRun.Err, "orcad-import: " + folder + ": Is a directory\n");
+  const std::string plain = Write("plain", "x");
+  Outcome inside = Start({plain + "/B.MAX"});
+  EXPECT_EQ(inside.Status, 2);
+  EXPECT_EQ(inside.Err, "orcad-import: " + plain + "/B.MAX: Not a directory\n");
 }
 
 TEST_F(OrcadImport, APathTooLongForTheImporterIsRefused) {

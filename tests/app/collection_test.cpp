@@ -121,7 +121,7 @@ TEST_F(OrcadImportCollection, FilesNamedOnTheCommandLine) {
   const std::string missing = folder + "/GONE.MAX";
   Outcome run = Start({demo, library, missing, "-j2"});
   EXPECT_EQ(run.Status, 2) << "a missing file is the worst";
-  EXPECT_NE(run.Out.find(missing + ": refused (no such file)\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(missing + ": refused (No such file or directory)\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find(demo + ": imported\n"), std::string::npos) << run.Out;
   // DEMO.MAX and DEMO.LLB would write the same report: the second is refused.
   EXPECT_NE(run.Out.find(library + ": refused (its outputs would overwrite those of " + demo + ")"),

@@ -93,7 +93,7 @@ TEST_F(OrcadImportBoard, AFileTheImporterDoesNotRecogniseIsAUsageError) {
   EXPECT_FALSE(Exists(folder + "/NOTES.rpt"));
   Outcome missing = Start({folder + "/ABSENT.MAX"});
   EXPECT_EQ(missing.Status, 2);
-  EXPECT_NE(missing.Err.find("no such file"), std::string::npos);
+  EXPECT_NE(missing.Err.find(folder + "/ABSENT.MAX: No such file or directory"), std::string::npos);
 }
 
 TEST_F(OrcadImportBoard, CancelFailsAndTheReportSaysSo) {

@@ -38,8 +38,11 @@ def text_report_from(report):
     """The text report's lines after its title block, made from the JSON."""
     levels, lines = report["levels"], []
 
+    def shown(text):  # the text report shows control characters as "?"
+        return "".join("?" if ord(c) < 0x20 or ord(c) == 0x7F else c for c in text)
+
     def kept(name):
-        return [e["text"] for e in report["entries"]
+        return [shown(e["text"]) for e in report["entries"]
                 if e["list"] == name and e["level"] <= levels[name]]
 
     for name, heading in COUNTED:
@@ -78,7 +81,7 @@ def check(design, folder, args, expect_status):
         text = f.read().decode("latin-1").split("\r\n")
     if text[-1] == "":
         text.pop()
-    if text[1] != "PCB File : " + report["design"]:
+    if text[1] != "PCB File : " + "".join("?" if ord(c) < 0x20 else c for c in report["design"]):
         fail("%s: design %r against %r" % (design, report["design"], text[1]))
     if text[6:] != text_report_from(report):
         fail("%s: the text report is not the JSON entries filtered by the levels" % design)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/client.h"
+#include "client/client_binding.h"
 #include "entry/exports.h"
 #include "entry/module_state.h"
 #include "entry/server_module.h"
@@ -203,6 +204,32 @@ TEST_F(ServerTest, CancelledDialogImportsTheGivenFileWhenItExists) {
   ASSERT_TRUE(Launch(LayoutCommand, "FileName=" + given));
   EXPECT_EQ(DialogRuns().size(), 1u);
   ExpectBoardImported(given);
+}
+
+TEST_F(ServerTest, AReplyWithoutAPathIsACancel) {
+  const std::string given = WriteBoard("design.txt");
+  presenter->QueueFileAnswer(std::string());  // "Result=True|Path="
+  ASSERT_TRUE(Launch(LayoutCommand, "FileName=" + given));
+  EXPECT_EQ(DialogRuns().size(), 1u);
+  ExpectBoardImported(given);
+}
+
+// The client given to the factory is the one the whole module uses, also
+// when the module bound no client of its own at load.
+TEST_F(ServerTest, TheFactorysClientIsTheModulesClient) {
+  server->Release();
+  server = nullptr;
+  ResetClientApiToDefaults();
+  BindPcbApi();
+  ASSERT_EQ(Client(), nullptr);
+  ServerFactory(&server, tarsel_client::TheClient());
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(Client(), tarsel_client::TheClient());
+  const std::string chosen = WriteBoard("CHOSEN.MAX");
+  presenter->QueueFileAnswer(chosen);
+  ASSERT_TRUE(Launch(LayoutCommand, ""));
+  EXPECT_EQ(DialogRuns().size(), 1u) << "the file dialog through the factory's client";
+  EXPECT_EQ(Documents("PCB").size(), 1u);
 }
 
 TEST_F(ServerTest, CancelledDialogWithoutAFileDoesNothing) {

@@ -56,17 +56,29 @@ TEST(LayerMappingTest, LooksUpByNameWithoutCaseAndByLayerFirstPairWins) {
   EXPECT_EQ(mapping.FindByLayer(1), nullptr);
 }
 
-TEST(SettingsFileTest, PathIsInTheAppDataFolderAndCreatesOneFolderLevel) {
+TEST(SettingsFileTest, PathIsInTheAppDataFolderAndCreatesTheWholePath) {
   ConfigFolder config;
   ASSERT_FALSE(std::filesystem::exists(config.Folder()));
   EXPECT_EQ(SettingsFileName(), config.AppData() + "/Quenary/Kestrune.ini");
   EXPECT_TRUE(std::filesystem::is_directory(config.Folder()));
   EXPECT_FALSE(std::filesystem::exists(config.File()));  // the name alone writes nothing
 
-  // Only one level is made: a missing application-data folder stays missing.
+  // A missing application-data folder is made too, every level of it.
   ConfigFolder missing(config.Root() + "/not/there");
   EXPECT_EQ(SettingsFileName(), config.Root() + "/not/there/Quenary/Kestrune.ini");
-  EXPECT_FALSE(std::filesystem::exists(config.Root() + "/not"));
+  EXPECT_TRUE(std::filesystem::is_directory(config.Root() + "/not/there/Quenary"));
+  auto mapping = LoadLayerMapping();
+  EXPECT_EQ(platform::ReadProfileKeys(config.Root() + "/not/there/Quenary/Kestrune.ini", "Layer").size(), 32u);
+
+  // A file in the way: no folder, and the reason.
+  const std::string blocked = config.Root() + "/file";
+  std::FILE* f = std::fopen(blocked.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ConfigFolder underFile(blocked + "/cfg");
+  std::string error;
+  EXPECT_EQ(SettingsFileName(&error), blocked + "/cfg/Quenary/Kestrune.ini");
+  EXPECT_EQ(error, "cannot make the folder " + blocked);
 }
 
 TEST(SettingsFileTest, AnOverlongPathIsNeverCutToAnotherFile) {

@@ -465,16 +465,19 @@ TEST_F(TranslateDialogTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
   std::FILE* f = std::fopen(config.Folder().c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
+  // One box says so, naming the file and the system's reason.
   auto dialog = MakeDialog();
-  EXPECT_TRUE(presenter.Messages().empty());
+  ASSERT_EQ(presenter.Messages().size(), 1u);
+  EXPECT_EQ(presenter.Messages()[0].Caption, "Selvane Error");
+  EXPECT_EQ(presenter.Messages()[0].Text, "Unable to write to " + config.File() + ": Not a directory");
   EXPECT_EQ(dialog->StringGridAssociations->Cell(2, 1), "Top Layer");
   EXPECT_EQ(dialog->StoredMapping()->Count(), 32);
 
   Script().Click("ButtonSaveDefaults");
   EXPECT_EQ(dialog->ShowModal(), mrCancel);  // still open when the script ran out
-  ASSERT_EQ(presenter.Messages().size(), 1u);
-  EXPECT_EQ(presenter.Messages()[0].Caption, "Selvane Error");
-  EXPECT_EQ(presenter.Messages()[0].Text, "Unable to write to " + config.File());
+  ASSERT_EQ(presenter.Messages().size(), 2u);
+  EXPECT_EQ(presenter.Messages()[1].Caption, "Selvane Error");
+  EXPECT_EQ(presenter.Messages()[1].Text, "Unable to write to " + config.File() + ": Not a directory");
   EXPECT_NE(std::find(presenter.Log().begin(), presenter.Log().end(),
                       std::string(DialogCaption) + ": still open after its actions; closed with result 2"),
             presenter.Log().end());

@@ -1,8 +1,13 @@
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +159,8 @@ TEST(SpecialFolder, AppDataFollowsXdgConfigHomeThenHome) {
       {"/x/config", "/home/u", "/x/config"},
       {"/x/config/", "/home/u", "/x/config"},
       {"", "/home/u", "/home/u/.config"},
+      {"relative/config", "/home/u", "/home/u/.config"},
+      {"./config", "/home/u", "/home/u/.config"},
       {nullptr, "/home/u", "/home/u/.config"},
       {nullptr, "/home/u/", "/home/u/.config"},
       {nullptr, "/", "/.config"},
@@ -173,6 +180,89 @@ TEST(SpecialFolder, CreatesNothingAndKnowsNoOtherFolder) {
   EXPECT_EQ(platform::SpecialFolderPath(26), folder / "cfg");
   EXPECT_FALSE(platform::DirectoryExists(folder / "cfg"));
   EXPECT_EQ(platform::SpecialFolderPath(5), "");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileReplacement, TheNewContentAppearsOnlyWhenComplete) {
+  TempFolder folder;
+  const std::string file = folder / "doc.json";
+  WriteFile(file, "old");
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  std::string error;
+  platform::FileReplacement* replacement = platform::BeginFileReplacement(file, &error);
+  ASSERT_NE(replacement, nullptr) << error;
+  ASSERT_TRUE(platform::WriteFileReplacement(replacement, "new ", 4));
+  EXPECT_EQ(ReadFile(file), "old") << "nothing reaches the file before the commit";
+  ASSERT_EQ(Names(folder.Path()).size(), 2u) << "the temporary file beside it";
+  ASSERT_TRUE(platform::WriteFileReplacement(replacement, "content", 7));
+  ASSERT_TRUE(platform::CommitFileReplacement(replacement, &error)) << error;
+  EXPECT_EQ(ReadFile(file), "new content");
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"doc.json"});
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // Abandoned, or cleared as by a signal handler: the old file stays alone.
+  replacement = platform::BeginFileReplacement(file, &error);
+  ASSERT_NE(replacement, nullptr);
+  platform::WriteFileReplacement(replacement, "x", 1);
+  platform::AbandonFileReplacement(replacement);
+  EXPECT_EQ(ReadFile(file), "new content");
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"doc.json"});
+  replacement = platform::BeginFileReplacement(file, &error);
+  ASSERT_NE(replacement, nullptr);
+  platform::RemovePendingReplacements();
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"doc.json"});
+  EXPECT_FALSE(platform::CommitFileReplacement(replacement, &error));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(ReadFile(file), "new content");
+}
+
+TEST(FileReplacement, AWriteThatRunsOutOfSpaceKeepsTheOldFile) {
+  TempFolder folder;
+  const std::string file = folder / "doc.json";
+  WriteFile(file, "old");
+  // A file size limit makes the write fail part way, as a full disk does.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+  struct rlimit limit, saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  limit = saved;
+  limit.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::string error;
+  const bool written = platform::ReplaceFileContent(file, std::string(100, 'x'), &error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "File too large");
+  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"doc.json"});
+}
+
+TEST(FileReplacement, FailuresGiveTheSystemsReason) {
+  TempFolder folder;
+  std::string error;
+  EXPECT_FALSE(platform::ReplaceFileContent(folder / "missing/doc.json", "x", &error));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(platform::ReplaceFileContent(folder.Path(), "x", &error));
+  EXPECT_EQ(error, "Is a directory");
+  WriteFile(folder / "plain", "x");
+  EXPECT_FALSE(platform::ReplaceFileContent(folder / "plain/doc.json", "x", &error));
+  EXPECT_EQ(error, "Not a directory");
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"plain"});
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,7 +299,8 @@ TEST_F(ProfileTest, WriteThatRunsOutOfSpaceLeavesTheFileAsItWas) {
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadFile(file_), "[A]\nk=v\n");
   size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path())) ++entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+    entries += entry.path().extension() != ".lock";
   EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
 }
 
@@ -317,7 +321,9 @@ TEST_F(ProfileTest, WriteLeavesNoTemporaryFilesAndKeepsPermissions) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
     names.push_back(entry.path().filename().string());
-  EXPECT_THAT(names, ElementsAre("Kestrune.ini"));
+  // Beside the file only the writers' lock file.
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ElementsAre("Kestrune.ini", "Kestrune.ini.lock"));
   struct stat st;
   ASSERT_EQ(stat(file_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -347,6 +353,71 @@ TEST_F(ProfileTest, DefaultMappingRoundTrip) {
     EXPECT_EQ(Read("Layer", keys[i], "Not Imported"), pairs[i].second);
   }
   EXPECT_EQ(Read("layer", "CONN"), "Connect Layer");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileTest, ASectionIsWrittenWholeIntoWhatTheFileHolds) {
+  WriteFile(file_, "; kept\n[Other]\nx=1\n[Layer]\nTOP=Top Layer\n\n[Last]\ny=2\n");
+  std::string error;
+  ASSERT_TRUE(platform::WriteProfileSection(
+      file_, "layer", {{"top", "Mid Layer 1"}, {"GND", "Internal Plane 1"}, {"New", "Top Paste"}},
+      &error))
+      << error;
+  EXPECT_EQ(ReadFile(file_),
+            "; kept\r\n[Other]\r\nx=1\r\n[Layer]\r\nTOP=Mid Layer 1\r\nGND=Internal Plane 1\r\n"
+            "New=Top Paste\r\n\r\n[Last]\r\ny=2\r\n");
+
+  // One key that cannot be stored refuses the whole write.
+  EXPECT_FALSE(platform::WriteProfileSection(file_, "Layer", {{"A", "1"}, {"B=C", "2"}}, &error));
+  EXPECT_NE(error.find("B=C"), std::string::npos) << error;
+  EXPECT_THAT(Keys("Layer"), ElementsAre("TOP", "GND", "New"));
+
+  // A missing file is made with the section.
+  const std::string fresh = folder_ / "fresh.ini";
+  ASSERT_TRUE(platform::WriteProfileSection(fresh, "Layer", {{"TOP", "Top Layer"}}, nullptr));
+  EXPECT_EQ(ReadFile(fresh), "[Layer]\r\nTOP=Top Layer\r\n");
+}
+
+TEST_F(ProfileTest, AFailedSectionWriteGivesTheSystemsReason) {
+  const std::string file = folder_ / "plain";
+  WriteFile(file, "x");
+  std::string error;
+  EXPECT_FALSE(platform::WriteProfileSection(file + "/Kestrune.ini", "Layer", {{"TOP", "Top Layer"}},
+                                             &error));
+  EXPECT_EQ(error, "Not a directory");
+  EXPECT_FALSE(platform::WriteProfileSection(folder_.Path(), "Layer", {{"TOP", "Top Layer"}}, &error));
+  EXPECT_EQ(error, "Is a directory");
+}
+
+// Writers in separate processes, each adding its own keys one write at a
+// time: with the lock no read-modify-write of one loses another's key.
+TEST_F(ProfileTest, WritersAtOnceLoseNoKeys) {
+  constexpr int Writers = 4;
+  constexpr int KeysEach = 25;
+  std::vector<pid_t> children;
+  for (int w = 0; w < Writers; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int k = 0; k < KeysEach; ++k)
+        ok = Write("Layer", "W" + std::to_string(w) + "K" + std::to_string(k), "Top Layer") && ok;
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::vector<std::string> keys = Keys("Layer");
+  const std::set<std::string> unique(keys.begin(), keys.end());
+  EXPECT_EQ(keys.size(), static_cast<size_t>(Writers * KeysEach));
+  EXPECT_EQ(unique.size(), static_cast<size_t>(Writers * KeysEach));
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+// Whole files replaced in one step: a temporary file beside the target,
+// flushed and renamed over it when complete.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// The temporary files being written, for RemovePendingReplacements, which a
+// signal handler may call: fixed slots, no allocation, no lock.
+constexpr int PendingSlots = 16;
+constexpr size_t PendingPathRoom = 4096;
+struct PendingSlot {
+  std::atomic<bool> Used{false};
+  std::atomic<bool> Ready{false};
+  char Path[PendingPathRoom];
+};
+PendingSlot Pending[PendingSlots];
+
+int ClaimSlot(const std::string& path) {
+  if (path.size() >= PendingPathRoom) return -1;
+  for (int i = 0; i < PendingSlots; ++i) {
+    bool expected = false;
+    if (!Pending[i].Used.compare_exchange_strong(expected, true)) continue;
+    std::memcpy(Pending[i].Path, path.c_str(), path.size() + 1);
+    Pending[i].Ready.store(true);
+    return i;
+  }
+  return -1;  // more at once than the table holds: only a signal would leave one behind
+}
+
+void ReleaseSlot(int slot) {
+  if (slot < 0) return;
+  Pending[slot].Ready.store(false);
+  Pending[slot].Used.store(false);
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// The file that a replacement replaces: the target of a symbolic link, so
+// that the link itself survives.
+std::string ReplacementTarget(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      std::string target = real;
+      ::free(real);
+      return target;
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+class FileReplacement {
+ public:
+  std::string Target;
+  std::string Temporary;
+  int Fd = -1;
+  int Slot = -1;
+  int Error = 0;  // errno of the first failed step
+  bool HadTarget = false;
+  mode_t TargetMode = 0;
+
+  ~FileReplacement() {
+    if (Fd >= 0) ::close(Fd);
+    if (!Temporary.empty()) ::unlink(Temporary.c_str());
+    ReleaseSlot(Slot);
+  }
+};
+
+FileReplacement* BeginFileReplacement(const std::string& path, std::string* error) {
+  static std::atomic<unsigned> counter{0};
+  if (path.empty()) {
+    if (error) *error = Reason(ENOENT);
+    return nullptr;
+  }
+  auto* file = new FileReplacement;
+  file->Target = ReplacementTarget(path);
+  struct stat st;
+  if (::stat(file->Target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      delete file;
+      if (error) *error = Reason(EISDIR);
+      return nullptr;
+    }
+    file->HadTarget = true;
+    file->TargetMode = st.st_mode & 07777;
+  }
+  for (int attempt = 0; attempt < 100 && file->Fd < 0; ++attempt) {
+    std::string temporary =
+        file->Target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    file->Fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file->Fd >= 0) {
+      file->Temporary = temporary;
+      file->Slot = ClaimSlot(temporary);
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (file->Fd < 0) {
+    const int failure = errno;
+    delete file;
+    if (error) *error = Reason(failure);
+    return nullptr;
+  }
+  return file;
+}
+
+bool WriteFileReplacement(FileReplacement* file, const void* data, size_t size) {
+  if (file == nullptr) return false;
+  if (file->Error != 0) return false;
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(file->Fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      file->Error = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool CommitFileReplacement(FileReplacement* file, std::string* error) {
+  if (file == nullptr) {
+    if (error) *error = Reason(EINVAL);
+    return false;
+  }
+  auto fail = [&](int failure) {
+    if (file->Error == 0) file->Error = failure;
+  };
+  if (file->Error == 0 && file->HadTarget && ::fchmod(file->Fd, file->TargetMode) != 0) fail(errno);
+  if (file->Error == 0 && ::fsync(file->Fd) != 0) fail(errno);
+  if (::close(file->Fd) != 0) fail(errno);
+  file->Fd = -1;
+  if (file->Error == 0 && ::rename(file->Temporary.c_str(), file->Target.c_str()) != 0) fail(errno);
+  const int failure = file->Error;
+  if (failure == 0) file->Temporary.clear();  // in place: nothing left to remove
+  delete file;
+  if (failure != 0 && error) *error = Reason(failure);
+  return failure == 0;
+}
+
+void AbandonFileReplacement(FileReplacement* file) { delete file; }
+
+bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
+  FileReplacement* file = BeginFileReplacement(path, error);
+  if (file == nullptr) return false;
+  WriteFileReplacement(file, content.data(), content.size());
+  return CommitFileReplacement(file, error);
+}
+
+void RemovePendingReplacements() {
+  for (PendingSlot& slot : Pending)
+    if (slot.Used.load() && slot.Ready.load()) ::unlink(slot.Path);
+}
+
+}  // namespace platform
