@@ -138,7 +138,6 @@ int Main(int argc, char** argv) {
 #else
   for (int signal : {SIGINT, SIGTERM}) std::signal(signal, StopOnSignal);
 #endif
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, StopOnSignal);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (WantsGui(args)) return RunGui(argc, argv);
   Options options;
