@@ -365,6 +365,9 @@ bool CheckInputFile(const std::string& file, std::string& error) {
     error = Shown(file) + ": the path is longer than 255 characters; give a shorter (relative) path";
     return false;
   }
+#ifndef O_CLOEXEC
+  constexpr int O_CLOEXEC = 0;  // Windows' C runtime: no descriptors are inherited here
+#endif
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = Shown(file) + ": cannot read it: " + std::strerror(errno);
@@ -689,7 +692,11 @@ void StopOnSignal(int signal) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+#ifdef SIGHUP
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, StopOnSignal);
+#else
+  for (int signal : {SIGINT, SIGTERM}) std::signal(signal, StopOnSignal);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   if (WantsGui(args)) return RunGui(argc, argv);
   Options options;
