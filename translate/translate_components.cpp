@@ -484,7 +484,12 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
   }
 }
 
+// A footprint's texts are shared by every part placed from it, so the file
+// cannot hold them mirrored for a bottom-side part: they are mirrored here as
+// the drawings are (X negated, the opposite layer, the text mirrored).
 void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprintNumber) {
+  const TOrcadRecord* owner = currentComponent_ > 0 ? design_->GetComponent(currentComponent_ - 1) : nullptr;
+  const bool bottom = owner && TOrcadComponentRec(owner->Body()).IsBottom();
   for (const TOrcadRecord* rec : TextsOwnedBy(-footprintNumber)) {
     TOrcadTextRec record(rec->Body());
     if (record.TextKind() == 2) {
@@ -492,15 +497,15 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       comment.Synchronise(SyncRead);
       comment.Text.Assign(component.Pattern.Str(), TextMax);
       comment.Synchronise(SyncWrite);
-      if (TextLayerOf(record, false) == 0) continue;  // not imported: not made
-      TPcbText* text = BuildText(record);
+      if (TextLayerOf(record, false, bottom) == 0) continue;  // not imported: not made
+      TPcbText* text = BuildText(record, bottom);
       text->Text.Assign(component.Pattern.Str(), TextMax);
       if (report_) report_->AddImportEvent(5, text->Handle);
       component.AddPrimitive(text->Handle);
       text->Synchronise(SyncWrite);
       delete text;
     } else if (record.TextKind() == 6) {
-      AddPlainText(component, record);
+      AddPlainText(component, record, bottom);
     }
   }
 }
