@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
@@ -541,13 +542,12 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
   tarsel::Handle handle = nullptr;
   const auto found = classesByName_.find(name);
   if (found != classesByName_.end()) {
+    // Appended in place: reading and rewriting the whole member list on
+    // every join made a large group quadratic.
     handle = found->second;
     TPCBObjectClass cls(handle);
-    cls.Members.clear();
-    cls.Synchronise(SyncRead);
     if (report_) report_->AddImportEvent(3, component.Handle);
-    cls.AddMember(designator, component.Handle);
-    cls.Synchronise(SyncWrite);
+    cls.AppendToHost(designator);
   } else {
     handle = PcbApi.PcbApi_CreateClassObjectEx(ClassOfComponents);
     TPCBObjectClass cls(handle);
@@ -566,7 +566,13 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
 }
 
 void TOrcadTranslator::RenameFlaggedClasses() {
-  for (const auto& [designator, handle] : classMembers_) {
+  // The last flagged component of a class names it; each class is read and
+  // written once, however many of its members are flagged.
+  std::unordered_map<tarsel::Handle, size_t> lastOf;
+  for (size_t i = 0; i < classMembers_.size(); ++i) lastOf[classMembers_[i].second] = i;
+  for (size_t i = 0; i < classMembers_.size(); ++i) {
+    const auto& [designator, handle] = classMembers_[i];
+    if (lastOf[handle] != i) continue;
     TPCBObjectClass cls(handle);
     cls.Members.clear();
     cls.Synchronise(SyncRead);

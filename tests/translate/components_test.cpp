@@ -538,6 +538,37 @@ TEST_F(ComponentsTest, AClassAlreadyOnTheBoardIsJoinedNotMadeAgain) {
   EXPECT_THAT(ImportEvents(), Not(Contains(HasSubstr("Component Class Added"))));
 }
 
+TEST_F(ComponentsTest, ClassMembersKeepFileOrderAfterTheMembersAlreadyThere) {
+  auto b = Design();
+  b.Names({"FP"}).Footprint({});
+  // Designators out of any sorted order; groups and clusters interleaved.
+  std::vector<std::string> group1, group2, cluster4;
+  for (int k = 0; k < 300; ++k) {
+    const std::string name = "P" + std::to_string((k * 7919) % 1000);
+    const int16_t group = static_cast<int16_t>(k % 3 == 0 ? 2 : 1);
+    const int16_t cluster = static_cast<int16_t>(k % 5 == 0 ? 4 : 0);
+    (group == 1 ? group1 : group2).push_back(name);
+    if (cluster) cluster4.push_back(name);
+    b.Names({name, name, "X"}).Component({.footprint = 1, .group = group, .cluster = cluster});
+  }
+  LoadAndMap(b);
+  TPCBObjectClass existing(PcbApi.PcbApi_CreateClassObjectEx(1));
+  existing.Synchronise(SyncRead);
+  existing.Name.Assign("Component Group 2");
+  existing.MemberKind = 1;
+  existing.AddMember("ZZ");
+  existing.AddMember("AA");
+  existing.Synchronise(SyncWrite);
+  PcbApi.PcbApi_AddObjectToContainer(Board(), existing.Handle);
+
+  translator->TranslateComponents();
+
+  group2.insert(group2.begin(), {"ZZ", "AA"});
+  EXPECT_EQ(Classes(), (ClassList{{"Component Group 1", group1},
+                                  {"Component Group 2", group2},
+                                  {"Component Cluster 4", cluster4}}));
+}
+
 TEST_F(ComponentsTest, FlaggedComponentsRenameTheirClassesAndTheLastOneWins) {
   auto b = Design();
   b.Names({"FP"}).Footprint({});
