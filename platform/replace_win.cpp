@@ -1,0 +1,161 @@
+// Whole files replaced in one step on Windows: a temporary file beside the
+// target (CreateFileA), flushed (FlushFileBuffers) and moved over it
+// (MoveFileExA with MOVEFILE_REPLACE_EXISTING) when complete.
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#undef CreateDirectory
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// The temporary files being written, for RemovePendingReplacements, which a
+// console control handler may call: fixed slots, no allocation, no lock.
+constexpr int PendingSlots = 16;
+constexpr size_t PendingPathRoom = MAX_PATH * 4;
+struct PendingSlot {
+  std::atomic<bool> Used{false};
+  std::atomic<bool> Ready{false};
+  char Path[PendingPathRoom];
+};
+PendingSlot Pending[PendingSlots];
+
+int ClaimSlot(const std::string& path) {
+  if (path.size() >= PendingPathRoom) return -1;
+  for (int i = 0; i < PendingSlots; ++i) {
+    bool expected = false;
+    if (!Pending[i].Used.compare_exchange_strong(expected, true)) continue;
+    std::memcpy(Pending[i].Path, path.c_str(), path.size() + 1);
+    Pending[i].Ready.store(true);
+    return i;
+  }
+  return -1;
+}
+
+void ReleaseSlot(int slot) {
+  if (slot < 0) return;
+  Pending[slot].Ready.store(false);
+  Pending[slot].Used.store(false);
+}
+
+// The system's text for an error code, without its line break.
+std::string Reason(DWORD error) {
+  char text[512] = {};
+  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, text, sizeof text, nullptr);
+  std::string reason(text, n);
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
+                             reason.back() == ' ' || reason.back() == '.'))
+    reason.pop_back();
+  if (reason.empty()) reason = "error " + std::to_string(error);
+  return reason;
+}
+
+}  // namespace
+
+class FileReplacement {
+ public:
+  std::string Target;
+  std::string Temporary;
+  HANDLE File = INVALID_HANDLE_VALUE;
+  int Slot = -1;
+  DWORD Error = 0;  // the first failed step's code
+
+  ~FileReplacement() {
+    if (File != INVALID_HANDLE_VALUE) ::CloseHandle(File);
+    if (!Temporary.empty()) ::DeleteFileA(Temporary.c_str());
+    ReleaseSlot(Slot);
+  }
+};
+
+FileReplacement* BeginFileReplacement(const std::string& path, std::string* error) {
+  static std::atomic<unsigned> counter{0};
+  if (path.empty()) {
+    if (error) *error = Reason(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (error) *error = Reason(ERROR_DIRECTORY);
+    return nullptr;
+  }
+  auto* file = new FileReplacement;
+  file->Target = path;
+  DWORD failure = 0;
+  for (int attempt = 0; attempt < 100 && file->File == INVALID_HANDLE_VALUE; ++attempt) {
+    std::string temporary = path + ".~" + std::to_string(::GetCurrentProcessId()) + "-" +
+                            std::to_string(counter++);
+    file->File = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file->File != INVALID_HANDLE_VALUE) {
+      file->Temporary = temporary;
+      file->Slot = ClaimSlot(temporary);
+    } else {
+      failure = ::GetLastError();
+      if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  if (file->File == INVALID_HANDLE_VALUE) {
+    delete file;
+    if (error) *error = Reason(failure);
+    return nullptr;
+  }
+  return file;
+}
+
+bool WriteFileReplacement(FileReplacement* file, const void* data, size_t size) {
+  if (file == nullptr || file->Error != 0) return false;
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, size_t{1} << 30));
+    DWORD wrote = 0;
+    if (!::WriteFile(file->File, bytes + done, want, &wrote, nullptr) || wrote == 0) {
+      DWORD failure = ::GetLastError();
+      file->Error = failure != 0 ? failure : ERROR_DISK_FULL;
+      return false;
+    }
+    done += wrote;
+  }
+  return true;
+}
+
+bool CommitFileReplacement(FileReplacement* file, std::string* error) {
+  if (file == nullptr) {
+    if (error) *error = Reason(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (file->Error == 0 && !::FlushFileBuffers(file->File)) file->Error = ::GetLastError();
+  if (!::CloseHandle(file->File) && file->Error == 0) file->Error = ::GetLastError();
+  file->File = INVALID_HANDLE_VALUE;
+  if (file->Error == 0 &&
+      !::MoveFileExA(file->Temporary.c_str(), file->Target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    file->Error = ::GetLastError();
+  const DWORD failure = file->Error;
+  if (failure == 0) file->Temporary.clear();
+  delete file;
+  if (failure != 0 && error) *error = Reason(failure);
+  return failure == 0;
+}
+
+void AbandonFileReplacement(FileReplacement* file) { delete file; }
+
+bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
+  FileReplacement* file = BeginFileReplacement(path, error);
+  if (file == nullptr) return false;
+  WriteFileReplacement(file, content.data(), content.size());
+  return CommitFileReplacement(file, error);
+}
+
+void RemovePendingReplacements() {
+  for (PendingSlot& slot : Pending)
+    if (slot.Used.load() && slot.Ready.load()) ::DeleteFileA(slot.Path);
+}
+
+}  // namespace platform
