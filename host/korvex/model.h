@@ -56,6 +56,8 @@ struct Object {
   // Spatial index state.
   Document* indexedIn = nullptr;
   Box indexedBox;
+  // Set while the document is saved: the object's id in the saved text.
+  mutable uint64_t saveKey = 0;
 
   virtual ~Object() = default;
 };
