@@ -14,7 +14,7 @@ namespace {
 
 std::vector<int> Levels(const TReportMessageList& l) {
   std::vector<int> t;
-  for (const TReportEntry& e : l.Entries) t.push_back(e.Level);
+  for (const TReportEntry& e : l.Entries()) t.push_back(e.Level);
   return t;
 }
 void Event(TReportManager& r, uint8_t kind, const std::vector<uint8_t>& body) {
@@ -68,23 +68,23 @@ TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {
   Event(r, 3, MaxFileBuilder::LayerBody({.fullName = 0, .nickName = 1, .libraryName = 9}));
   Event(r, 4, MaxFileBuilder::ThruCodeBody({.name = 1}));
   EXPECT_EQ(r.Names, (std::vector<std::string>{"TOP", "T"}));
-  EXPECT_EQ(Texts(r.LoadEvents),
+  EXPECT_EQ(Texts(r.LoadEventEntries()),
             (std::vector<std::string>{"", "Load Events: Layer Infomation.", "", "  Layer Full Name     : TOP",
                                       "  Layer Nick Name     : T", "  Layer Library Name  : ", "", "",
                                       "Load Events: Thru Codes Infomation.", "", "  Thru Code Name       : T"}));
-  EXPECT_EQ(Levels(r.LoadEvents), std::vector<int>({1, 1, 1, 2, 3, 3, 2, 1, 1, 1, 2}));
+  EXPECT_EQ(Levels(r.LoadEventEntries()), std::vector<int>({1, 1, 1, 2, 3, 3, 2, 1, 1, 1, 2}));
 }
 
 TEST(ReportManager, ErrorMarkerFirstGetsNoHeadingAndNetClassesOnlyBlanks) {
   TReportManager r;
   Event(r, 16, MaxFileBuilder::ErrorBody({.x = 1, .y = 2}));
-  EXPECT_EQ(Texts(r.LoadEvents), (std::vector<std::string>{" Error Marker", "   Location X          : 1",
+  EXPECT_EQ(Texts(r.LoadEventEntries()), (std::vector<std::string>{" Error Marker", "   Location X          : 1",
                                                            "   Location Y          : 2"}));
   TReportManager s;
   Event(s, 3, MaxFileBuilder::LayerBody());
   Event(s, 2, std::vector<uint8_t>(228));
   Event(s, 3, MaxFileBuilder::LayerBody());
-  auto t = Texts(s.LoadEvents);
+  auto t = Texts(s.LoadEventEntries());
   EXPECT_EQ(std::count(t.begin(), t.end(), "Load Events: Layer Infomation."), 2);
   // Layer dump (4 entries) after its section, then the net class's two blanks.
   ASSERT_GE(t.size(), 9u);
@@ -98,13 +98,13 @@ TEST(ReportManager, DumpsOfShortBodiesReadZerosAndUnknownKindsAddOnlyASection) {
   TReportManager r;
   uint8_t one = 0x7F;
   r.AddLoadEvent(8, &one, 1);  // a net of one byte: name slot reads 0x7F, nothing past it
-  EXPECT_EQ(r.LoadEvents[3].Text, "  Net Name             : ");
-  EXPECT_EQ(r.LoadEvents[4].Text, "    Minimum Width      : 0");
+  EXPECT_EQ(r.LoadEventEntries()[3].Text, "  Net Name             : ");
+  EXPECT_EQ(r.LoadEventEntries()[4].Text, "    Minimum Width      : 0");
   r.AddLoadEvent(13, nullptr, 0);
-  EXPECT_EQ(r.LoadEvents.Entries.back().Text, "    Board Y Shift      : 0");
-  size_t before = r.LoadEvents.Count();
+  EXPECT_EQ(r.LoadEventEntries().Entries().back().Text, "    Board Y Shift      : 0");
+  size_t before = r.LoadEventEntries().Count();
   r.AddLoadEvent(99, &one, 1);
-  EXPECT_EQ(r.LoadEvents.Count(), before + 2);  // two blanks, no heading, no dump
+  EXPECT_EQ(r.LoadEventEntries().Count(), before + 2);  // two blanks, no heading, no dump
 }
 
 TEST(ReportManager, LoadErrors) {
