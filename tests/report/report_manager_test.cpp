@@ -75,6 +75,40 @@ TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {
   EXPECT_EQ(Levels(r.LoadEventEntries()), std::vector<int>({1, 1, 1, 2, 3, 3, 2, 1, 1, 1, 2}));
 }
 
+// Dumps are made when the list is read; a name read then is the one the table
+// held when the record came, and the record's bytes are the ones handed in.
+TEST(ReportManager, LoadEventsDumpTheRecordAndNameTableAsTheyWereWhenTheRecordCame) {
+  TReportManager r;
+  Event(r, 1, MaxFileBuilder::NameBody("A"));
+  std::vector<uint8_t> layer = MaxFileBuilder::LayerBody({.fullName = 0, .nickName = 1, .libraryName = 2});
+  Event(r, 3, layer);
+  layer.assign(layer.size(), 0xFF);  // the caller's buffer changes afterwards
+  Event(r, 1, MaxFileBuilder::NameBody("B"));
+  Event(r, 1, MaxFileBuilder::NameBody("C"));
+  EXPECT_EQ(Texts(r.LoadEventEntries()),
+            (std::vector<std::string>{"", "Load Events: Layer Infomation.", "", "  Layer Full Name     : A",
+                                      "  Layer Nick Name     : ", "  Layer Library Name  : ", ""}));
+  EXPECT_EQ(r.LookupName(2), "C");
+  // A connection keeps only its fixed part; its dump still reads every field.
+  std::vector<uint8_t> connection(36 + 20 * 3, 0);
+  connection[28] = 7;  // Net
+  connection[20] = 4;  // Component1
+  r.SetLoadEventLevel(4);
+  Event(r, 9, connection);
+  std::vector<std::string> lines;
+  r.AppendLoadEvents(4, lines);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+            (std::vector<std::string>{"  Orcad Connection Net : 7 (Index)", "    Component 1        : 4 (Index)",
+                                      "          Pin 1        : 0 (Index)", "    Component 2        : 0 (Index)",
+                                      "          Pin 2        : 0 (Index)"}));
+  lines.clear();
+  r.AppendLoadEvents(2, lines);
+  EXPECT_EQ(lines.back(), "  Orcad Connection Net : 7 (Index)");
+  lines.clear();
+  r.AppendLoadEvents(0, lines);
+  EXPECT_TRUE(lines.empty());
+}
+
 TEST(ReportManager, ErrorMarkerFirstGetsNoHeadingAndNetClassesOnlyBlanks) {
   TReportManager r;
   Event(r, 16, MaxFileBuilder::ErrorBody({.x = 1, .y = 2}));
