@@ -35,10 +35,12 @@ class Writer {
     }
   }
 
+  // Keys are the writer's own names: nothing in them needs escaping.
   void Key(std::string_view k) {
     Separate();
-    String(k);
-    out += ": ";
+    out += '"';
+    out.append(k);
+    out.append("\": ", 3);
     keyed_ = true;
   }
   void Open(char c) {
@@ -171,7 +173,10 @@ std::vector<Object*> InPlaceOrder(const KindLists& lists, bool (*want)(int)) {
 
 class DocumentWriter {
  public:
-  explicit DocumentWriter(const Document& d, std::ostream* sink = nullptr) : d_(d) { w_.sink = sink; }
+  explicit DocumentWriter(const Document& d, std::ostream* sink = nullptr) : d_(d) {
+    w_.sink = sink;
+    if (sink) w_.out.reserve(kFlushSize + (64 << 10));
+  }
 
   std::string Run() {
     Number();
@@ -196,10 +201,11 @@ class DocumentWriter {
       Ref(d_.current);
     }
     w_.Key("components"), w_.Open('[');
-    for (Object* o : d_.objects[kComponent]) ComponentObj(static_cast<Component&>(*o));
+    size_t n = 0;
+    for (Object* o : d_.objects[kComponent]) ComponentObj(static_cast<Component&>(*o), n++);
     w_.Close(']');
     w_.Key("primitives"), w_.Open('[');
-    for (Object* o : InPlaceOrder(d_.objects, IsPrimitiveKind)) Primitive(*o);
+    for (Object* o : primitives_) Primitive(*o);
     w_.Close(']');
     w_.Key("unplacedNetMembers"), w_.Open('[');
     for (Object* o : unplaced_) Primitive(*o);
@@ -234,9 +240,14 @@ class DocumentWriter {
       add(c);
       add(c->nameText);
       add(c->commentText);
-      for (Object* m : InPlaceOrder(c->members, IsPrimitiveKind)) add(m);
+      std::vector<Object*> members = InPlaceOrder(c->members, IsPrimitiveKind);
+      memberStart_.push_back(members_.size());
+      for (Object* m : members) add(m);
+      members_.insert(members_.end(), members.begin(), members.end());
     }
-    for (Object* o : InPlaceOrder(d_.objects, IsPrimitiveKind)) add(o);
+    memberStart_.push_back(members_.size());
+    primitives_ = InPlaceOrder(d_.objects, IsPrimitiveKind);
+    for (Object* o : primitives_) add(o);
     for (Object* n : d_.objects[kNet])
       for (Object* m : static_cast<Net*>(n)->members)
         if (!m->board && !m->component && !m->textOwner) {
@@ -442,7 +453,8 @@ class DocumentWriter {
     w_.Close('}');
   }
 
-  void ComponentObj(const Component& c) {
+  // c is the n-th component: its members in place order are those numbered.
+  void ComponentObj(const Component& c, size_t n) {
     w_.Open('{');
     Head(c);
     w_.KStr("designator", c.nameText->text);
@@ -470,7 +482,7 @@ class DocumentWriter {
     w_.Key("nameText"), Primitive(*c.nameText);
     w_.Key("commentText"), Primitive(*c.commentText);
     w_.Key("primitives"), w_.Open('[');
-    for (Object* m : InPlaceOrder(c.members, IsPrimitiveKind)) Primitive(*m);
+    for (size_t i = memberStart_[n]; i < memberStart_[n + 1]; ++i) Primitive(*members_[i]);
     w_.Close(']');
     w_.Close('}');
   }
@@ -627,6 +639,11 @@ class DocumentWriter {
     return name;
   }
   std::vector<Object*> unplaced_;
+  // The document's primitives and each component's, in place order, as
+  // numbered.
+  std::vector<Object*> primitives_;
+  std::vector<Object*> members_;
+  std::vector<size_t> memberStart_;
 };
 
 }  // namespace
