@@ -7,9 +7,11 @@
 
 namespace korvex {
 
+// Made once and never destroyed: the process's end gives its memory back at
+// once, instead of freeing every object of every open document one by one.
 Editor& TheEditor() {
-  static Editor editor;
-  return editor;
+  static Editor* editor = new Editor;
+  return *editor;
 }
 
 Object* FindObject(tarsel::Handle h) {
