@@ -535,7 +535,7 @@ class DocumentWriter {
         if (p.stackMode == 2) {
           w_.Key("perLayer"), w_.Open('[');
           for (int l = 1; l <= 32; ++l)
-            w_.IntArray(std::array<int64_t, 4>{l, p.xOnLayer[l], p.yOnLayer[l], p.shapeOnLayer[l]});
+            w_.IntArray(std::array<int64_t, 4>{l, p.XOnLayer(l), p.YOnLayer(l), p.ShapeOnLayer(l)});
           w_.Close(']');
         }
         break;

@@ -315,8 +315,8 @@ Box BoundsOf(const Object& o) {
       double h = std::max({std::abs(1.0 * p.topY), std::abs(1.0 * p.midY), std::abs(1.0 * p.botY)});
       if (p.stackMode == 2)
         for (int l = 1; l <= 32; ++l) {
-          w = std::max(w, std::abs(1.0 * p.xOnLayer[l]));
-          h = std::max(h, std::abs(1.0 * p.yOnLayer[l]));
+          w = std::max(w, std::abs(1.0 * p.XOnLayer(l)));
+          h = std::max(h, std::abs(1.0 * p.YOnLayer(l)));
         }
       IncludeRotatedRect(b, p.x, p.y, w / 2, h / 2, p.rotation);
       break;

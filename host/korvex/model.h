@@ -91,8 +91,20 @@ struct Pad : Object {
   uint8_t pinType = 0, padFlag = 0;
   double rotation = 0.0;
   uint8_t stackMode = 0;
-  std::array<int32_t, MaxLayer + 1> xOnLayer{}, yOnLayer{};
-  std::array<uint8_t, MaxLayer + 1> shapeOnLayer{};
+  // Sizes and shapes of the pad on each layer (index = layer code): made at
+  // the first one set, as most pads never have any; all 0 until then.
+  struct LayerShapes {
+    std::array<int32_t, MaxLayer + 1> x{}, y{};
+    std::array<uint8_t, MaxLayer + 1> shape{};
+  };
+  std::unique_ptr<LayerShapes> onLayer;
+  int32_t XOnLayer(int l) const { return onLayer ? onLayer->x[static_cast<size_t>(l)] : 0; }
+  int32_t YOnLayer(int l) const { return onLayer ? onLayer->y[static_cast<size_t>(l)] : 0; }
+  uint8_t ShapeOnLayer(int l) const { return onLayer ? onLayer->shape[static_cast<size_t>(l)] : 0; }
+  LayerShapes& OnLayer() {
+    if (!onLayer) onLayer = std::make_unique<LayerShapes>();
+    return *onLayer;
+  }
 };
 
 struct Fill : Object {
