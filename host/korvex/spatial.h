@@ -40,7 +40,7 @@ struct Box {  // inclusive; 64-bit so that widths and margins never overflow
 
 class SpatialIndex {
  public:
-  static constexpr int kCellShift = 20;              // 2^20 units, about 105 mil
+  static constexpr int kCellShift = 21;              // 2^21 units, about 210 mil
   static constexpr int64_t kMaxCellsPerObject = 64;  // larger objects go to a side list
 
   void Insert(Object* o, uint8_t kind, const Box& b);
