@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <iterator>
 
 #include "orcad/orcad_format.h"
@@ -149,7 +151,7 @@ void TReportManager::DumpBytes(const uint8_t* data, int32_t length, TReportMessa
 
 void TReportManager::StartLoadSection(uint8_t kind) {
   CurrentLoadSection = kind;
-  LoadEvents.Events.push_back({LoadEvents.Bytes.size(), 0, 0, kind, true});
+  LoadEvents.Events.push_back({nullptr, 0, 0, kind, true});
 }
 
 void TReportManager::AppendSection(uint8_t kind, TReportMessageList& l) const {
@@ -175,9 +177,20 @@ void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t s
   if (kind != CurrentLoadSection) StartLoadSection(kind);
   if (kind >= std::size(DumpedBytes) || DumpedBytes[kind] == 0) return;  // no dump
   int32_t kept = record && size > 0 ? std::min(size, DumpedBytes[kind]) : 0;
-  LoadEvents.Events.push_back({LoadEvents.Bytes.size(), static_cast<int32_t>(Names.size()),
-                               static_cast<uint16_t>(kept), kind, false});
-  LoadEvents.Bytes.insert(LoadEvents.Bytes.end(), record, record + kept);
+  LoadEvents.Events.push_back({LoadEvents.Keep(record, static_cast<size_t>(kept)),
+                               static_cast<int32_t>(Names.size()), static_cast<uint16_t>(kept), kind, false});
+}
+
+const uint8_t* TLoadEventList::Keep(const uint8_t* data, size_t size) {
+  if (size == 0) return nullptr;
+  if (ChunkUsed + size > ChunkSize) {
+    Chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(std::max(ChunkSize, size)));
+    ChunkUsed = 0;
+  }
+  uint8_t* to = Chunks.back().get() + ChunkUsed;
+  std::memcpy(to, data, size);
+  ChunkUsed += size;
+  return to;
 }
 
 void TReportManager::AppendLoadEvents(uint8_t level, std::vector<std::string>& lines) const {
@@ -186,7 +199,7 @@ void TReportManager::AppendLoadEvents(uint8_t level, std::vector<std::string>& l
   for (const TLoadEventList::Event& e : LoadEvents.Events) {
     one = TReportMessageList();
     if (e.Section) AppendSection(e.Kind, one);
-    else DumpRecord(e.Kind, LoadEvents.Bytes.data() + e.Offset, e.Size, e.NameLimit, one);
+    else DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, one);
     one.AppendFiltered(level, lines);
   }
 }
@@ -195,7 +208,7 @@ TReportMessageList TReportManager::LoadEventEntries() const {
   TReportMessageList l;
   for (const TLoadEventList::Event& e : LoadEvents.Events) {
     if (e.Section) AppendSection(e.Kind, l);
-    else DumpRecord(e.Kind, LoadEvents.Bytes.data() + e.Offset, e.Size, e.NameLimit, l);
+    else DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, l);
   }
   return l;
 }

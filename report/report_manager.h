@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,14 +74,19 @@ class TLoadEventList {
  private:
   friend class TReportManager;
   struct Event {
-    uint64_t Offset;    // in Bytes
-    int32_t NameLimit;  // names known when the record came
+    const uint8_t* Data;  // in one of Chunks
+    int32_t NameLimit;    // names known when the record came
     uint16_t Size;
     uint8_t Kind;
     bool Section;  // a section heading for Kind, no record
   };
+  // A copy of size bytes in the pool, which grows by chunks and never moves
+  // what it holds.
+  const uint8_t* Keep(const uint8_t* data, size_t size);
+  static constexpr size_t ChunkSize = 256 << 10;  // above every record kept
   std::vector<Event> Events;
-  std::vector<uint8_t> Bytes;
+  std::vector<std::unique_ptr<uint8_t[]>> Chunks;
+  size_t ChunkUsed = ChunkSize;
 };
 
 class TReportManager : public tarsel::TObject {
