@@ -262,6 +262,7 @@ class DocumentWriter {
     else w_.Null();
   }
   void RefId(Id id) {
+    if (id == 0) return w_.Null();  // no object has id 0
     auto found = TheEditor().objects.find(id);
     Ref(found == TheEditor().objects.end() ? nullptr : found->second.get());
   }
