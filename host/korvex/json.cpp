@@ -263,8 +263,7 @@ class DocumentWriter {
   }
   void RefId(Id id) {
     if (id == 0) return w_.Null();  // no object has id 0
-    auto found = TheEditor().objects.find(id);
-    Ref(found == TheEditor().objects.end() ? nullptr : found->second.get());
+    Ref(TheEditor().objects.Find(id));
   }
 
   void Board() {

@@ -308,10 +308,31 @@ struct Progress {
   int drawnPercent = -1;
 };
 
+// Every live object by id. Ids are handed out one after the other from
+// kFirstId, so the table is an array indexed by id: a look-up is one read.
+class ObjectTable {
+ public:
+  static constexpr Id kFirstId = 0x10000;
+  Object* Find(Id id) const {
+    return id >= kFirstId && id - kFirstId < slots_.size() ? slots_[id - kFirstId].get() : nullptr;
+  }
+  void Add(std::unique_ptr<Object> o);  // at its id
+  void Erase(Id id);
+  void Clear() {
+    slots_.clear();
+    live_ = 0;
+  }
+  size_t Size() const { return live_; }
+
+ private:
+  std::vector<std::unique_ptr<Object>> slots_;
+  size_t live_ = 0;
+};
+
 struct Editor {
-  Id nextId = 0x10000;
+  Id nextId = ObjectTable::kFirstId;
   uint64_t nextPlaceSeq = 1;
-  std::unordered_map<Id, std::unique_ptr<Object>> objects;
+  ObjectTable objects;
   std::vector<std::unique_ptr<Document>> documents;  // creation order
   std::unordered_map<Id, Document*> boards;
   Document* current = nullptr;

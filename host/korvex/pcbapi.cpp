@@ -102,20 +102,19 @@ Polygon* PolygonOf(Handle h) {
 
 Object* NextLive(Iterator& it) {
   while (it.pos < it.items.size()) {
-    Id id = it.items[it.pos++];
-    auto found = TheEditor().objects.find(id);
-    if (found == TheEditor().objects.end()) continue;
-    if (StillIn(it.container, found->second.get())) return found->second.get();
+    Object* o = TheEditor().objects.Find(it.items[it.pos++]);
+    if (!o) continue;
+    if (StillIn(it.container, o)) return o;
   }
   return nullptr;
 }
 
 Object* NextSpatial(SpatialIterator& it, uint8_t* kind) {
   while (it.pos < it.items.size()) {
-    auto found = TheEditor().objects.find(it.items[it.pos++]);
-    if (found == TheEditor().objects.end()) continue;
-    if (kind) *kind = found->second->kind;
-    return found->second.get();
+    Object* o = TheEditor().objects.Find(it.items[it.pos++]);
+    if (!o) continue;
+    if (kind) *kind = o->kind;
+    return o;
   }
   return nullptr;
 }
