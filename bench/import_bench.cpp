@@ -4,11 +4,14 @@
 //
 // For every size it writes a large design (tools/large_design) and measures,
 // each size in a process of its own so that the peak memory is that size's:
-//   read       reading the file's bytes (the floor for any loader)
+//   read       reading the file's bytes with one plain read() (the floor for
+//              any loader); "stream" is the same through istreambuf_iterator
 //   load       TOrcadLoader into a TOrcadPCB, with the report attached
 //   translate  TOrcadTranslator::Translate into the embedded editor, the
 //              translate dialog accepted by the batch presenter
-//   save       the report file and the document saved as JSON
+//   report     the report file (WriteReport)
+//   save       the document saved as JSON; "write" is writing the same bytes
+//              to a new file with plain write() calls (the page cache's cost)
 //   peak       the process's maximum resident set (VmHWM), once the design
 //              is loaded and at the end
 // With --repeat R every size is measured R times and each figure is the
@@ -16,8 +19,10 @@
 // and prints one table row per size, with the ratio of each figure to the
 // size before it. The sorted rows are the worst case of the duplicate filter
 // for straight segments (every routed segment above and right of the last).
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,13 +78,49 @@ struct Row {
   bool sorted = false;
   long bytes = 0;
   double readMs = 0, loadMs = 0, translateMs = 0, saveMs = 0;
+  double streamMs = 0, reportMs = 0, writeMs = 0;
   long peakKb = 0;
   long loadPeakKb = 0;  // the peak once the design is loaded
   long jsonBytes = 0;  // size of the saved document
 };
 
+// The whole file in one buffer through open, fstat and read().
+std::vector<char> PlainRead(const std::string& path) {
+  std::vector<char> bytes;
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return bytes;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  close(fd);
+  return bytes;
+}
+
+// Writes bytes to a new file in pieces of 1 MiB, as the document writer does.
+bool PlainWrite(const std::string& path, const std::vector<char>& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    size_t piece = std::min<size_t>(bytes.size() - done, 1 << 20);
+    ssize_t n = write(fd, bytes.data() + done, piece);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return done == bytes.size();
+}
+
 // One measurement, in this process: prints "bytes read load translate save
-// peak json loadpeak" on standard output.
+// peak json loadpeak stream report write" on standard output.
 int MeasureOne(const std::string& path) {
   fixture::FakeClient::Reset();
   fixture::FakeClient::DocumentPath() = path;
@@ -96,10 +137,13 @@ int MeasureOne(const std::string& path) {
   {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    row.bytes = static_cast<long>(bytes.size());
     if (bytes.empty()) return 1;
   }
+  row.streamMs = Since(start);
+  start = Clock::now();
+  row.bytes = static_cast<long>(PlainRead(path).size());
   row.readMs = Since(start);
+  if (row.bytes == 0) return 1;
 
   TReportManager report;
   report.SetFileName(path);
@@ -132,6 +176,8 @@ int MeasureOne(const std::string& path) {
 
   start = Clock::now();
   report.WriteReport();
+  row.reportMs = Since(start);
+  start = Clock::now();
   std::string error;
   const std::string json = path + ".json";
   if (!korvex::SaveJson(document, json, &error)) {
@@ -140,12 +186,22 @@ int MeasureOne(const std::string& path) {
   }
   row.saveMs = Since(start);
   row.jsonBytes = static_cast<long>(std::filesystem::file_size(json));
+  row.peakKb = PeakKb();
+  {
+    // The same bytes once more, read back first so that only the write counts.
+    const std::vector<char> bytes = PlainRead(json);
+    const std::string copy = json + ".copy";
+    start = Clock::now();
+    if (!PlainWrite(copy, bytes)) return 1;
+    row.writeMs = Since(start);
+    std::filesystem::remove(copy);
+  }
   std::filesystem::remove(json);
   if (!report.ReportFileName.empty()) std::filesystem::remove(report.ReportFileName);
-  row.peakKb = PeakKb();
   platform::SetPresenter(nullptr);
-  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld %ld\n", row.bytes, row.readMs, row.loadMs, row.translateMs,
-              row.saveMs, row.peakKb, row.jsonBytes, row.loadPeakKb);
+  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld %ld %.3f %.3f %.3f\n", row.bytes, row.readMs, row.loadMs,
+              row.translateMs, row.saveMs, row.peakKb, row.jsonBytes, row.loadPeakKb, row.streamMs, row.reportMs,
+              row.writeMs);
   return 0;
 }
 
@@ -177,7 +233,8 @@ bool MeasureInChild(const std::string& self, const std::string& path, Row& row) 
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   std::istringstream in(out);
   return static_cast<bool>(in >> row.bytes >> row.readMs >> row.loadMs >> row.translateMs >> row.saveMs >>
-                           row.peakKb >> row.jsonBytes >> row.loadPeakKb);
+                           row.peakKb >> row.jsonBytes >> row.loadPeakKb >> row.streamMs >> row.reportMs >>
+                           row.writeMs);
 }
 
 std::string Ratio(double now, double before) {
@@ -188,20 +245,25 @@ std::string Ratio(double now, double before) {
 }
 
 void PrintHeader() {
-  std::printf("%-7s %-6s %9s %8s %9s %5s %6s %10s %5s %8s %5s %8s %5s %8s %5s\n", "size", "order", "file MB",
-              "read ms", "load ms", "", "/read", "transl ms", "", "save ms", "", "load MB", "", "peak MB", "");
+  std::printf("%-6s %-6s %6s %6s %7s %8s %5s %5s %9s %5s %8s %5s %8s %5s %7s %5s %6s %5s %6s %5s %5s\n", "size",
+              "order", "MB", "read", "stream", "load", "", "/read", "transl", "", "report", "", "save", "", "write",
+              "/wrt", "loadMB", "/file", "peakMB", "", "/file");
 }
 
 void PrintRow(const Row& r, const Row* before) {
   const double mb = 1024.0 * 1024.0;
-  std::printf("%-7d %-6s %9.1f %8.1f %9.1f %5s %6.1f %10.1f %5s %8.1f %5s %8.1f %5s %8.1f %5s\n", r.size,
-              r.sorted ? "sorted" : "mixed", r.bytes / mb, r.readMs, r.loadMs,
-              Ratio(r.loadMs, before ? before->loadMs : 0).c_str(), r.readMs > 0 ? r.loadMs / r.readMs : 0,
-              r.translateMs, Ratio(r.translateMs, before ? before->translateMs : 0).c_str(), r.saveMs,
-              Ratio(r.saveMs, before ? before->saveMs : 0).c_str(), r.loadPeakKb / 1024.0,
-              Ratio(static_cast<double>(r.loadPeakKb), before ? static_cast<double>(before->loadPeakKb) : 0).c_str(),
-              r.peakKb / 1024.0,
-              Ratio(static_cast<double>(r.peakKb), before ? static_cast<double>(before->peakKb) : 0).c_str());
+  auto ratio = [&](double now, double Row::*field) { return Ratio(now, before ? before->*field : 0); };
+  const double fileKb = r.bytes / 1024.0;
+  std::printf(
+      "%-6d %-6s %6.1f %6.1f %7.1f %8.1f %5s %5.1f %9.1f %5s %8.1f %5s %8.1f %5s %7.1f %5.1f %6.1f %5.1f %6.0f %5s "
+      "%5.1f\n",
+      r.size, r.sorted ? "sorted" : "mixed", r.bytes / mb, r.readMs, r.streamMs, r.loadMs,
+      ratio(r.loadMs, &Row::loadMs).c_str(), r.readMs > 0 ? r.loadMs / r.readMs : 0, r.translateMs,
+      ratio(r.translateMs, &Row::translateMs).c_str(), r.reportMs, ratio(r.reportMs, &Row::reportMs).c_str(),
+      r.saveMs, ratio(r.saveMs, &Row::saveMs).c_str(), r.writeMs, r.writeMs > 0 ? r.saveMs / r.writeMs : 0,
+      r.loadPeakKb / 1024.0, r.loadPeakKb / fileKb, r.peakKb / 1024.0,
+      Ratio(static_cast<double>(r.peakKb), before ? static_cast<double>(before->peakKb) : 0).c_str(),
+      r.peakKb / fileKb);
   std::fflush(stdout);
 }
 
@@ -267,6 +329,9 @@ int main(int argc, char** argv) {
           continue;
         }
         row.readMs = std::min(row.readMs, one.readMs);
+        row.streamMs = std::min(row.streamMs, one.streamMs);
+        row.reportMs = std::min(row.reportMs, one.reportMs);
+        row.writeMs = std::min(row.writeMs, one.writeMs);
         row.loadMs = std::min(row.loadMs, one.loadMs);
         row.translateMs = std::min(row.translateMs, one.translateMs);
         row.saveMs = std::min(row.saveMs, one.saveMs);

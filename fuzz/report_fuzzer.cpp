@@ -23,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: report.AddLoadEvent(kind, n ? body.get() : nullptr, len); break;
     case 1: report.AddLoadWarning(kind, n ? body.get() : nullptr, len); break;
     case 2: report.AddLoadError(kind, n ? body.get() : nullptr, len); break;
-    default: TReportManager::DumpBytes(body.get(), len, report.LoadEvents); break;
+    default: TReportManager::DumpBytes(body.get(), len, report.LoadErrors); break;
   }
-  for (uint8_t level = 0; level <= 4; ++level) (void)report.LoadEvents.Filtered(level);
+  for (uint8_t level = 0; level <= 4; ++level) {
+    std::vector<std::string> lines;
+    report.AppendLoadEvents(level, lines);
+    (void)report.LoadErrors.Filtered(level);
+  }
   return 0;
 }

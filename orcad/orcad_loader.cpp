@@ -43,7 +43,8 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, std::unique_ptr<uint8_t[]>& body
     kind = rkLoadFailure;
     return lsBadHeader;
   }
-  auto data = std::make_unique<uint8_t[]>(static_cast<size_t>(size));  // zero-filled
+  // A short body fails the read, so the buffer needs no zero fill.
+  auto data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
   got = platform::ReadBytes(File, data.get(), size);
   if (got > 0) BytesRead_ += got;
   if (got < size) {

@@ -18,7 +18,7 @@ std::string HostDocumentPath() {
 }
 
 void AddList(std::vector<std::string>& lines, const TReportMessageList& list, uint8_t level) {
-  for (std::string& s : list.Filtered(level)) lines.push_back(std::move(s));
+  list.AppendFiltered(level, lines);
 }
 
 // "<heading> : <count>", the messages the level keeps, then a blank line.
@@ -62,7 +62,7 @@ std::vector<std::string> TReportManager::ReportLines() const {
   AddCountedList(lines, "Load Warnings", LoadWarningCount, LoadWarnings, LoadWarningLevel);
   AddCountedList(lines, "Import Warnings", ImportWarningCount, ImportWarnings, ImportWarningLevel);
   if (LoadEventLevel > 0) lines.push_back("Load Event List :");
-  AddList(lines, LoadEvents, LoadEventLevel);
+  AppendLoadEvents(LoadEventLevel, lines);
   lines.push_back("");
   if (ImportEventLevel > 0) lines.push_back("Import Event List :");
   AddList(lines, ImportEvents, ImportEventLevel);

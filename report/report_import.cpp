@@ -12,19 +12,16 @@
 
 namespace {
 
-std::string Mils(int32_t coord) { return CoordToText(true, coord); }
-
-std::string ArcEntry(tarsel::Handle object) {
+void AddArcEntry(TReportMessageList& list, tarsel::Handle object, uint8_t level) {
   TPcbArc arc(object);
   arc.Synchronise(SyncRead);
-  return "Arc Added At: " + Mils(arc.X) + ", " + Mils(arc.Y);
+  list.AddCoords(TReportMessageList::fArc, level, arc.X, arc.Y);
 }
 
-std::string TrackEntry(tarsel::Handle object) {
+void AddTrackEntry(TReportMessageList& list, tarsel::Handle object, uint8_t level) {
   TPcbTrack track(object);
   track.Synchronise(SyncRead);
-  return "Track Added At: " + Mils(track.X) + ", " + Mils(track.Y) + " To " + Mils(track.X2) +
-         ", " + Mils(track.Y2);
+  list.AddCoords(TReportMessageList::fTrack, level, track.X, track.Y, track.X2, track.Y2);
 }
 
 std::string TextEntry(tarsel::Handle object) {
@@ -79,8 +76,8 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
     case 4: {
       ImportEvents.Add("Added To Component", 3);
       const uint8_t objectKind = PcbApi.PcbApi_GetObjectIdFromObjectHandle(object);
-      if (objectKind == TrackObject) ImportEvents.Add(TrackEntry(object), 3);
-      else if (objectKind == ArcObject) ImportEvents.Add(ArcEntry(object), 3);
+      if (objectKind == TrackObject) AddTrackEntry(ImportEvents, object, 3);
+      else if (objectKind == ArcObject) AddArcEntry(ImportEvents, object, 3);
       break;
     }
     case 5:
@@ -100,12 +97,12 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
       break;
     }
     case 8: ImportEvents.Add("Component Replicated To Library: " + GenericName(object), 2); break;
-    case 9: ImportEvents.Add(ArcEntry(object), 3); break;
-    case 10: ImportEvents.Add(TrackEntry(object), 3); break;
+    case 9: AddArcEntry(ImportEvents, object, 3); break;
+    case 10: AddTrackEntry(ImportEvents, object, 3); break;
     case 11: {
       TPcbVia via(object);
       via.Synchronise(SyncRead);
-      ImportEvents.Add("Via Added at " + Mils(via.X) + ", " + Mils(via.Y), 3);
+      ImportEvents.AddCoords(TReportMessageList::fVia, 3, via.X, via.Y);
       break;
     }
     case 12: ImportEvents.Add(TextEntry(object), 2); break;
@@ -113,8 +110,8 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
       TPCBObject generic(object);
       generic.Synchronise(SyncRead);
       const uint8_t objectKind = GetObjectKind(object);
-      if (objectKind == TrackObject) ImportEvents.Add(TrackEntry(object), 3);
-      else if (objectKind == ArcObject) ImportEvents.Add(ArcEntry(object), 3);
+      if (objectKind == TrackObject) AddTrackEntry(ImportEvents, object, 3);
+      else if (objectKind == ArcObject) AddArcEntry(ImportEvents, object, 3);
       break;
     }
     case 14: {
@@ -122,9 +119,7 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
       polygon.Synchronise(SyncRead);
       int32_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
       polygon.GetBoundingRectangle(&v1, &v2, &v3, &v4);
-      ImportEvents.Add("Polygon Added: Bouding Rect: " + Mils(v1) + ", " + Mils(v2) + "   " +
-                           Mils(v3) + ", " + Mils(v4),
-                       3);
+      ImportEvents.AddCoords(TReportMessageList::fPolygon, 3, v1, v2, v3, v4);
       break;
     }
     default: break;

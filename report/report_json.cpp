@@ -67,7 +67,7 @@ std::string TReportManager::JsonReportText(const std::string& status) const {
   AddEntries(json, first, "import_errors", ImportErrors);
   AddEntries(json, first, "load_warnings", LoadWarnings);
   AddEntries(json, first, "import_warnings", ImportWarnings);
-  AddEntries(json, first, "load_events", LoadEvents);
+  AddEntries(json, first, "load_events", LoadEventEntries());
   AddEntries(json, first, "import_events", ImportEvents);
   json += first ? "],\n" : "\n  ],\n";
   json += "  \"layer_bindings\": [";

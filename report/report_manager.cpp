@@ -1,10 +1,15 @@
 #include "report/report_manager.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <iterator>
 
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_pcb.h"
 #include "orcad/orcad_records.h"
+#include "pcbmodel/layers.h"
 
 namespace {
 
@@ -75,10 +80,48 @@ const char* ReportLevelName(int32_t level) {
   return level >= 0 && level <= 4 ? names[level] : "";
 }
 
+void TReportMessageList::Add(std::string_view text, uint8_t level) {
+  Item item{Pool.size(), static_cast<uint32_t>(text.size()), {0, 0, 0, 0}, level, fText, CurrentKind};
+  Pool.append(text);
+  Items.push_back(item);
+}
+
+void TReportMessageList::AddCoords(Format format, uint8_t level, int32_t a, int32_t b, int32_t c, int32_t d) {
+  Items.push_back(Item{0, 0, {a, b, c, d}, level, format, CurrentKind});
+}
+
+std::string TReportMessageList::Text(const Item& item) const {
+  auto mils = [](int32_t coord) { return CoordToText(true, coord); };
+  switch (item.Form) {
+    case fTrack:
+      return "Track Added At: " + mils(item.V[0]) + ", " + mils(item.V[1]) + " To " + mils(item.V[2]) + ", " +
+             mils(item.V[3]);
+    case fArc: return "Arc Added At: " + mils(item.V[0]) + ", " + mils(item.V[1]);
+    case fVia: return "Via Added at " + mils(item.V[0]) + ", " + mils(item.V[1]);
+    case fPolygon:
+      return "Polygon Added: Bouding Rect: " + mils(item.V[0]) + ", " + mils(item.V[1]) + "   " +
+             mils(item.V[2]) + ", " + mils(item.V[3]);
+    default: return Pool.substr(static_cast<size_t>(item.Text), item.Length);
+  }
+}
+
+TReportEntry TReportMessageList::operator[](size_t i) const { return {Text(Items[i]), Items[i].Level}; }
+
+std::vector<TReportEntry> TReportMessageList::Entries() const {
+  std::vector<TReportEntry> out;
+  out.reserve(Items.size());
+  for (const Item& item : Items) out.push_back({Text(item), item.Level});
+  return out;
+}
+
+void TReportMessageList::AppendFiltered(uint8_t level, std::vector<std::string>& lines) const {
+  for (const Item& item : Items)
+    if (item.Level <= level) lines.push_back(Text(item));
+}
+
 std::vector<std::string> TReportMessageList::Filtered(uint8_t level) const {
   std::vector<std::string> out;
-  for (const TReportEntry& e : Entries)
-    if (e.Level <= level) out.push_back(e.Text);
+  AppendFiltered(level, out);
   return out;
 }
 
@@ -108,11 +151,23 @@ void TReportManager::DumpBytes(const uint8_t* data, int32_t length, TReportMessa
 
 void TReportManager::StartLoadSection(uint8_t kind) {
   CurrentLoadSection = kind;
-  LoadEvents.CurrentKind = -1;
-  LoadEvents.Add("", 1);
-  if (const char* heading = LoadSectionHeading(kind)) LoadEvents.Add(heading, 1);
-  LoadEvents.Add("", 1);
+  LoadEvents.Events.push_back({nullptr, 0, 0, kind, true});
 }
+
+void TReportManager::AppendSection(uint8_t kind, TReportMessageList& l) const {
+  l.Add("", 1);
+  if (const char* heading = LoadSectionHeading(kind)) l.Add(heading, 1);
+  l.Add("", 1);
+}
+
+namespace {
+// The bytes of a record that its dump reads, by load event kind: the whole
+// record of a fixed size, the part before the entries of the others.
+constexpr int32_t DumpedBytes[] = {
+    44,  0,   0,    52,  756, FootprintFixedSize, PackageFixedSize, 60, 44, ConnectionFixedSize, ObstacleFixedSize,
+    156, 52,  1054, 148, 848, 52,                 12,               16, 4,  12};
+static_assert(std::size(DumpedBytes) == 21, "load event kinds 0 to 20");
+}  // namespace
 
 void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size) {
   if (kind == 1) {
@@ -120,12 +175,50 @@ void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t s
     return;
   }
   if (kind != CurrentLoadSection) StartLoadSection(kind);
-  LoadEvents.CurrentKind = kind;
-  DumpRecord(kind, record, size);
+  if (kind >= std::size(DumpedBytes) || DumpedBytes[kind] == 0) return;  // no dump
+  int32_t kept = record && size > 0 ? std::min(size, DumpedBytes[kind]) : 0;
+  LoadEvents.Events.push_back({LoadEvents.Keep(record, static_cast<size_t>(kept)),
+                               static_cast<int32_t>(Names.size()), static_cast<uint16_t>(kept), kind, false});
 }
 
-void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t size) {
-  TReportMessageList& l = LoadEvents;
+const uint8_t* TLoadEventList::Keep(const uint8_t* data, size_t size) {
+  if (size == 0) return nullptr;
+  if (ChunkUsed + size > ChunkSize) {
+    Chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(std::max(ChunkSize, size)));
+    ChunkUsed = 0;
+  }
+  uint8_t* to = Chunks.back().get() + ChunkUsed;
+  std::memcpy(to, data, size);
+  ChunkUsed += size;
+  return to;
+}
+
+void TReportManager::AppendLoadEvents(uint8_t level, std::vector<std::string>& lines) const {
+  if (level == 0) return;
+  TReportMessageList one;
+  for (const TLoadEventList::Event& e : LoadEvents.Events) {
+    one = TReportMessageList();
+    if (e.Section) AppendSection(e.Kind, one);
+    else DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, one);
+    one.AppendFiltered(level, lines);
+  }
+}
+
+TReportMessageList TReportManager::LoadEventEntries() const {
+  TReportMessageList l;
+  for (const TLoadEventList::Event& e : LoadEvents.Events) {
+    // Each dump line carries its record's kind; section lines none.
+    l.CurrentKind = e.Section ? -1 : e.Kind;
+    if (e.Section) AppendSection(e.Kind, l);
+    else DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, l);
+  }
+  return l;
+}
+
+void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t size, int32_t nameLimit,
+                                TReportMessageList& l) const {
+  // The name table as it stood when the record came.
+  auto LookupName = [&](int32_t n) { return n < nameLimit ? this->LookupName(n) : std::string(); };
   switch (kind) {
     case 0: {
       TOrcadHeaderRec r(record, size);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,25 +26,74 @@ struct TReportEntry {
   bool operator==(const TReportEntry&) const = default;
 };
 
-// An ordered list of entries; only ever appended. Each entry also keeps the
-// kind of the message it belongs to (for the JSON report): the kind the
+// An ordered list of entries; only ever appended. Entries are kept compact
+// and turned into text when the list is read: a line of coordinates keeps its
+// numbers, so that a list nobody writes costs little. Each entry also keeps
+// the kind of the message it belongs to (for the JSON report): the kind the
 // current operation set, -1 for section lines and layer bindings.
 class TReportMessageList {
  public:
-  void Add(std::string text, uint8_t level) {
-    Entries.push_back({std::move(text), level});
-    Kinds.push_back(CurrentKind);
-  }
+  // How an entry's text is made.
+  enum Format : uint8_t {
+    fText,     // the text as given
+    fTrack,    // "Track Added At: a, b To c, d", in mils
+    fArc,      // "Arc Added At: a, b", in mils
+    fVia,      // "Via Added at a, b", in mils
+    fPolygon,  // "Polygon Added: Bouding Rect: a, b   c, d", in mils
+  };
+
+  void Add(std::string_view text, uint8_t level);
+  void AddCoords(Format format, uint8_t level, int32_t a, int32_t b, int32_t c = 0, int32_t d = 0);
+  size_t Count() const { return Items.size(); }
   // The kind of entry i; -1 when none was kept.
-  int16_t KindOf(size_t i) const { return i < Kinds.size() ? Kinds[i] : -1; }
-  size_t Count() const { return Entries.size(); }
-  const TReportEntry& operator[](size_t i) const { return Entries[i]; }
+  int16_t KindOf(size_t i) const { return i < Items.size() ? Items[i].Kind : -1; }
+  int16_t CurrentKind = -1;  // stamped on the entries added next
+  TReportEntry operator[](size_t i) const;
+  // Every entry, in order.
+  std::vector<TReportEntry> Entries() const;
   // The texts of the entries whose level is not greater than level.
   std::vector<std::string> Filtered(uint8_t level) const;
+  // Appends the texts of the entries whose level is not greater than level.
+  void AppendFiltered(uint8_t level, std::vector<std::string>& lines) const;
 
-  std::vector<TReportEntry> Entries;
-  std::vector<int16_t> Kinds;  // beside Entries
-  int16_t CurrentKind = -1;    // stamped on the entries added next
+ private:
+  struct Item {
+    uint64_t Text;    // fText: offset in Pool
+    uint32_t Length;  // fText: bytes in Pool
+    int32_t V[4];
+    uint8_t Level;
+    uint8_t Form;
+    int16_t Kind;
+  };
+  std::string Text(const Item& item) const;
+  std::vector<Item> Items;
+  std::string Pool;
+};
+
+// The load event list: the bytes of each record that its dump reads, with the
+// size of the name table when the record came, dumped only when the list is
+// read. Section headings are kept in order between the records.
+class TLoadEventList {
+ public:
+  size_t Records() const { return Events.size(); }
+  bool Empty() const { return Events.empty(); }
+
+ private:
+  friend class TReportManager;
+  struct Event {
+    const uint8_t* Data;  // in one of Chunks
+    int32_t NameLimit;    // names known when the record came
+    uint16_t Size;
+    uint8_t Kind;
+    bool Section;  // a section heading for Kind, no record
+  };
+  // A copy of size bytes in the pool, which grows by chunks and never moves
+  // what it holds.
+  const uint8_t* Keep(const uint8_t* data, size_t size);
+  static constexpr size_t ChunkSize = 256 << 10;  // above every record kept
+  std::vector<Event> Events;
+  std::vector<std::unique_ptr<uint8_t[]>> Chunks;
+  size_t ChunkUsed = ChunkSize;
 };
 
 // The start of the error box shown when the report cannot be written; the
@@ -61,7 +112,7 @@ class TReportManager : public tarsel::TObject {
   uint8_t ImportEventLevel = 0;
   std::string FileName;  // the design file, at most 255 characters
 
-  TReportMessageList LoadEvents;
+  TLoadEventList LoadEvents;
   TReportMessageList LoadErrors;
   TReportMessageList LoadWarnings;
   std::vector<std::string> Names;  // the report's copy of the design's name table
@@ -139,12 +190,20 @@ class TReportManager : public tarsel::TObject {
   // Entry n of the name table (cut to 255 characters); empty outside.
   std::string LookupName(int32_t n) const;
 
+  // The load event list as entries: section headings and record dumps.
+  TReportMessageList LoadEventEntries() const;
+  // Appends the load event texts whose level is not greater than level.
+  void AppendLoadEvents(uint8_t level, std::vector<std::string>& lines) const;
+
   // Appends the first 112 bytes of a block as " DUMP: " lines of 16 bytes:
   // bytes 0-15 at level 2, 16-47 at level 3, 48-111 at level 4.
   static void DumpBytes(const uint8_t* data, int32_t length, TReportMessageList& list);
 
  private:
-  void DumpRecord(uint8_t kind, const uint8_t* record, int32_t size);
+  // Appends the dump of a record; names at nameLimit or beyond read as empty.
+  void DumpRecord(uint8_t kind, const uint8_t* record, int32_t size, int32_t nameLimit,
+                  TReportMessageList& l) const;
+  void AppendSection(uint8_t kind, TReportMessageList& l) const;
 };
 
 // Host rule kinds 0 to 41; "Unknown Rule Kind" above.

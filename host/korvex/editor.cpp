@@ -35,7 +35,7 @@ void CloseAllDocuments() {
   while (!e.documents.empty()) FreeDocument(e.documents.back().get());
   e.iterators.clear();
   e.spatialIterators.clear();
-  e.objects.clear();  // what was never added anywhere
+  e.objects.Clear();  // what was never added anywhere
 }
 
 void SetCurrentDocument(Document* document) {
@@ -285,6 +285,6 @@ ProgressState CurrentProgress() {
   return {p.active, p.caption, p.total, p.position, Percent(p)};
 }
 
-size_t LiveObjectCount() { return TheEditor().objects.size(); }
+size_t LiveObjectCount() { return TheEditor().objects.Size(); }
 
 }  // namespace korvex

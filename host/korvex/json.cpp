@@ -2,12 +2,12 @@
 // are numbered in the order of writing, objects come in insertion order,
 // numbers are integers in host units or shortest round-trip doubles.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <unordered_map>
 
 #include "tarsel/types.h"
 #pragma GCC visibility push(default)
@@ -35,26 +35,28 @@ class Writer {
     }
   }
 
+  // Keys are the writer's own names: nothing in them needs escaping.
   void Key(std::string_view k) {
     Separate();
-    String(k);
-    out += ": ";
+    out += '"';
+    out.append(k);
+    out.append("\": ", 3);
     keyed_ = true;
   }
   void Open(char c) {
     Lead();
     out += c;
-    first_.push_back(true);
+    first_.push_back(1);
   }
   void Close(char c) {
-    bool empty = first_.back();
+    bool empty = first_.back() != 0;
     first_.pop_back();
     if (!empty) NewLine();
     out += c;
   }
   void Int(int64_t v) {
     Lead();
-    out += std::to_string(v);
+    Digits(v);
   }
   void Real(double v) {
     Lead();
@@ -95,7 +97,7 @@ class Writer {
     for (auto v : values) {
       if (!first) out += ", ";
       first = false;
-      out += std::to_string(static_cast<int64_t>(v));
+      Digits(static_cast<int64_t>(v));
     }
     out += ']';
   }
@@ -114,17 +116,26 @@ class Writer {
   void Separate() {
     if (first_.empty()) return;
     if (!first_.back()) out += ',';
-    first_.back() = false;
+    first_.back() = 0;
     NewLine();
+  }
+  void Digits(int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
   }
   void Lead() {
     if (keyed_) keyed_ = false;
     else Separate();
   }
+  static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
   void String(std::string_view s) {
     static const char kDigits[] = "0123456789abcdef";
     out += '"';
-    for (char ch : s) {
+    size_t plain = 0;
+    while (plain < s.size() && Plain(static_cast<unsigned char>(s[plain]))) ++plain;
+    out.append(s.data(), plain);
+    for (char ch : s.substr(plain)) {
       auto c = static_cast<unsigned char>(ch);
       if (c == '"') out += "\\\"";
       else if (c == '\\') out += "\\\\";
@@ -141,7 +152,7 @@ class Writer {
     }
     out += '"';
   }
-  std::vector<bool> first_;
+  std::vector<uint8_t> first_;  // per open container: nothing written in it yet
   bool keyed_ = false;
 };
 
@@ -162,7 +173,10 @@ std::vector<Object*> InPlaceOrder(const KindLists& lists, bool (*want)(int)) {
 
 class DocumentWriter {
  public:
-  explicit DocumentWriter(const Document& d, std::ostream* sink = nullptr) : d_(d) { w_.sink = sink; }
+  explicit DocumentWriter(const Document& d, std::ostream* sink = nullptr) : d_(d) {
+    w_.sink = sink;
+    if (sink) w_.out.reserve(kFlushSize + (64 << 10));
+  }
 
   std::string Run() {
     Number();
@@ -187,10 +201,11 @@ class DocumentWriter {
       Ref(d_.current);
     }
     w_.Key("components"), w_.Open('[');
-    for (Object* o : d_.objects[kComponent]) ComponentObj(static_cast<Component&>(*o));
+    size_t n = 0;
+    for (Object* o : d_.objects[kComponent]) ComponentObj(static_cast<Component&>(*o), n++);
     w_.Close(']');
     w_.Key("primitives"), w_.Open('[');
-    for (Object* o : InPlaceOrder(d_.objects, IsPrimitiveKind)) Primitive(*o);
+    for (Object* o : primitives_) Primitive(*o);
     w_.Close(']');
     w_.Key("unplacedNetMembers"), w_.Open('[');
     for (Object* o : unplaced_) Primitive(*o);
@@ -203,9 +218,20 @@ class DocumentWriter {
   }
 
  private:
-  // Ids in the order the objects are written.
+  // Ids in the order the objects are written. An object's id is kept in the
+  // object as base_ + id; keys of earlier saves lie below base_, so an object
+  // this document does not write answers null.
   void Number() {
-    auto add = [&](const Object* o) { ids_.emplace(o, static_cast<int64_t>(ids_.size()) + 1); };
+    base_ = nextSaveKey_;
+    auto add = [&](const Object* o) {
+      if (!o) {  // a missing object takes one number, as any other would
+        if (!nullNumbered_) ++count_;
+        nullNumbered_ = true;
+        return;
+      }
+      if (o->saveKey > base_) return;  // numbered already
+      o->saveKey = base_ + ++count_;
+    };
     for (Object* n : d_.objects[kNet]) add(n);
     for (Object* o : d_.objects[kClass]) add(o);
     for (Object* o : d_.objects[kRule]) add(o);
@@ -214,25 +240,30 @@ class DocumentWriter {
       add(c);
       add(c->nameText);
       add(c->commentText);
-      for (Object* m : InPlaceOrder(c->members, IsPrimitiveKind)) add(m);
+      std::vector<Object*> members = InPlaceOrder(c->members, IsPrimitiveKind);
+      memberStart_.push_back(members_.size());
+      for (Object* m : members) add(m);
+      members_.insert(members_.end(), members.begin(), members.end());
     }
-    for (Object* o : InPlaceOrder(d_.objects, IsPrimitiveKind)) add(o);
+    memberStart_.push_back(members_.size());
+    primitives_ = InPlaceOrder(d_.objects, IsPrimitiveKind);
+    for (Object* o : primitives_) add(o);
     for (Object* n : d_.objects[kNet])
       for (Object* m : static_cast<Net*>(n)->members)
         if (!m->board && !m->component && !m->textOwner) {
           unplaced_.push_back(m);
           add(m);
         }
+    nextSaveKey_ = base_ + count_ + 1;
   }
 
   void Ref(const Object* o) {
-    auto it = o ? ids_.find(o) : ids_.end();
-    if (it == ids_.end()) w_.Null();
-    else w_.Int(it->second);
+    if (o && o->saveKey > base_ && o->saveKey <= base_ + count_) w_.Int(static_cast<int64_t>(o->saveKey - base_));
+    else w_.Null();
   }
   void RefId(Id id) {
-    auto found = TheEditor().objects.find(id);
-    Ref(found == TheEditor().objects.end() ? nullptr : found->second.get());
+    if (id == 0) return w_.Null();  // no object has id 0
+    Ref(TheEditor().objects.Find(id));
   }
 
   void Board() {
@@ -422,7 +453,8 @@ class DocumentWriter {
     w_.Close('}');
   }
 
-  void ComponentObj(const Component& c) {
+  // c is the n-th component: its members in place order are those numbered.
+  void ComponentObj(const Component& c, size_t n) {
     w_.Open('{');
     Head(c);
     w_.KStr("designator", c.nameText->text);
@@ -432,7 +464,7 @@ class DocumentWriter {
     w_.KInt("y", c.y);
     w_.KReal("rotation", c.rotation);
     w_.KInt("layer", c.layer);
-    w_.KStr("layerName", LayerDisplayName(c.layer));
+    w_.KStr("layerName", LayerName(c.layer));
     StateFields(c);
     w_.KInt("channelOffset", c.channelOffset);
     w_.KInt("componentKind", c.componentKind);
@@ -450,7 +482,7 @@ class DocumentWriter {
     w_.Key("nameText"), Primitive(*c.nameText);
     w_.Key("commentText"), Primitive(*c.commentText);
     w_.Key("primitives"), w_.Open('[');
-    for (Object* m : InPlaceOrder(c.members, IsPrimitiveKind)) Primitive(*m);
+    for (size_t i = memberStart_[n]; i < memberStart_[n + 1]; ++i) Primitive(*members_[i]);
     w_.Close(']');
     w_.Close('}');
   }
@@ -459,7 +491,7 @@ class DocumentWriter {
     w_.Open('{');
     Head(o);
     w_.KInt("layer", o.layer);
-    w_.KStr("layerName", LayerDisplayName(o.layer));
+    w_.KStr("layerName", LayerName(o.layer));
     w_.Key("net"), Ref(o.net);
     w_.Key("netName");
     if (o.net) w_.Str(o.net->name);
@@ -503,7 +535,7 @@ class DocumentWriter {
         if (p.stackMode == 2) {
           w_.Key("perLayer"), w_.Open('[');
           for (int l = 1; l <= 32; ++l)
-            w_.IntArray(std::array<int64_t, 4>{l, p.xOnLayer[l], p.yOnLayer[l], p.shapeOnLayer[l]});
+            w_.IntArray(std::array<int64_t, 4>{l, p.XOnLayer(l), p.YOnLayer(l), p.ShapeOnLayer(l)});
           w_.Close(']');
         }
         break;
@@ -596,8 +628,22 @@ class DocumentWriter {
 
   const Document& d_;
   Writer w_;
-  std::unordered_map<const Object*, int64_t> ids_;
+  static inline uint64_t nextSaveKey_ = 0;  // above every key handed out so far
+  uint64_t base_ = 0;
+  uint64_t count_ = 0;
+  bool nullNumbered_ = false;
+  std::array<std::string, 256> layerNames_;
+  const std::string& LayerName(int layer) {
+    std::string& name = layerNames_[static_cast<uint8_t>(layer)];
+    if (name.empty() && layer >= 0 && layer < 256) name = LayerDisplayName(layer);
+    return name;
+  }
   std::vector<Object*> unplaced_;
+  // The document's primitives and each component's, in place order, as
+  // numbered.
+  std::vector<Object*> primitives_;
+  std::vector<Object*> members_;
+  std::vector<size_t> memberStart_;
 };
 
 }  // namespace

@@ -12,16 +12,33 @@
 
 namespace korvex {
 
+// Made once and never destroyed: the process's end gives its memory back at
+// once, instead of freeing every object of every open document one by one.
 Editor& TheEditor() {
-  static Editor editor;
-  return editor;
+  static Editor* editor = new Editor;
+  return *editor;
+}
+
+void ObjectTable::Add(std::unique_ptr<Object> o) {
+  const Id id = o->id;
+  if (id < kFirstId) return;
+  const size_t slot = static_cast<size_t>(id - kFirstId);
+  if (slot >= slots_.size()) slots_.resize(std::max(slot + 1, slots_.size() + slots_.size() / 2));
+  if (!slots_[slot]) ++live_;
+  slots_[slot] = std::move(o);
+}
+
+void ObjectTable::Erase(Id id) {
+  if (id < kFirstId || id - kFirstId >= slots_.size()) return;
+  std::unique_ptr<Object>& slot = slots_[static_cast<size_t>(id - kFirstId)];
+  if (!slot) return;
+  --live_;
+  slot.reset();
 }
 
 Object* FindObject(tarsel::Handle h) {
   if (!h) return nullptr;
-  auto& objects = TheEditor().objects;
-  auto it = objects.find(ToId(h));
-  return it == objects.end() ? nullptr : it->second.get();
+  return TheEditor().objects.Find(ToId(h));
 }
 
 Document* FindBoard(tarsel::Handle h) {
@@ -31,7 +48,7 @@ Document* FindBoard(tarsel::Handle h) {
   return it == boards.end() ? nullptr : it->second;
 }
 
-bool IsLive(Id id) { return id && TheEditor().objects.count(id) != 0; }
+bool IsLive(Id id) { return TheEditor().objects.Find(id) != nullptr; }
 
 // ---- rules ----
 
@@ -97,7 +114,7 @@ Object* Register(std::unique_ptr<Object> o, uint8_t kind) {
   o->kind = kind;
   if (o->layer == 0 && IsPrimitiveKind(kind)) o->layer = TopLayer;
   Object* raw = o.get();
-  e.objects.emplace(raw->id, std::move(o));
+  e.objects.Add(std::move(o));
   return raw;
 }
 
@@ -251,7 +268,7 @@ bool DestroyObject(Object* o) {
       DestroyObject(t);
     }
   }
-  e.objects.erase(o->id);
+  e.objects.Erase(o->id);
   return true;
 }
 
@@ -318,8 +335,8 @@ Box BoundsOf(const Object& o) {
       double h = std::max({std::abs(1.0 * p.topY), std::abs(1.0 * p.midY), std::abs(1.0 * p.botY)});
       if (p.stackMode == 2)
         for (int l = 1; l <= 32; ++l) {
-          w = std::max(w, std::abs(1.0 * p.xOnLayer[l]));
-          h = std::max(h, std::abs(1.0 * p.yOnLayer[l]));
+          w = std::max(w, std::abs(1.0 * p.XOnLayer(l)));
+          h = std::max(h, std::abs(1.0 * p.YOnLayer(l)));
         }
       IncludeRotatedRect(b, p.x, p.y, w / 2, h / 2, p.rotation);
       break;
@@ -493,9 +510,8 @@ std::vector<Id> CollectMembers(Id container, uint8_t kind) {
       for (Object* c : d->objects[kComponent]) take(static_cast<Component*>(c)->members[kind]);
     return out;
   }
-  auto it = e.objects.find(container);
-  if (it == e.objects.end()) return out;
-  Object* c = it->second.get();
+  Object* c = e.objects.Find(container);
+  if (!c) return out;
   if (c->kind == kComponent) {
     take(static_cast<Component*>(c)->members[kind]);
   } else if (c->kind == kNet) {

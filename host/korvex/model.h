@@ -58,6 +58,8 @@ struct Object {
   // Spatial index state.
   Document* indexedIn = nullptr;
   Box indexedBox;
+  // Set while the document is saved: the object's id in the saved text.
+  mutable uint64_t saveKey = 0;
 
   virtual ~Object() = default;
 };
@@ -91,8 +93,20 @@ struct Pad : Object {
   uint8_t pinType = 0, padFlag = 0;
   double rotation = 0.0;
   uint8_t stackMode = 0;
-  std::array<int32_t, MaxLayer + 1> xOnLayer{}, yOnLayer{};
-  std::array<uint8_t, MaxLayer + 1> shapeOnLayer{};
+  // Sizes and shapes of the pad on each layer (index = layer code): made at
+  // the first one set, as most pads never have any; all 0 until then.
+  struct LayerShapes {
+    std::array<int32_t, MaxLayer + 1> x{}, y{};
+    std::array<uint8_t, MaxLayer + 1> shape{};
+  };
+  std::unique_ptr<LayerShapes> onLayer;
+  int32_t XOnLayer(int l) const { return onLayer ? onLayer->x[static_cast<size_t>(l)] : 0; }
+  int32_t YOnLayer(int l) const { return onLayer ? onLayer->y[static_cast<size_t>(l)] : 0; }
+  uint8_t ShapeOnLayer(int l) const { return onLayer ? onLayer->shape[static_cast<size_t>(l)] : 0; }
+  LayerShapes& OnLayer() {
+    if (!onLayer) onLayer = std::make_unique<LayerShapes>();
+    return *onLayer;
+  }
 };
 
 struct Fill : Object {
@@ -296,10 +310,31 @@ struct Progress {
   int drawnPercent = -1;
 };
 
+// Every live object by id. Ids are handed out one after the other from
+// kFirstId, so the table is an array indexed by id: a look-up is one read.
+class ObjectTable {
+ public:
+  static constexpr Id kFirstId = 0x10000;
+  Object* Find(Id id) const {
+    return id >= kFirstId && id - kFirstId < slots_.size() ? slots_[id - kFirstId].get() : nullptr;
+  }
+  void Add(std::unique_ptr<Object> o);  // at its id
+  void Erase(Id id);
+  void Clear() {
+    slots_.clear();
+    live_ = 0;
+  }
+  size_t Size() const { return live_; }
+
+ private:
+  std::vector<std::unique_ptr<Object>> slots_;
+  size_t live_ = 0;
+};
+
 struct Editor {
-  Id nextId = 0x10000;
+  Id nextId = ObjectTable::kFirstId;
   uint64_t nextPlaceSeq = 1;
-  std::unordered_map<Id, std::unique_ptr<Object>> objects;
+  ObjectTable objects;
   std::vector<std::unique_ptr<Document>> documents;  // creation order
   std::unordered_map<Id, Document*> boards;
   Document* current = nullptr;

@@ -102,20 +102,19 @@ Polygon* PolygonOf(Handle h) {
 
 Object* NextLive(Iterator& it) {
   while (it.pos < it.items.size()) {
-    Id id = it.items[it.pos++];
-    auto found = TheEditor().objects.find(id);
-    if (found == TheEditor().objects.end()) continue;
-    if (StillIn(it.container, found->second.get())) return found->second.get();
+    Object* o = TheEditor().objects.Find(it.items[it.pos++]);
+    if (!o) continue;
+    if (StillIn(it.container, o)) return o;
   }
   return nullptr;
 }
 
 Object* NextSpatial(SpatialIterator& it, uint8_t* kind) {
   while (it.pos < it.items.size()) {
-    auto found = TheEditor().objects.find(it.items[it.pos++]);
-    if (found == TheEditor().objects.end()) continue;
-    if (kind) *kind = found->second->kind;
-    return found->second.get();
+    Object* o = TheEditor().objects.Find(it.items[it.pos++]);
+    if (!o) continue;
+    if (kind) *kind = o->kind;
+    return o;
   }
   return nullptr;
 }
@@ -447,11 +446,12 @@ extern "C" int32_t PcbApi_QueryPadStackMode(uint8_t mode, Handle h, uint8_t* sta
   ExFor(mode)(stackMode, p->stackMode);
   if (before != 2 && p->stackMode == 2) {
     // A pad that takes its own shape on every layer starts from its stack.
+    Pad::LayerShapes& on = p->OnLayer();
     for (int l = 1; l <= 32; ++l) {
       bool top = l == 1, bottom = l == 32;
-      p->xOnLayer[l] = top ? p->topX : bottom ? p->botX : p->midX;
-      p->yOnLayer[l] = top ? p->topY : bottom ? p->botY : p->midY;
-      p->shapeOnLayer[l] = top ? p->topShape : bottom ? p->botShape : p->midShape;
+      on.x[l] = top ? p->topX : bottom ? p->botX : p->midX;
+      on.y[l] = top ? p->topY : bottom ? p->botY : p->midY;
+      on.shape[l] = top ? p->topShape : bottom ? p->botShape : p->midShape;
     }
   }
   if (mode != tarsel::SyncRead) Reindex(p);
@@ -474,9 +474,9 @@ bool OnLayer(Object* o, uint8_t layer, int32_t& xs, int32_t& ys, uint8_t& shape)
   }
   auto* p = static_cast<Pad*>(o);
   if (p->stackMode == 2 && IsSignalLayer(layer)) {
-    xs = p->xOnLayer[layer];
-    ys = p->yOnLayer[layer];
-    shape = p->shapeOnLayer[layer];
+    xs = p->XOnLayer(layer);
+    ys = p->YOnLayer(layer);
+    shape = p->ShapeOnLayer(layer);
     return true;
   }
   if (p->layer != MultiLayer) {
@@ -526,7 +526,7 @@ extern "C" int32_t PcbApi_QueryPadOrViaShapeOnLayer(Handle h, uint8_t layer, uin
 extern "C" int32_t PcbApi_SetPadShapeOnLayer(Handle h, uint8_t layer, uint8_t shape) {
   Pad* p = FindAs<Pad>(h, kPad);
   if (!p || layer < 1 || layer > MaxLayer) return kFail;
-  p->shapeOnLayer[layer] = shape;
+  p->OnLayer().shape[layer] = shape;
   return kOk;
 }
 
@@ -534,8 +534,8 @@ extern "C" int32_t PcbApi_SetPadSizeOnLayer(Handle h, uint8_t layer, int32_t xSi
                                             int32_t ySize) {
   Pad* p = FindAs<Pad>(h, kPad);
   if (!p || layer < 1 || layer > MaxLayer) return kFail;
-  p->xOnLayer[layer] = xSize;
-  p->yOnLayer[layer] = ySize;
+  p->OnLayer().x[layer] = xSize;
+  p->OnLayer().y[layer] = ySize;
   Reindex(p);
   return kOk;
 }

@@ -72,11 +72,13 @@ void SpatialIndex::Compact() { Rehash(keys_.size()); }
 void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
   if (b.Empty()) return;
   ++size_;
-  Entry e{b, o, kind < 32 ? 1u << kind : 0u};
+  const uint32_t kindBit = kind < 32 ? 1u << kind : 0u;
   if (IsLarge(b)) {
-    large_.push_back(e);
+    large_.push_back({b, o, kindBit});
     return;
   }
+  const Entry e{static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),
+                static_cast<int32_t>(b.y2), o, kindBit};
   for (int64_t cx = CellOf(b.x1); cx <= CellOf(b.x2); ++cx)
     for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) {
       Block& bl = FindOrAddBlock(BlockKey(cx, cy));
@@ -102,7 +104,7 @@ void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
       run[bl.end[k]] = e;
       for (size_t j = k; j < kBlockCells; ++j) ++bl.end[j];
     }
-  if (wasted_ > 1024 && wasted_ * 2 > entries_.size()) Compact();
+  if (wasted_ > 1024 && wasted_ * 4 > entries_.size()) Compact();
 }
 
 void SpatialIndex::Remove(Object* o, const Box& b) {

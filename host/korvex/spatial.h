@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct Box {  // inclusive; 64-bit so that widths and margins never overflow
 
 class SpatialIndex {
  public:
-  static constexpr int kCellShift = 20;              // 2^20 units, about 105 mil
+  static constexpr int kCellShift = 21;              // 2^21 units, about 210 mil
   static constexpr int64_t kMaxCellsPerObject = 64;  // larger objects go to a side list
 
   void Insert(Object* o, uint8_t kind, const Box& b);
@@ -56,8 +57,16 @@ class SpatialIndex {
 
  private:
   // Boxes and kind bits are kept in the entry so that a candidate is turned
-  // down without reading the object.
+  // down without reading the object. The box is 32-bit: a box that does not
+  // fit goes to the side list with the large objects.
   struct Entry {
+    int32_t x1, y1, x2, y2;
+    Object* object;
+    uint32_t kindBit;
+    bool Intersects(const Box& q) const { return x1 <= q.x2 && q.x1 <= x2 && y1 <= q.y2 && q.y1 <= y2; }
+  };
+  static_assert(sizeof(Entry) == 32, "entries of the cells stay small");
+  struct LargeEntry {
     Box box;
     Object* object;
     uint32_t kindBit;
@@ -95,6 +104,7 @@ class SpatialIndex {
     return static_cast<size_t>(key);
   }
   static bool IsLarge(const Box& b) {
+    if (b.x1 < INT32_MIN || b.y1 < INT32_MIN || b.x2 > INT32_MAX || b.y2 > INT32_MAX) return true;
     int64_t nx = CellOf(b.x2) - CellOf(b.x1) + 1, ny = CellOf(b.y2) - CellOf(b.y1) + 1;
     return nx * ny > kMaxCellsPerObject;
   }
@@ -116,7 +126,7 @@ class SpatialIndex {
   std::vector<uint32_t> slots_;  // beside keys_: the block of the key
   std::vector<Block> blocks_;
   std::vector<Entry> entries_;  // runs of the blocks
-  std::vector<Entry> large_;
+  std::vector<LargeEntry> large_;
   size_t occupied_ = 0;   // cells with live entries
   size_t wasted_ = 0;     // entries_ no block owns any more
   size_t size_ = 0;
@@ -129,7 +139,7 @@ template <class F>
 void SpatialIndex::Query(const Box& q, uint32_t kindMask, F&& visit) const {
   if (q.Empty() || size_ == 0) return;
   examined_ += large_.size();
-  for (const Entry& e : large_)
+  for (const LargeEntry& e : large_)
     if ((e.kindBit & kindMask) && e.box.Intersects(q)) visit(e.object);
   const int64_t cx1 = CellOf(q.x1), cx2 = CellOf(q.x2), cy1 = CellOf(q.y1), cy2 = CellOf(q.y2);
   // Scans the cells of one block that lie in the query, given the first cell
@@ -145,9 +155,8 @@ void SpatialIndex::Query(const Box& q, uint32_t kindMask, F&& visit) const {
         const Entry* end = run + b.end[k];
         examined_ += static_cast<uint64_t>(end - e);
         for (; e != end; ++e) {
-          if (!(e->kindBit & kindMask) || !e->box.Intersects(q)) continue;
-          if (cx != std::max(CellOf(e->box.x1), cx1) || cy != std::max(CellOf(e->box.y1), cy1))
-            continue;
+          if (!(e->kindBit & kindMask) || !e->Intersects(q)) continue;
+          if (cx != std::max(CellOf(e->x1), cx1) || cy != std::max(CellOf(e->y1), cy1)) continue;
           visit(e->object);
         }
       }

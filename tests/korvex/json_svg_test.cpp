@@ -193,6 +193,18 @@ TEST_F(SaveTest, SameDocumentSameBytes) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(SaveTest, SavingAnotherDocumentInBetweenChangesNoId) {
+  BuildSample();
+  const std::string a = korvex::ToJson(doc_);
+  korvex::Document* other = korvex::CreateDocument(korvex::DocumentKind::Board, "C:\\Designs\\Other.PcbDoc");
+  for (int i = 0; i < 40; ++i) MakeTrack(korvex::BoardHandleOf(other), 1, i * kMil, 0, i * kMil, 5 * kMil);
+  const std::string b = korvex::ToJson(other);
+  EXPECT_NE(b.find("\"id\": 1,"), std::string::npos);
+  EXPECT_TRUE(JsonCheck(b).Valid());
+  EXPECT_EQ(korvex::ToJson(doc_), a);
+  EXPECT_EQ(korvex::ToJson(other), b);
+}
+
 TEST_F(SaveTest, ALargeDocumentIsSavedPieceByPieceWithTheSameBytes) {
   BuildSample();
   Handle board = korvex::BoardHandleOf(doc_);

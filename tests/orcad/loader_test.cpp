@@ -59,7 +59,7 @@ TEST(Loader, MissingFileGivesNullAndKeepsTheStatus) {
   EXPECT_EQ(loader.Load("/nonexistent/folder/BOARD.MAX"), nullptr);
   EXPECT_EQ(loader.LoadStatus, 0);
   EXPECT_EQ(report.LoadErrorCount, 0);
-  EXPECT_TRUE(report.LoadEvents.Entries.empty());
+  EXPECT_TRUE(report.LoadEvents.Empty());
   EXPECT_TRUE(progress.Captions.empty());
 }
 
@@ -117,7 +117,7 @@ TEST(Loader, FirstRecordFailureOrNonHeaderStopsSilently) {
   auto s = LoadFixture(db);
   EXPECT_EQ(s->Status, 1054);
   EXPECT_EQ(s->Pcb->GetDb(), nullptr);
-  EXPECT_TRUE(s->Report->LoadEvents.Entries.empty());
+  EXPECT_TRUE(s->Report->LoadEvents.Empty());
   EXPECT_EQ(s->Progress.Finishes, 1);
 }
 
@@ -141,9 +141,10 @@ TEST(Loader, VersionCheckRefusesOtherMajorVersions) {
     EXPECT_EQ(r->Presenter.Messages[0].Caption, "Selvane Error");
     EXPECT_EQ(r->Pcb->GetDb(), nullptr);
     // The header is still reported.
-    EXPECT_NE(std::find(r->Report->LoadEvents.Entries.begin(), r->Report->LoadEvents.Entries.end(),
+    const std::vector<TReportEntry> events = r->Report->LoadEventEntries().Entries();
+    EXPECT_NE(std::find(events.begin(), events.end(),
                         TReportEntry{"    Major Version      : " + std::to_string(c.major), 4}),
-              r->Report->LoadEvents.Entries.end());
+              events.end());
   }
   // Any minor version, and headers of another size are not checked.
   MaxFileBuilder minor;
@@ -228,7 +229,7 @@ TEST(Loader, SizeMismatchesWarnAndStillStoreTheRecord) {
     auto r = LoadFixture(b);
     EXPECT_EQ(r->Status, 44) << c.what;
     EXPECT_EQ(r->Report->LoadWarningCount, 1) << c.what;
-    ASSERT_FALSE(r->Report->LoadWarnings.Entries.empty()) << c.what;
+    ASSERT_FALSE(r->Report->LoadWarnings.Entries().empty()) << c.what;
     EXPECT_EQ(r->Report->LoadWarnings[0].Text, headlines[c.warning]) << c.what;
     if (c.kind == rkHeader) {  // checked and dropped
       EXPECT_EQ(r->Report->LoadWarnings[1].Text, "  Name : OrCAD copy");

@@ -60,15 +60,15 @@ class ImportMessagesTest : public ::testing::Test {
   std::vector<TReportEntry> EventsOf(uint8_t kind, tarsel::Handle object) {
     const size_t before = report.ImportEvents.Count();
     report.AddImportEvent(kind, object);
-    return {report.ImportEvents.Entries.begin() + static_cast<long>(before),
-            report.ImportEvents.Entries.end()};
+    const std::vector<TReportEntry> all = report.ImportEvents.Entries();
+    return {all.begin() + static_cast<long>(before), all.end()};
   }
   std::vector<TReportEntry> WarningsOf(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
                                        TPCBObject* object = nullptr) {
     const size_t before = report.ImportWarnings.Count();
     report.AddImportWarning(kind, record, layer, object);
-    return {report.ImportWarnings.Entries.begin() + static_cast<long>(before),
-            report.ImportWarnings.Entries.end()};
+    const std::vector<TReportEntry> all = report.ImportWarnings.Entries();
+    return {all.begin() + static_cast<long>(before), all.end()};
   }
 
   korvex::Document* document = nullptr;
@@ -82,7 +82,7 @@ TEST_F(ImportMessagesTest, LayerBindings) {
   report.AddLayerMapping("TOP", TopLayer);
   report.AddLayerMapping("SMTOP", 37);
   report.AddLayerMapping("Conn", 0);
-  EXPECT_EQ(report.ImportEvents.Entries,
+  EXPECT_EQ(report.ImportEvents.Entries(),
             (Entries{{"    Orcad Layer TOP mapped to Tarsel Layer Top Layer", 2},
                      {"    Orcad Layer SMTOP mapped to Tarsel Layer Top Solder Mask", 2},
                      {"    Orcad Layer Conn is not imported", 2}}));
@@ -246,7 +246,7 @@ TEST_F(ImportMessagesTest, UnknownWarningKindsOnlyCount) {
 TEST_F(ImportMessagesTest, CancelIsOneImportError) {
   report.AddImportError(0);
   report.AddImportError(3);
-  EXPECT_EQ(report.ImportErrors.Entries, (Entries{{"ERROR: User Canceled Abort.", 1}}));
+  EXPECT_EQ(report.ImportErrors.Entries(), (Entries{{"ERROR: User Canceled Abort.", 1}}));
   EXPECT_EQ(report.ImportErrorCount, 2);
 }
 

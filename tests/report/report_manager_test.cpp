@@ -14,7 +14,7 @@ namespace {
 
 std::vector<int> Levels(const TReportMessageList& l) {
   std::vector<int> t;
-  for (const TReportEntry& e : l.Entries) t.push_back(e.Level);
+  for (const TReportEntry& e : l.Entries()) t.push_back(e.Level);
   return t;
 }
 void Event(TReportManager& r, uint8_t kind, const std::vector<uint8_t>& body) {
@@ -68,23 +68,57 @@ TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {
   Event(r, 3, MaxFileBuilder::LayerBody({.fullName = 0, .nickName = 1, .libraryName = 9}));
   Event(r, 4, MaxFileBuilder::ThruCodeBody({.name = 1}));
   EXPECT_EQ(r.Names, (std::vector<std::string>{"TOP", "T"}));
-  EXPECT_EQ(Texts(r.LoadEvents),
+  EXPECT_EQ(Texts(r.LoadEventEntries()),
             (std::vector<std::string>{"", "Load Events: Layer Infomation.", "", "  Layer Full Name     : TOP",
                                       "  Layer Nick Name     : T", "  Layer Library Name  : ", "", "",
                                       "Load Events: Thru Codes Infomation.", "", "  Thru Code Name       : T"}));
-  EXPECT_EQ(Levels(r.LoadEvents), std::vector<int>({1, 1, 1, 2, 3, 3, 2, 1, 1, 1, 2}));
+  EXPECT_EQ(Levels(r.LoadEventEntries()), std::vector<int>({1, 1, 1, 2, 3, 3, 2, 1, 1, 1, 2}));
+}
+
+// Dumps are made when the list is read; a name read then is the one the table
+// held when the record came, and the record's bytes are the ones handed in.
+TEST(ReportManager, LoadEventsDumpTheRecordAndNameTableAsTheyWereWhenTheRecordCame) {
+  TReportManager r;
+  Event(r, 1, MaxFileBuilder::NameBody("A"));
+  std::vector<uint8_t> layer = MaxFileBuilder::LayerBody({.fullName = 0, .nickName = 1, .libraryName = 2});
+  Event(r, 3, layer);
+  layer.assign(layer.size(), 0xFF);  // the caller's buffer changes afterwards
+  Event(r, 1, MaxFileBuilder::NameBody("B"));
+  Event(r, 1, MaxFileBuilder::NameBody("C"));
+  EXPECT_EQ(Texts(r.LoadEventEntries()),
+            (std::vector<std::string>{"", "Load Events: Layer Infomation.", "", "  Layer Full Name     : A",
+                                      "  Layer Nick Name     : ", "  Layer Library Name  : ", ""}));
+  EXPECT_EQ(r.LookupName(2), "C");
+  // A connection keeps only its fixed part; its dump still reads every field.
+  std::vector<uint8_t> connection(36 + 20 * 3, 0);
+  connection[28] = 7;  // Net
+  connection[20] = 4;  // Component1
+  r.SetLoadEventLevel(4);
+  Event(r, 9, connection);
+  std::vector<std::string> lines;
+  r.AppendLoadEvents(4, lines);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+            (std::vector<std::string>{"  Orcad Connection Net : 7 (Index)", "    Component 1        : 4 (Index)",
+                                      "          Pin 1        : 0 (Index)", "    Component 2        : 0 (Index)",
+                                      "          Pin 2        : 0 (Index)"}));
+  lines.clear();
+  r.AppendLoadEvents(2, lines);
+  EXPECT_EQ(lines.back(), "  Orcad Connection Net : 7 (Index)");
+  lines.clear();
+  r.AppendLoadEvents(0, lines);
+  EXPECT_TRUE(lines.empty());
 }
 
 TEST(ReportManager, ErrorMarkerFirstGetsNoHeadingAndNetClassesOnlyBlanks) {
   TReportManager r;
   Event(r, 16, MaxFileBuilder::ErrorBody({.x = 1, .y = 2}));
-  EXPECT_EQ(Texts(r.LoadEvents), (std::vector<std::string>{" Error Marker", "   Location X          : 1",
+  EXPECT_EQ(Texts(r.LoadEventEntries()), (std::vector<std::string>{" Error Marker", "   Location X          : 1",
                                                            "   Location Y          : 2"}));
   TReportManager s;
   Event(s, 3, MaxFileBuilder::LayerBody());
   Event(s, 2, std::vector<uint8_t>(228));
   Event(s, 3, MaxFileBuilder::LayerBody());
-  auto t = Texts(s.LoadEvents);
+  auto t = Texts(s.LoadEventEntries());
   EXPECT_EQ(std::count(t.begin(), t.end(), "Load Events: Layer Infomation."), 2);
   // Layer dump (4 entries) after its section, then the net class's two blanks.
   ASSERT_GE(t.size(), 9u);
@@ -98,13 +132,13 @@ TEST(ReportManager, DumpsOfShortBodiesReadZerosAndUnknownKindsAddOnlyASection) {
   TReportManager r;
   uint8_t one = 0x7F;
   r.AddLoadEvent(8, &one, 1);  // a net of one byte: name slot reads 0x7F, nothing past it
-  EXPECT_EQ(r.LoadEvents[3].Text, "  Net Name             : ");
-  EXPECT_EQ(r.LoadEvents[4].Text, "    Minimum Width      : 0");
+  EXPECT_EQ(r.LoadEventEntries()[3].Text, "  Net Name             : ");
+  EXPECT_EQ(r.LoadEventEntries()[4].Text, "    Minimum Width      : 0");
   r.AddLoadEvent(13, nullptr, 0);
-  EXPECT_EQ(r.LoadEvents.Entries.back().Text, "    Board Y Shift      : 0");
-  size_t before = r.LoadEvents.Count();
+  EXPECT_EQ(r.LoadEventEntries().Entries().back().Text, "    Board Y Shift      : 0");
+  size_t before = r.LoadEventEntries().Count();
   r.AddLoadEvent(99, &one, 1);
-  EXPECT_EQ(r.LoadEvents.Count(), before + 2);  // two blanks, no heading, no dump
+  EXPECT_EQ(r.LoadEventEntries().Count(), before + 2);  // two blanks, no heading, no dump
 }
 
 TEST(ReportManager, LoadErrors) {

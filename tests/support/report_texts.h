@@ -10,7 +10,7 @@ namespace fixture {
 
 inline std::vector<std::string> Texts(const TReportMessageList& list) {
   std::vector<std::string> texts;
-  for (const TReportEntry& e : list.Entries) texts.push_back(e.Text);
+  for (const TReportEntry& e : list.Entries()) texts.push_back(e.Text);
   return texts;
 }
 

@@ -181,7 +181,7 @@ TEST_F(LibraryTest, EachBaseFootprintBecomesOneLibraryComponentInFileOrder) {
   // Every copied primitive is reported, and the built components leave
   // nothing behind in the editor once their members moved.
   int replicated = 0;
-  for (const auto& e : report.ImportEvents.Entries)
+  for (const auto& e : report.ImportEvents.Entries())
     if (e.Text.rfind("Component Replicated To Library: ", 0) == 0) ++replicated;
   EXPECT_EQ(replicated, 4);
   size_t reachable = 0;
@@ -280,7 +280,7 @@ TEST_F(LibraryTest, TextsOfTheFootprintAndOfTheLibraryEntry) {
   EXPECT_THAT(layers, ElementsAre(TopOverlay, TopOverlay, TopLayer, TopLayer, BottomLayer,
                                   TopOverlay, TopOverlay, TopOverlay));
   int recorded = 0;
-  for (const auto& e : report.ImportEvents.Entries) recorded += e.Text == "Added To Component";
+  for (const auto& e : report.ImportEvents.Entries()) recorded += e.Text == "Added To Component";
   EXPECT_EQ(recorded, 8);  // each text once
   PcbApi.PcbApi_DestroyObject(component.Handle);
 }
@@ -352,7 +352,7 @@ TEST_F(LibraryTest, CancelledDialogSendsOnlyTheNotifications) {
   for (const auto& e : korvex::EventLogOf(editor)) codes.push_back(e.code);
   EXPECT_THAT(codes, ElementsAre(14, 12, 7, 8, 10, 11));
   EXPECT_THAT(Patterns(), ElementsAre("PCBComponent_1"));
-  EXPECT_THAT(report.ImportErrors.Entries, IsEmpty());
+  EXPECT_THAT(report.ImportErrors.Entries(), IsEmpty());
 }
 
 TEST_F(LibraryTest, DialogHidesTheBoardOptions) {

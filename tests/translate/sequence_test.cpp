@@ -379,7 +379,7 @@ TEST_F(SequenceTest, CancelMakesNothingButClosesTheRun) {
   EXPECT_EQ(progress.finishes, 1);
   EXPECT_EQ(translator->dialog_, nullptr);
 
-  EXPECT_EQ(report.ImportErrors.Entries, (std::vector<TReportEntry>{{"ERROR: User Canceled Abort.", 1}}));
+  EXPECT_EQ(report.ImportErrors.Entries(), (std::vector<TReportEntry>{{"ERROR: User Canceled Abort.", 1}}));
   EXPECT_EQ(report.ImportErrorCount, 1);
   EXPECT_TRUE(ImportEvents().empty());
   EXPECT_EQ(report.LoadErrorLevel, 2);
