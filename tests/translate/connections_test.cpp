@@ -107,6 +107,27 @@ TEST_F(ConnectionsTest, TrackWidthAndLayerFallBackAsTheChainAllows) {
   EXPECT_EQ(Events("Track Added At: "), 3u);
 }
 
+// A board in 0.01 um units: 20 mil is 50800 units and 30 mil 76200, widths
+// whose 16 low bits read negative and beyond.
+TEST_F(ConnectionsTest, WidthsOfAFineUnitBoardAreWholeInt32Values) {
+  fixture::MaxFileBuilder b;
+  b.Header().Db({.inchFactor = 1.0 / 2540000, .xMax = 2540000, .yMax = 2540000});
+  b.NamedLayer("Conn").NamedLayer("TOP");
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 50800, .layer = PosTop},
+                             V{.x = 254000, .y = 0, .width = 50800, .layer = PosTop},
+                             V{.x = 254000, .y = 254000, .width = 76200, .layer = PosTop, .kind = 4},
+                             V{.x = 508000, .y = 254000, .width = 50800, .layer = PosTop}}});
+  LoadDesign(b);
+  translator->LayerMap[PosTop] = TopLayer;
+  translator->TranslateConnections();
+  auto tracks = Objects(TrackObject);
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(Read<TPcbTrack>(tracks[0])->Width, 2 * Mil10);
+  auto arcs = Objects(ArcObject);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_EQ(Read<TPcbArc>(arcs[0])->Width, 3 * Mil10);  // the centre's width
+}
+
 TEST_F(ConnectionsTest, AnUnroutedChainGivesNoTrackButItsVias) {
   auto b = Design();
   b.Connection({.vertices = {V{.x = 0, .y = 0}, V{.x = 120, .y = 0, .via = 1}, V{.x = 240, .y = 120}}});
