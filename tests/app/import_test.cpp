@@ -244,8 +244,20 @@ WidthCount TrackAndArcWidths(const std::string& document) {
   return count;
 }
 
+// The zoomed area of a written document's view: x1, y1, x2, y2.
+std::vector<long> ZoomedArea(const std::string& document) {
+  std::vector<long> area;
+  size_t at = document.find("\"view\": {");
+  for (const char* name : {"\"x1\": ", "\"y1\": ", "\"x2\": ", "\"y2\": "}) {
+    at = at == std::string::npos ? at : document.find(name, at);
+    if (at == std::string::npos) return {};
+    area.push_back(std::stol(document.substr(at + 6)));
+  }
+  return area;
+}
+
 // Every real board imports with unmapped layers left out; every track and
-// arc it makes has a positive width.
+// arc it makes has a positive width, and the view is zoomed onto the board.
 TEST_F(OrcadImportBoard, EveryRealBoardImports) {
   const char* realdata = std::getenv("IMPORTER_REALDATA");
   if (!realdata || !std::filesystem::is_directory(realdata)) GTEST_SKIP() << "no real designs";
@@ -264,7 +276,12 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
     EXPECT_TRUE(Exists(folder + "/" + stem + ".rpt")) << stem;
     EXPECT_TRUE(Exists(output)) << stem;
     EXPECT_GT(std::filesystem::file_size(output), 1000u) << stem;
-    const WidthCount widths = TrackAndArcWidths(Slurp(output));
+    const std::string document = Slurp(output);
+    const std::vector<long> area = ZoomedArea(document);
+    ASSERT_EQ(area.size(), 4u) << stem;
+    EXPECT_LT(area[0], area[2]) << stem;
+    EXPECT_LT(area[1], area[3]) << stem;
+    const WidthCount widths = TrackAndArcWidths(document);
     EXPECT_GT(widths.Primitives, 0) << stem;
     EXPECT_EQ(widths.NotPositive, 0) << stem << ": of " << widths.Primitives;
   }
