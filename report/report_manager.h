@@ -70,7 +70,9 @@ class TReportManager : public tarsel::TObject {
   // appends the record's dump. size bounds every read of the body.
   void AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size);
   // kind 0: a read failure with the last good record; kind 1: a layer before
-  // the DB record (no data); kind 2: a dump of data only.
+  // the DB record (no data); kind 2: a dump of data only; kind 3: a header
+  // whose major version is refused (data: the header body); kind 4: a load
+  // that ended without a DB record (no data).
   void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size);
   // Kinds 0 to 21: a body of the wrong size; 22 to 24: untranslated attributes.
   void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size);

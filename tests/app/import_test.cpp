@@ -82,6 +82,28 @@ TEST_F(OrcadImportBoard, ABrokenFileFailsWithTheFailedStatusAndItsReport) {
   EXPECT_FALSE(Exists(folder + "/CUT.PcbDoc.json")) << "a failed import writes no document";
 }
 
+// A design refused for its version, or one without DB record, fails and its
+// report says why, counted among the load errors.
+TEST_F(OrcadImportBoard, ARefusedDesignSaysWhyInItsReport) {
+  MaxFileBuilder old;
+  old.Header({.major = 6, .size = 48}).Db({.inchFactor = 1.0 / 1000}).NamedLayer("TOP", 1).EndOfFile();
+  MaxFileBuilder noDb;
+  noDb.Header().Name("GND").Net().EndOfFile();
+  const std::pair<std::string, std::string> cases[] = {
+      {old.WriteTo(folder + "/OLD.MAX"), "ERROR: Unknown File Version: 6\r\n"},
+      {noDb.WriteTo(folder + "/NODB.MAX"), "ERROR: No Main Database Record found\r\n"},
+  };
+  for (const auto& [file, line] : cases) {
+    SCOPED_TRACE(file);
+    Outcome run = Start({file, "--quiet"});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Out.find("Status: Translation Failed"), std::string::npos) << run.Out;
+    const std::string report = Slurp(file.substr(0, file.size() - 4) + ".rpt");
+    EXPECT_NE(report.find("Load Errors : 1\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+  }
+}
+
 TEST_F(OrcadImportBoard, AFileTheImporterDoesNotRecogniseIsAUsageError) {
   const std::string file = Write("NOTES.MAX", Header("orcad, but not in its own hand"));
   Outcome run = Start({file});
