@@ -94,8 +94,9 @@ class TReportManager : public tarsel::TObject {
   // Reads the host object back through its wrapper and appends its entries.
   void AddImportEvent(uint8_t kind, tarsel::Handle object);
   // record: the design record the warning is about (may be null); layer: the
-  // layer number of kind 0; object: the rule or component wrapper of kinds
-  // 1, 6 and 7.
+  // layer number of kind 0, the OrCAD layer position of kind 11 (a layer
+  // beyond the 31 that can be imported holds objects); object: the rule or
+  // component wrapper of kinds 1, 6 and 7.
   void AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
                         TPCBObject* object = nullptr);
   // Kind 0: the user cancelled the translate dialog.

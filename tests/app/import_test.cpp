@@ -104,6 +104,30 @@ TEST_F(OrcadImportBoard, ARefusedDesignSaysWhyInItsReport) {
   }
 }
 
+// A used layer at position 31 or later cannot be imported: the report warns
+// about it, and a --map for it is noted on standard error as ignored.
+TEST_F(OrcadImportBoard, ALayerBeyondThirtyOneIsWarnedAboutAndItsMapNoted) {
+  MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
+  for (int i = 0; i < 31; ++i) b.NamedLayer(i == 1 ? "TOP" : "L" + std::to_string(i), i == 1 ? 1 : 0);
+  b.NamedLayer("EXTRA", 1);
+  b.Connection({.vertices = {{.x = 0, .layer = 31}, {.x = 500, .layer = 31}, {.x = 900}}});
+  b.Connection({.vertices = {{.x = 0, .y = 100, .layer = 1}, {.x = 500, .y = 100, .layer = 1}, {.x = 900}}});
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/WIDE.MAX");
+  Outcome run = Start({file, "--quiet", "--map", "TOP=Top Layer", "--map", "EXTRA=Mid Layer 5", "--skip-unmapped"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Err.find("orcad-import: --map EXTRA=Mid Layer 5: EXTRA is OrCAD layer 31; only layers 0 to 30 "
+                         "can be imported, so it is not"),
+            std::string::npos)
+      << run.Err;
+  const std::string report = Slurp(folder + "/WIDE.rpt");
+  EXPECT_NE(report.find("WARNING: Layer EXTRA (OrCAD layer 31) holds objects that are not imported."),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Import Warnings : 1\r\n"), std::string::npos) << report;
+}
+
 TEST_F(OrcadImportBoard, AFileTheImporterDoesNotRecogniseIsAUsageError) {
   const std::string file = Write("NOTES.MAX", Header("orcad, but not in its own hand"));
   Outcome run = Start({file});
