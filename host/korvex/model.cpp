@@ -158,13 +158,14 @@ void RepairStack(Document* d) {
     seen[l] = true;
     stack.push_back(l);
   }
+  // The top and bottom layers are always in it, at its ends.
   bool changed = false;
+  if (!seen[TopLayer]) stack.insert(stack.begin(), TopLayer), seen[TopLayer] = changed = true;
+  if (!seen[BottomLayer]) stack.push_back(BottomLayer), seen[BottomLayer] = changed = true;
   for (int l = 1; l <= MaxLayer; ++l) {
     if (seen[l] || !InStackByUse(*d, l)) continue;
-    if (stack.empty()) stack = {TopLayer, BottomLayer}, seen[TopLayer] = seen[BottomLayer] = true;
     size_t at = 1;
-    while (at < stack.size() && StackRank(stack[at]) < StackRank(l)) ++at;
-    if (at == stack.size() && stack.size() > 1) at = stack.size() - 1;
+    while (at + 1 < stack.size() && StackRank(stack[at]) < StackRank(l)) ++at;
     stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(at), l);
     seen[l] = true;
     changed = true;

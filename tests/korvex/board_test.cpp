@@ -103,6 +103,10 @@ TEST_F(BoardTest, UsedMidLayersAndBoundPlanesJoinTheStack) {
   EXPECT_THAT(StackOf(board), ElementsAre(1, 40, 2, 5, 32));
   ASSERT_EQ(ExchangeLayer(kWrite, 1, board, top), 0);  // the stale links: 1 over 32
   EXPECT_THAT(StackOf(board), ElementsAre(1, 40, 2, 5, 32));
+  prev = next = 0;  // the plane's links as read before it joined
+  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev,
+                                      &next, &net), 0);
+  EXPECT_THAT(StackOf(board), ElementsAre(1, 40, 2, 5, 32));
   LayerData bottom;
   ExchangeLayer(kRead, 32, board, bottom);
   EXPECT_EQ(bottom.prev, 5);
