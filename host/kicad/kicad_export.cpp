@@ -338,11 +338,14 @@ class Writer {
     s += "        \"min_microvia_diameter\": 0.0,\n";
     s += "        \"min_microvia_drill\": 0.0,\n";
     s += "        \"min_silk_clearance\": 0.0,\n";
-    // The design has no rules for these: its own smallest holes, vias and rings.
-    s += "        \"min_through_hole_diameter\": " + Mm(std::max<int64_t>(1000, ToNm(Smallest(&Geometry::hole)))) + ",\n";
+    // The design has no rules for these: its own smallest holes, vias and rings
+    // (KiCad takes no less than 0.01 mm).
+    s += "        \"min_through_hole_diameter\": " + Mm(std::max<int64_t>(10000, ToNm(Smallest(&Geometry::hole)))) + ",\n";
     s += "        \"min_track_width\": " + MmOf(rules_.minRuleWidth) + ",\n";
-    s += "        \"min_via_annular_width\": " + Mm(std::max<int64_t>(1000, ToNm(Smallest(&Geometry::ring)))) + ",\n";
-    s += "        \"min_via_diameter\": " + Mm(std::max<int64_t>(1000, ToNm(Smallest(&Geometry::via)))) + "\n";
+    const std::string ring = Mm(std::max<int64_t>(10000, ToNm(Smallest(&Geometry::ring))));
+    s += "        \"min_via_annular_width\": " + ring + ",\n";
+    s += "        \"min_via_annulus\": " + ring + ",\n";  // the older name, read first
+    s += "        \"min_via_diameter\": " + Mm(std::max<int64_t>(10000, ToNm(Smallest(&Geometry::via)))) + "\n";
     s += "      },\n";
     s += "      \"track_widths\": [0.0";
     std::set<int32_t> widths{rules_.minWidth};
@@ -374,12 +377,14 @@ class Writer {
   struct Geometry {
     double hole = 0, ring = 0, via = 0;
   };
-  // The smallest hole (pads and vias), via ring and via size of the board.
+  // The smallest hole and ring (pads and vias) and via size of the board.
   double Smallest(double Geometry::*what) {
     Geometry g{1e18, 1e18, 1e18};
     auto pad = [&](const Object* o) {
       const auto* p = static_cast<const Pad*>(o);
-      if (p->holeSize > 0) g.hole = std::min<double>(g.hole, p->holeSize);
+      if (p->holeSize <= 0) return;
+      g.hole = std::min<double>(g.hole, p->holeSize);
+      g.ring = std::min(g.ring, (std::min<double>(p->topX, p->topY) - p->holeSize) / 2);
     };
     for (Object* c : d_.objects[kComponent])
       for (Object* o : static_cast<const Component*>(c)->members[kPad]) pad(o);
@@ -520,9 +525,17 @@ class Writer {
       case kBoardOutline:
         for (auto& s : static_cast<const Polygon&>(o).segments) b.Add(s.X, s.Y);
         break;
+      case kText: {  // about as wide as high per character
+        const auto& t = static_cast<const Text&>(o);
+        const double w = static_cast<double>(t.height) * static_cast<double>(t.text.size());
+        for (Pt p : {Pt{0, 0}, Pt{w, 0}, Pt{w, double(t.height)}, Pt{0, double(t.height)}}) {
+          const Pt r = Rotate(p, t.rotation);
+          b.Add(t.x + r.x, t.y + r.y);
+        }
+        break;
+      }
       case kPad:
       case kVia:
-      case kText:
         b.Add(o.x, o.y);
         break;
       default:
@@ -723,6 +736,32 @@ class Writer {
         items.push_back(o);
       }
     for (const Object* o : items) keepOutDrawings_.insert(DrawingKey(*o));
+    // A straight piece lying on another (a repeat, or a part of a longer one)
+    // is left out of the outline: it stays a drawing.
+    auto onSegment = [](const Track& u, double x, double y) {
+      const double dx = double(u.x2) - u.x, dy = double(u.y2) - u.y, len = std::hypot(dx, dy);
+      if (len < 1) return false;
+      const double t = ((x - u.x) * dx + (y - u.y) * dy) / (len * len);
+      const double dist = std::fabs((x - u.x) * dy - (y - u.y) * dx) / len;
+      return dist <= 1000 && t >= -1e-6 && t <= 1 + 1e-6;
+    };
+    std::vector<const Object*> kept;
+    for (size_t i = 0; i < items.size(); ++i) {
+      bool redundant = false;
+      if (items[i]->kind == kTrack) {
+        const auto& t = *static_cast<const Track*>(items[i]);
+        const double lt = std::hypot(double(t.x2) - t.x, double(t.y2) - t.y);
+        for (size_t j = 0; j < items.size() && !redundant; ++j) {
+          if (j == i || items[j]->kind != kTrack) continue;
+          const auto& u = *static_cast<const Track*>(items[j]);
+          const double lu = std::hypot(double(u.x2) - u.x, double(u.y2) - u.y);
+          if ((lu > lt + 1 || (std::fabs(lu - lt) <= 1 && j < i)) && onSegment(u, t.x, t.y) && onSegment(u, t.x2, t.y2))
+            redundant = true;
+        }
+      }
+      if (!redundant) kept.push_back(items[i]);
+    }
+    items.swap(kept);
     // End points meet within a tenth of a mil.
     std::map<std::pair<int64_t, int64_t>, int> node;
     std::vector<std::pair<double, double>> nodePos;
@@ -783,6 +822,62 @@ class Writer {
       const bool closed = a < 0 ? static_cast<const Arc*>(items[i])->radius > 0 : !open[find(a)] && !(a == b);
       if (closed) outline_.insert(items[i]);
     }
+    // A run of straight pieces that crosses itself (an outline that doubles
+    // back where it closes) is cut at the crossing; the larger loop stays.
+    std::map<int, std::vector<size_t>> runs;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (outline_.count(items[i]) && ends[i].first >= 0) runs[find(ends[i].first)].push_back(i);
+    for (auto& [root, members] : runs) {
+      bool straight = true;
+      for (size_t i : members) straight = straight && items[i]->kind == kTrack;
+      if (!straight || members.size() < 4) continue;
+      // The loop's corners in order.
+      std::map<int, std::vector<size_t>> at;
+      for (size_t i : members) at[ends[i].first].push_back(i), at[ends[i].second].push_back(i);
+      std::vector<Pt> loop;
+      std::set<size_t> used;
+      int node = ends[members[0]].first;
+      for (size_t k = 0; k < members.size(); ++k) {
+        size_t piece = at[node][0];
+        if (used.count(piece)) piece = at[node][1];
+        if (used.count(piece)) break;
+        used.insert(piece);
+        loop.push_back({nodePos[node].first, nodePos[node].second});
+        node = ends[piece].first == node ? ends[piece].second : ends[piece].first;
+      }
+      if (loop.size() != members.size()) continue;
+      const size_t m = loop.size();
+      auto crossing = [&](size_t i, size_t j, Pt* p) {
+        const Pt a = loop[i], b = loop[(i + 1) % m], c = loop[j], e = loop[(j + 1) % m];
+        const double d = (b.x - a.x) * (e.y - c.y) - (b.y - a.y) * (e.x - c.x);
+        if (std::fabs(d) < 1e-9) return false;
+        const double t = ((c.x - a.x) * (e.y - c.y) - (c.y - a.y) * (e.x - c.x)) / d;
+        const double u = ((c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x)) / d;
+        if (t <= 1e-9 || t >= 1 - 1e-9 || u <= 1e-9 || u >= 1 - 1e-9) return false;
+        *p = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        return true;
+      };
+      bool cut = false;
+      for (size_t i = 0; i < m && !cut; ++i)
+        for (size_t j = i + 2; j < m && !cut; ++j) {
+          if (i == 0 && j == m - 1) continue;
+          Pt p;
+          if (!crossing(i, j, &p)) continue;
+          // Two loops: corners i+1..j, and j+1..i round the end; keep the one with more corners.
+          std::vector<Pt> inner(loop.begin() + static_cast<std::ptrdiff_t>(i + 1), loop.begin() + static_cast<std::ptrdiff_t>(j + 1));
+          std::vector<Pt> outer(loop.begin() + static_cast<std::ptrdiff_t>(j + 1), loop.end());
+          outer.insert(outer.end(), loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(i + 1));
+          std::vector<Pt>& keep = inner.size() > outer.size() ? inner : outer;
+          keep.push_back(p);
+          trimmedOutlines_.push_back({keep, static_cast<const Track*>(items[members[0]])->width});
+          for (size_t k : members) trimmed_.insert(items[k]);
+          cut = true;
+        }
+    }
+    for (auto& [corners, width] : trimmedOutlines_)
+      for (size_t i = 0; i < corners.size(); ++i)
+        out_ += "  (gr_line (start " + frame_.At(corners[i]) + ") (end " + frame_.At(corners[(i + 1) % corners.size()]) +
+                ") (layer \"Edge.Cuts\") (width " + MmOf(width) + "))\n";
     for (const Object* o : outline_) {
       if (o->kind == kTrack) {
         auto* t = static_cast<const Track*>(o);
@@ -825,6 +920,7 @@ class Writer {
   // ---- board items ----
   void BoardItem(const Object& o) {
     const bool inOutline = outline_.count(&o) > 0;
+    if (trimmed_.count(&o)) return;  // written as the cut outline
     if (o.kind == kTrack || o.kind == kArc) {
       const Id polygon = o.kind == kTrack ? static_cast<const Track&>(o).polygon : static_cast<const Arc&>(o).polygon;
       if (polygon) return;  // the polygon's outline: the zone stands for it
@@ -971,7 +1067,9 @@ class Writer {
     for (size_t i : order)
       if (!zones[i].keepout) zones[i].priority = next[zones[i].layer]++;
     const int32_t minWidth = std::max<int32_t>(Mil / 10, std::min<int32_t>({10 * Mil, rules_.reliefWidth, rules_.minWidth}));
-    const char* connect = rules_.planeStyle == 1 ? "yes " : rules_.planeStyle == 2 ? "no " : "";
+    // Relief connections for through-hole pads only: a surface pad is too
+    // small for spokes and joins its pour solid.
+    const char* connect = rules_.planeStyle == 1 ? "yes " : rules_.planeStyle == 2 ? "no " : "thru_hole_only ";
     for (const ZoneItem& z : zones) {
       out_ += "  (zone " + (z.net ? "(net " + std::to_string(z.net) + ") (net_name " + Quoted(netNames_[z.net - 1]) + ")"
                                   : std::string("(net 0) (net_name \"\")")) +
@@ -1025,6 +1123,8 @@ class Writer {
   int copperCount_ = 2;
   std::set<const Object*> outline_;
   std::set<std::array<double, 5>> keepOutDrawings_;
+  std::set<const Object*> trimmed_;
+  std::vector<std::pair<std::vector<Pt>, int32_t>> trimmedOutlines_;
   Bounds boardBox_;
   std::vector<const Object*> planeLines_;
   std::vector<const Fill*> fills_;

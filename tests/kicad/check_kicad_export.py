@@ -170,10 +170,17 @@ def drc_kinds(b, report):
     pcbnew.WriteDRCReport(b, report, pcbnew.EDA_UNITS_MILLIMETRES, True)
     kinds = collections.Counter()
     with open(report, encoding="utf-8") as f:
-        for line in f:
-            m = re.match(r"^\[([a-z_]+)\]:", line)
-            if m:
-                kinds[m.group(1)] += 1
+        entries = re.split(r"^(?=\[[a-z_]+\]:)", f.read(), flags=re.M)
+    for entry in entries:
+        m = re.match(r"^\[([a-z_]+)\]:", entry)
+        if not m:
+            continue
+        kind = m.group(1)
+        # A copper text of the design across the board edge is the design's
+        # own (a layer legend at the rim), not an export that moved copper.
+        if kind == "copper_edge_clearance" and "PCB Text" in entry:
+            kind = "copper_edge_clearance_text"
+        kinds[kind] += 1
     return dict(sorted(kinds.items()))
 
 
