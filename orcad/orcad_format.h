@@ -42,7 +42,7 @@ constexpr int32_t rkLastKind = rkObstacleInstance;
 
 // Read results at or above this value are failures.
 constexpr int32_t LoadFailureLimit = 392000;
-constexpr int32_t lsBadVersion = 392025;   // 44-byte header whose MajorVersion is not 7
+constexpr int32_t lsBadVersion = 392025;   // a header whose MajorVersion is not 7
 constexpr int32_t lsShortHeader = 392086;  // fewer than 4 bytes left for a record header
 constexpr int32_t lsBadHeader = 392088;    // Kind or Size 0 or negative
 constexpr int32_t lsShortBody = 392090;    // fewer bytes left than Size
@@ -50,6 +50,7 @@ constexpr int32_t lsShortBody = 392090;    // fewer bytes left than Size
 constexpr int32_t RecordHeaderSize = 4;
 constexpr int32_t HeaderBodySize = 44;
 constexpr int32_t HeaderNameSize = 40;
+constexpr int32_t HeaderMajorVersionOffset = 40;  // int16; checked in any header that holds it
 constexpr int16_t AcceptedMajorVersion = 7;  // what OrCAD Layout 9 saves
 constexpr int16_t Layout7MajorVersion = 501;
 constexpr int32_t MaxPadsWithoutNotice = 1750;
