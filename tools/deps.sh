@@ -3,7 +3,8 @@
 # Sourced by test.sh and run.sh; quick when everything is there.
 deps_install() {
   local wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-                clang libclang-rt-14-dev librsvg2-bin qt6-base-dev "$@")
+                clang libclang-rt-14-dev librsvg2-bin qt6-base-dev
+                kicad "$@")  # kicad: its pcbnew module checks the KiCad export
   local missing=()
   local p
   for p in "${wanted[@]}"; do

@@ -39,14 +39,39 @@ COMPLETE = {
     "robomotic__STM32_STAMP__POD-6",
 }
 
-# Unconnected items on the other boards, each as the design holds it.
-UNCONNECTED = {}
+# Unconnected items on the other boards: connections the design leaves
+# unrouted (docs/kicad-export.md says which).
+UNCONNECTED = {
+    "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": 118,
+    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": 5,
+    "RafaelMarian__PCB-Design__ATTINY_SMD01": 0,
+    "RafaelMarian__PCB-Design__BACKUP5": 45,
+    "epffpe__Receptor-OM-ORCAD__RADIOHF17": 0,
+    "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": 0,
+    "marcorispoli__PCB302__22-302-0": 0,
+    "nesl__h34c__H34MOTE16": 6,
+    "nttoan-khiem__bkAirbus__LAYOUT": 1,
+}
 
 # The design-rule findings KiCad reports per board, by kind; why in
 # docs/kicad-export.md. These kinds must never appear: they would mean a
 # wrong outline, a wrong width or copper moved off the board.
 FORBIDDEN = {"invalid_outline", "track_width", "copper_edge_clearance"}
-DRC_BASELINE = {}
+DRC_BASELINE = {
+    "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": {"silk_over_copper": 7, "silk_overlap": 63, "unconnected_items": 118},
+    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": {"annular_width": 5, "clearance": 87, "silk_over_copper": 25, "silk_overlap": 89, "track_dangling": 4, "unconnected_items": 5, "via_dangling": 2},
+    "DEMO": {"clearance": 11},
+    "RafaelMarian__PCB-Design__ATTINY_SMD01": {},
+    "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 73, "silk_overlap": 108, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
+    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1765},
+    "epffpe__Receptor-OM-ORCAD__RADIOHF17": {},
+    "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
+    "marcorispoli__PCB302__22-302-0": {"annular_width": 2, "clearance": 209, "copper_edge_clearance_text": 1, "silk_over_copper": 941, "silk_overlap": 399, "track_dangling": 2, "via_dangling": 1},
+    "marcorispoli__PCB310__22-310-0": {"annular_width": 9, "clearance": 3, "silk_over_copper": 340, "silk_overlap": 115},
+    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 31, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 6},
+    "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},
+    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 98, "silk_overlap": 87, "track_dangling": 3},
+}
 
 NM_PER_UNIT = 2.54
 FAILURES = []
