@@ -306,6 +306,10 @@ class Writer {
     out_ += "(kicad_pcb (version 20211014) (generator orcad_import)\n\n";
     out_ += "  (general\n    (thickness 1.6)\n  )\n\n";
     out_ += "  (paper " + paper_ + ")\n";
+    // The export's own note on what KiCad cannot hold as the design has it.
+    out_ += "  (title_block\n    (title " + Quoted(d_.fileName) + ")\n";
+    out_ += "    (comment 1 \"Exported by orcad-import from the OrCAD Layout design.\")\n";
+    out_ += "    (comment 2 \"Pad stacks whose layers differ keep their top shape and size.\")\n  )\n\n";
     Layers();
     out_ += "  (setup\n";
     out_ += "    (pad_to_mask_clearance " + MmOf(rules_.maskExpansion) + ")\n";

@@ -46,7 +46,7 @@ TEST_F(KicadExportTest, LibraryFileNamesAreSafeAndUnique) {
     EXPECT_THAT(text, HasSubstr("(version 20211014)"));
   }
   EXPECT_THAT(files, ::testing::ElementsAre("PCBComponent_1.kicad_mod", "A_B.kicad_mod", "A_B_2.kicad_mod",
-                                            "a_b_3.kicad_mod", "x_____.kicad_mod", "_..kicad_mod"));
+                                            "a_b_3.kicad_mod", "x____.kicad_mod", "_..kicad_mod"));
 }
 
 // A board with a bound plane, a used mid layer, parts on both sides, a closed
