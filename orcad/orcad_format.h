@@ -69,12 +69,14 @@ constexpr int32_t ErrorBodySizeLong = 52;
 const char* OrcadKindName(int32_t kind);
 
 // The body size a record of this kind should have: fixed, or computed from
-// the count field of the body (a count beyond a short body reads as zero).
+// the count field of the body (a count beyond a short body reads as zero; a
+// negative count computes a size below the fixed part, perhaps negative).
 // -1 for kinds of any size and for unlisted kinds.
 int32_t ExpectedBodySize(int32_t kind, const uint8_t* body, int32_t size);
 
 // True when a body of this size is what the kind expects (always true for
-// kinds of any size). Error markers accept both 40 and 52 bytes.
+// kinds of any size; never for a negative count). Error markers accept both
+// 40 and 52 bytes.
 bool BodySizeMatches(int32_t kind, const uint8_t* body, int32_t size);
 
 // The number of name records that precede a record of this kind, as a

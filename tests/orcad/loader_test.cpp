@@ -232,6 +232,17 @@ TEST(Loader, SizeMismatchesWarnAndStillStoreTheRecord) {
       {"pin", [](MaxFileBuilder& b) { b.Pin({.size = 20}); }, 19, rkPin},
       {"spare via", [](MaxFileBuilder& b) { b.SpareVia({.size = 2}); }, 20, rkSpareVia},
       {"obstacle instance", [](MaxFileBuilder& b) { b.ObstacleInstance({.size = 16}); }, 21, rkObstacleInstance},
+      // Negative counts, also one whose computed size equals the body's.
+      {"footprint, pad count -3", [](MaxFileBuilder& b) { b.Record(8, fixture::BodyWriter(52).I16(8, -3)); }, 7,
+       rkFootprint},
+      {"footprint, pad count -1 in 32 bytes",
+       [](MaxFileBuilder& b) { b.Record(8, fixture::BodyWriter(32).I16(8, -1)); }, 7, rkFootprint},
+      {"package, pin count -2", [](MaxFileBuilder& b) { b.Record(9, fixture::BodyWriter(32).I16(8, -2)); }, 8,
+       rkPackage},
+      {"connection, vertex count -2", [](MaxFileBuilder& b) { b.Record(12, fixture::BodyWriter(36).I16(34, -2)); },
+       11, rkConnection},
+      {"obstacle, point count -3", [](MaxFileBuilder& b) { b.Record(13, fixture::BodyWriter(52).I16(46, -3)); }, 12,
+       rkObstacle},
   };
   static const char* const headlines[] = {
       "WARNING: Design File Header Object is the Incorrect Size", "WARNING: Design File Global Record is the Incorrect Size", "WARNING: Net Class Record is the Incorrect Size",
