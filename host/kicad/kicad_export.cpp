@@ -456,7 +456,10 @@ class Writer {
     if (stack.empty()) stack = {TopLayer, BottomLayer};
     if (stack.front() != TopLayer) stack.insert(stack.begin(), TopLayer);
     if (stack.back() != BottomLayer) stack.push_back(BottomLayer);
+    // KiCad takes only an even number of copper layers: an odd stack gets
+    // one unused inner layer more, just above the bottom layer.
     copperCount_ = static_cast<int>(stack.size());
+    if (copperCount_ % 2) spareInner_ = copperCount_ - 1, ++copperCount_;
     for (size_t i = 0; i < stack.size(); ++i) {
       const int l = stack[i];
       if (l == TopLayer) copper_[l] = "F.Cu";
@@ -489,6 +492,7 @@ class Writer {
     std::vector<std::pair<int, std::string>> copper;
     for (int l = 1; l <= MaxLayer; ++l)
       if (IsCopper(l)) copper.push_back({copperId_[l], "\"" + copper_[l] + "\" " + (IsPlane(l) ? "power" : "signal")});
+    if (spareInner_) copper.push_back({spareInner_, "\"In" + std::to_string(spareInner_) + ".Cu\" signal"});
     std::sort(copper.begin(), copper.end());
     for (auto& [id, text] : copper) out_ += "    (" + std::to_string(id) + " " + text + ")\n";
     static const char* const kUser[] = {
@@ -1125,6 +1129,7 @@ class Writer {
   std::array<std::string, MaxLayer + 1> copper_;
   std::array<int, MaxLayer + 1> copperId_{};
   int copperCount_ = 2;
+  int spareInner_ = 0;  // the id of an unused inner layer that makes the count even, or 0
   std::set<const Object*> outline_;
   std::set<std::array<double, 5>> keepOutDrawings_;
   std::set<const Object*> trimmed_;

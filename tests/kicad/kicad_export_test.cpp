@@ -111,6 +111,16 @@ TEST_F(KicadBoardTest, TheStackGivesTheInnerCopperLayersInOrder) {
   EXPECT_THAT(s, Not(HasSubstr("(segment (start 125.4 ")));
 }
 
+// KiCad reads only an even number of copper layers.
+TEST_F(KicadExportTest, AnOddStackGetsOneUnusedInnerLayer) {
+  Handle b = NewBoard();
+  MakeTrack(b, 4, 0, 0, 100 * kMil, 0);
+  const std::string s = Board();
+  EXPECT_THAT(s, HasSubstr("(0 \"F.Cu\" signal)\n    (1 \"In1.Cu\" signal)\n    (2 \"In2.Cu\" signal)\n"
+                           "    (31 \"B.Cu\" signal)\n"));
+  EXPECT_THAT(s, HasSubstr("(layer \"In1.Cu\") (net 0))"));
+}
+
 TEST_F(KicadBoardTest, PartsKeepTheirSideAndPadsTheirAbsoluteAngle) {
   const std::string s = Board();
   EXPECT_THAT(s, HasSubstr("(footprint \"SO8\" (layer \"F.Cu\")"));

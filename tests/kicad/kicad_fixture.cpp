@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
                          -1000 * kMil - static_cast<int32_t>(i) * 50 * kMil);
     PcbApi_AddObjectToContainer(netHandles[i], t);
   }
+  MakeTrack(b, 3, 0, -2000 * kMil, 500 * kMil, -2000 * kMil);  // three copper layers: KiCad wants an even count
   std::string error;
   if (!kicad::ExportBoard(*board, folder + "/Names.kicad_pcb", &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
