@@ -15,6 +15,7 @@
 #include "app/importer_module.h"
 #include "host/client/tarsel_client.h"
 #include "host/gui/qt_presenter.h"
+#include "host/kicad/kicad_export.h"
 #include "host/korvex/korvex.h"
 #include "platform/presenter.h"
 #endif
@@ -38,7 +39,7 @@ namespace {
 
 constexpr int ExitImported = 0, ExitFailed = 1, ExitUsage = 2, ExitModule = 3;
 
-const char GuiUsage[] = "usage: orcad-import --gui [--output PATH] [FILE]\n";
+const char GuiUsage[] = "usage: orcad-import --gui [--output PATH] [--kicad [PATH]] [FILE]\n";
 
 bool IsLibraryFile(const std::string& file) {
   std::string extension = std::filesystem::path(file).extension().string();
@@ -85,10 +86,16 @@ tarsel::IServerDocument* NewestDocument(const std::string& kind) {
 int RunGui(int argc, char** argv) {
   // Qt takes its own options (-platform, ...) out of the command line.
   QApplication app(argc, argv);
-  std::string file, output;
+  std::string file, output, kicadPath;
+  bool kicadExport = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--gui") continue;
+    if (arg == "--kicad") {
+      kicadExport = true;
+      if (i + 1 < argc && kicad::IsExportPath(argv[i + 1])) kicadPath = argv[++i];
+      continue;
+    }
     if (arg == "--output" || arg == "-o") {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "orcad-import: %s needs a value\n%s", arg.c_str(), GuiUsage);
@@ -180,6 +187,15 @@ int RunGui(int argc, char** argv) {
     return ExitFailed;
   }
   std::printf("Document: %s\n", output.c_str());
+  if (kicadExport) {
+    const std::string path =
+        kicad::ExportBeside(*tarsel_client::EditorDocumentOf(document), output, kicadPath, &error);
+    if (path.empty()) {
+      std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+      return ExitFailed;
+    }
+    std::printf("KiCad: %s\n", path.c_str());
+  }
   return ExitImported;
 }
 

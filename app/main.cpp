@@ -22,6 +22,7 @@
 #include "app/gui_main.h"
 #include "app/importer_module.h"
 #include "host/client/tarsel_client.h"
+#include "host/kicad/kicad_export.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
 #include "platform/platform.h"
@@ -57,6 +58,8 @@ struct Options {
   bool Pick = false;                    // --pick: the command asks for the file
   bool Library = false;                 // --library: with --pick, the library command
   int64_t MaxFileSize = DefaultMaxFileSize;  // --max-file-size; 0: no limit
+  bool Kicad = false;                   // --kicad [PATH]: also the KiCad 6 export
+  std::string KicadPath;                // empty: beside the JSON
 };
 
 const char Usage[] =
@@ -83,6 +86,11 @@ void PrintHelp() {
       "                       FILE's base name + \".PcbDoc.json\", for a library\n"
       "                       \".PcbLib.json\"); the report goes beside it\n"
       "  --svg PATH           also render the document as SVG to PATH\n"
+      "  --kicad [PATH]       also export for KiCad 6: a board as BOARD.kicad_pcb and\n"
+      "                       BOARD.kicad_pro, a library as NAME.pretty/ with one\n"
+      "                       .kicad_mod per footprint (default: beside the JSON;\n"
+      "                       PATH is taken when it ends in .kicad_pcb or .pretty or\n"
+      "                       is a folder)\n"
       "  --quiet              print only the status line, the report's path and errors\n"
       "  --max-file-size SIZE refuse a FILE larger than SIZE bytes (a K, M or G after\n"
       "                       the number counts in KiB, MiB or GiB; 0: no limit;\n"
@@ -279,6 +287,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       if (!value(i, options.Output)) return false;
     } else if (arg == "--svg") {
       if (!value(i, options.Svg)) return false;
+    } else if (arg == "--kicad") {
+      options.Kicad = true;
+      if (i + 1 < args.size() && kicad::IsExportPath(args[i + 1])) options.KicadPath = args[++i];
     } else if (arg == "--map") {
       LayerChoice choice;
       if (!value(i, v) || !ParseLayerChoice(v, choice, error)) return false;
@@ -506,6 +517,18 @@ std::string FileNameOf(const std::string& name) {
   return out;
 }
 
+// --kicad: the KiCad export of a saved document, beside its JSON or to PATH.
+bool WriteKicad(const korvex::Document& document, const std::string& json, const Options& options) {
+  std::string error;
+  const std::string path = kicad::ExportBeside(document, json, options.KicadPath, &error);
+  if (path.empty()) {
+    std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
+    return false;
+  }
+  if (!options.Quiet) std::printf("KiCad: %s\n", path.c_str());
+  return true;
+}
+
 // --component: the footprints named go each into a new library document,
 // as a host would do it: load the design, show the translate dialog once,
 // and hand the names with the dialog to ImportLibraryComponentList.
@@ -550,6 +573,7 @@ int RunComponentImport(const Options& options, ImporterModule& module, const std
       continue;
     }
     if (!options.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
+    if (options.Kicad && !WriteKicad(*library, output, options)) result = ExitImportFailed;
   }
   return result;
 }
@@ -670,6 +694,7 @@ int RunImportCommand(const Options& options) {
     return ExitImportFailed;
   }
   if (!options.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
+  if (options.Kicad && !WriteKicad(*board, output, options)) return ExitImportFailed;
   if (!options.Svg.empty()) {
     if (!korvex::SaveSvg(board, options.Svg, &error)) {
       std::fprintf(stderr, "orcad-import: cannot write %s: %s\n", options.Svg.c_str(),

@@ -2,6 +2,8 @@
 // files, the dialog options, and every real board.
 #include <set>
 
+#include <gmock/gmock.h>
+
 #include "cli_fixture.h"
 #include "support/max_builder.h"
 
@@ -53,6 +55,32 @@ TEST_F(OrcadImportBoard, ImportsTheDemoBoardBesideIt) {
                    0),
       0u)
       << report;
+}
+
+// --kicad: the board and its project beside the JSON, or at PATH (a
+// .kicad_pcb file or a folder); a FILE after it stays the FILE.
+TEST_F(OrcadImportBoard, TheKicadExportGoesBesideTheDocumentOrToItsPath) {
+  const std::string file = Demo();
+  Outcome run = Start({file, "--kicad"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_THAT(run.Out, ::testing::HasSubstr("Document: " + folder + "/DEMO.PcbDoc.json\nKiCad: " + folder +
+                                            "/DEMO.kicad_pcb\n"));
+  EXPECT_EQ(Slurp(folder + "/DEMO.kicad_pcb").rfind("(kicad_pcb (version 20211014)", 0), 0u);
+  EXPECT_THAT(Slurp(folder + "/DEMO.kicad_pro"), ::testing::HasSubstr("\"filename\": \"DEMO.kicad_pro\""));
+
+  std::filesystem::create_directory(folder + "/k");
+  run = Start({"--quiet", "--kicad", folder + "/k", file});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(Exists(folder + "/k/DEMO.kicad_pcb"));
+  EXPECT_TRUE(Exists(folder + "/k/DEMO.kicad_pro"));
+  run = Start({"--quiet", "--kicad", folder + "/k/other.kicad_pcb", file});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(Exists(folder + "/k/other.kicad_pro"));
+  EXPECT_EQ(Slurp(folder + "/k/other.kicad_pcb"), Slurp(folder + "/DEMO.kicad_pcb"));  // the same bytes
+
+  run = Start({file, "--quiet", "--kicad", folder + "/no/such/DEMO.kicad_pcb"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_THAT(run.Err, ::testing::HasSubstr("cannot write"));
 }
 
 TEST_F(OrcadImportBoard, TheSameBoardGivesTheSameBytes) {
