@@ -73,7 +73,8 @@ void ReadOutcome(Design& design, const std::string& out) {
     if (key == "Status") {
       const std::string complete = "Translation Complete, ";
       if (value.rfind(complete, 0) == 0) design.Warnings = std::atol(value.c_str() + complete.size());
-    } else if (key == "Report" || key == "Document" || key == "Picture" || key == "JSON report") {
+    } else if (key == "Report" || key == "Document" || key == "Picture" || key == "JSON report" ||
+               key == "KiCad") {
       design.Outputs.push_back(value);
     }
   }

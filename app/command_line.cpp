@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/layer_map_file.h"
+#include "host/kicad/kicad_export.h"
 
 #ifndef ORCAD_IMPORT_VERSION
 #define ORCAD_IMPORT_VERSION "unknown"
@@ -94,6 +95,11 @@ void PrintHelp() {
       "                       \".PcbLib.json\"); the report goes beside it\n"
       "  --output-dir DIR     a collection's outputs under DIR, in the folders' shape\n"
       "  --svg PATH           also render the document as SVG to PATH\n"
+      "  --kicad [PATH]       also export for KiCad 6: a board as BOARD.kicad_pcb and\n"
+      "                       BOARD.kicad_pro, a library as NAME.pretty/ with one\n"
+      "                       .kicad_mod per footprint (default: beside the JSON;\n"
+      "                       PATH is taken when it ends in .kicad_pcb or .pretty or\n"
+      "                       is a folder; a collection takes no PATH)\n"
       "  --quiet              print only the status line, the report's path and errors\n"
       "\n"
       "Other modes:\n"
@@ -304,6 +310,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (arg == "--svg") {
       if (!value(i, options.Svg)) return false;
       perDesign = false;
+    } else if (arg == "--kicad") {
+      options.Kicad = true;
+      if (i + 1 < args.size() && kicad::IsExportPath(args[i + 1])) options.KicadPath = args[++i];
     } else if (arg == "--map") {
       LayerChoice choice;
       if (!value(i, v) || !ParseLayerChoice(v, choice, error)) return false;
@@ -370,7 +379,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     if (perDesign)
       options.DesignArgs.insert(options.DesignArgs.end(), args.begin() + first, args.begin() + i + 1);
-    if (arg != "--output" && arg != "-o") guiRefused.push_back(arg);
+    if (arg != "--output" && arg != "-o" && arg != "--kicad") guiRefused.push_back(arg);
     importOptions = true;
   }
 
@@ -416,6 +425,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
   if (collection) {
     for (const auto& [given, what] : {std::pair{!options.Output.empty(), "--output (use --output-dir)"},
                                       std::pair{!options.Svg.empty(), "--svg"},
+                                      std::pair{!options.KicadPath.empty(), "--kicad PATH"},
                                       std::pair{!options.Components.empty(), "--component"},
                                       std::pair{choices.ViewReport, "--view-report"}}) {
       if (given) {

@@ -30,6 +30,8 @@ struct Options {
   std::string WriteLayerMap;            // --write-layer-map: the mapping used, as JSON
   bool JsonReport = false;              // --report-format json
   int64_t MaxFileSize = DefaultMaxFileSize;  // --max-file-size; 0: no limit
+  bool Kicad = false;                   // --kicad [PATH]: also the KiCad 6 export
+  std::string KicadPath;                // empty: beside the JSON
   // The options as given that every design of a collection takes, in order.
   std::vector<std::string> DesignArgs;
   std::string File() const { return Files.empty() ? std::string() : Files.front(); }

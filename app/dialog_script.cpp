@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string>
 #include <utility>
 
 #include "platform/forms.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int NameColumn = 0;
 constexpr int LayerColumn = 2;
+constexpr int MappableRows = 31;  // rows are OrCAD layer positions; 31 on have no map entry
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -163,6 +165,12 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
     for (int row = 0; grid && row < grid->RowCount(); ++row) {
       if (!SameText(grid->Cell(NameColumn, row), choice.OrcadLayer)) continue;
       found = true;
+      if (row >= MappableRows) {
+        if (OnNote)
+          OnNote(given + ": " + grid->Cell(NameColumn, row) + " is OrCAD layer " + std::to_string(row) +
+                 "; only layers 0 to 30 can be imported, so it is not");
+        continue;
+      }
       script.ClickCell(grid->Name(), LayerColumn, row).Choose(layers->Name(), item);
     }
     // A layer map file serves many designs: names a design lacks are no news.

@@ -75,7 +75,11 @@ int RunGui(int argc, char** argv) {
   tarsel_client::TheClient();
   tarsel_client::SetTextDocumentViewer(tarsel_gui::ShowTextDocument);
   // Without a FILE the command asks for one through the client's file dialog.
-  ImportSession session({.File = options.File(), .Output = options.Output, .Pick = options.Files.empty()});
+  ImportSession session({.File = options.File(),
+                         .Output = options.Output,
+                         .Pick = options.Files.empty(),
+                         .Kicad = options.Kicad,
+                         .KicadPath = options.KicadPath});
   if (const int status = session.Prepare(); status != ExitImported) return status;
   GuiPresenter presenter;
   presenter.OnChosen = [&](const std::string& chosen) { session.FileChosen(chosen); };

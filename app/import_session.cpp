@@ -15,6 +15,7 @@
 
 #include "app/layer_map_file.h"
 #include "host/client/tarsel_client.h"
+#include "host/kicad/kicad_export.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
 #include "platform/platform.h"
@@ -253,6 +254,7 @@ int ImportSession::SaveOutputs(tarsel::IServerDocument* document, const DialogOu
   }
   written_.push_back(output_);
   if (!request_.Quiet) std::printf("Document: %s\n", Shown(output_).c_str());
+  if (request_.Kicad && !WriteKicad(*board, output_)) return ExitFailed;
   if (!request_.Svg.empty()) {
     if (!korvex::SaveSvg(board, request_.Svg, &error)) {
       Fail("cannot write " + request_.Svg + ": " + error);
@@ -287,6 +289,19 @@ void ImportSession::FinishJsonReport(const std::string& path) const {
     return;
   }
   std::printf("JSON report: %s\n", Shown(path).c_str());
+}
+
+// --kicad: the KiCad export of a saved document, beside its JSON or to PATH.
+bool ImportSession::WriteKicad(const korvex::Document& document, const std::string& json) {
+  std::string error;
+  const std::string path = kicad::ExportBeside(document, json, request_.KicadPath, &error);
+  if (path.empty()) {
+    Fail(error);
+    return false;
+  }
+  written_.push_back(path);
+  if (!request_.Quiet) std::printf("KiCad: %s\n", Shown(path).c_str());
+  return true;
 }
 
 bool ImportSession::WriteMapping(const DialogOutcome& outcome) const {
@@ -353,6 +368,7 @@ int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) 
       continue;
     }
     if (!request_.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
+    if (request_.Kicad && !WriteKicad(*library, output)) status = ExitFailed;
   }
   if (!request_.WriteLayerMap.empty() && accepted && !WriteMapping(result) && status == ExitImported)
     status = ExitFailed;

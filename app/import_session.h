@@ -14,6 +14,10 @@
 #include "app/importer_module.h"
 #include "platform/presenter.h"
 
+namespace korvex {
+struct Document;
+}
+
 namespace orcad_import {
 
 constexpr int ExitImported = 0;
@@ -40,6 +44,8 @@ struct SessionRequest {
   std::string WriteLayerMap;  // the mapping the dialog closed with, as JSON
   std::vector<std::string> Components;  // footprints alone, each into a library of its own
   int64_t MaxFileSize = DefaultMaxFileSize;  // 0: no limit
+  bool Kicad = false;     // the KiCad 6 export too
+  std::string KicadPath;  // empty: beside the document
 };
 
 // What the dialogs' player tells the session after the command has run.
@@ -96,6 +102,7 @@ class ImportSession {
   int SaveOutputs(tarsel::IServerDocument* document, const DialogOutcome& outcome);
   void FinishJsonReport(const std::string& path) const;
   bool WriteMapping(const DialogOutcome& outcome) const;
+  bool WriteKicad(const korvex::Document& document, const std::string& json);
   void Fail(const std::string& message) const;
 
   SessionRequest request_;

@@ -102,7 +102,9 @@ int RunImport(const Options& options) {
                          .JsonReport = options.JsonReport,
                          .WriteLayerMap = options.WriteLayerMap,
                          .Components = options.Components,
-                         .MaxFileSize = options.MaxFileSize});
+                         .MaxFileSize = options.MaxFileSize,
+                         .Kicad = options.Kicad,
+                         .KicadPath = options.KicadPath});
   if (const int status = session.Prepare(); status != ExitImported) return status;
 
   TerminalDialogScript script(options.Choices);

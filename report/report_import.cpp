@@ -174,6 +174,30 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
       // A copper area whose outline needs more segments than a host polygon holds.
       ImportWarnings.Add("WARNING: Polygon outline has more than 500 segments and has been cut.", 1);
       break;
+    case 11: {
+      // A layer record at position 31 or later (layer) that objects lie on.
+      std::string name;
+      if (record != nullptr) name = LookupName(TOrcadLayerRec(record->Body()).FullName());
+      ImportWarnings.Add("WARNING: Layer " + name + " (OrCAD layer " + std::to_string(layer) +
+                             ") holds objects that are not imported.",
+                         1);
+      ImportWarnings.Add("          Only the first 31 OrCAD layers can be mapped to Tarsel layers.", 2);
+      break;
+    }
+    case 12:
+    case 13: {
+      // A pad stack (record) without any pad, or with copper but no drill.
+      std::string name;
+      if (record != nullptr) name = LookupName(TOrcadThruCodeRec(record->Body()).Name());
+      if (kind == 12) {
+        ImportWarnings.Add("WARNING: Pad stack " + name + " holds no pad on any layer.", 1);
+        ImportWarnings.Add("          Its pads are made on the Top Layer without size and hole.", 2);
+      } else {
+        ImportWarnings.Add("WARNING: Pad stack " + name + " has copper on several layers but no drill.", 1);
+        ImportWarnings.Add("          Its pads are made as Multi Layer pads without hole.", 2);
+      }
+      break;
+    }
     default: break;
   }
 }

@@ -5,7 +5,8 @@ deps_install() {
   local wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
                 clang libclang-rt-14-dev librsvg2-bin qt6-base-dev
                 g++-mingw-w64-i686 wine wine32
-                python3-jsonschema fonts-liberation "$@")
+                python3-jsonschema fonts-liberation
+                kicad "$@")  # kicad: its pcbnew module checks the KiCad export
   local missing=()
   local p
   for p in "${wanted[@]}"; do

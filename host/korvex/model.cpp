@@ -143,6 +143,62 @@ Document* PlacedOn(const Object* o) {
   return nullptr;
 }
 
+namespace {
+
+bool IsInnerLayer(int layer) { return (layer > TopLayer && layer < BottomLayer) || IsPlaneLayer(layer); }
+
+bool InStackByUse(const Document& d, int layer) {
+  if (!IsInnerLayer(layer)) return false;
+  return d.layerUsed[layer] || (IsPlaneLayer(layer) && d.layers[layer].netName != "(No Net)");
+}
+
+// Physical order of layers that join the stack: planes right under the top
+// layer, then the mid layers, the bottom layer last.
+int StackRank(int layer) {
+  if (layer == TopLayer) return 0;
+  if (IsPlaneLayer(layer)) return layer - FirstPlane + 1;
+  if (layer < BottomLayer) return 16 + layer;
+  return 100;
+}
+
+}  // namespace
+
+void NoteLayerUse(Document* d, int layer) {
+  if (!IsInnerLayer(layer) || d->layerUsed[layer]) return;
+  d->layerUsed[layer] = true;
+  RepairStack(d);
+}
+
+void RepairStack(Document* d) {
+  auto& layers = d->layers;
+  std::vector<int> stack;
+  std::array<bool, MaxLayer + 1> seen{};
+  int first = 0;
+  for (int l = 1; l <= MaxLayer && !first; ++l)
+    if (layers[l].prev == 0 && layers[l].next != 0) first = l;
+  for (int l = first; l != 0 && l <= MaxLayer && !seen[l]; l = layers[l].next) {
+    seen[l] = true;
+    stack.push_back(l);
+  }
+  // The top and bottom layers are always in it, at its ends.
+  bool changed = false;
+  if (!seen[TopLayer]) stack.insert(stack.begin(), TopLayer), seen[TopLayer] = changed = true;
+  if (!seen[BottomLayer]) stack.push_back(BottomLayer), seen[BottomLayer] = changed = true;
+  for (int l = 1; l <= MaxLayer; ++l) {
+    if (seen[l] || !InStackByUse(*d, l)) continue;
+    size_t at = 1;
+    while (at + 1 < stack.size() && StackRank(stack[at]) < StackRank(l)) ++at;
+    stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(at), l);
+    seen[l] = true;
+    changed = true;
+  }
+  if (!changed) return;
+  for (size_t i = 0; i < stack.size(); ++i) {
+    layers[stack[i]].prev = static_cast<uint8_t>(i == 0 ? 0 : stack[i - 1]);
+    layers[stack[i]].next = static_cast<uint8_t>(i + 1 == stack.size() ? 0 : stack[i + 1]);
+  }
+}
+
 void Reindex(Object* o) {
   if (o->kind == kComponent) {
     auto* c = static_cast<Component*>(o);
@@ -152,6 +208,7 @@ void Reindex(Object* o) {
   }
   if (!IsPrimitiveKind(o->kind)) return;
   Document* d = PlacedOn(o);
+  if (d) NoteLayerUse(d, o->layer);
   Box b = d ? BoundsOf(*o) : Box{};
   if (o->indexedIn == d && o->indexedBox == b) return;
   if (o->indexedIn) o->indexedIn->index.Remove(o, o->indexedBox);

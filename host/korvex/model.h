@@ -269,6 +269,8 @@ struct Document {
   tarsel::PlacerOptionsBlock placer{};
   tarsel::ChangeOrderOptionsBlock changeOrder{};
   Dielectric topDielectric, bottomDielectric;
+  // Mid layers and planes that have held a primitive: they stay in the stack.
+  std::array<bool, MaxLayer + 1> layerUsed{};
 
   // Objects added to the board, by kind. A library keeps its components in
   // the kind-9 list; its primitives live in those components.
@@ -374,6 +376,11 @@ Document* PlacedOn(const Object* o);  // the document whose board holds it, if a
 
 // Keeps the spatial index in step after a change of place or geometry.
 void Reindex(Object* o);
+// The layer stack: a mid layer joins it when a primitive is first put on it,
+// a plane when it has held a primitive or is bound to a net. RepairStack
+// links in every such layer the stack misses (after a layer write).
+void NoteLayerUse(Document* d, int layer);
+void RepairStack(Document* d);
 // Moves and rotates a component's members with it (placement write).
 void MoveComponentMembers(Component* c, int32_t oldX, int32_t oldY, double oldRotation);
 

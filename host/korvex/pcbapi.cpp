@@ -1069,6 +1069,7 @@ extern "C" int32_t PcbApi_QueryLayer(uint8_t mode, uint8_t layer, Handle board, 
   ex(prevLayer, l.prev);
   ex(nextLayer, l.next);
   ex(layerExtra, l.extra);
+  if (mode != tarsel::SyncRead) RepairStack(d);
   return kOk;
 }
 
@@ -1088,6 +1089,7 @@ extern "C" int32_t PcbApi_QueryInternalPlane(uint8_t mode, uint8_t layer, Handle
   ex(prevLayer, l.prev);
   ex(nextLayer, l.next);
   ex.Str(netName, l.netName);
+  if (mode != tarsel::SyncRead) RepairStack(d);
   return kOk;
 }
 

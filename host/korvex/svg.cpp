@@ -118,8 +118,9 @@ class Renderer {
     };
     auto component = [&](const Component* c) {
       take(c->members);
-      objects_.push_back(c->nameText);
-      objects_.push_back(c->commentText);
+      // Option bytes 1 and 2: designator and comment shown.
+      if (c->optionByte1) objects_.push_back(c->nameText);
+      if (c->optionByte2) objects_.push_back(c->commentText);
     };
     if (d_.kind == DocumentKind::Library) {
       if (d_.current) component(d_.current);

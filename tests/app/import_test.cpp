@@ -2,6 +2,8 @@
 // files, the dialog options, and every real board.
 #include <set>
 
+#include <gmock/gmock.h>
+
 #include "cli_fixture.h"
 #include "support/max_builder.h"
 
@@ -55,6 +57,32 @@ TEST_F(OrcadImportBoard, ImportsTheDemoBoardBesideIt) {
       << report;
 }
 
+// --kicad: the board and its project beside the JSON, or at PATH (a
+// .kicad_pcb file or a folder); a FILE after it stays the FILE.
+TEST_F(OrcadImportBoard, TheKicadExportGoesBesideTheDocumentOrToItsPath) {
+  const std::string file = Demo();
+  Outcome run = Start({file, "--kicad"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_THAT(run.Out, ::testing::HasSubstr("Document: " + folder + "/DEMO.PcbDoc.json\nKiCad: " + folder +
+                                            "/DEMO.kicad_pcb\n"));
+  EXPECT_EQ(Slurp(folder + "/DEMO.kicad_pcb").rfind("(kicad_pcb (version 20211014)", 0), 0u);
+  EXPECT_THAT(Slurp(folder + "/DEMO.kicad_pro"), ::testing::HasSubstr("\"filename\": \"DEMO.kicad_pro\""));
+
+  std::filesystem::create_directory(folder + "/k");
+  run = Start({"--quiet", "--kicad", folder + "/k", file});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(Exists(folder + "/k/DEMO.kicad_pcb"));
+  EXPECT_TRUE(Exists(folder + "/k/DEMO.kicad_pro"));
+  run = Start({"--quiet", "--kicad", folder + "/k/other.kicad_pcb", file});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(Exists(folder + "/k/other.kicad_pro"));
+  EXPECT_EQ(Slurp(folder + "/k/other.kicad_pcb"), Slurp(folder + "/DEMO.kicad_pcb"));  // the same bytes
+
+  run = Start({file, "--quiet", "--kicad", folder + "/no/such/DEMO.kicad_pcb"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_THAT(run.Err, ::testing::HasSubstr("cannot write"));
+}
+
 TEST_F(OrcadImportBoard, TheSameBoardGivesTheSameBytes) {
   const std::string file = Demo();
   ASSERT_EQ(Start({file, "--quiet", "--output", folder + "/a/one.json"}).Status, 2)
@@ -80,6 +108,52 @@ TEST_F(OrcadImportBoard, ABrokenFileFailsWithTheFailedStatusAndItsReport) {
   EXPECT_EQ(run.Out, "Status: Translation Failed\nReport: " + folder + "/CUT.rpt\n");
   EXPECT_NE(Slurp(folder + "/CUT.rpt").find("Load Errors : 1\r\n"), std::string::npos);
   EXPECT_FALSE(Exists(folder + "/CUT.PcbDoc.json")) << "a failed import writes no document";
+}
+
+// A design refused for its version, or one without DB record, fails and its
+// report says why, counted among the load errors.
+TEST_F(OrcadImportBoard, ARefusedDesignSaysWhyInItsReport) {
+  MaxFileBuilder old;
+  old.Header({.major = 6, .size = 48}).Db({.inchFactor = 1.0 / 1000}).NamedLayer("TOP", 1).EndOfFile();
+  MaxFileBuilder noDb;
+  noDb.Header().Name("GND").Net().EndOfFile();
+  const std::pair<std::string, std::string> cases[] = {
+      {old.WriteTo(folder + "/OLD.MAX"), "ERROR: Unknown File Version: 6\r\n"},
+      {noDb.WriteTo(folder + "/NODB.MAX"), "ERROR: No Main Database Record found\r\n"},
+  };
+  for (const auto& [file, line] : cases) {
+    SCOPED_TRACE(file);
+    Outcome run = Start({file, "--quiet"});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Out.find("Status: Translation Failed"), std::string::npos) << run.Out;
+    const std::string report = Slurp(file.substr(0, file.size() - 4) + ".rpt");
+    EXPECT_NE(report.find("Load Errors : 1\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+  }
+}
+
+// A used layer at position 31 or later cannot be imported: the report warns
+// about it, and a --map for it is noted on standard error as ignored.
+TEST_F(OrcadImportBoard, ALayerBeyondThirtyOneIsWarnedAboutAndItsMapNoted) {
+  MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
+  for (int i = 0; i < 31; ++i) b.NamedLayer(i == 1 ? "TOP" : "L" + std::to_string(i), i == 1 ? 1 : 0);
+  b.NamedLayer("EXTRA", 1);
+  b.Connection({.vertices = {{.x = 0, .layer = 31}, {.x = 500, .layer = 31}, {.x = 900}}});
+  b.Connection({.vertices = {{.x = 0, .y = 100, .layer = 1}, {.x = 500, .y = 100, .layer = 1}, {.x = 900}}});
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/WIDE.MAX");
+  Outcome run = Start({file, "--quiet", "--map", "TOP=Top Layer", "--map", "EXTRA=Mid Layer 5", "--skip-unmapped"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Err.find("orcad-import: --map EXTRA=Mid Layer 5: EXTRA is OrCAD layer 31; only layers 0 to 30 "
+                         "can be imported, so it is not"),
+            std::string::npos)
+      << run.Err;
+  const std::string report = Slurp(folder + "/WIDE.rpt");
+  EXPECT_NE(report.find("WARNING: Layer EXTRA (OrCAD layer 31) holds objects that are not imported."),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Import Warnings : 1\r\n"), std::string::npos) << report;
 }
 
 TEST_F(OrcadImportBoard, AFileTheImporterDoesNotRecogniseIsAUsageError) {
@@ -217,7 +291,47 @@ TEST_F(OrcadImportBoard, ReportOptionsReachTheReport) {
   EXPECT_NE(report.find("    Major Version      : 7"), std::string::npos) << "level 4 dumps";
 }
 
-// Every real board imports with unmapped layers left out.
+// The tracks and arcs of a written document, and how many of them have no
+// positive width. The document has one field per line, an object's kind
+// before its width.
+struct WidthCount {
+  int Primitives = 0, NotPositive = 0;
+};
+WidthCount TrackAndArcWidths(const std::string& document) {
+  WidthCount count;
+  bool inPrimitive = false;
+  size_t at = 0;
+  while (at < document.size()) {
+    size_t end = document.find('\n', at);
+    if (end == std::string::npos) end = document.size();
+    const std::string line = document.substr(at, end - at);
+    at = end + 1;
+    if (line.find("\"kind\": ") != std::string::npos)
+      inPrimitive = line.find("\"Track\"") != std::string::npos || line.find("\"Arc\"") != std::string::npos;
+    const size_t width = line.find("\"width\": ");
+    if (inPrimitive && width != std::string::npos) {
+      ++count.Primitives;
+      if (std::stol(line.substr(width + 9)) <= 0) ++count.NotPositive;
+      inPrimitive = false;
+    }
+  }
+  return count;
+}
+
+// The zoomed area of a written document's view: x1, y1, x2, y2.
+std::vector<long> ZoomedArea(const std::string& document) {
+  std::vector<long> area;
+  size_t at = document.find("\"view\": {");
+  for (const char* name : {"\"x1\": ", "\"y1\": ", "\"x2\": ", "\"y2\": "}) {
+    at = at == std::string::npos ? at : document.find(name, at);
+    if (at == std::string::npos) return {};
+    area.push_back(std::stol(document.substr(at + 6)));
+  }
+  return area;
+}
+
+// Every real board imports with unmapped layers left out; every track and
+// arc it makes has a positive width, and the view is zoomed onto the board.
 TEST_F(OrcadImportBoard, EveryRealBoardImports) {
   const char* realdata = std::getenv("IMPORTER_REALDATA");
   if (!realdata || !std::filesystem::is_directory(realdata)) GTEST_SKIP() << "no real designs";
@@ -236,6 +350,14 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
     EXPECT_TRUE(Exists(folder + "/" + stem + ".rpt")) << stem;
     EXPECT_TRUE(Exists(output)) << stem;
     EXPECT_GT(std::filesystem::file_size(output), 1000u) << stem;
+    const std::string document = Slurp(output);
+    const std::vector<long> area = ZoomedArea(document);
+    ASSERT_EQ(area.size(), 4u) << stem;
+    EXPECT_LT(area[0], area[2]) << stem;
+    EXPECT_LT(area[1], area[3]) << stem;
+    const WidthCount widths = TrackAndArcWidths(document);
+    EXPECT_GT(widths.Primitives, 0) << stem;
+    EXPECT_EQ(widths.NotPositive, 0) << stem << ": of " << widths.Primitives;
   }
   EXPECT_GT(boards, 0);
 }

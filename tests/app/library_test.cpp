@@ -81,6 +81,21 @@ TEST_F(OrcadImportLibrary, ComponentsGoEachIntoALibraryOfItsOwn) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/out/x.json"));
 }
 
+// --kicad: a footprint folder beside the JSON, or at PATH; one per --component.
+TEST_F(OrcadImportLibrary, TheKicadExportIsAFootprintFolder) {
+  const std::string file = Demo();
+  Outcome run = Start({file, "--quiet", "--kicad"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  for (const std::string& name : DemoFootprints)
+    EXPECT_TRUE(std::filesystem::exists(folder + "/DEMOLIB.pretty/" + name + ".kicad_mod")) << name;
+  EXPECT_THAT(Slurp(folder + "/DEMOLIB.pretty/SOIC8.kicad_mod"), HasSubstr("(footprint \"SOIC8\" (version 20211014)"));
+
+  run = Start({file, "--kicad", folder + "/parts.pretty", "--component", "TO220"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_THAT(run.Out, HasSubstr("KiCad: " + folder + "/parts.pretty\n"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/parts.pretty/TO220.kicad_mod"));
+}
+
 TEST_F(OrcadImportLibrary, AComponentTheFileDoesNotHoldFails) {
   const std::string file = Demo();
   Outcome run = Start({file, "--component", "NOPE", "--component", "0805"});

@@ -64,6 +64,55 @@ TEST_F(BoardTest, NewBoardHasATwoLayerStackNamedByIdentifier) {
   EXPECT_EQ(height, 126000);
 }
 
+// The stack top-down, following the links from layer 1.
+std::vector<int> StackOf(Handle board) {
+  std::vector<int> stack;
+  for (uint8_t code = 1; code != 0 && stack.size() < 82;) {
+    stack.push_back(code);
+    LayerData l;
+    ExchangeLayer(kRead, code, board, l);
+    code = l.next;
+  }
+  return stack;
+}
+
+// Layers join the stack when they are used: a mid layer with its first
+// primitive (on the board or in a component), a plane bound to a net. A
+// later write of links read before that (as a whole-board write does) does
+// not drop them again.
+TEST_F(BoardTest, UsedMidLayersAndBoundPlanesJoinTheStack) {
+  Handle board = NewBoard();
+  LayerData top;
+  ExchangeLayer(kRead, 1, board, top);  // read while the stack is 1, 32
+  MakeTrack(board, 5, 0, 0, kMil, kMil);
+  EXPECT_THAT(StackOf(board), ElementsAre(1, 5, 32));
+  Handle comp = PcbApi_CreateObject(9);
+  PcbApi_AddObjectToContainer(board, comp);
+  MakeTrack(comp, 2, 0, 0, kMil, kMil);
+  MakeTrack(board, 33, 0, 0, kMil, kMil);  // not a copper layer of the stack
+  EXPECT_THAT(StackOf(board), ElementsAre(1, 2, 5, 32));
+
+  ShortString name, net("GND"), none("(No Net)");
+  int32_t copper = 0;
+  uint8_t option = 0, displayed = 0, prev = 0, next = 0;
+  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev,
+                                      &next, &none), 0);
+  EXPECT_THAT(StackOf(board), ElementsAre(1, 2, 5, 32));
+  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev,
+                                      &next, &net), 0);
+  EXPECT_THAT(StackOf(board), ElementsAre(1, 40, 2, 5, 32));
+  ASSERT_EQ(ExchangeLayer(kWrite, 1, board, top), 0);  // the stale links: 1 over 32
+  EXPECT_THAT(StackOf(board), ElementsAre(1, 40, 2, 5, 32));
+  prev = next = 0;  // the plane's links as read before it joined
+  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev,
+                                      &next, &net), 0);
+  EXPECT_THAT(StackOf(board), ElementsAre(1, 40, 2, 5, 32));
+  LayerData bottom;
+  ExchangeLayer(kRead, 32, board, bottom);
+  EXPECT_EQ(bottom.prev, 5);
+  EXPECT_NE(korvex::ToJson(doc_).find("\"layerStack\": [1, 40, 2, 5, 32]"), std::string::npos);
+}
+
 TEST_F(BoardTest, LayersPlanesAndColoursAreWrittenBack) {
   Handle board = NewBoard();
   LayerData l;

@@ -285,5 +285,33 @@ TEST_F(SaveTest, AnEmptyBoardStillRenders) {
   EXPECT_NE(Read(svg).find("viewBox=\"0 0 1100 1100\""), std::string::npos);
 }
 
+// Option bytes 1 and 2 say whether the designator and the comment are shown;
+// the importer writes 0 and draws the part's own texts instead.
+TEST_F(SaveTest, DesignatorAndCommentAreDrawnOnlyWhenShown) {
+  Handle board = NewBoard();
+  Handle comp = PcbApi_CreateObject(9);
+  ComponentData cd;
+  ExchangeComponent(kRead, comp, cd);
+  for (auto [text, value] : {std::pair{cd.nameText, "REFDES7"}, std::pair{cd.commentText, "VALUE7"}}) {
+    TextData t;
+    ExchangeText(kRead, text, t);
+    t.text.Assign(value);
+    ExchangeText(kWrite, text, t);
+  }
+  ExchangeComponent(kWrite, comp, cd);
+  PcbApi_AddObjectToContainer(board, comp);
+  const std::string svg = ::testing::TempDir() + "/korvex_shown.svg";
+  struct Case { uint8_t option1, option2; bool designator, comment; } cases[] = {
+      {0, 0, false, false}, {1, 0, true, false}, {0, 1, false, true}, {1, 1, true, true}};
+  for (const Case& c : cases) {
+    cd.option1 = c.option1, cd.option2 = c.option2;
+    ASSERT_EQ(ExchangeComponent(kWrite, comp, cd), 0);
+    ASSERT_TRUE(korvex::SaveSvg(doc_, svg, nullptr));
+    const std::string text = Read(svg);
+    EXPECT_EQ(text.find("REFDES7") != std::string::npos, c.designator) << int(c.option1);
+    EXPECT_EQ(text.find("VALUE7") != std::string::npos, c.comment) << int(c.option2);
+  }
+}
+
 }  // namespace
 }  // namespace korvex_test

@@ -1,0 +1,342 @@
+#!/usr/bin/python3
+"""orcad-import --kicad checked by KiCad itself.
+
+For the demo board and every real board: KiCad's parser loads the board; its
+counts, every pad's place, size, angle and side equal the editor document's
+(the JSON saved beside it); the zones are filled and the unconnected items
+counted; the design-rule check runs and its findings are compared with the
+baseline below. For the fixture of odd names and for every real library: the
+footprint folder is read back through one plug-in instance.
+
+Run it with Debian's /usr/bin/python3, the only interpreter that has KiCad's
+pcbnew module. Exits 77 (a skip for CTest) when pcbnew is missing.
+
+usage: check_kicad_export.py ORCAD_IMPORT FIXTURE_TOOL EXAMPLES_DIR REALDATA_DIR WORK_DIR
+"""
+
+import collections
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+try:
+    import pcbnew
+except ImportError:
+    print("SKIP: KiCad's pcbnew Python module is not installed (tools/deps.sh installs kicad; "
+          "it loads only in Debian's /usr/bin/python3)")
+    sys.exit(77)
+
+# Boards whose routing is complete: after the zones are filled nothing is
+# left unconnected.
+COMPLETE = {
+    "DEMO",
+    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2",
+    "marcorispoli__PCB310__22-310-0",
+    "robomotic__STM32_STAMP__POD-6",
+}
+
+# Unconnected items on the other boards: connections the design leaves
+# unrouted (docs/kicad-export.md says which).
+UNCONNECTED = {
+    "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": 118,
+    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": 5,
+    "RafaelMarian__PCB-Design__ATTINY_SMD01": 0,
+    "RafaelMarian__PCB-Design__BACKUP5": 45,
+    "epffpe__Receptor-OM-ORCAD__RADIOHF17": 0,
+    "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": 0,
+    "marcorispoli__PCB302__22-302-0": 0,
+    "nesl__h34c__H34MOTE16": 6,
+    "nttoan-khiem__bkAirbus__LAYOUT": 1,
+}
+
+# The design-rule findings KiCad reports per board, by kind; why in
+# docs/kicad-export.md. These kinds must never appear: they would mean a
+# wrong outline, a wrong width or copper moved off the board.
+FORBIDDEN = {"invalid_outline", "track_width", "copper_edge_clearance"}
+DRC_BASELINE = {
+    "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": {"silk_over_copper": 7, "silk_overlap": 63, "unconnected_items": 118},
+    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": {"annular_width": 5, "clearance": 87, "silk_over_copper": 25, "silk_overlap": 89, "track_dangling": 4, "unconnected_items": 5, "via_dangling": 2},
+    "DEMO": {},
+    "RafaelMarian__PCB-Design__ATTINY_SMD01": {},
+    "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 73, "silk_overlap": 108, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
+    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1765},
+    "epffpe__Receptor-OM-ORCAD__RADIOHF17": {},
+    "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
+    "marcorispoli__PCB302__22-302-0": {"annular_width": 2, "clearance": 209, "copper_edge_clearance_text": 1, "silk_over_copper": 941, "silk_overlap": 399, "track_dangling": 2, "via_dangling": 1},
+    "marcorispoli__PCB310__22-310-0": {"annular_width": 9, "clearance": 3, "silk_over_copper": 340, "silk_overlap": 115},
+    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 31, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 6},
+    "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},
+    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 98, "silk_overlap": 87, "track_dangling": 3},
+}
+
+NM_PER_UNIT = 2.54
+FAILURES = []
+
+
+def fail(board, message):
+    FAILURES.append(f"{board}: {message}")
+
+
+def copper_stack(doc):
+    """Copper layer codes of the document's stack, top down."""
+    return [code for code in doc["layerStack"] if 1 <= code <= 32 or 39 <= code <= 54]
+
+
+def drawing_key(p):
+    if p["kind"] == "Track":
+        a, b = sorted([(p["x1"], p["y1"]), (p["x2"], p["y2"])])
+        return ("Track",) + a + b
+    return ("Arc", p["x"], p["y"], p["radius"], p["startAngle"], p["endAngle"])
+
+
+def expected_counts(doc):
+    """What the export makes of the document (docs/kicad-export.md)."""
+    stack = set(copper_stack(doc))
+    signal = {c for c in stack if c <= 32}
+    planes = {c for c in stack if c >= 39}
+    board = doc["primitives"]
+    free_pads = [p for p in board if p["kind"] == "Pad"]
+    pads = sum(1 for c in doc["components"] for p in c["primitives"] if p["kind"] == "Pad") + len(free_pads)
+    tracks = arcs = zones = 0
+    # Copies of keep-out drawings on copper without a net: the outline's, left out.
+    keep_out = {drawing_key(p) for p in board
+                if p["kind"] in ("Track", "Arc") and p["layer"] == 56 and p["polygon"] is None}
+    for p in board:
+        kind, layer = p["kind"], p["layer"]
+        if kind in ("Track", "Arc") and p["polygon"] is None and p["net"] is None and drawing_key(p) in keep_out:
+            continue
+        if kind in ("Track", "Arc") and p["polygon"] is None:
+            if kind == "Arc" and p["radius"] <= 0:
+                continue
+            if layer in signal:
+                if kind == "Track":
+                    tracks += 1
+                else:
+                    full = abs(p["endAngle"] - p["startAngle"]) >= 360 - 1e-9 or \
+                        math.fmod(p["endAngle"] - p["startAngle"], 360) == 0
+                    arcs += 2 if full else 1
+            elif layer in planes:
+                zones += 1  # a split line: a keep-out
+        elif kind == "Polygon" and layer in stack and len(p["segments"]) >= 3:
+            zones += 1
+        elif kind == "Fill" and layer in stack:
+            zones += 1
+    names = {n["name"] for n in doc["nets"]}
+    for layer in doc["layers"]:
+        if layer["code"] in planes and layer.get("planeNet", "(No Net)") in names:
+            zones += 1
+    return {
+        "footprints": len(doc["components"]) + len(free_pads),
+        "pads": pads,
+        "tracks": tracks,
+        "arcs": arcs,
+        "vias": sum(1 for p in board if p["kind"] == "Via"),
+        "zones": zones,
+        "nets": len(doc["nets"]),
+    }
+
+
+def kicad_counts(b):
+    kinds = collections.Counter(t.GetClass() for t in b.GetTracks())
+    return {
+        "footprints": len(b.GetFootprints()),
+        "pads": len(b.GetPads()),
+        "tracks": kinds["PCB_TRACK"],
+        "arcs": kinds["PCB_ARC"],
+        "vias": kinds["PCB_VIA"],
+        "zones": len(b.Zones()),
+        "nets": b.GetNetCount() - 1,
+    }
+
+
+def check_pads(name, doc, b):
+    origin = b.GetDesignSettings().GetAuxOrigin()
+    ox, oy = doc["board"]["originX"], doc["board"]["originY"]
+    host = [p for c in doc["components"] for p in c["primitives"] if p["kind"] == "Pad"]
+    host += [p for p in doc["primitives"] if p["kind"] == "Pad"]
+    ours = [pad for fp in b.GetFootprints() for pad in fp.Pads()]
+    if len(host) != len(ours):
+        return
+    bad = 0
+    for h, k in zip(host, ours):
+        smd = h["holeSize"] <= 0
+        bottom = smd and h["layer"] == 32
+        sx, sy, _ = h["bottom"] if bottom else h["top"]
+        want_x = origin.x + (h["x"] - ox) * NM_PER_UNIT
+        want_y = origin.y - (h["y"] - oy) * NM_PER_UNIT
+        pos, size = k.GetPosition(), k.GetSize()
+        angle = math.fmod(h["rotation"], 360) % 360
+        got_angle = k.GetOrientationDegrees() % 360
+        problems = []
+        if abs(pos.x - want_x) > 1000 or abs(pos.y - want_y) > 1000:
+            problems.append(f"at ({pos.x}, {pos.y}) nm, not ({want_x:.0f}, {want_y:.0f})")
+        # A pad whose stack holds no copper is written with KiCad's smallest size, 1 um.
+        sx, sy = max(sx * NM_PER_UNIT, 1000), max(sy * NM_PER_UNIT, 1000)
+        if abs(size.x - sx) > 2 or abs(size.y - sy) > 2:
+            problems.append(f"size {size.x} x {size.y} nm, not {sx:.0f} x {sy:.0f}")
+        if min(abs(got_angle - angle), 360 - abs(got_angle - angle)) > 1e-3:
+            problems.append(f"angle {got_angle}, not {angle}")
+        on_top, on_bottom = k.IsOnLayer(pcbnew.F_Cu), k.IsOnLayer(pcbnew.B_Cu)
+        if (smd and (on_top == on_bottom or on_bottom != bottom)) or (not smd and not (on_top and on_bottom)):
+            problems.append(f"on the wrong side (top {on_top}, bottom {on_bottom})")
+        if problems:
+            bad += 1
+            if bad <= 5:
+                fail(name, f"pad {h['name']!r} (id {h['id']}): " + "; ".join(problems))
+    if bad > 5:
+        fail(name, f"{bad} pads differ in all")
+
+
+def drc_kinds(b, report):
+    pcbnew.WriteDRCReport(b, report, pcbnew.EDA_UNITS_MILLIMETRES, True)
+    kinds = collections.Counter()
+    with open(report, encoding="utf-8") as f:
+        entries = re.split(r"^(?=\[[a-z_]+\]:)", f.read(), flags=re.M)
+    for entry in entries:
+        m = re.match(r"^\[([a-z_]+)\]:", entry)
+        if not m:
+            continue
+        kind = m.group(1)
+        # A copper text of the design across the board edge is the design's
+        # own (a layer legend at the rim), not an export that moved copper.
+        if kind == "copper_edge_clearance" and "PCB Text" in entry:
+            kind = "copper_edge_clearance_text"
+        kinds[kind] += 1
+    return dict(sorted(kinds.items()))
+
+
+def check_board(name, source, tool, work, measured):
+    doc_path = os.path.join(work, name + ".PcbDoc.json")
+    pcb = os.path.join(work, name + ".kicad_pcb")
+    run = subprocess.run([tool, source, "--quiet", "--skip-unmapped", "--output", doc_path, "--kicad", pcb],
+                         capture_output=True, text=True)
+    if run.returncode != 0 or not os.path.exists(pcb):
+        fail(name, f"orcad-import failed ({run.returncode}): {run.stdout}{run.stderr}")
+        return
+    if not os.path.exists(os.path.join(work, name + ".kicad_pro")):
+        fail(name, "no .kicad_pro beside the board")
+    with open(doc_path, encoding="latin-1") as f:
+        doc = json.load(f)
+    try:
+        b = pcbnew.LoadBoard(pcb)
+    except Exception as e:  # a parse error is the first failure there can be
+        fail(name, f"KiCad cannot load the board: {e}")
+        return
+    want, got = expected_counts(doc), kicad_counts(b)
+    if want != got:
+        fail(name, f"counts differ: document {want}, KiCad {got}")
+    check_pads(name, doc, b)
+    filler = pcbnew.ZONE_FILLER(b)
+    filler.Fill(b.Zones())
+    b.BuildConnectivity()
+    unconnected = b.GetConnectivity().GetUnconnectedCount()
+    expected = 0 if name in COMPLETE else UNCONNECTED.get(name)
+    kinds = drc_kinds(b, os.path.join(work, name + ".drc.rpt"))
+    measured[name] = {"unconnected": unconnected, "drc": kinds}
+    if expected is None:
+        fail(name, f"no pinned unconnected count (KiCad finds {unconnected})")
+    elif unconnected != expected:
+        fail(name, f"{unconnected} unconnected items, expected {expected}")
+    for kind in sorted(FORBIDDEN & kinds.keys()):
+        fail(name, f"design-rule check reports {kinds[kind]} x {kind}")
+    baseline = {k: v for k, v in DRC_BASELINE.get(name, {}).items()}
+    rest = {k: v for k, v in kinds.items() if k not in FORBIDDEN}
+    if rest != baseline:
+        fail(name, f"design-rule findings {rest}, baseline {baseline}")
+    print(f"{name}: {got['footprints']} footprints, {got['pads']} pads, {got['tracks']} tracks, "
+          f"{got['arcs']} arcs, {got['vias']} vias, {got['zones']} zones, {got['nets']} nets; "
+          f"{unconnected} unconnected; DRC {kinds}")
+
+
+def footprint_pads(plugin, folder):
+    names = list(plugin.FootprintEnumerate(folder))
+    return names, {n: len(plugin.FootprintLoad(folder, n).Pads()) for n in names}
+
+
+def check_library(name, source, tool, work):
+    folder = os.path.join(work, name + ".pretty")
+    shutil.rmtree(folder, ignore_errors=True)
+    doc_path = os.path.join(work, name + ".PcbLib.json")
+    run = subprocess.run([tool, source, "--quiet", "--skip-unmapped", "--output", doc_path, "--kicad", folder],
+                         capture_output=True, text=True)
+    if run.returncode != 0 or not os.path.isdir(folder):
+        fail(name, f"orcad-import failed ({run.returncode}): {run.stdout}{run.stderr}")
+        return
+    with open(doc_path, encoding="latin-1") as f:
+        doc = json.load(f)
+    plugin = pcbnew.IO_MGR.PluginFind(pcbnew.IO_MGR.KICAD_SEXP)
+    names, pads = footprint_pads(plugin, folder)
+    want = sorted(sum(1 for p in c["primitives"] if p["kind"] == "Pad") for c in doc["components"])
+    if len(names) != len(doc["components"]):
+        fail(name, f"{len(names)} footprints read back, {len(doc['components'])} components")
+    if sorted(pads.values()) != want:
+        fail(name, "pads per footprint differ from the components'")
+    print(f"{name}: {len(names)} footprints, {sum(pads.values())} pads read back")
+
+
+def check_fixture(fixture_tool, work):
+    """Odd names through KiCad's parser, and two names on one file name."""
+    folder = os.path.join(work, "fixture")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    run = subprocess.run([fixture_tool, folder], capture_output=True, text=True)
+    if run.returncode != 0:
+        fail("fixture", f"the fixture tool failed: {run.stderr}")
+        return
+    with open(os.path.join(folder, "names.json"), encoding="utf-8") as f:
+        names = json.load(f)
+    b = pcbnew.LoadBoard(os.path.join(folder, "Names.kicad_pcb"))
+    nets = {b.FindNet(i).GetNetname() for i in range(1, b.GetNetCount())}
+    for net in names["nets"]:
+        if net not in nets:
+            fail("fixture", f"net {net!r} did not round-trip; KiCad has {sorted(nets)}")
+    texts = {fp.GetReference() for fp in b.GetFootprints()} | {fp.GetValue() for fp in b.GetFootprints()}
+    texts |= {d.GetText() for d in b.GetDrawings() if isinstance(d, pcbnew.PCB_TEXT)}
+    for text in names["texts"]:
+        if text not in texts:
+            fail("fixture", f"text {text!r} did not round-trip; KiCad has {sorted(texts)}")
+    pads = {p.GetName() for p in b.GetPads()}
+    for pad in names["pads"]:
+        if pad not in pads:
+            fail("fixture", f"pad name {pad!r} did not round-trip; KiCad has {sorted(pads)}")
+    plugin = pcbnew.IO_MGR.PluginFind(pcbnew.IO_MGR.KICAD_SEXP)
+    lib, pads = footprint_pads(plugin, os.path.join(folder, "Names.pretty"))
+    if len(lib) != names["footprints"] or len(set(n.lower() for n in lib)) != len(lib):
+        fail("fixture", f"library file names {lib} for {names['footprints']} footprints")
+    if sorted(pads.values()) != sorted(names["padsPerFootprint"]):
+        fail("fixture", f"pads per footprint {pads}")
+    print(f"fixture: {len(names['nets'])} nets, {len(names['texts'])} texts, {len(lib)} footprints round-trip")
+
+
+def main():
+    if len(sys.argv) != 6:
+        print(__doc__)
+        return 2
+    tool, fixture_tool, examples, realdata, work = sys.argv[1:]
+    os.makedirs(work, exist_ok=True)
+    measured = {}
+    check_fixture(fixture_tool, work)
+    check_board("DEMO", os.path.join(examples, "DEMO.MAX"), tool, work, measured)
+    if os.path.isdir(realdata):
+        for entry in sorted(os.listdir(realdata)):
+            stem, ext = os.path.splitext(entry)
+            path = os.path.join(realdata, entry)
+            if ext.lower() == ".max":
+                check_board(stem, path, tool, work, measured)
+            elif ext.lower() == ".llb":
+                check_library(stem, path, tool, work)
+    else:
+        print(f"no real designs in {realdata}: only the demo and the fixture are checked")
+    with open(os.path.join(work, "measured.json"), "w", encoding="utf-8") as f:
+        json.dump(measured, f, indent=1, sort_keys=True)
+    for failure in FAILURES:
+        print("FAIL " + failure)
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
