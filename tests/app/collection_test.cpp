@@ -135,6 +135,7 @@ TEST_F(OrcadImportCollection, OptionsForOneDesignAreRefused) {
        {std::vector<std::string>{"a.max", "b.max", "--output", "x.json"},
         std::vector<std::string>{"--recursive", folder, "--svg", "x.svg"},
         std::vector<std::string>{"a.max", "b.max", "--view-report"},
+        std::vector<std::string>{"a.max", "b.max", "--kicad", "x.kicad_pcb"},
         std::vector<std::string>{"a.max", "-j", "0"}}) {
     Outcome run = Start(args);
     EXPECT_EQ(run.Status, 2) << args.back();
