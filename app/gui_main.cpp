@@ -133,7 +133,7 @@ int RunGui(int argc, char** argv) {
   tarsel_client::SetTextDocumentViewer(tarsel_gui::ShowTextDocument);
   ImporterModule module;
   std::string error;
-  if (!LoadImporterModule(ExecutableFolder() + tarsel::ImporterModuleName + ModuleExtension, module, error)) {
+  if (!LoadImporterModule(ImporterModulePath(), module, error)) {
     std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
     return ExitModule;
   }

@@ -413,7 +413,7 @@ void PrintTextDocument(const std::string& path) {
 
 bool LoadModule(ImporterModule& module) {
   std::string error;
-  if (LoadImporterModule(ExecutableFolder() + tarsel::ImporterModuleName + ModuleExtension, module, error))
+  if (LoadImporterModule(ImporterModulePath(), module, error))
     return true;
   std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
   return false;
