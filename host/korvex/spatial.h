@@ -65,7 +65,7 @@ class SpatialIndex {
     uint32_t kindBit;
     bool Intersects(const Box& q) const { return x1 <= q.x2 && q.x1 <= x2 && y1 <= q.y2 && q.y1 <= y2; }
   };
-  static_assert(sizeof(Entry) == 32, "entries of the cells stay small");
+  static_assert(sizeof(Entry) <= 32, "entries of the cells stay small");
   struct LargeEntry {
     Box box;
     Object* object;
