@@ -13,7 +13,9 @@ if [ ! -f "$here/build/CMakeCache.txt" ]; then
     exit 1
   fi
 fi
-if ! cmake --build "$here/build" -j "$(nproc)" >"$log" 2>&1; then
+# Only the program and what it loads (the plug-in, the platform runtime, the
+# stand-ins): the tests are built by test.sh.
+if ! cmake --build "$here/build" -j "$(nproc)" --target orcad-import >"$log" 2>&1; then
   cat "$log" >&2
   echo "run.sh: the build failed (log above, also in $log)" >&2
   exit 1

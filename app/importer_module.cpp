@@ -5,6 +5,11 @@
 
 #include <vector>
 
+// Set by app/CMakeLists.txt from the install layout (cmake/install.cmake).
+#ifndef ORCAD_IMPORT_MODULE_DIR
+#define ORCAD_IMPORT_MODULE_DIR ""
+#endif
+
 namespace orcad_import {
 
 const char* const ModuleExtension = ".so";
@@ -16,6 +21,14 @@ std::string ExecutableFolder() {
   std::string exe(path.data(), static_cast<size_t>(n));
   size_t slash = exe.rfind('/');
   return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
+}
+
+std::string ImporterModulePath() {
+  const std::string folder = ExecutableFolder();
+  const std::string file = std::string(tarsel::ImporterModuleName) + ModuleExtension;
+  const std::string installed = ORCAD_IMPORT_MODULE_DIR;
+  if (installed.empty() || access((folder + file).c_str(), F_OK) == 0) return folder + file;
+  return folder + installed + "/" + file;
 }
 
 bool LoadImporterModule(const std::string& path, ImporterModule& module, std::string& error) {

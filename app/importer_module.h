@@ -1,5 +1,6 @@
 // The importer plug-in as the host program loads it: the module file beside
-// the executable, opened with dlopen, its exports found with dlsym.
+// the executable (or in the installed tree's module folder), opened with
+// dlopen, its exports found with dlsym.
 #pragma once
 
 #include <string>
@@ -21,10 +22,10 @@ std::string ExecutableFolder();
 // The file name extension of the module on this system (".so", ".dll").
 extern const char* const ModuleExtension;
 
-// The module file beside the executable.
-inline std::string ImporterModulePath() {
-  return ExecutableFolder() + tarsel::ImporterModuleName + ModuleExtension;
-}
+// The plug-in module file: beside the executable when it is there (the build
+// tree; always on Windows), else in the module folder of the installed tree,
+// relative to the executable's folder (bin/../lib/orcad-import).
+std::string ImporterModulePath();
 
 // Loads the module file and finds every export; false with a reason when the
 // file cannot be loaded or an export is missing.

@@ -20,6 +20,11 @@ std::string ExecutableFolder() {
   return slash == std::string::npos ? ".\\" : exe.substr(0, slash + 1);
 }
 
+// The installed tree keeps the DLLs beside the program too.
+std::string ImporterModulePath() {
+  return ExecutableFolder() + tarsel::ImporterModuleName + ModuleExtension;
+}
+
 namespace {
 std::string LastErrorText() {
   char* text = nullptr;

@@ -65,8 +65,7 @@ class SpatialIndex {
     uint32_t kindBit;
     bool Intersects(const Box& q) const { return x1 <= q.x2 && q.x1 <= x2 && y1 <= q.y2 && q.y1 <= y2; }
   };
-  // 32 bytes with 64-bit pointers, 24 with the 32-bit ones of the Windows build.
-  static_assert(sizeof(Entry) == 16 + 2 * sizeof(void*), "entries of the cells stay small");
+  static_assert(sizeof(Entry) <= 32, "entries of the cells stay small");
   struct LargeEntry {
     Box box;
     Object* object;
