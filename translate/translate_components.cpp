@@ -421,6 +421,9 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
       const uint8_t opposite = layerRecord ? TOrcadLayerRec(layerRecord->Body()).OppositeLayer() : 0;
       if (opposite != 0) layer = HostLayerOf(opposite);
     }
+    // A drawing on a layer that is not imported is not made (a library keeps
+    // it, as it keeps its texts).
+    if (layer == 0 && currentComponent_ > 0) continue;
     auto mirrorX = [&](int32_t x) { return bottom ? Wrap32(-static_cast<int64_t>(x)) : x; };
 
     const int32_t count = obstacle.PointCount();
@@ -468,6 +471,7 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
       designator.Synchronise(SyncRead);
       designator.Text.Assign(name, TextMax);
       designator.Synchronise(SyncWrite);
+      if (TextLayerOf(record, false) == 0) continue;  // not imported: not made
       TPcbText* text = BuildText(record);
       if (report_) report_->AddImportEvent(5, text->Handle);
       component.AddPrimitive(text->Handle);
@@ -488,6 +492,7 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       comment.Synchronise(SyncRead);
       comment.Text.Assign(component.Pattern.Str(), TextMax);
       comment.Synchronise(SyncWrite);
+      if (TextLayerOf(record, false) == 0) continue;  // not imported: not made
       TPcbText* text = BuildText(record);
       text->Text.Assign(component.Pattern.Str(), TextMax);
       if (report_) report_->AddImportEvent(5, text->Handle);
@@ -500,10 +505,11 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
   }
 }
 
-void TOrcadTranslator::AddPlainText(TPcbComponent& component, const TOrcadTextRec& record) {
+void TOrcadTranslator::AddPlainText(TPcbComponent& component, const TOrcadTextRec& record, bool mirrored) {
+  if (TextLayerOf(record, true, mirrored) == 0) return;  // not imported: not made
   TPcbText text(PcbApi.PcbApi_CreateObject(TextObject));
   text.Synchronise(SyncRead);
-  FillText(text, record);
+  FillText(text, record, mirrored);
   text.Synchronise(SyncWrite);
   if (report_) report_->AddImportEvent(5, text.Handle);
   component.AddPrimitive(text.Handle);

@@ -25,41 +25,72 @@ int32_t TextHeight(int32_t convertedHeight) {
 
 }  // namespace
 
-TPcbText* TOrcadTranslator::BuildText(const TOrcadTextRec& record) {
+uint8_t TOrcadTranslator::TextLayerOf(const TOrcadTextRec& record, bool filled, bool mirrored) const {
+  int layer = record.Layer();
+  if (mirrored) {
+    const TOrcadRecord* layerRecord = design_->GetLayer(layer);
+    const uint8_t opposite = layerRecord ? TOrcadLayerRec(layerRecord->Body()).OppositeLayer() : 0;
+    if (opposite != 0) layer = opposite;
+  }
+  if (filled) {
+    if (layer == 1) return TopOverlay;
+    if (layer == 2) return BottomOverlay;
+    return HostLayerOf(layer);
+  }
+  return layer == 0 ? TopOverlay : HostLayerOf(layer);
+}
+
+namespace {
+
+int32_t MirroredX(int32_t x, bool mirrored) {
+  return mirrored ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : x;
+}
+
+// A mirrored copy of a mirrored text reads the right way round again.
+void SetMirrorFlag(TPcbText& text, const TOrcadTextRec& record, bool mirrored) {
+  const bool flagged = (record.TextFlags() & TextMirrored) != 0;
+  if (flagged != mirrored) {
+    text.TextFlag = 1;
+  } else if (mirrored) {
+    text.TextFlag = 0;
+  }
+}
+
+}  // namespace
+
+TPcbText* TOrcadTranslator::BuildText(const TOrcadTextRec& record, bool mirrored) {
   auto* text = new TPcbText(PcbApi.PcbApi_CreateObject(TextObject));
   text->Synchronise(SyncRead);
-  text->X = ConvertCoord(record.X());
+  text->X = MirroredX(ConvertCoord(record.X()), mirrored);
   text->Y = ConvertCoord(record.Y());
   text->Height = TextHeight(ConvertCoord(record.Height()));
   text->Width = ConvertCoord(record.StrokeWidth());
   text->Rotation = record.Rotation() / 60.0;
-  text->Layer = record.Layer() == 0 ? TopOverlay : HostLayerOf(record.Layer());
-  if (record.TextFlags() & TextMirrored) text->TextFlag = 1;
+  text->Layer = TextLayerOf(record, false, mirrored);
+  SetMirrorFlag(*text, record, mirrored);
   text->Text.Assign(record.String(), TextMax);
   text->Synchronise(SyncWrite);
   return text;
 }
 
-void TOrcadTranslator::FillText(TPcbText& text, const TOrcadTextRec& record) {
+void TOrcadTranslator::FillText(TPcbText& text, const TOrcadTextRec& record, bool mirrored) {
   text.Text.Assign(record.String(), TextMax);
-  text.X = ConvertCoord(record.X());
+  text.X = MirroredX(ConvertCoord(record.X()), mirrored);
   text.Y = ConvertCoord(record.Y());
   text.Rotation = record.Rotation() / 60.0;
   text.Width = ConvertCoord(record.StrokeWidth());
   text.Height = TextHeight(ConvertCoord(record.Height()));
-  switch (record.Layer()) {
-    case 1: text.Layer = TopOverlay; break;
-    case 2: text.Layer = BottomOverlay; break;
-    default: text.Layer = HostLayerOf(record.Layer()); break;
-  }
-  if (record.TextFlags() & TextMirrored) text.TextFlag = 1;
+  text.Layer = TextLayerOf(record, true, mirrored);
+  SetMirrorFlag(text, record, mirrored);
 }
 
 bool TOrcadTranslator::TranslateFreeTexts() {
   if (report_) report_->StartImportSection(12);
   for (const auto& rec : design_->Texts) {
     TOrcadTextRec record(rec->Body());
-    if (record.TextKind() == 0 && record.Owner() == 0 && (record.TextFlags() & TextNotFree) == 0) {
+    // A text on a layer that is not imported is not made.
+    if (record.TextKind() == 0 && record.Owner() == 0 && (record.TextFlags() & TextNotFree) == 0 &&
+        TextLayerOf(record, false) != 0) {
       TPcbText* text = BuildText(record);
       if (report_) report_->AddImportEvent(12, text->Handle);
       board_->AddObject(text->Handle);

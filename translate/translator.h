@@ -103,7 +103,7 @@ class TOrcadTranslator : public tarsel::TObject {
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
   // A new text filled from the record as it stands, reported and added to
   // the component.
-  void AddPlainText(TPcbComponent& component, const TOrcadTextRec& record);
+  void AddPlainText(TPcbComponent& component, const TOrcadTextRec& record, bool mirrored = false);
   void JoinComponentClass(const std::string& prefix, const TOrcadComponentRec& record,
                           TPcbComponent& component);
   void RenameFlaggedClasses();
@@ -138,8 +138,13 @@ class TOrcadTranslator : public tarsel::TObject {
   void AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc);
 
   // --- texts and colours (translate_texts.cpp) ---------------------------
-  TPcbText* BuildText(const TOrcadTextRec& record);
-  void FillText(TPcbText& text, const TOrcadTextRec& record);
+  // mirrored (a footprint text on a bottom-side part): X negated, the layer's
+  // opposite layer when it has one, the mirror flag inverted.
+  TPcbText* BuildText(const TOrcadTextRec& record, bool mirrored = false);
+  void FillText(TPcbText& text, const TOrcadTextRec& record, bool mirrored = false);
+  // The host layer BuildText (filled false) or FillText (filled true) gives
+  // the record; 0 when its layer is not imported.
+  uint8_t TextLayerOf(const TOrcadTextRec& record, bool filled, bool mirrored = false) const;
   bool TranslateFreeTexts();
   void AddLegend(int32_t x, int32_t y);
   void ApplyColours();
