@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
-"""Walks the records of OrCAD Layout .MAX files on its own, without the
-importer, and prints what an import with the built-in layer mapping and
-unmapped layers left out (orcad-import --skip-unmapped) must make: the
-entries of tests/registry/realdata_registry.json.
+"""Walks the records of OrCAD Layout .MAX and .LLB files on its own,
+without the importer, and prints what an import with the built-in layer
+mapping and unmapped layers left out (orcad-import --skip-unmapped) must
+make: the entries of tests/registry/realdata_registry.json.
 
-    tools/orcad_registry.py FILE.MAX...           print the entries
-    tools/orcad_registry.py --write REGISTRY FILE...  replace the entries of
-                                                     these files in REGISTRY
+    tools/orcad_registry.py FILE...                   print the entries
+    tools/orcad_registry.py --write REGISTRY FILE...  replace or add the
+                                                      entries of these files
 
-The record framing and bodies are those of docs/file-format.md. Objects on
-a layer that is not imported are made but not put on the board, so they are
-not counted. Counts are of objects on the board or in its components:
-pads, tracks, arcs, vias, polygons and texts (component designator and
-comment texts aside); "unplaced" counts the net members left off the board.
+The record framing and bodies are those of docs/file-format.md. On a board,
+objects on a layer that is not imported are made but not put on the board,
+so they are not counted; a library keeps them. Counts are of objects on the
+board or in its components: pads, tracks, arcs, vias, polygons and texts
+(component designator and comment texts aside); "unplaced" counts the net
+members left off the board. The report part holds its totals and the count
+of each warning headline.
 """
 import json
 import math
@@ -171,6 +173,27 @@ class Walk:
         self.counts["texts"] += 1  # the drill legend on "Drill Drawing"
         return self
 
+    def run_library(self):
+        """A library: one component per base footprint, as drawn in the file."""
+        d = self.d
+        self.layer_pass()
+        self.index_owners()
+        for number, (footprint, _) in enumerate(d.footprints, start=1):
+            if i16(footprint, 14) != 0:
+                continue
+            self.counts["components"] += 1
+            self.pads(footprint)
+            self.footprint_primitives(number, bottom=False, library=True)
+            for t in d.texts:
+                t = t[0]
+                owner, kind = i16(t, 46), u8(t, 53)
+                if abs(owner) != number:
+                    continue
+                mine, listed = owner == -number, owner == number
+                if (kind == 1 and (mine or listed)) or (mine and kind == 6) or (listed and kind in (0, 2, 5, 7)):
+                    self.counts["texts"] += 1  # a text of no imported layer goes on the top overlay
+        return self
+
     # --- layers and nets -----------------------------------------------------------------
     def layer_pass(self):
         d = self.d
@@ -245,7 +268,7 @@ class Walk:
         (left, _, right, _), _ = extent(stack, d.orcad(DRILL_GUIDE))
         return MULTI, d.conv(left + right)
 
-    def component_pass(self):
+    def index_owners(self):
         d = self.d
         self.obstacles_by_owner = {}
         for body, _ in d.obstacles:
@@ -253,6 +276,18 @@ class Walk:
         self.texts_by_owner = {}
         for body, _ in d.texts:
             self.texts_by_owner.setdefault(i16(body, 46), []).append(body)
+
+    def pads(self, footprint):
+        for p in range(entries(footprint, i16(footprint, 8), 52, 20)):
+            stack = i16(footprint, 52 + 20 * p + 12)
+            if self.pad_stack(stack) is None:
+                self.warn("WARNING: Pad stack %d of pad ... does not exist." % stack)
+                continue
+            self.counts["pads"] += 1
+
+    def component_pass(self):
+        d = self.d
+        self.index_owners()
         for k, (c, names) in enumerate(d.components, start=1):
             self.counts["components"] += 1
             bottom = bool(u8(c, 37) & 0x02)
@@ -270,12 +305,7 @@ class Walk:
                 base = 0
             else:
                 base = i16(footprint, 14)
-                for p in range(entries(footprint, i16(footprint, 8), 52, 20)):
-                    stack = i16(footprint, 52 + 20 * p + 12)
-                    if self.pad_stack(stack) is None:
-                        self.warn("WARNING: Pad stack %d of pad ... does not exist." % stack)
-                        continue
-                    self.counts["pads"] += 1
+                self.pads(footprint)
             owner = base if footprint is not None and base != 0 else number
             self.footprint_primitives(owner, bottom)
             for t in self.texts_by_owner.get(-owner, []):
@@ -302,7 +332,7 @@ class Walk:
         if layer != 0:
             self.counts["texts"] += 1
 
-    def footprint_primitives(self, owner, bottom):
+    def footprint_primitives(self, owner, bottom, library=False):
         d = self.d
         for o in self.obstacles_by_owner.get(owner, []):
             kind = u8(o, 33)
@@ -322,7 +352,8 @@ class Walk:
             host = KEEP_OUT if layer == 0 else d.host(layer)
             if bottom and d.opposite(layer) != 0:
                 host = d.host(d.opposite(layer))
-            self.outline(o, host, footprint=True)
+            # A library keeps a drawing of a layer that is not imported.
+            self.outline(o, host if host != 0 or not library else -1, footprint=True)
 
     def outline(self, o, host, footprint=False, polygon=None, net=None):
         """Tracks and arcs of an obstacle outline on `host` (0: not placed)."""
@@ -522,10 +553,13 @@ def load_warnings(d):
 def entry(path):
     import os
     design = Design(path)
-    walk = Walk(design).run()
+    library = path.upper().endswith(".LLB")
+    walk = Walk(design).run_library() if library else Walk(design).run()
     if walk.widths["zero"] or walk.widths["negative"]:
         print("%s: %d tracks or arcs of zero and %d of negative width" %
               (path, walk.widths["zero"], walk.widths["negative"]), file=sys.stderr)
+    if library:
+        walk.counts = {k: v for k, v in walk.counts.items() if k not in ("nets", "vias", "polygons", "unplaced")}
     return {
         "file": os.path.basename(path),
         "counts": walk.counts,

@@ -130,7 +130,9 @@ FileDesign ReadFile(const fs::path& path) {
 // --- the document's objects ------------------------------------------------------------
 
 struct Objects {
-  std::vector<const json*> Board, Unplaced, InComponents, All;
+  std::vector<const json*> Board, Unplaced, InComponents;
+  std::vector<const json*> All;     // all three
+  std::vector<const json*> Placed;  // on the board and in its components
 };
 
 Objects Collect(const json& doc) {
@@ -140,6 +142,7 @@ Objects Collect(const json& doc) {
   for (const json& c : doc.at("components"))
     for (const json& p : c.at("primitives")) o.InComponents.push_back(&p);
   for (const auto* list : {&o.Board, &o.Unplaced, &o.InComponents}) o.All.insert(o.All.end(), list->begin(), list->end());
+  for (const auto* list : {&o.Board, &o.InComponents}) o.Placed.insert(o.Placed.end(), list->begin(), list->end());
   return o;
 }
 
@@ -220,10 +223,10 @@ double PadReach(const json& pad) {
 constexpr int MultiLayer = 74;
 constexpr int BottomLayer = 32;
 
-// A point of net `net` on layer `layer` meets copper of that net other than
-// the track `self`.
+// A point of net `net` on layer `layer` meets copper of that net on the
+// board other than the track `self`.
 bool MeetsCopper(const Objects& o, Point p, int layer, const std::string& net, const json* self) {
-  for (const json* q : o.All) {
+  for (const json* q : o.Placed) {
     if (q == self || NetOf(*q) != net) continue;
     const int qLayer = q->at("layer").get<int>();
     if (Is(*q, "Pad")) {
@@ -447,16 +450,13 @@ std::string TestName(const ::testing::TestParamInfo<Entry>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Registry, RealDesign, ::testing::ValuesIn(Entries()), TestName);
 
-// A real board that the registry does not hold is one more entry to write.
-TEST(Registry, HoldsEveryRealBoard) {
+// A real design that the registry does not hold is one more entry to write.
+TEST(Registry, HoldsEveryRealDesign) {
   const auto files = fixture::RealDataFiles();
   if (files.empty()) GTEST_SKIP() << "no real designs";
   std::set<std::string> registered;
   for (const Entry& e : Entries()) registered.insert(e.File);
   for (const fs::path& file : files) {
-    std::string ext = file.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ext != ".MAX") continue;
     EXPECT_TRUE(registered.count(file.filename().string()))
         << file.filename() << ": add it with tools/orcad_registry.py --write " << REGISTRY_FILE;
   }
