@@ -43,7 +43,7 @@ void Insert(benchmark::State& state, bool sorted) {
     TTrackTree tree(0, 0);
     size_t added = 0;
     for (const Keys& k : segments) {
-      auto* n = new TTrackNode{k.xMin, k.xMax, k.yMin, k.yMax, k.width, k.layer};
+      auto* n = TTrackNode::Segment(k.xMin, k.yMin, k.xMax, k.yMax, k.width, k.layer);
       if (tree.Insert(n)) {
         ++added;
       } else {

@@ -116,8 +116,8 @@ bool ColorVisible(int32_t value) { return static_cast<uint32_t>(value) < 0x10000
 namespace {
 
 bool SameKeys(const TTrackNode& a, const TTrackNode& b) {
-  return a.XMin == b.XMin && a.XMax == b.XMax && a.YMin == b.YMin && a.YMax == b.YMax &&
-         a.Width == b.Width && a.Layer == b.Layer;
+  return a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 && a.Y2 == b.Y2 && a.Width == b.Width &&
+         a.Layer == b.Layer;
 }
 
 uint64_t Mix(uint64_t h) {
@@ -131,8 +131,8 @@ uint64_t Mix(uint64_t h) {
 
 uint64_t KeyHash(const TTrackNode& n) {
   auto u = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v)); };
-  uint64_t h = Mix(u(n.XMin) << 32 | u(n.YMin));
-  h = Mix(h ^ (u(n.XMax) << 32 | u(n.YMax)));
+  uint64_t h = Mix(u(n.X1) << 32 | u(n.Y1));
+  h = Mix(h ^ (u(n.X2) << 32 | u(n.Y2)));
   return Mix(h ^ (u(n.Width) << 32 | u(n.Layer)));
 }
 
@@ -140,10 +140,10 @@ uint64_t KeyHash(const TTrackNode& n) {
 
 TTrackTree::TTrackTree(int32_t a, int32_t b) : slots_(64) {
   Root = new TTrackNode;
-  Root->XMin = a;
-  Root->XMax = b;
-  Root->YMin = a;
-  Root->YMax = b;
+  Root->X1 = a;
+  Root->Y1 = a;
+  Root->X2 = b;
+  Root->Y2 = b;
   Place(Root);
 }
 

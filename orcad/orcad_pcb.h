@@ -97,19 +97,37 @@ int32_t ColorValue(int32_t value);
 // Visible when the top 4 bits are 0.
 bool ColorVisible(int32_t value);
 
-// A node of the track tree: one straight segment.
+// A node of the track tree: one straight segment, keyed on what its track
+// is made from: its two end points as an unordered pair (the lesser point,
+// by X and then Y, first), its layer and the width the track takes.
 struct TTrackNode {
-  int32_t XMin = 0, XMax = 0, YMin = 0, YMax = 0, Width = 0, Layer = 0;
+  int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Width = 0, Layer = 0;
+
+  // The node of the segment between two ends given in either order.
+  static TTrackNode* Segment(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t width, int32_t layer) {
+    const bool swap = xb < xa || (xb == xa && yb < ya);
+    auto* node = new TTrackNode;
+    node->X1 = swap ? xb : xa;
+    node->Y1 = swap ? yb : ya;
+    node->X2 = swap ? xa : xb;
+    node->Y2 = swap ? ya : yb;
+    node->Width = width;
+    node->Layer = layer;
+    return node;
+  }
 };
 
 // Remembers the straight track segments already made, so that a segment
 // shared by two connections is made once. A segment is new exactly when no
 // segment with the same six keys (the root's included) was inserted before;
-// the keys are kept in a hash table, so each insertion costs the same however
-// many segments there are and in whatever order they come.
+// two segments with the same ends, layer and width make the same track
+// whichever way round they are stored, while the two diagonals of one square
+// are two segments. The keys are kept in a hash table, so each insertion
+// costs the same however many segments there are and in whatever order they
+// come.
 class TTrackTree : public tarsel::TObject {
  public:
-  // The root gets XMin = YMin = a, XMax = YMax = b, Width = Layer = 0.
+  // The root gets X1 = Y1 = a, X2 = Y2 = b, Width = Layer = 0.
   TTrackTree(int32_t a, int32_t b);
   ~TTrackTree() override;
   TTrackTree(const TTrackTree&) = delete;

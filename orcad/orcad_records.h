@@ -8,6 +8,7 @@
 // beyond the body, gives an empty view whose fields read zero.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -291,7 +292,8 @@ class TOrcadVertex : public TOrcadBody {
   ORCAD_VIEW(TOrcadVertex)
   int32_t X() const { return I32(0); }
   int32_t Y() const { return I32(4); }
-  int16_t Width() const { return I16(8); }
+  // The segment width in file units; 0 = the default width.
+  int32_t Width() const { return I32(8); }
   uint8_t Via() const { return U8(12); }
   uint8_t Layer() const { return U8(13); }
   int16_t VertexKind() const { return I16(14); }
@@ -321,7 +323,9 @@ class TOrcadObstaclePoint : public TOrcadBody {
   ORCAD_VIEW(TOrcadObstaclePoint)
   int32_t X() const { return I32(0); }
   int32_t Y() const { return I32(4); }
-  int16_t Width() const { return I16(10); }
+  // The width of the segment at this point in file units; 0 = the shape's
+  // width. TOrcadObstacleRec::WidthAt tells when the value is taken.
+  int32_t Width() const { return I32(8); }
   int16_t PointKind() const { return I16(14); }
   bool IsArcCentre() const { return PointKind() == 16 || PointKind() == 32; }
 };
@@ -351,6 +355,19 @@ class TOrcadObstacleRec : public TOrcadBody {
   TOrcadObstaclePoint Point(int32_t k) const {
     if (k < 0 || k >= PointCount()) return {};
     return TOrcadObstaclePoint(Sub(ObstacleFixedSize + ObstaclePointSize * k, ObstaclePointSize));
+  }
+  // The width a segment drawn from this point takes: the point's own width
+  // when it is positive and no wider than the larger side of the shape's
+  // bounding rectangle (any positive width when the rectangle is empty),
+  // else the shape's Width. Layout leaves stale bytes in the points of a few
+  // shapes (two inches wide on a part a few tenths of an inch long); those
+  // are not widths.
+  int32_t WidthAt(const TOrcadObstaclePoint& point) const {
+    const int32_t w = point.Width();
+    const int64_t dx = static_cast<int64_t>(BoundX2()) - BoundX1();
+    const int64_t dy = static_cast<int64_t>(BoundY2()) - BoundY1();
+    const int64_t side = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    return w > 0 && (side == 0 || w <= side) ? w : Width();
   }
 };
 

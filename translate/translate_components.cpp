@@ -445,7 +445,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
         track.Y = ConvertCoord(previous.Y());
         track.X2 = mirrorX(ConvertCoord(point.X()));
         track.Y2 = ConvertCoord(point.Y());
-        track.Width = ConvertCoord(point.Width() != 0 ? point.Width() : obstacle.Width());
+        track.Width = ConvertCoord(obstacle.WidthAt(point));
         track.Layer = layer;
         track.Synchronise(SyncWrite);
         made = track.Handle;

@@ -28,6 +28,12 @@ int32_t Clamp32(double v) {
   return static_cast<int32_t>(v);
 }
 
+// The width of a track from this vertex: its own, or 10 mil when it has none.
+int32_t ConnectionTrackWidth(const TOrcadTranslator& translator, const TOrcadVertex& vertex) {
+  return vertex.Width() != 0 ? translator.ConvertCoord(vertex.Width())
+                             : TOrcadTranslator::MilsToCoordDefault(10);
+}
+
 // A vertex of the chain, or none outside it.
 std::optional<TOrcadVertex> At(const TOrcadConnectionRec& record, int k) {
   if (k < 0 || k >= record.VertexCount()) return std::nullopt;
@@ -130,13 +136,9 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
         }
       }
     } else if (!first.IsArcCentre() && first.Layer() != 0) {
-      auto* node = new TTrackNode;
-      node->XMin = std::min(first.X(), second.X());
-      node->XMax = std::max(first.X(), second.X());
-      node->YMin = std::min(first.Y(), second.Y());
-      node->YMax = std::max(first.Y(), second.Y());
-      node->Width = second.Width();
-      node->Layer = first.Layer();
+      // Keyed on what the track is made from: its ends, its layer and its width.
+      auto* node = TTrackNode::Segment(first.X(), first.Y(), second.X(), second.Y(),
+                                       ConnectionTrackWidth(*this, first), first.Layer());
       if (trackTree_ && trackTree_->Insert(node)) {
         TPcbTrack* track = BuildConnectionTrack(record, j);
         if (report_) report_->AddImportEvent(10, track->Handle);
@@ -181,7 +183,7 @@ TPcbTrack* TOrcadTranslator::BuildConnectionTrack(const TOrcadConnectionRec& rec
   track->Y = ConvertCoord(first.Y());
   track->X2 = ConvertCoord(second.X());
   track->Y2 = ConvertCoord(second.Y());
-  track->Width = first.Width() != 0 ? ConvertCoord(first.Width()) : MilsToCoordDefault(10);
+  track->Width = ConnectionTrackWidth(*this, first);
   track->Layer = HostLayerOf(first.Layer() != 0 ? first.Layer() : second.Layer());
   track->Synchronise(SyncWrite);
   return track;

@@ -116,8 +116,7 @@ TPcbTrack* TOrcadTranslator::BuildObstacleTrack(const TOrcadObstacleRec& obstacl
   track->Y = ConvertCoord(from.Y());
   track->X2 = ConvertCoord(to.X());
   track->Y2 = ConvertCoord(to.Y());
-  track->Width = ConvertCoord(from.Width());
-  if (track->Width == 0) track->Width = ConvertCoord(obstacle.Width());
+  track->Width = ConvertCoord(obstacle.WidthAt(from));
   if (track->Width == 0) track->Width = MilsToCoordDefault(10);
   track->Layer = obstacle.Layer() == 0 ? KeepOutLayer : HostLayerOf(obstacle.Layer());
   track->Synchronise(SyncWrite);
@@ -142,8 +141,7 @@ TPcbArc* TOrcadTranslator::BuildObstacleArc(const TOrcadObstacleRec& obstacle, i
   arc->Synchronise(SyncRead);
   arc->X = ConvertCoord(x(centre));
   arc->Y = ConvertCoord(centre.Y());
-  arc->Width = ConvertCoord(centre.Width());
-  if (arc->Width == 0) arc->Width = ConvertCoord(obstacle.Width());
+  arc->Width = ConvertCoord(obstacle.WidthAt(centre));
   // Differences wrap as the file's 32-bit arithmetic does.
   double dx = ConvertCoord(
       static_cast<int32_t>(static_cast<uint32_t>(centre.X()) - static_cast<uint32_t>(start.X())));

@@ -25,6 +25,8 @@ void LetHostRepaint() {}
 bool TOrcadTranslator::Translate() {
   if (design_ == nullptr || design_->GetDb() == nullptr) return false;
 
+  // The zoom converts the board's extent, so the inch factor is needed first.
+  inchFactor_ = TOrcadDbRec(design_->GetDb()->Body()).InchFactor();
   ZoomToDesign();
   BeginModify();
   const size_t total = design_->Layers.size() + design_->Components.size() +

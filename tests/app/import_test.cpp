@@ -217,7 +217,47 @@ TEST_F(OrcadImportBoard, ReportOptionsReachTheReport) {
   EXPECT_NE(report.find("    Major Version      : 7"), std::string::npos) << "level 4 dumps";
 }
 
-// Every real board imports with unmapped layers left out.
+// The tracks and arcs of a written document, and how many of them have no
+// positive width. The document has one field per line, an object's kind
+// before its width.
+struct WidthCount {
+  int Primitives = 0, NotPositive = 0;
+};
+WidthCount TrackAndArcWidths(const std::string& document) {
+  WidthCount count;
+  bool inPrimitive = false;
+  size_t at = 0;
+  while (at < document.size()) {
+    size_t end = document.find('\n', at);
+    if (end == std::string::npos) end = document.size();
+    const std::string line = document.substr(at, end - at);
+    at = end + 1;
+    if (line.find("\"kind\": ") != std::string::npos)
+      inPrimitive = line.find("\"Track\"") != std::string::npos || line.find("\"Arc\"") != std::string::npos;
+    const size_t width = line.find("\"width\": ");
+    if (inPrimitive && width != std::string::npos) {
+      ++count.Primitives;
+      if (std::stol(line.substr(width + 9)) <= 0) ++count.NotPositive;
+      inPrimitive = false;
+    }
+  }
+  return count;
+}
+
+// The zoomed area of a written document's view: x1, y1, x2, y2.
+std::vector<long> ZoomedArea(const std::string& document) {
+  std::vector<long> area;
+  size_t at = document.find("\"view\": {");
+  for (const char* name : {"\"x1\": ", "\"y1\": ", "\"x2\": ", "\"y2\": "}) {
+    at = at == std::string::npos ? at : document.find(name, at);
+    if (at == std::string::npos) return {};
+    area.push_back(std::stol(document.substr(at + 6)));
+  }
+  return area;
+}
+
+// Every real board imports with unmapped layers left out; every track and
+// arc it makes has a positive width, and the view is zoomed onto the board.
 TEST_F(OrcadImportBoard, EveryRealBoardImports) {
   const char* realdata = std::getenv("IMPORTER_REALDATA");
   if (!realdata || !std::filesystem::is_directory(realdata)) GTEST_SKIP() << "no real designs";
@@ -236,6 +276,14 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
     EXPECT_TRUE(Exists(folder + "/" + stem + ".rpt")) << stem;
     EXPECT_TRUE(Exists(output)) << stem;
     EXPECT_GT(std::filesystem::file_size(output), 1000u) << stem;
+    const std::string document = Slurp(output);
+    const std::vector<long> area = ZoomedArea(document);
+    ASSERT_EQ(area.size(), 4u) << stem;
+    EXPECT_LT(area[0], area[2]) << stem;
+    EXPECT_LT(area[1], area[3]) << stem;
+    const WidthCount widths = TrackAndArcWidths(document);
+    EXPECT_GT(widths.Primitives, 0) << stem;
+    EXPECT_EQ(widths.NotPositive, 0) << stem << ": of " << widths.Primitives;
   }
   EXPECT_GT(boards, 0);
 }

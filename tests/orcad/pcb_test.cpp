@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "max_builder.h"
 #include "orcad/orcad_pcb.h"
@@ -97,15 +98,8 @@ TEST(OrcadPcb, LayerTypeNamesAndColours) {
 }
 
 namespace {
-TTrackNode* Seg(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int32_t width, int32_t layer) {
-  auto* n = new TTrackNode;
-  n->XMin = xmin;
-  n->XMax = xmax;
-  n->YMin = ymin;
-  n->YMax = ymax;
-  n->Width = width;
-  n->Layer = layer;
-  return n;
+TTrackNode* Seg(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int32_t layer) {
+  return TTrackNode::Segment(x1, y1, x2, y2, width, layer);
 }
 // Inserts and releases the node when it was a duplicate.
 bool Add(TTrackTree& tree, TTrackNode* n) {
@@ -117,13 +111,28 @@ bool Add(TTrackTree& tree, TTrackNode* n) {
 
 TEST(TrackTree, SharedSegmentIsAddedOnceAndWidthOrLayerMakeItNew) {
   TTrackTree tree(1000, 2000);
-  EXPECT_TRUE(Add(tree, Seg(10, 20, 30, 40, 8, 1)));
-  EXPECT_FALSE(Add(tree, Seg(10, 20, 30, 40, 8, 1)));
-  EXPECT_TRUE(Add(tree, Seg(10, 20, 30, 40, 9, 1)));
-  EXPECT_TRUE(Add(tree, Seg(10, 20, 30, 40, 8, 2)));
-  EXPECT_FALSE(Add(tree, Seg(10, 20, 30, 40, 9, 1)));
+  EXPECT_TRUE(Add(tree, Seg(10, 30, 20, 40, 8, 1)));
+  EXPECT_FALSE(Add(tree, Seg(10, 30, 20, 40, 8, 1)));
+  EXPECT_FALSE(Add(tree, Seg(20, 40, 10, 30, 8, 1)));  // stored the other way round
+  EXPECT_TRUE(Add(tree, Seg(10, 30, 20, 40, 9, 1)));
+  EXPECT_TRUE(Add(tree, Seg(10, 30, 20, 40, 8, 2)));
+  EXPECT_FALSE(Add(tree, Seg(10, 30, 20, 40, 9, 1)));
+  // The other diagonal of the same box is another segment, either way round.
+  EXPECT_TRUE(Add(tree, Seg(10, 40, 20, 30, 8, 1)));
+  EXPECT_FALSE(Add(tree, Seg(20, 30, 10, 40, 8, 1)));
+  // Upright segments order their ends by Y.
+  EXPECT_TRUE(Add(tree, Seg(5, 9, 5, 1, 8, 1)));
+  EXPECT_FALSE(Add(tree, Seg(5, 1, 5, 9, 8, 1)));
   // The root is an ordinary node.
-  EXPECT_FALSE(Add(tree, Seg(1000, 2000, 1000, 2000, 0, 0)));
+  EXPECT_FALSE(Add(tree, Seg(1000, 1000, 2000, 2000, 0, 0)));
+}
+
+TEST(TrackTree, SegmentPutsTheLesserEndFirst) {
+  std::unique_ptr<TTrackNode> n(TTrackNode::Segment(7, 1, 3, 9, 12, 2));
+  EXPECT_EQ(std::vector<int32_t>({n->X1, n->Y1, n->X2, n->Y2, n->Width, n->Layer}),
+            std::vector<int32_t>({3, 9, 7, 1, 12, 2}));
+  n.reset(TTrackNode::Segment(3, 9, 3, 2, 12, 2));
+  EXPECT_EQ(std::vector<int32_t>({n->X1, n->Y1, n->X2, n->Y2}), std::vector<int32_t>({3, 2, 3, 9}));
 }
 
 TEST(TrackTree, InsertIntoAnEmptySubtreeAnswersTheNode) {

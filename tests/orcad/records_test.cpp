@@ -157,6 +157,37 @@ TEST(OrcadRecords, ArraysAreBoundedByTheirCountAndTheBody) {
   EXPECT_TRUE(p.Pin(2).Empty());
 }
 
+// Widths of vertices and outline points are int32 at offset 8 of the entry:
+// 50800 units (20 mil in a 0.01 um board) has both low bytes' sign bit set, so
+// a 16-bit read would give -14736. Bytes 10 and 11 belong to the width.
+TEST(OrcadRecords, VertexAndPointWidthsAreInt32AtOffsetEight) {
+  fixture::BodyWriter conn(36 + 20);
+  conn.I16(34, 1).I32(36 + 8, 50800).U8(36 + 13, 1);
+  TOrcadConnectionRec cn(conn.Bytes.data(), static_cast<int32_t>(conn.Bytes.size()));
+  EXPECT_EQ(cn.Vertex(0).Width(), 50800);
+  EXPECT_EQ(cn.Vertex(0).Layer(), 1);
+
+  // Point widths: 480 at offset 8 and nothing at 10, as Layout writes them.
+  fixture::BodyWriter obs(52 + 3 * 20);
+  obs.I32(16, 2000).I32(20, 1000).I32(24, 360).I16(46, 3);
+  obs.I32(52 + 8, 480);
+  obs.I32(72 + 8, 0);
+  obs.I32(92 + 8, 135000);  // a stale value wider than the whole shape
+  TOrcadObstacleRec o(obs.Bytes.data(), static_cast<int32_t>(obs.Bytes.size()));
+  EXPECT_EQ(o.Point(0).Width(), 480);
+  EXPECT_EQ(o.WidthAt(o.Point(0)), 480);
+  EXPECT_EQ(o.WidthAt(o.Point(1)), 360);  // no width of its own: the shape's
+  EXPECT_EQ(o.Point(2).Width(), 135000);
+  EXPECT_EQ(o.WidthAt(o.Point(2)), 360);
+  // Without a bounding rectangle any positive point width is taken.
+  obs.I32(16, 0).I32(20, 0);
+  TOrcadObstacleRec unbounded(obs.Bytes.data(), static_cast<int32_t>(obs.Bytes.size()));
+  EXPECT_EQ(unbounded.WidthAt(unbounded.Point(2)), 135000);
+  // A negative width is none.
+  obs.I32(52 + 8, -5);
+  EXPECT_EQ(unbounded.WidthAt(unbounded.Point(0)), 360);
+}
+
 TEST(OrcadRecords, SlotWritesBeyondAShortBodyAreSkipped) {
   std::vector<uint8_t> body(6, 0xEE);
   PutBodyI32(body.data(), 6, 0, 0x01020304);

@@ -15,23 +15,23 @@
 namespace {
 
 struct Keys {
-  int32_t xMin, xMax, yMin, yMax, width, layer;
+  int32_t x1, y1, x2, y2, width, layer;
 };
 
 // The duplicate filter as a four-way search tree, never rebalanced: the
-// first level whose keys differ ((XMin, YMin), then (XMax, YMax), then
+// first level whose keys differ ((X1, Y1), then (X2, Y2), then
 // (Width, Layer)) picks the child by (B, A) with A = "a greater", B = "b
 // greater"; three equal levels make a duplicate.
 class DescentTree {
  public:
-  DescentTree(int32_t a, int32_t b) { nodes_.push_back({{a, b, a, b, 0, 0}, {-1, -1, -1, -1}}); }
+  DescentTree(int32_t a, int32_t b) { nodes_.push_back({{a, a, b, b, 0, 0}, {-1, -1, -1, -1}}); }
 
   bool Insert(const Keys& k) {
     size_t t = 0;
     for (;;) {
       const Keys& h = nodes_[t].keys;
-      const int32_t levels[3][4] = {{k.xMin, h.xMin, k.yMin, h.yMin},
-                                    {k.xMax, h.xMax, k.yMax, h.yMax},
+      const int32_t levels[3][4] = {{k.x1, h.x1, k.y1, h.y1},
+                                    {k.x2, h.x2, k.y2, h.y2},
                                     {k.width, h.width, k.layer, h.layer}};
       int level = 0;
       while (level < 3 && levels[level][0] == levels[level][1] && levels[level][2] == levels[level][3])
@@ -59,10 +59,10 @@ class DescentTree {
 
 TTrackNode* NodeOf(const Keys& k) {
   auto* n = new TTrackNode;
-  n->XMin = k.xMin;
-  n->XMax = k.xMax;
-  n->YMin = k.yMin;
-  n->YMax = k.yMax;
+  n->X1 = k.x1;
+  n->Y1 = k.y1;
+  n->X2 = k.x2;
+  n->Y2 = k.y2;
   n->Width = k.width;
   n->Layer = k.layer;
   return n;
@@ -137,11 +137,11 @@ TEST(TrackTreeDescent, SortedAndReversedSegmentsGiveTheDescentsAnswers) {
 
 TEST(TrackTreeDescent, RootKeysCountAsPresentAndComparisonsAreSigned) {
   const std::vector<Keys> segments = {
-      {100, 200, 100, 200, 0, 0},  // the root itself
+      {100, 100, 200, 200, 0, 0},  // the root itself
       {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 0, 0},
       {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0, 0},
       {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 0, 0},
-      {100, 200, 100, 200, 0, 1},
+      {100, 100, 200, 200, 0, 1},
       {-1, -1, -1, -1, -1, -1},
       {-1, -1, -1, -1, -1, -1},
   };

@@ -142,7 +142,7 @@ std::vector<uint8_t> MaxFileBuilder::ConnectionBody(const ConnectionFields& f) {
   for (size_t k = 0; k < f.vertices.size(); ++k) {
     size_t at = 36 + 20 * k;
     const VertexFields& v = f.vertices[k];
-    w.I32(at, v.x).I32(at + 4, v.y).I16(at + 8, v.width).U8(at + 12, v.via).U8(at + 13, v.layer);
+    w.I32(at, v.x).I32(at + 4, v.y).I32(at + 8, v.width).U8(at + 12, v.via).U8(at + 13, v.layer);
     w.I16(at + 14, v.kind);
     w.Resize(std::max(w.Bytes.size(), at + 20));
   }
@@ -158,7 +158,7 @@ std::vector<uint8_t> MaxFileBuilder::ObstacleBody(const ObstacleFields& f) {
   for (size_t k = 0; k < f.points.size(); ++k) {
     size_t at = 52 + 20 * k;
     const PointFields& p = f.points[k];
-    w.I32(at, p.x).I32(at + 4, p.y).I16(at + 10, p.width).I16(at + 14, p.kind);
+    w.I32(at, p.x).I32(at + 4, p.y).I32(at + 8, p.width).I16(at + 14, p.kind);
     w.Resize(std::max(w.Bytes.size(), at + 20));
   }
   return Sized(w, 52 + 20 * f.points.size(), f.size);

@@ -127,7 +127,7 @@ struct NetFields {
 
 struct VertexFields {
   int32_t x = 0, y = 0;
-  int16_t width = 0;
+  int32_t width = 0;
   uint8_t via = 0, layer = 0;
   int16_t kind = 0;
 };
@@ -141,7 +141,8 @@ struct ConnectionFields {
 
 struct PointFields {
   int32_t x = 0, y = 0;
-  int16_t width = 0, kind = 0;
+  int32_t width = 0;
+  int16_t kind = 0;
 };
 
 struct ObstacleFields {

@@ -14,7 +14,9 @@
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
+#include "orcad/orcad_loader.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "support/realdata.h"
 #include "translator_fixture.h"
 
 using ::testing::Contains;
@@ -89,6 +91,41 @@ TEST_F(ConnectionsTest, ASegmentSharedByTwoConnectionsGivesOneTrackAndAnotherWid
   EXPECT_EQ(translator->trackTree_, nullptr);  // the filter lives for the pass only
 }
 
+// A segment is keyed on what its track is made from: its ends (either way
+// round), its layer and the width the track takes (the first vertex's).
+TEST_F(ConnectionsTest, DuplicateSegmentsAreTheOnesThatMakeTheSameTrack) {
+  auto b = Design();
+  auto chain = [&](V from, V to) { b.Connection({.vertices = {from, to}}); };
+  const V a{.x = 0, .y = 0, .width = 12, .layer = PosTop};
+  const V c{.x = 120, .y = 120, .width = 12, .layer = PosTop};
+  chain(a, c);
+  // The other diagonal of the same square: another track.
+  chain(V{.x = 0, .y = 120, .width = 12, .layer = PosTop}, V{.x = 120, .y = 0, .width = 12, .layer = PosTop});
+  // Only the first vertex's width differs: the track is wider, a new one.
+  chain(V{.x = 0, .y = 0, .width = 24, .layer = PosTop}, c);
+  // Only the second vertex's width differs: the same track as the first.
+  chain(a, V{.x = 120, .y = 120, .width = 36, .layer = PosTop});
+  // The first segment stored the other way round, and with no width of its
+  // own (10 mil, as 12 units are): the same track again.
+  chain(c, a);
+  chain(V{.x = 0, .y = 0, .width = 0, .layer = PosTop}, c);
+  LoadAndMap(b);
+
+  translator->TranslateConnections();
+
+  std::multiset<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>> tracks;
+  for (auto h : Objects(TrackObject)) {
+    auto t = Read<TPcbTrack>(h);
+    const bool swap = std::make_pair(t->X2, t->Y2) < std::make_pair(t->X, t->Y);
+    tracks.insert(swap ? std::make_tuple(t->X2, t->Y2, t->X, t->Y, t->Width)
+                       : std::make_tuple(t->X, t->Y, t->X2, t->Y2, t->Width));
+  }
+  const int32_t far = 1000000;
+  EXPECT_EQ(tracks, (std::multiset<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>>{
+                        {0, 0, far, far, Mil10}, {0, far, far, 0, Mil10}, {0, 0, far, far, 2 * Mil10}}));
+  EXPECT_EQ(Events("Track Added At: "), 3u);
+}
+
 TEST_F(ConnectionsTest, TrackWidthAndLayerFallBackAsTheChainAllows) {
   auto b = Design();
   // Width 0 gives 10 mil; a layer that is not imported gives a track that is
@@ -105,6 +142,27 @@ TEST_F(ConnectionsTest, TrackWidthAndLayerFallBackAsTheChainAllows) {
   EXPECT_THAT(tracks, UnorderedElementsAre(std::pair<int32_t, int32_t>{0, Mil10},
                                            std::pair<int32_t, int32_t>{1000000, 3 * Mil10}));
   EXPECT_EQ(Events("Track Added At: "), 3u);
+}
+
+// A board in 0.01 um units: 20 mil is 50800 units and 30 mil 76200, widths
+// whose 16 low bits read negative and beyond.
+TEST_F(ConnectionsTest, WidthsOfAFineUnitBoardAreWholeInt32Values) {
+  fixture::MaxFileBuilder b;
+  b.Header().Db({.inchFactor = 1.0 / 2540000, .xMax = 2540000, .yMax = 2540000});
+  b.NamedLayer("Conn").NamedLayer("TOP");
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 50800, .layer = PosTop},
+                             V{.x = 254000, .y = 0, .width = 50800, .layer = PosTop},
+                             V{.x = 254000, .y = 254000, .width = 76200, .layer = PosTop, .kind = 4},
+                             V{.x = 508000, .y = 254000, .width = 50800, .layer = PosTop}}});
+  LoadDesign(b);
+  translator->LayerMap[PosTop] = TopLayer;
+  translator->TranslateConnections();
+  auto tracks = Objects(TrackObject);
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(Read<TPcbTrack>(tracks[0])->Width, 2 * Mil10);
+  auto arcs = Objects(ArcObject);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_EQ(Read<TPcbArc>(arcs[0])->Width, 3 * Mil10);  // the centre's width
 }
 
 TEST_F(ConnectionsTest, AnUnroutedChainGivesNoTrackButItsVias) {
@@ -334,6 +392,56 @@ TEST_F(ConnectionsTest, AnArcStartingAtItsSecondEndSwapsItsAngles) {
   EXPECT_DOUBLE_EQ(arc->StartAngle, 90.0);
   EXPECT_DOUBLE_EQ(arc->EndAngle, 180.0);
   PcbApi.PcbApi_DestroyObject(arc->Handle);
+}
+
+// On every real board the connection pass makes one track per distinct
+// routed segment, as a walk of the records counts them, and no track twice.
+TEST_F(ConnectionsTest, EveryRealBoardGetsEachDistinctSegmentOnce) {
+  int boards = 0;
+  for (const auto& file : fixture::RealDataFiles()) {
+    if (file.extension() != ".MAX") continue;
+    SCOPED_TRACE(file.filename().string());
+    path = file.string();
+    TOrcadLoader loader;
+    design.reset(loader.Load(path));
+    ASSERT_NE(design, nullptr);
+    MakeTranslator();
+    // Every OrCAD layer on a host layer of its own.
+    for (int i = 1; i <= 30; ++i) translator->LayerMap[i] = static_cast<uint8_t>(i);
+
+    using Key = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int>;
+    auto key = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer) {
+      return std::make_pair(x2, y2) < std::make_pair(x1, y1) ? Key{x2, y2, x1, y1, width, layer}
+                                                               : Key{x1, y1, x2, y2, width, layer};
+    };
+    std::set<Key> distinct;
+    for (const auto& rec : design->Connections) {
+      const TOrcadBody body = rec->Body();
+      const int n = body.I16(34);
+      for (int j = 0; j + 1 < n; ++j) {
+        const int at = 36 + 20 * j;
+        const bool centre = body.I16(at + 14) == 4, nextCentre = body.I16(at + 20 + 14) == 4;
+        if (centre || nextCentre || body.U8(at + 13) == 0) continue;
+        const int32_t w = body.I32(at + 8);
+        distinct.insert(key(translator->ConvertCoord(body.I32(at)), translator->ConvertCoord(body.I32(at + 4)),
+                            translator->ConvertCoord(body.I32(at + 20)), translator->ConvertCoord(body.I32(at + 24)),
+                            w != 0 ? translator->ConvertCoord(w) : Mil10, body.U8(at + 13)));
+      }
+    }
+
+    translator->TranslateConnections();
+    std::multiset<Key> made;
+    for (auto h : Objects(TrackObject)) {
+      auto t = Read<TPcbTrack>(h);
+      EXPECT_GT(t->Width, 0);
+      made.insert(key(t->X, t->Y, t->X2, t->Y2, t->Width, t->Layer));
+    }
+    EXPECT_EQ(std::set<Key>(made.begin(), made.end()), distinct);
+    EXPECT_EQ(made.size(), distinct.size()) << "identical tracks";
+    ++boards;
+    TearDown();
+  }
+  if (boards == 0) GTEST_SKIP() << "no real boards (IMPORTER_REALDATA names none)";
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ constexpr int32_t Unit = 100000;  // one test unit of 12 file units: 10 mil
 using Points = std::vector<fixture::PointFields>;
 
 // Outline points in steps of 12 file units (10 mil).
-fixture::PointFields P(int32_t x, int32_t y, int16_t kind = 0, int16_t width = 0) {
+fixture::PointFields P(int32_t x, int32_t y, int16_t kind = 0, int32_t width = 0) {
   return {.x = 12 * x, .y = 12 * y, .width = width, .kind = kind};
 }
 
@@ -182,13 +182,23 @@ TEST_F(ObstaclesTest, TrackWidthFallsBackToTheObstacleThenTenMil) {
   auto b = Design();
   b.Obstacle({.width = 36, .layer = 2, .points = {P(0, 0, 0, 24), P(1, 0), P(2, 0)}});
   b.Obstacle({.width = 0, .layer = 2, .points = {P(0, 0), P(1, 0)}});
+  // A shape two units wide whose first point holds a stale value of 100
+  // units: the shape's width is taken; its arc centre's own width is used.
+  b.Obstacle({.x1 = 0, .y1 = 0, .x2 = 24, .y2 = 24, .width = 36, .layer = 2,
+              .points = {P(0, 0, 0, 1200), P(2, 0), P(2, 2, 32, 12), P(2, 0)}});
   Ready(b);
   std::unique_ptr<TPcbTrack> a(translator->BuildObstacleTrack(Obstacle(0), 0, 1));
   std::unique_ptr<TPcbTrack> c(translator->BuildObstacleTrack(Obstacle(0), 1, 2));
   std::unique_ptr<TPcbTrack> d(translator->BuildObstacleTrack(Obstacle(1), 0, 1));
+  std::unique_ptr<TPcbTrack> e(translator->BuildObstacleTrack(Obstacle(2), 0, 1));
+  std::unique_ptr<TPcbArc> arc(translator->BuildObstacleArc(Obstacle(2), 1, 2, 3, false));
   EXPECT_EQ(Read<TPcbTrack>(a->Handle)->Width, 2 * Unit);  // the start point's width
   EXPECT_EQ(Read<TPcbTrack>(c->Handle)->Width, 3 * Unit);  // the obstacle's
   EXPECT_EQ(Read<TPcbTrack>(d->Handle)->Width, 10 * Mil);
+  EXPECT_EQ(Read<TPcbTrack>(e->Handle)->Width, 3 * Unit);
+  EXPECT_EQ(Read<TPcbArc>(arc->Handle)->Width, Unit);
+  PcbApi.PcbApi_DestroyObject(e->Handle);
+  PcbApi.PcbApi_DestroyObject(arc->Handle);
   EXPECT_EQ(c->X, Unit);
   EXPECT_EQ(c->X2, 2 * Unit);
   EXPECT_EQ(c->Layer, BottomLayer);

@@ -169,6 +169,10 @@ class SequenceTest : public TranslatorTest {
   }
   void Prepare(fixture::MaxFileBuilder& b) {
     LoadDesign(b);
+    // A translator as the import makes it: nothing of the design taken over
+    // beforehand, so Translate reads all it needs itself.
+    translator = std::make_unique<TOrcadTranslator>(design.get(), path, Board());
+    translator->AttachReport(&report);
     client.path = path;
     client.editorDocument = document;
     // Record the progress calls, passing them on to the editor.
@@ -244,6 +248,24 @@ TEST_F(SequenceTest, AcceptedDialogRunsEveryStepInOrder) {
   EXPECT_EQ(translator->dialog_, nullptr);
   EXPECT_EQ(translator->LayerMap[0], TopLayer);
   EXPECT_EQ(translator->LayerMap[1], BottomLayer);
+}
+
+// The zoom converts the extent with the design's own inch factor, read by
+// Translate itself before it zooms (1/60000 inch: 60 units a mil).
+TEST_F(SequenceTest, ZoomCoversTheBoardExtentInMils) {
+  fixture::MaxFileBuilder b;
+  b.Header().Db({.inchFactor = 1.0 / 60000, .xMin = -600, .yMin = 120, .xMax = 60000, .yMax = 30000});
+  b.NamedLayer("TOP", 1);
+  Prepare(b);
+  presenter.For("OrCAD Layout Importer").Click("ButtonCancel");
+  EXPECT_FALSE(translator->Translate());
+  EXPECT_THAT(Processes(), ElementsAre("PCB:Zoom Location1.X=-10|Location1.Y=2|Location2.X=1000|"
+                                       "Location2.Y=500|Action=Area",
+                                       "PCB:Zoom Action=Redraw"));
+  const korvex::ViewState view = korvex::ViewOf(document);
+  EXPECT_TRUE(view.zoomed);
+  EXPECT_EQ(view.x2 - view.x1, 1010 * 10000);
+  EXPECT_EQ(view.y2 - view.y1, 498 * 10000);
 }
 
 TEST_F(SequenceTest, PassesRunInTheirBindingOrder) {
