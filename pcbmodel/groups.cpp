@@ -52,6 +52,11 @@ void TPCBObjectClass::AddMember(std::string name, tarsel::Handle object) {
   Members.push_back(TClassMember{std::move(name), object});
 }
 
+int32_t TPCBObjectClass::AppendToHost(const std::string& name) {
+  const tarsel::ShortString member(name);
+  return PcbApi.PcbApi_AddMemberToClass(Handle, &member);
+}
+
 int32_t TPCBObjectClass::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
   int32_t r = PcbApi.PcbApi_QueryClass(mode, Handle, &StateWord, &MemberKind, &ClassByte, &Name);

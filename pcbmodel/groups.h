@@ -70,6 +70,10 @@ class TPCBObjectClass : public TPCBObject {
   int32_t Synchronise(uint8_t mode) override;
   // Appends a member name (cut to 255 characters on writing).
   void AddMember(std::string name, tarsel::Handle object = nullptr);
+  // Adds a member after the host's last one (cut to 255 characters) without
+  // reading or rewriting the others; Members is not changed. The host's
+  // list ends as a read, AddMember and write would leave it.
+  int32_t AppendToHost(const std::string& name);
 };
 
 class TPcbFromTo : public TPCBObject {

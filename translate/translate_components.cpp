@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
@@ -484,7 +485,12 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
   }
 }
 
+// A footprint's texts are shared by every part placed from it, so the file
+// cannot hold them mirrored for a bottom-side part: they are mirrored here as
+// the drawings are (X negated, the opposite layer, the text mirrored).
 void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprintNumber) {
+  const TOrcadRecord* owner = currentComponent_ > 0 ? design_->GetComponent(currentComponent_ - 1) : nullptr;
+  const bool bottom = owner && TOrcadComponentRec(owner->Body()).IsBottom();
   for (const TOrcadRecord* rec : TextsOwnedBy(-footprintNumber)) {
     TOrcadTextRec record(rec->Body());
     if (record.TextKind() == 2) {
@@ -492,15 +498,15 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       comment.Synchronise(SyncRead);
       comment.Text.Assign(component.Pattern.Str(), TextMax);
       comment.Synchronise(SyncWrite);
-      if (TextLayerOf(record, false) == 0) continue;  // not imported: not made
-      TPcbText* text = BuildText(record);
+      if (TextLayerOf(record, false, bottom) == 0) continue;  // not imported: not made
+      TPcbText* text = BuildText(record, bottom);
       text->Text.Assign(component.Pattern.Str(), TextMax);
       if (report_) report_->AddImportEvent(5, text->Handle);
       component.AddPrimitive(text->Handle);
       text->Synchronise(SyncWrite);
       delete text;
     } else if (record.TextKind() == 6) {
-      AddPlainText(component, record);
+      AddPlainText(component, record, bottom);
     }
   }
 }
@@ -536,13 +542,12 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
   tarsel::Handle handle = nullptr;
   const auto found = classesByName_.find(name);
   if (found != classesByName_.end()) {
+    // Appended in place: reading and rewriting the whole member list on
+    // every join made a large group quadratic.
     handle = found->second;
     TPCBObjectClass cls(handle);
-    cls.Members.clear();
-    cls.Synchronise(SyncRead);
     if (report_) report_->AddImportEvent(3, component.Handle);
-    cls.AddMember(designator, component.Handle);
-    cls.Synchronise(SyncWrite);
+    cls.AppendToHost(designator);
   } else {
     handle = PcbApi.PcbApi_CreateClassObjectEx(ClassOfComponents);
     TPCBObjectClass cls(handle);
@@ -561,7 +566,13 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
 }
 
 void TOrcadTranslator::RenameFlaggedClasses() {
-  for (const auto& [designator, handle] : classMembers_) {
+  // The last flagged component of a class names it; each class is read and
+  // written once, however many of its members are flagged.
+  std::unordered_map<tarsel::Handle, size_t> lastOf;
+  for (size_t i = 0; i < classMembers_.size(); ++i) lastOf[classMembers_[i].second] = i;
+  for (size_t i = 0; i < classMembers_.size(); ++i) {
+    const auto& [designator, handle] = classMembers_[i];
+    if (lastOf[handle] != i) continue;
     TPCBObjectClass cls(handle);
     cls.Members.clear();
     cls.Synchronise(SyncRead);

@@ -458,6 +458,48 @@ TEST_F(ComponentsTest, InstanceAndFootprintTextsJoinTheComponent) {
   EXPECT_EQ(GetObjectText(r7->NameText), "R7");
 }
 
+TEST_F(ComponentsTest, BottomSideFootprintTextsAreMirroredOntoTheOppositeLayers) {
+  auto b = Design();
+  b.Names({"FP"}).Footprint({});
+  b.Name("t1").Text({.text = "x", .height = 12, .x = 12, .y = 24, .rotation = 90 * 60, .owner = -1,
+                     .layer = PosSilkTop, .kind = 2});
+  // Already mirrored in the footprint: a bottom-side part reads it the right way round.
+  b.Name("t2").Text({.text = "BACK", .height = 12, .x = -36, .y = 0, .owner = -1, .layer = PosSilkBottom,
+                     .kind = 6, .flags = 0x01});
+  b.Name("t3").Text({.text = "FRONT", .height = 12, .x = 24, .y = 12, .owner = -1, .layer = 1, .kind = 6});
+  b.Names({"TOPSIDE", "TOPSIDE", "X"}).Component({.footprint = 1});
+  b.Names({"BOTSIDE", "BOTSIDE", "X"}).Component({.sideFlags = 0x02, .footprint = 1});
+  LoadAndMap(b);
+
+  translator->TranslateComponents();
+
+  struct Seen {
+    int32_t x, y;
+    uint8_t layer, flag;
+    double rotation;
+    bool operator==(const Seen&) const = default;
+  };
+  auto texts = [&](const std::string& designator) {
+    std::map<std::string, Seen> out;
+    auto c = ComponentNamed(designator);
+    EXPECT_NE(c, nullptr) << designator;
+    if (!c) return out;
+    for (auto h : Members(c->Handle, TextObject)) {
+      auto t = Read<TPcbText>(h);
+      out[t->Text.Str()] = {t->X, t->Y, t->Layer, t->TextFlag, t->Rotation};
+    }
+    return out;
+  };
+  EXPECT_EQ(texts("TOPSIDE"), (std::map<std::string, Seen>{{"FP", {100000, 200000, TopOverlay, 0, 90.0}},
+                                                          {"BACK", {-300000, 0, BottomOverlay, 1, 0.0}},
+                                                          {"FRONT", {200000, 100000, TopOverlay, 0, 0.0}}}));
+  // X negated, the opposite layer, the mirror flag inverted; a layer without
+  // an opposite (TOP here) keeps its place.
+  EXPECT_EQ(texts("BOTSIDE"), (std::map<std::string, Seen>{{"FP", {-100000, 200000, BottomOverlay, 1, 90.0}},
+                                                          {"BACK", {300000, 0, TopOverlay, 0, 0.0}},
+                                                          {"FRONT", {-200000, 100000, TopOverlay, 1, 0.0}}}));
+}
+
 // --- classes ------------------------------------------------------------------------
 
 TEST_F(ComponentsTest, GroupsAndClustersBecomeComponentClasses) {
@@ -494,6 +536,37 @@ TEST_F(ComponentsTest, AClassAlreadyOnTheBoardIsJoinedNotMadeAgain) {
 
   EXPECT_EQ(Classes(), (ClassList{{"Component Group 5", {"C9", "U1"}}}));
   EXPECT_THAT(ImportEvents(), Not(Contains(HasSubstr("Component Class Added"))));
+}
+
+TEST_F(ComponentsTest, ClassMembersKeepFileOrderAfterTheMembersAlreadyThere) {
+  auto b = Design();
+  b.Names({"FP"}).Footprint({});
+  // Designators out of any sorted order; groups and clusters interleaved.
+  std::vector<std::string> group1, group2, cluster4;
+  for (int k = 0; k < 300; ++k) {
+    const std::string name = "P" + std::to_string((k * 7919) % 1000);
+    const int16_t group = static_cast<int16_t>(k % 3 == 0 ? 2 : 1);
+    const int16_t cluster = static_cast<int16_t>(k % 5 == 0 ? 4 : 0);
+    (group == 1 ? group1 : group2).push_back(name);
+    if (cluster) cluster4.push_back(name);
+    b.Names({name, name, "X"}).Component({.footprint = 1, .group = group, .cluster = cluster});
+  }
+  LoadAndMap(b);
+  TPCBObjectClass existing(PcbApi.PcbApi_CreateClassObjectEx(1));
+  existing.Synchronise(SyncRead);
+  existing.Name.Assign("Component Group 2");
+  existing.MemberKind = 1;
+  existing.AddMember("ZZ");
+  existing.AddMember("AA");
+  existing.Synchronise(SyncWrite);
+  PcbApi.PcbApi_AddObjectToContainer(Board(), existing.Handle);
+
+  translator->TranslateComponents();
+
+  group2.insert(group2.begin(), {"ZZ", "AA"});
+  EXPECT_EQ(Classes(), (ClassList{{"Component Group 1", group1},
+                                  {"Component Group 2", group2},
+                                  {"Component Cluster 4", cluster4}}));
 }
 
 TEST_F(ComponentsTest, FlaggedComponentsRenameTheirClassesAndTheLastOneWins) {
@@ -604,6 +677,55 @@ TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
     translator.reset();
     korvex::CloseAllDocuments();
   }
+}
+
+// On a bottom-side part, a text the footprint holds lands where Layout puts
+// the part's own copy of it: on the same layer, mirrored.
+TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBottom) {
+  const char* folder = std::getenv("IMPORTER_REALDATA");
+  if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
+  path = std::string(folder) + "/robomotic__STM32_STAMP__POD-6.MAX";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+  TOrcadLoader loader;
+  design.reset(loader.Load(path));
+  ASSERT_NE(design, nullptr);
+  MakeTranslator();
+  // Every layer on a host layer of its own.
+  for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) translator->LayerMap[i] = static_cast<uint8_t>(Mechanical1 + i % 16);
+  translator->LayerMap[1] = TopLayer;
+  translator->LayerMap[2] = BottomLayer;
+  ASSERT_TRUE(translator->TranslateComponents());
+
+  // Layout's own copy of each part's footprint-name text (kind 2, owner -k).
+  std::map<int, TOrcadTextRec> ownCopy;
+  for (const auto& rec : design->Texts) {
+    TOrcadTextRec t(rec->Body());
+    if (t.TextKind() == 2 && t.Owner() < 0) ownCopy.emplace(-t.Owner(), t);
+  }
+  auto components = Objects(ComponentObject);
+  ASSERT_EQ(components.size(), design->Components.size());
+  int checked = 0;
+  for (size_t k = 1; k <= design->Components.size(); ++k) {
+    TOrcadComponentRec record(design->Components[k - 1]->Body());
+    if (!record.IsBottom()) continue;
+    const int base = TOrcadFootprintRec(design->GetFootprint(record.Footprint())->Body()).BaseFootprint();
+    auto own = ownCopy.find(static_cast<int>(k));
+    auto shared = ownCopy.find(base);
+    if (own == ownCopy.end() || shared == ownCopy.end()) continue;
+    auto component = Read<TPcbComponent>(components[k - 1]);
+    SCOPED_TRACE(GetObjectText(component->NameText));
+    std::vector<std::unique_ptr<TPcbText>> named;
+    for (auto h : Members(component->Handle, TextObject)) {
+      auto t = Read<TPcbText>(h);
+      if (t->Text.Str() == component->Pattern.Str()) named.push_back(std::move(t));
+    }
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(own->second.TextFlags() & 0x01, 1);
+    EXPECT_EQ(named[0]->Layer, translator->HostLayerOf(own->second.Layer()));
+    EXPECT_EQ(named[0]->TextFlag, 1);
+    ++checked;
+  }
+  EXPECT_GE(checked, 10) << "the board has 17 bottom-side parts";
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                        b.Name("T").Text({.text = "F", .height = 50, .owner = -1, .layer = PosAssembly, .kind = 6});
                      },
                      TextObject},
+        UnmappedCase{"BottomSideFootprintTextOnTheOppositeLayer",
+                     [](auto& b) {
+                       b.Name("T").Text({.text = "F", .height = 50, .owner = -1, .layer = PosSilk, .kind = 6});
+                     },
+                     TextObject, true},
         UnmappedCase{"FootprintTrack",
                      [](auto& b) {
                        b.Name("O").Obstacle({.width = 5, .layer = PosAssembly, .type = 7, .owner = 1, .points = Line});
