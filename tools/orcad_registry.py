@@ -130,6 +130,15 @@ class Design:
         return None
 
 
+def width_at(o, w):
+    """The width a segment of obstacle `o` takes from a point of width `w`:
+    its own when positive and no wider than the larger side of the shape's
+    bounding rectangle (any, when that is empty), else the shape's width;
+    wider values are stale bytes."""
+    side = max(abs(i32(o, 16) - i32(o, 8)), abs(i32(o, 20) - i32(o, 12)))
+    return w if w > 0 and (side == 0 or w <= side) else i32(o, 24)
+
+
 def entries(body, count, fixed, width):
     return max(0, min(count, (len(body) - fixed) // width)) if len(body) > fixed else 0
 
@@ -363,7 +372,7 @@ class Walk:
 
         def point(k):
             b = 52 + 20 * k
-            return i32(o, b), i32(o, b + 4), i16(o, b + 10), i16(o, b + 14)
+            return i32(o, b), i32(o, b + 4), width_at(o, i32(o, b + 8)), i16(o, b + 14)
 
         def centre(k):
             return point(k)[3] in (16, 32)
@@ -373,16 +382,16 @@ class Walk:
             if centre(i) and not centre(i - 1):
                 if i + 1 >= count:
                     continue
-                w = d.conv(point(i)[2]) or d.conv(width)
+                w = d.conv(point(i)[2])
                 self.primitive("arcs", host, w, net)
                 if polygon is not None:
                     polygon.append(self.arc_steps(point(i - 1), point(i), point(i + 1)))
                 made += 1
             elif not centre(i - 1):
                 if footprint:
-                    w = d.conv(point(i)[2] or width)
+                    w = d.conv(point(i)[2])
                 else:
-                    w = d.conv(point(i - 1)[2]) or d.conv(width) or TEN_MILS
+                    w = d.conv(point(i - 1)[2]) or TEN_MILS
                 self.primitive("tracks", host, w, net)
                 if polygon is not None:
                     polygon.append(1)
@@ -442,7 +451,7 @@ class Walk:
             if kind == 4 and count >= 2:
                 first, last = 52, 52 + 20 * (count - 1)
                 if i32(o, first) != i32(o, last) or i32(o, first + 4) != i32(o, last + 4):
-                    w = d.conv(i16(o, last + 10)) or d.conv(i32(o, 24)) or TEN_MILS
+                    w = d.conv(width_at(o, i32(o, last + 8))) or TEN_MILS
                     self.primitive("tracks", host, w, net=has_net)
 
     # --- connections --------------------------------------------------------------------
@@ -481,10 +490,10 @@ class Walk:
                         self.primitive("arcs", d.host(layer), w, has_net)
                 elif not first["arc"] and first["layer"] != 0:
                     ends = tuple(sorted([(first["x"], first["y"]), (second["x"], second["y"])]))
-                    key = (ends, first["layer"], first["width"])
+                    w = d.conv(first["width"]) or TEN_MILS
+                    key = (ends, first["layer"], w)
                     if key not in segments:
                         segments.add(key)
-                        w = d.conv(first["width"]) or TEN_MILS
                         self.primitive("tracks", d.host(first["layer"]), w, has_net)
                 if second["via"] != 0 or (j == 0 and first["via"] != 0):
                     if second["via"] == 0:
