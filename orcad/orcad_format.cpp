@@ -20,6 +20,18 @@ int32_t Computed(const uint8_t* body, int32_t size, int32_t fixed, int32_t entry
   return fixed + entry * TOrcadBody(body, size).I16(countOffset);
 }
 
+// The count field of the kinds whose size it gives; 0 for the other kinds.
+int32_t CountField(int32_t kind, const uint8_t* body, int32_t size) {
+  const TOrcadBody b(body, size);
+  switch (kind) {
+    case rkFootprint: return b.I16(FootprintPadCountOffset);
+    case rkPackage: return b.I16(PackagePinCountOffset);
+    case rkConnection: return b.I16(ConnectionVertexCountOffset);
+    case rkObstacle: return b.I16(ObstaclePointCountOffset);
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 const char* OrcadKindName(int32_t kind) {
@@ -59,8 +71,12 @@ int32_t ExpectedBodySize(int32_t kind, const uint8_t* body, int32_t size) {
 
 bool BodySizeMatches(int32_t kind, const uint8_t* body, int32_t size) {
   if (kind == rkError) return size == ErrorBodySize || size == ErrorBodySizeLong;
-  int32_t expected = ExpectedBodySize(kind, body, size);
-  return expected < 0 || expected == size;
+  // Kinds of any size answer -1 whatever the body; a computed size never
+  // does without a count.
+  if (ExpectedBodySize(kind, nullptr, 0) < 0) return true;
+  // A negative count never describes a body, whatever size it computes.
+  if (CountField(kind, body, size) < 0) return false;
+  return ExpectedBodySize(kind, body, size) == size;
 }
 
 TOrcadNameCount NameCountOf(int32_t kind, const uint8_t* body, int32_t size) {

@@ -42,7 +42,7 @@ constexpr int32_t rkLastKind = rkObstacleInstance;
 
 // Read results at or above this value are failures.
 constexpr int32_t LoadFailureLimit = 392000;
-constexpr int32_t lsBadVersion = 392025;   // 44-byte header whose MajorVersion is not 7
+constexpr int32_t lsBadVersion = 392025;   // a header whose MajorVersion is not 7
 constexpr int32_t lsShortHeader = 392086;  // fewer than 4 bytes left for a record header
 constexpr int32_t lsBadHeader = 392088;    // Kind or Size 0 or negative
 constexpr int32_t lsShortBody = 392090;    // fewer bytes left than Size
@@ -50,6 +50,7 @@ constexpr int32_t lsShortBody = 392090;    // fewer bytes left than Size
 constexpr int32_t RecordHeaderSize = 4;
 constexpr int32_t HeaderBodySize = 44;
 constexpr int32_t HeaderNameSize = 40;
+constexpr int32_t HeaderMajorVersionOffset = 40;  // int16; checked in any header that holds it
 constexpr int16_t AcceptedMajorVersion = 7;  // what OrCAD Layout 9 saves
 constexpr int16_t Layout7MajorVersion = 501;
 constexpr int32_t MaxPadsWithoutNotice = 1750;
@@ -68,12 +69,14 @@ constexpr int32_t ErrorBodySizeLong = 52;
 const char* OrcadKindName(int32_t kind);
 
 // The body size a record of this kind should have: fixed, or computed from
-// the count field of the body (a count beyond a short body reads as zero).
+// the count field of the body (a count beyond a short body reads as zero; a
+// negative count computes a size below the fixed part, perhaps negative).
 // -1 for kinds of any size and for unlisted kinds.
 int32_t ExpectedBodySize(int32_t kind, const uint8_t* body, int32_t size);
 
 // True when a body of this size is what the kind expects (always true for
-// kinds of any size). Error markers accept both 40 and 52 bytes.
+// kinds of any size; never for a negative count). Error markers accept both
+// 40 and 52 bytes.
 bool BodySizeMatches(int32_t kind, const uint8_t* body, int32_t size);
 
 // The number of name records that precede a record of this kind, as a

@@ -51,7 +51,8 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, std::unique_ptr<uint8_t[]>& body
     return lsShortBody;
   }
   int32_t result = size;
-  if (k == rkHeader && size == HeaderBodySize) {
+  // Every header that holds the major version is checked, whatever its size.
+  if (k == rkHeader && size >= HeaderMajorVersionOffset + 2) {
     int16_t major = TOrcadHeaderRec(data.get(), size).MajorVersion();
     if (major != AcceptedMajorVersion) {
       if (major == Layout7MajorVersion)

@@ -145,15 +145,39 @@ TEST(Loader, VersionCheckRefusesOtherMajorVersions) {
                         TReportEntry{"    Major Version      : " + std::to_string(c.major), 4}),
               r->Report->LoadEvents.Entries.end());
   }
-  // Any minor version, and headers of another size are not checked.
+  // Any minor version passes.
   MaxFileBuilder minor;
   minor.Header({.minor = 99}).Db().EndOfFile();
   EXPECT_EQ(LoadFixture(minor)->Status, 44);
-  MaxFileBuilder longer;
-  longer.Header({.major = 501, .size = 50}).Db().EndOfFile();
-  auto l = LoadFixture(longer);
-  EXPECT_EQ(l->Status, 44);
-  EXPECT_TRUE(l->Messages().empty());
+}
+
+// A header of another size is checked as long as it holds the major version
+// (bytes 40 and 41); a shorter one cannot be and is only a size warning.
+TEST(Loader, VersionCheckCoversHeadersOfAnySizeThatHoldTheField) {
+  struct Case {
+    int size;
+    int16_t major;
+    int32_t status;
+    size_t messages;
+  };
+  const Case cases[] = {
+      {48, 6, lsBadVersion, 1}, {48, 501, lsBadVersion, 1}, {42, 8, lsBadVersion, 1},
+      {48, 7, 44, 0},           {41, 8, 44, 0},             {40, 0, 44, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    SCOPED_TRACE(c.major);
+    MaxFileBuilder b;
+    b.Header({.major = c.major, .size = c.size}).Db().EndOfFile();
+    auto r = LoadFixture(b);
+    EXPECT_EQ(r->Status, c.status);
+    EXPECT_EQ(r->Messages().size(), c.messages);
+    EXPECT_EQ(r->Pcb->GetDb() != nullptr, c.status == 44);
+  }
+  // A later header record of 48 bytes is checked too.
+  MaxFileBuilder later;
+  later.Header().Db().Header({.major = 6, .size = 48}).EndOfFile();
+  EXPECT_EQ(LoadFixture(later)->Status, lsBadVersion);
 }
 
 TEST(Loader, LaterHeaderWithBadVersionStopsTheLoadAsAReadFailure) {
@@ -208,6 +232,17 @@ TEST(Loader, SizeMismatchesWarnAndStillStoreTheRecord) {
       {"pin", [](MaxFileBuilder& b) { b.Pin({.size = 20}); }, 19, rkPin},
       {"spare via", [](MaxFileBuilder& b) { b.SpareVia({.size = 2}); }, 20, rkSpareVia},
       {"obstacle instance", [](MaxFileBuilder& b) { b.ObstacleInstance({.size = 16}); }, 21, rkObstacleInstance},
+      // Negative counts, also one whose computed size equals the body's.
+      {"footprint, pad count -3", [](MaxFileBuilder& b) { b.Record(8, fixture::BodyWriter(52).I16(8, -3)); }, 7,
+       rkFootprint},
+      {"footprint, pad count -1 in 32 bytes",
+       [](MaxFileBuilder& b) { b.Record(8, fixture::BodyWriter(32).I16(8, -1)); }, 7, rkFootprint},
+      {"package, pin count -2", [](MaxFileBuilder& b) { b.Record(9, fixture::BodyWriter(32).I16(8, -2)); }, 8,
+       rkPackage},
+      {"connection, vertex count -2", [](MaxFileBuilder& b) { b.Record(12, fixture::BodyWriter(36).I16(34, -2)); },
+       11, rkConnection},
+      {"obstacle, point count -3", [](MaxFileBuilder& b) { b.Record(13, fixture::BodyWriter(52).I16(46, -3)); }, 12,
+       rkObstacle},
   };
   static const char* const headlines[] = {
       "WARNING: Design File Header Object is the Incorrect Size", "WARNING: Design File Global Record is the Incorrect Size", "WARNING: Net Class Record is the Incorrect Size",
