@@ -5,8 +5,10 @@
 //
 // The board (DEMO.MAX) is a small four-layer design: top and bottom routing,
 // ground and power planes bound to their nets, a dozen through-hole and
-// surface-mount parts, routed tracks with arcs and vias, a ground pour on the
-// bottom, a board outline with rounded corners, texts and layer colours. The
+// surface-mount parts (the one on the bottom side with a footprint of its
+// own, mirrored, as Layout writes it), routed tracks with arcs and vias that
+// keep 10 mil from copper of other nets, a ground pour on the bottom, a board
+// outline with rounded corners, texts and layer colours. The
 // library (DEMOLIB.LLB) holds footprints only, one derived from another.
 // Lengths are in mils (an inch factor of 1/1000).
 #include <cstdio>
@@ -22,7 +24,15 @@ using fixture::MaxFileBuilder;
 using namespace generator;
 
 // Thru codes, numbered from 1.
-enum ThruCode : int16_t { kRound60 = 1, kSquare60, kSmd24x80, kSmd50x60, kOval70x90, kVia30 };
+enum ThruCode : int16_t {
+  kRound60 = 1,
+  kSquare60,
+  kSmd24x80,
+  kSmd50x60,
+  kOval70x90,
+  kVia30,
+  kSmd50x60Bottom,  // the 0805 pad of a part on the bottom side
+};
 
 // Nets, numbered from 1.
 enum Net : int16_t { kGndNet = 1, kVccNet, kVinNet, kSda, kScl, kOut, kIn, kNetCount = kIn };
@@ -38,11 +48,11 @@ fixture::ThruCodeFields ThroughHole(int32_t w, int32_t h, int32_t drill, uint8_t
   return t;
 }
 
-fixture::ThruCodeFields SurfaceMount(int32_t w, int32_t h) {
+fixture::ThruCodeFields SurfaceMount(int32_t w, int32_t h, bool bottom = false) {
   fixture::ThruCodeFields t;
-  t.layers[kTop] = Box(w, h, kShapeSquare);
-  t.layers[kSmTop] = Box(w + 8, h + 8, kShapeSquare);
-  t.layers[kSpTop] = Box(w, h, kShapeSquare);
+  t.layers[bottom ? kBottom : kTop] = Box(w, h, kShapeSquare);
+  t.layers[bottom ? kSmBot : kSmTop] = Box(w + 8, h + 8, kShapeSquare);
+  t.layers[bottom ? kSpBot : kSpTop] = Box(w, h, kShapeSquare);
   return t;
 }
 
@@ -105,8 +115,9 @@ void WriteFootprint(MaxFileBuilder& b, const Footprint& f) {
   b.Footprint({.pads = f.pads, .baseFootprint = f.base});
 }
 
-// Footprints of the board, numbered from 1 in this order.
-enum FootprintNumber : int16_t { kDip14 = 1, kSoic8, kChip0805, kTo220, kHeader4 };
+// Footprints of the board, numbered from 1 in this order; the last one is
+// the footprint Layout writes for the part placed on the bottom side.
+enum FootprintNumber : int16_t { kDip14 = 1, kSoic8, kChip0805, kTo220, kHeader4, kChip0805C3 };
 
 std::vector<Footprint> BoardFootprints() {
   std::vector<Footprint> list;
@@ -115,6 +126,17 @@ std::vector<Footprint> BoardFootprints() {
   list.push_back(SingleRow("0805", 2, 80, kSmd50x60, kSmd50x60));
   list.push_back(SingleRow("TO220", 3, 100, kOval70x90, kOval70x90));
   list.push_back(SingleRow("HDR1X4", 4, 100, kSquare60, kRound60));
+  return list;
+}
+
+// The library footprints, then one per part on the bottom side as placed:
+// its pads mirrored, on the bottom layer's pad stacks.
+std::vector<Footprint> PlacedFootprints() {
+  std::vector<Footprint> list = BoardFootprints();
+  Footprint c3 = SingleRow("0805_C3", 2, 80, kSmd50x60Bottom, kSmd50x60Bottom);
+  for (auto& pad : c3.pads) pad.x = -pad.x;
+  c3.base = kChip0805;
+  list.push_back(c3);
   return list;
 }
 
@@ -129,18 +151,18 @@ struct Part {
 
 // Positions are the footprint origins (pin 1).
 const Part Parts[] = {
-    {"U1", "74HC00", kDip14, 500, 500, 0, false},
-    {"U2", "LM358", kSoic8, 1100, 400, 0, false},
-    {"U3", "24LC256", kSoic8, 1100, 900, 0, false},
+    {"U1", "74HC00", kDip14, 300, 300, 0, false},
+    {"U2", "LM358", kSoic8, 1200, 300, 0, false},
+    {"U3", "24LC256", kSoic8, 1200, 900, 0, false},
     {"Q1", "LM7805", kTo220, 300, 1250, 0, false},
     {"J1", "CONN4", kHeader4, 1550, 1300, 0, false},
-    {"R1", "10K", kChip0805, 1500, 500, 0, false},
-    {"R2", "10K", kChip0805, 1500, 650, 0, false},
-    {"R3", "4K7", kChip0805, 1500, 800, 5400, false},
-    {"R4", "4K7", kChip0805, 1650, 800, 5400, false},
+    {"R1", "10K", kChip0805, 1550, 400, 0, false},
+    {"R2", "10K", kChip0805, 1550, 550, 0, false},
+    {"R3", "4K7", kChip0805, 1500, 900, 5400, false},
+    {"R4", "4K7", kChip0805, 1600, 900, 5400, false},
     {"C1", "100nF", kChip0805, 700, 1000, 0, false},
     {"C2", "10uF", kChip0805, 300, 1000, 0, false},
-    {"C3", "100nF", kChip0805, 1200, 650, 0, true},
+    {"C3", "100nF", kChip0805C3, 1450, 1010, 0, true},
 };
 constexpr int16_t PartNumber(int index) { return static_cast<int16_t>(index + 1); }
 enum PartIndex { kU1, kU2, kU3, kQ1, kJ1, kR1, kR2, kR3, kR4, kC1, kC2, kC3 };
@@ -162,15 +184,19 @@ struct Route {
   std::vector<Vertex> path;
 };
 
-// Where pad p (from 1) of a part lies on the board (no rotation used by the
-// routed parts).
+// Where pad p (from 1) of a part lies on the board: turned counter-clockwise
+// by the part's rotation (a multiple of 90 degrees) about its origin.
 fixture::PadFields PadOf(PartIndex part, int16_t pin) {
   const Part& p = Parts[part];
-  return BoardFootprints()[static_cast<size_t>(p.footprint - 1)].pads[static_cast<size_t>(pin - 1)];
+  fixture::PadFields pad =
+      PlacedFootprints()[static_cast<size_t>(p.footprint - 1)].pads[static_cast<size_t>(pin - 1)];
+  for (int turn = p.rotation / 5400; turn > 0; --turn) pad = {.x = -pad.y, .y = pad.x};
+  return pad;
 }
 int32_t PadX(PartIndex part, int16_t pin) { return Parts[part].x + PadOf(part, pin).x; }
 int32_t PadY(PartIndex part, int16_t pin) { return Parts[part].y + PadOf(part, pin).y; }
 
+// Every route keeps at least 10 mil between copper of different nets.
 std::vector<Route> Routes() {
   std::vector<Route> routes;
   // Regulator output to the decoupling capacitor, on top with a rounded corner.
@@ -202,30 +228,40 @@ std::vector<Route> Routes() {
                     kJ1,
                     3,
                     {{PadX(kU3, 5), PadY(kU3, 5), kTop},
-                     {PadX(kU3, 5), 1200, kBottom, kVia30},
-                     {PadX(kJ1, 3), 1200, kBottom},
+                     {PadX(kU3, 5), 1230, kBottom, kVia30},
+                     {PadX(kJ1, 3), 1230, kBottom},
                      {PadX(kJ1, 3), PadY(kJ1, 3), 0}}});
-  // SCL from U3 to the connector, with a quarter arc on the top layer.
+  // SCL from U3 to the connector on the top, with a quarter arc, passing
+  // above the connector's pads and coming down onto the last one.
   routes.push_back({kScl,
                     kU3,
                     6,
                     kJ1,
                     4,
                     {{PadX(kU3, 6), PadY(kU3, 6), kTop},
-                     {PadX(kU3, 6), 1100, kTop},
-                     {PadX(kU3, 6) + 100, 1100, kTop, 0, 4},
-                     {PadX(kU3, 6) + 100, 1200, kTop},
-                     {PadX(kJ1, 4), 1200, kTop},
+                     {PadX(kU3, 6), 1370, kTop},
+                     {PadX(kU3, 6) + 50, 1370, kTop, 0, 4},
+                     {PadX(kU3, 6) + 50, 1420, kTop},
+                     {PadX(kJ1, 4), 1420, kTop},
                      {PadX(kJ1, 4), PadY(kJ1, 4), 0}}});
-  // Pull-ups to SDA and SCL.
+  // Pull-ups: R3 to SDA at U3, R4 to SCL at the connector.
   routes.push_back({kSda,
                     kR3,
                     2,
                     kU3,
                     5,
-                    {{PadX(kR3, 1) + 0, PadY(kR3, 1) + 80, kTop},
-                     {PadX(kU3, 5), PadY(kR3, 1) + 80, kTop},
+                    {{PadX(kR3, 2), PadY(kR3, 2), kTop},
+                     {PadX(kR3, 2), PadY(kU3, 5), kTop},
                      {PadX(kU3, 5), PadY(kU3, 5), 0}}});
+  routes.push_back({kScl,
+                    kR4,
+                    2,
+                    kJ1,
+                    4,
+                    {{PadX(kR4, 2), PadY(kR4, 2), kTop},
+                     {PadX(kR4, 2), 1060, kTop},
+                     {PadX(kJ1, 4), 1060, kTop},
+                     {PadX(kJ1, 4), PadY(kJ1, 4), 0}}});
   // Op-amp output to the gate input, with a via down and back up.
   routes.push_back({kOut,
                     kU2,
@@ -233,27 +269,31 @@ std::vector<Route> Routes() {
                     kU1,
                     1,
                     {{PadX(kU2, 1), PadY(kU2, 1), kTop},
-                     {PadX(kU2, 1), 300, kBottom, kVia30},
-                     {PadX(kU1, 1), 300, kTop, kVia30},
+                     {PadX(kU2, 1), 200, kBottom, kVia30},
+                     {PadX(kU1, 1), 200, kTop, kVia30},
                      {PadX(kU1, 1), PadY(kU1, 1), 0}}});
-  // Feedback resistor into the op-amp.
+  // Feedback resistor into the op-amp, between its two rows of pads.
   routes.push_back({kIn,
                     kR1,
                     1,
                     kU2,
                     2,
                     {{PadX(kR1, 1), PadY(kR1, 1), kTop},
-                     {PadX(kR1, 1), 560, kTop},
-                     {PadX(kU2, 2), 560, kTop},
+                     {PadX(kU2, 2), PadY(kR1, 1), kTop},
                      {PadX(kU2, 2), PadY(kU2, 2), 0}}});
-  // Ground and supply pins reach their planes through vias.
+  // Ground and supply pins reach their planes through vias, clear of their
+  // pads: 60 mil away for round and chip pads, 70 for the SOIC pads and 80
+  // for the regulator's; away from the body for a SOIC's upper row.
   const struct {
     int16_t net;
     PartIndex part;
     int16_t pin;
-  } planePins[] = {{kGndNet, kU1, 7}, {kGndNet, kU2, 4}, {kGndNet, kU3, 4}, {kGndNet, kQ1, 2},
-                   {kGndNet, kJ1, 2}, {kGndNet, kC1, 2}, {kGndNet, kC2, 2}, {kVccNet, kU2, 8},
-                   {kVccNet, kU3, 8}, {kVccNet, kC1, 1}, {kVccNet, kR1, 2}, {kVccNet, kR2, 2}};
+    int32_t dy;
+  } planePins[] = {{kGndNet, kU1, 7, -60},  {kGndNet, kU2, 4, -70},  {kGndNet, kU3, 4, -70},
+                   {kGndNet, kQ1, 2, -80},  {kGndNet, kJ1, 2, 60},  {kGndNet, kC1, 2, -60},
+                   {kGndNet, kC2, 2, -60},  {kVccNet, kU2, 8, 70},   {kVccNet, kU3, 8, 70},
+                   {kVccNet, kC1, 1, -60},  {kVccNet, kR1, 2, -60},  {kVccNet, kR2, 2, -60},
+                   {kVccNet, kR3, 1, -60},  {kVccNet, kR4, 1, -60}};
   for (const auto& p : planePins) {
     const int32_t x = PadX(p.part, p.pin), y = PadY(p.part, p.pin);
     routes.push_back({p.net,
@@ -261,7 +301,7 @@ std::vector<Route> Routes() {
                       p.pin,
                       p.part,
                       p.pin,
-                      {{x, y, kTop, 0, 0, 15}, {x, y - 60, 0, kVia30, 0, 15}}});
+                      {{x, y, kTop, 0, 0, 15}, {x, y + p.dy, 0, kVia30, 0, 15}}});
   }
   return routes;
 }
@@ -346,7 +386,7 @@ void WriteTexts(MaxFileBuilder& b) {
     const char* text;
     int32_t x, y, height;
     uint8_t layer;
-  } texts[] = {{"ORCAD IMPORT DEMO REV A", 150, 1380, 60, kSsTop},
+  } texts[] = {{"ORCAD IMPORT DEMO REV A", 650, 1440, 40, kSsTop},
                {"GND", 1700, 1000, 40, kSsTop},
                {"+5V", 1700, 1100, 40, kSsTop},
                {"BOTTOM SIDE", 1850, 200, 50, kSsBot}};
@@ -401,7 +441,8 @@ void StartDesign(MaxFileBuilder& b, const std::string& title, int32_t width, int
 MaxFileBuilder DemoBoard() {
   MaxFileBuilder b;
   StartDesign(b, "ORCAD IMPORT DEMO", 2000, 1500);
-  for (const Footprint& f : BoardFootprints()) WriteFootprint(b, f);
+  b.Name("S50X60B").ThruCode(SurfaceMount(50, 60, true));  // kSmd50x60Bottom
+  for (const Footprint& f : PlacedFootprints()) WriteFootprint(b, f);
   for (const Part& p : Parts) {
     b.Names({p.designator, p.designator, p.value});
     b.Component({.x = p.x,

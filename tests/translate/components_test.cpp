@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -456,6 +457,40 @@ TEST_F(ComponentsTest, InstanceAndFootprintTextsJoinTheComponent) {
                                                    {"SOIC8", TopOverlay}, {"FPTEXT", BottomOverlay}}));
   EXPECT_EQ(GetObjectText(r7->CommentText), "SOIC8");
   EXPECT_EQ(GetObjectText(r7->NameText), "R7");
+}
+
+// Layout writes a bottom-side part's own footprint already as placed: its
+// pads mirrored and on bottom pad stacks. They are taken as they stand, while
+// the base footprint's drawings are mirrored.
+TEST_F(ComponentsTest, BottomSidePadsAreTakenAsPlacedAndTheBaseDrawingsMirrored) {
+  auto b = Design();
+  b.Name("TOPPAD").ThruCode({.layers = {{PosTop, Square(6)}}});
+  b.Name("BOTPAD").ThruCode({.layers = {{PosBottom, Square(6)}}});
+  b.Names({"SOT", "1", "2"}).Footprint({.pads = {{.x = -24, .thruCode = 1}, {.x = 24, .thruCode = 1}}});
+  b.Names({"SOT_Q1", "1", "2"}).Footprint({.pads = {{.x = 24, .thruCode = 2}, {.x = -24, .thruCode = 2}}, .baseFootprint = 1});
+  b.Name("O").Obstacle({.width = 6, .layer = PosSilkTop, .type = 7, .owner = 1,
+                        .points = {{.x = -36, .y = 12}, {.x = -12, .y = 12}}});
+  b.Names({"Q1", "Q1", "X"}).Component({.x = 1200, .y = 1200, .sideFlags = 0x02, .footprint = 2});
+  LoadAndMap(b);
+
+  translator->TranslateComponents();
+
+  auto q1 = ComponentNamed("Q1");
+  ASSERT_NE(q1, nullptr);
+  EXPECT_EQ(q1->Layer, BottomLayer);
+  EXPECT_EQ(q1->Pattern.Str(), "SOT");
+  std::vector<std::tuple<std::string, int32_t, uint8_t>> pads;
+  for (auto h : Members(q1->Handle, PadObject)) {
+    auto p = Read<TPcbPad>(h);
+    pads.emplace_back(p->Name.Str(), p->X - q1->X, p->Layer);
+  }
+  EXPECT_THAT(pads, UnorderedElementsAre(std::tuple<std::string, int32_t, uint8_t>{"1", 200000, BottomLayer},
+                                         std::tuple<std::string, int32_t, uint8_t>{"2", -200000, BottomLayer}));
+  auto tracks = Members(q1->Handle, TrackObject);
+  ASSERT_EQ(tracks.size(), 1u);
+  auto t = Read<TPcbTrack>(tracks[0]);
+  EXPECT_EQ(t->Layer, BottomOverlay);
+  EXPECT_EQ(std::make_pair(t->X - q1->X, t->X2 - q1->X), std::make_pair(300000, 100000));
 }
 
 TEST_F(ComponentsTest, BottomSideFootprintTextsAreMirroredOntoTheOppositeLayers) {
