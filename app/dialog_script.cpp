@@ -1,6 +1,7 @@
 #include "app/dialog_script.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/forms.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int NameColumn = 0;
 constexpr int LayerColumn = 2;
+constexpr int MappableRows = 31;  // rows are OrCAD layer positions; 31 on have no map entry
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -69,6 +71,12 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
     for (int row = 0; grid && row < grid->RowCount(); ++row) {
       if (!SameText(grid->Cell(NameColumn, row), choice.OrcadLayer)) continue;
       found = true;
+      if (row >= MappableRows) {
+        if (OnNote)
+          OnNote("--map " + choice.OrcadLayer + "=" + choice.TarselLayer + ": " + grid->Cell(NameColumn, row) +
+                 " is OrCAD layer " + std::to_string(row) + "; only layers 0 to 30 can be imported, so it is not");
+        continue;
+      }
       script.ClickCell(grid->Name(), LayerColumn, row).Choose(layers->Name(), item);
     }
     if (!found && OnNote)

@@ -21,6 +21,10 @@ constexpr int WarningKind[] = {-1, 0, 1, 2, 3, -1, 5, 6, 7, 8, 9, 10, 11, 12,
 constexpr int EventKind[] = {-1, 0, 13, 2, 14, 1, 3, 4, 5, 6, 7, 8, 9, 10,
                              11, 1, 17, 12, 15, 16, -1, -1, -1, -1, 18, 19, 20};
 
+// Load error kinds of the report: a refused version, a load without DB record.
+constexpr uint8_t LoadErrorBadVersion = 3;
+constexpr uint8_t LoadErrorNoDb = 4;
+
 uint8_t* Bytes(const std::unique_ptr<uint8_t[]>& p) { return p.get(); }
 }  // namespace
 
@@ -60,6 +64,7 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, std::unique_ptr<uint8_t[]>& body
       else
         ShowError("Unknown File Version: " + std::to_string(major) + "\r" + "Try Saving File in OrCAD Version 9");
       result = lsBadVersion;
+      if (Report) Report->AddLoadError(LoadErrorBadVersion, data.get(), size);
     }
   }
   if (k == rkHeader && Report) Report->AddLoadEvent(0, data.get(), size);
@@ -97,6 +102,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   NameRun = 0;
   NameTotal = 0;
 
+  const int32_t errorsBefore = Report ? Report->LoadErrorCount : 0;
   int32_t kind = 0;
   std::unique_ptr<uint8_t[]> body;
   int32_t result = ReadRecord(kind, body);
@@ -106,7 +112,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
       result = ReadRecord(kind, body);
       Advance();
       if (kind == rkLoadFailure) {
-        if (Report)
+        if (Report && result != lsBadVersion)  // a refused version has said why
           Report->AddLoadError(0, CurrentRecord.empty() ? nullptr : CurrentRecord.data(),
                                static_cast<int32_t>(CurrentRecord.size()));
         break;
@@ -117,6 +123,10 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
     }
   }
   LoadStatus = result;
+  // A load that read no DB record and reported no error says why the design
+  // cannot be translated.
+  if (Report && !DbSeen_ && result < LoadFailureLimit && Report->LoadErrorCount == errorsBefore)
+    Report->AddLoadError(LoadErrorNoDb, nullptr, 0);
   platform::CloseByteFile(File);
   File = nullptr;
   PcbApi.PcbApi_Percent_Finish();

@@ -175,6 +175,16 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
       // A copper area whose outline needs more segments than a host polygon holds.
       ImportWarnings.Add("WARNING: Polygon outline has more than 500 segments and has been cut.", 1);
       break;
+    case 11: {
+      // A layer record at position 31 or later (layer) that objects lie on.
+      std::string name;
+      if (record != nullptr) name = LookupName(TOrcadLayerRec(record->Body()).FullName());
+      ImportWarnings.Add("WARNING: Layer " + name + " (OrCAD layer " + std::to_string(layer) +
+                             ") holds objects that are not imported.",
+                         1);
+      ImportWarnings.Add("          Only the first 31 OrCAD layers can be mapped to Tarsel layers.", 2);
+      break;
+    }
     default: break;
   }
 }

@@ -289,6 +289,24 @@ void TReportManager::AddLoadError(uint8_t kind, const uint8_t* data, int32_t siz
     case 2:
       DumpBytes(data, size, LoadErrors);
       break;
+    case 3: {
+      // The two lines of the message box the loader shows.
+      const int16_t major = TOrcadHeaderRec(data, size).MajorVersion();
+      if (major == Layout7MajorVersion) {
+        LoadErrors.Add("ERROR: Version 7 File Format Found", 1);
+        LoadErrors.Add("       Save file as OrCAD Version 9 before Importing", 2);
+      } else {
+        LoadErrors.Add("ERROR: Unknown File Version: " + std::to_string(major), 1);
+        LoadErrors.Add("       Try Saving File in OrCAD Version 9", 2);
+      }
+      LoadErrors.Add("       Unable to continue the translation", 2);
+      break;
+    }
+    case 4:
+      LoadErrors.Add("ERROR: No Main Database Record found", 1);
+      LoadErrors.Add("       Invalid OrCAD Design File", 2);
+      LoadErrors.Add("       Unable to continue the translation", 2);
+      break;
     default:
       break;
   }

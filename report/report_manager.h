@@ -70,7 +70,9 @@ class TReportManager : public tarsel::TObject {
   // appends the record's dump. size bounds every read of the body.
   void AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size);
   // kind 0: a read failure with the last good record; kind 1: a layer before
-  // the DB record (no data); kind 2: a dump of data only.
+  // the DB record (no data); kind 2: a dump of data only; kind 3: a header
+  // whose major version is refused (data: the header body); kind 4: a load
+  // that ended without a DB record (no data).
   void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size);
   // Kinds 0 to 21: a body of the wrong size; 22 to 24: untranslated attributes.
   void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size);
@@ -92,8 +94,9 @@ class TReportManager : public tarsel::TObject {
   // Reads the host object back through its wrapper and appends its entries.
   void AddImportEvent(uint8_t kind, tarsel::Handle object);
   // record: the design record the warning is about (may be null); layer: the
-  // layer number of kind 0; object: the rule or component wrapper of kinds
-  // 1, 6 and 7.
+  // layer number of kind 0, the OrCAD layer position of kind 11 (a layer
+  // beyond the 31 that can be imported holds objects); object: the rule or
+  // component wrapper of kinds 1, 6 and 7.
   void AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
                         TPCBObject* object = nullptr);
   // Kind 0: the user cancelled the translate dialog.

@@ -2,6 +2,7 @@
 // routing directions of the signal layers; the colours follow.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
@@ -19,6 +20,24 @@ constexpr uint8_t NetLayerAttribute = 12;
 constexpr uint8_t NetMajorKind = 11;
 constexpr uint8_t LayerMinorKind = 6;
 constexpr int RoutingLayerSettings = 32;
+constexpr size_t MappableLayers = 31;     // OrCAD layer positions 0 to 30 have a map entry
+constexpr uint8_t LayerBeyondMapWarning = 11;
+
+// The layer positions from 31 on that connections, obstacles or texts use.
+std::vector<bool> UsedLayersBeyondMap(const TOrcadPCB& design) {
+  std::vector<bool> used(design.Layers.size(), false);
+  if (used.size() <= MappableLayers) return used;
+  auto mark = [&](size_t layer) {
+    if (layer >= MappableLayers && layer < used.size()) used[layer] = true;
+  };
+  for (const auto& rec : design.Connections) {
+    const TOrcadConnectionRec connection(rec->Body());
+    for (int32_t k = 0, n = connection.VertexCount(); k < n; ++k) mark(connection.Vertex(k).Layer());
+  }
+  for (const auto& rec : design.Obstacles) mark(TOrcadObstacleRec(rec->Body()).Layer());
+  for (const auto& rec : design.Texts) mark(TOrcadTextRec(rec->Body()).Layer());
+  return used;
+}
 
 // The host's routing-layer setting for an OrCAD routing direction; -1 leaves
 // the setting as it is.
@@ -44,12 +63,14 @@ int RoutingSettingOf(uint8_t direction) {
 bool TOrcadTranslator::TranslateLayers() {
   if (report_) report_->StartImportSection(15);
   board_->SynchronisePlanes(SyncRead);
+  const std::vector<bool> usedBeyondMap = UsedLayersBeyondMap(*design_);
   for (size_t n = 0; n < design_->Layers.size(); ++n) {
     const TOrcadRecord* rec = design_->Layers[n].get();
     TOrcadLayerRec layer(rec->Body());
     const std::string name = design_->GetName(layer.FullName());
     const uint8_t host = HostLayerOf(static_cast<int>(n));
     if (report_) report_->AddLayerMapping(name, host);
+    if (usedBeyondMap[n] && report_) report_->AddImportWarning(LayerBeyondMapWarning, rec, static_cast<int32_t>(n));
     if ((layer.LayerType() & PlaneLayerBit) != 0) {
       if (host >= InternalPlane1 && host <= InternalPlane1 + 3) {
         const int plane = host - InternalPlane1 + 1;

@@ -82,6 +82,52 @@ TEST_F(OrcadImportBoard, ABrokenFileFailsWithTheFailedStatusAndItsReport) {
   EXPECT_FALSE(Exists(folder + "/CUT.PcbDoc.json")) << "a failed import writes no document";
 }
 
+// A design refused for its version, or one without DB record, fails and its
+// report says why, counted among the load errors.
+TEST_F(OrcadImportBoard, ARefusedDesignSaysWhyInItsReport) {
+  MaxFileBuilder old;
+  old.Header({.major = 6, .size = 48}).Db({.inchFactor = 1.0 / 1000}).NamedLayer("TOP", 1).EndOfFile();
+  MaxFileBuilder noDb;
+  noDb.Header().Name("GND").Net().EndOfFile();
+  const std::pair<std::string, std::string> cases[] = {
+      {old.WriteTo(folder + "/OLD.MAX"), "ERROR: Unknown File Version: 6\r\n"},
+      {noDb.WriteTo(folder + "/NODB.MAX"), "ERROR: No Main Database Record found\r\n"},
+  };
+  for (const auto& [file, line] : cases) {
+    SCOPED_TRACE(file);
+    Outcome run = Start({file, "--quiet"});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Out.find("Status: Translation Failed"), std::string::npos) << run.Out;
+    const std::string report = Slurp(file.substr(0, file.size() - 4) + ".rpt");
+    EXPECT_NE(report.find("Load Errors : 1\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+  }
+}
+
+// A used layer at position 31 or later cannot be imported: the report warns
+// about it, and a --map for it is noted on standard error as ignored.
+TEST_F(OrcadImportBoard, ALayerBeyondThirtyOneIsWarnedAboutAndItsMapNoted) {
+  MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
+  for (int i = 0; i < 31; ++i) b.NamedLayer(i == 1 ? "TOP" : "L" + std::to_string(i), i == 1 ? 1 : 0);
+  b.NamedLayer("EXTRA", 1);
+  b.Connection({.vertices = {{.x = 0, .layer = 31}, {.x = 500, .layer = 31}, {.x = 900}}});
+  b.Connection({.vertices = {{.x = 0, .y = 100, .layer = 1}, {.x = 500, .y = 100, .layer = 1}, {.x = 900}}});
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/WIDE.MAX");
+  Outcome run = Start({file, "--quiet", "--map", "TOP=Top Layer", "--map", "EXTRA=Mid Layer 5", "--skip-unmapped"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Err.find("orcad-import: --map EXTRA=Mid Layer 5: EXTRA is OrCAD layer 31; only layers 0 to 30 "
+                         "can be imported, so it is not"),
+            std::string::npos)
+      << run.Err;
+  const std::string report = Slurp(folder + "/WIDE.rpt");
+  EXPECT_NE(report.find("WARNING: Layer EXTRA (OrCAD layer 31) holds objects that are not imported."),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Import Warnings : 1\r\n"), std::string::npos) << report;
+}
+
 TEST_F(OrcadImportBoard, AFileTheImporterDoesNotRecogniseIsAUsageError) {
   const std::string file = Write("NOTES.MAX", Header("orcad, but not in its own hand"));
   Outcome run = Start({file});

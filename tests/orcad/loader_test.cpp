@@ -186,8 +186,51 @@ TEST(Loader, LaterHeaderWithBadVersionStopsTheLoadAsAReadFailure) {
   auto r = LoadFixture(b);
   EXPECT_EQ(r->Status, lsBadVersion);
   EXPECT_EQ(r->Report->LoadErrorCount, 1);
+  ASSERT_FALSE(r->Report->LoadErrors.Entries.empty());
+  EXPECT_EQ(r->Report->LoadErrors[0].Text, "ERROR: Unknown File Version: 8");
   EXPECT_EQ(r->Messages().size(), 1u);
   EXPECT_TRUE(r->Pcb->Names.empty());
+}
+
+// A design that cannot be translated says why in its report: a refused
+// version, or no DB record; one error each, never two for one cause.
+TEST(Loader, ARefusedOrIncompleteDesignHasItsReasonAsALoadError) {
+  struct Case {
+    const char* what;
+    std::function<void(MaxFileBuilder&)> build;
+    std::string headline;
+  };
+  const Case cases[] = {
+      {"version 501", [](MaxFileBuilder& b) { b.Header({.major = 501}).Db().EndOfFile(); },
+       "ERROR: Version 7 File Format Found"},
+      {"version 6 in a 48-byte header", [](MaxFileBuilder& b) { b.Header({.major = 6, .size = 48}).Db().EndOfFile(); },
+       "ERROR: Unknown File Version: 6"},
+      {"no DB record", [](MaxFileBuilder& b) { b.Header().Name("X").Net().EndOfFile(); },
+       "ERROR: No Main Database Record found"},
+      {"a first record that is no header", [](MaxFileBuilder& b) { b.Db().EndOfFile(); },
+       "ERROR: No Main Database Record found"},
+      {"a layer before the DB record", [](MaxFileBuilder& b) { b.Header().NamedLayer("TOP").Db().EndOfFile(); },
+       "ERROR: Layer Records found before Main Database"},
+      {"cut before the DB record", [](MaxFileBuilder& b) { b.Header().Name("X").Truncated(2, 1054, 10); },
+       "ERROR: A General IO Error has occured with the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MaxFileBuilder b;
+    c.build(b);
+    auto r = LoadFixture(b);
+    EXPECT_EQ(r->Pcb->GetDb(), nullptr);
+    EXPECT_EQ(r->Report->LoadErrorCount, 1);
+    ASSERT_FALSE(r->Report->LoadErrors.Entries.empty());
+    EXPECT_EQ(r->Report->LoadErrors[0].Text, c.headline);
+  }
+  // A complete design has none, and a load without a report still works.
+  MaxFileBuilder good;
+  good.Header().Db().EndOfFile();
+  EXPECT_EQ(LoadFixture(good)->Report->LoadErrorCount, 0);
+  MaxFileBuilder bare;
+  bare.Header().EndOfFile();
+  EXPECT_EQ(LoadFixture(bare, false)->Status, 44);
 }
 
 TEST(Loader, LayerBeforeDbIsALoadErrorAndTheLoadStopsAfterIt) {

@@ -123,6 +123,27 @@ TEST(ReportManager, LoadErrors) {
   EXPECT_EQ(Levels(r.LoadErrors), std::vector<int>({1, 2, 1, 2, 2, 2}));
 }
 
+// A refused version and a load without DB record say why, in the words of
+// the loader's message boxes; each counts as one load error.
+TEST(ReportManager, RefusedVersionsAndAMissingDbRecordAreLoadErrors) {
+  TReportManager r;
+  auto header = [](int16_t major, int size) { return fixture::MaxFileBuilder::HeaderBody({.major = major, .size = size}); };
+  const auto old = header(501, 44), unknown = header(6, 48);
+  r.AddLoadError(3, old.data(), static_cast<int32_t>(old.size()));
+  r.AddLoadError(3, unknown.data(), static_cast<int32_t>(unknown.size()));
+  r.AddLoadError(4, nullptr, 0);
+  EXPECT_EQ(r.LoadErrorCount, 3);
+  EXPECT_EQ(Texts(r.LoadErrors),
+            (std::vector<std::string>{"ERROR: Version 7 File Format Found",
+                                      "       Save file as OrCAD Version 9 before Importing",
+                                      "       Unable to continue the translation", "ERROR: Unknown File Version: 6",
+                                      "       Try Saving File in OrCAD Version 9",
+                                      "       Unable to continue the translation",
+                                      "ERROR: No Main Database Record found", "       Invalid OrCAD Design File",
+                                      "       Unable to continue the translation"}));
+  EXPECT_EQ(Levels(r.LoadErrors), std::vector<int>({1, 2, 2, 1, 2, 2, 1, 2, 2}));
+}
+
 TEST(ReportManager, LoadWarningsNameTheRecord) {
   TReportManager r;
   r.Names = {"L0", "P1", "H2"};

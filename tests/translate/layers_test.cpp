@@ -238,6 +238,32 @@ TEST_F(LayersTest, LayersBeyondThirtyOnePositionsAreNotImported) {
   EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Extra Internal Planes are ignored."));
 }
 
+// Layers from position 31 on are never imported: each one that objects lie
+// on is warned about once, however many objects it holds; an empty one is not.
+TEST_F(LayersTest, EachLayerBeyondThirtyOneThatHoldsObjectsIsWarnedAboutOnce) {
+  auto b = Start();
+  for (int i = 0; i < 36; ++i) b.NamedLayer("L" + std::to_string(i), Etch);
+  using V = fixture::VertexFields;
+  // Layer 31: a routed segment and a text; 32: nothing; 33: an obstacle;
+  // 34: a vertex of a chain on layer 1; 30: the last mappable one, in use.
+  b.Connection({.vertices = {V{.x = 0, .layer = 31}, V{.x = 10, .layer = 31}, V{.x = 20}}});
+  b.Connection({.vertices = {V{.x = 0, .layer = 1}, V{.x = 10, .layer = 34}, V{.x = 20, .layer = 30}}});
+  b.Name("O").Obstacle({.layer = 33, .points = {{.x = 0}, {.x = 10}}});
+  b.Name("T").Text({.text = "T", .layer = 31});
+  LoadDesign(b);
+
+  translator->TranslateLayers();
+
+  EXPECT_THAT(ImportWarnings(),
+              ElementsAre("WARNING: Layer L31 (OrCAD layer 31) holds objects that are not imported.",
+                          "          Only the first 31 OrCAD layers can be mapped to Tarsel layers.",
+                          "WARNING: Layer L33 (OrCAD layer 33) holds objects that are not imported.",
+                          "          Only the first 31 OrCAD layers can be mapped to Tarsel layers.",
+                          "WARNING: Layer L34 (OrCAD layer 34) holds objects that are not imported.",
+                          "          Only the first 31 OrCAD layers can be mapped to Tarsel layers."));
+  EXPECT_EQ(report.ImportWarningCount, 3);
+}
+
 TEST_F(LayersTest, ColoursAreAppliedAtTheEnd) {
   auto b = Start();
   b.NamedLayer("TOP", Etch);
