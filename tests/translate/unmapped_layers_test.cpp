@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct UnmappedCase {
   uint8_t kind;                                       // host object kind made from the record
   bool bottomPart = false;                            // the component lies on the bottom side
 };
+
+void PrintTo(const UnmappedCase& c, std::ostream* os) { *os << c.name; }
 
 class UnmappedLayerTest : public TranslatorTest, public ::testing::WithParamInterface<UnmappedCase> {
  protected:
