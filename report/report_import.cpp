@@ -185,6 +185,20 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
       ImportWarnings.Add("          Only the first 31 OrCAD layers can be mapped to Tarsel layers.", 2);
       break;
     }
+    case 12:
+    case 13: {
+      // A pad stack (record) without any pad, or with copper but no drill.
+      std::string name;
+      if (record != nullptr) name = LookupName(TOrcadThruCodeRec(record->Body()).Name());
+      if (kind == 12) {
+        ImportWarnings.Add("WARNING: Pad stack " + name + " holds no pad on any layer.", 1);
+        ImportWarnings.Add("          Its pads are made on the Top Layer without size and hole.", 2);
+      } else {
+        ImportWarnings.Add("WARNING: Pad stack " + name + " has copper on several layers but no drill.", 1);
+        ImportWarnings.Add("          Its pads are made as Multi Layer pads without hole.", 2);
+      }
+      break;
+    }
     default: break;
   }
 }

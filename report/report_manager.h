@@ -96,7 +96,8 @@ class TReportManager : public tarsel::TObject {
   // record: the design record the warning is about (may be null); layer: the
   // layer number of kind 0, the OrCAD layer position of kind 11 (a layer
   // beyond the 31 that can be imported holds objects); object: the rule or
-  // component wrapper of kinds 1, 6 and 7.
+  // component wrapper of kinds 1, 6 and 7. Kinds 12 and 13: a pad stack
+  // (record) without any pad, or with copper but no drill.
   void AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
                         TPCBObject* object = nullptr);
   // Kind 0: the user cancelled the translate dialog.

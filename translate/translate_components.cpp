@@ -47,6 +47,13 @@ int64_t PadKey(int32_t component, int32_t pin) {
                               static_cast<uint32_t>(pin));
 }
 
+// A stack with no shape on any of its layers (no copper and no drill).
+bool HoldsNoPad(const TOrcadThruCodeRec& thruCode) {
+  for (int32_t i = 0; i < TOrcadThruCodeRec::LayerCount; ++i)
+    if (!thruCode.Layer(i).IsEmpty()) return false;
+  return true;
+}
+
 // The record of a list whose body is the given view; null when none is.
 const TOrcadRecord* RecordOf(const TOrcadRecordList& list, const TOrcadBody& body) {
   for (const auto& r : list)
@@ -190,6 +197,8 @@ int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const 
   const int64_t t = ExtentSum(top);
   const int64_t b = ExtentSum(bottom);
   const int64_t d = ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide)));
+  // Without copper and drill a pad is no through-hole pad: a top-side one.
+  if (HoldsNoPad(thruCode)) return 0;
   int64_t m = 0;
   for (uint8_t h = MidLayer1; h <= 15; ++h) {
     const int position = OrcadLayerOf(h);
@@ -289,6 +298,7 @@ TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry) {
     return nullptr;
   }
   TOrcadThruCodeRec thruCode(stack->Body());
+  WarnUndrilledStack(*stack);
   auto* pad = new TPcbPad(PcbApi.PcbApi_CreateObject(PadObject));
   pad->Synchronise(SyncRead);
   pad->Name.Assign(design_->GetName(entry.Name()), PadNameMax);
@@ -307,10 +317,24 @@ TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry) {
   return pad;
 }
 
+// Once per stack: one that holds no pad at all (its pads are made without
+// copper on the top side), and one with copper on both sides or inside but
+// no drill (its pads are Multi Layer pads without hole).
+void TOrcadTranslator::WarnUndrilledStack(const TOrcadRecord& stack) {
+  if (!report_ || !warnedStacks_.insert(&stack).second) return;
+  const TOrcadThruCodeRec thruCode(stack.Body());
+  if (HoldsNoPad(thruCode)) {
+    report_->AddImportWarning(EmptyPadStackWarning, &stack);
+  } else if (ClassifyPadStack(thruCode) >= 2 && ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide))) == 0) {
+    report_->AddImportWarning(UndrilledPadStackWarning, &stack);
+  }
+}
+
 TPcbPad* TOrcadTranslator::BuildViaPad(const TOrcadVertex& vertex) {
   const TOrcadRecord* stack = design_->GetThruCode(vertex.Via());
   if (!stack) return nullptr;
   TOrcadThruCodeRec thruCode(stack->Body());
+  WarnUndrilledStack(*stack);
   auto* pad = new TPcbPad(PcbApi.PcbApi_CreateObject(PadObject));
   pad->Synchronise(SyncRead);
   pad->X = ConvertCoord(vertex.X());

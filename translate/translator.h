@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,9 @@ class TOrcadTranslator : public tarsel::TObject {
   bool TranslateComponents();
   TPcbComponent* BuildComponent(const TOrcadComponentRec& record);
   int ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const;
+  // Import warnings 12 and 13, once per stack: no pad at all, or no drill.
+  static constexpr uint8_t EmptyPadStackWarning = 12, UndrilledPadStackWarning = 13;
+  void WarnUndrilledStack(const TOrcadRecord& stack);
   int MiddleLayerOf(const TOrcadThruCodeRec& thruCode);
   static uint8_t PadShape(uint8_t orcadShape);
   TPcbPad* BuildPad(const TOrcadPadEntry& entry);
@@ -203,6 +207,7 @@ class TOrcadTranslator : public tarsel::TObject {
   bool netSpacingsIndexed_ = false;
   TTrackTree* trackTree_ = nullptr;
   std::vector<std::string> planeNets_;
+  std::unordered_set<const TOrcadRecord*> warnedStacks_;  // pad stacks warned about
   std::vector<std::pair<std::string, tarsel::Handle>> classMembers_;
   std::unordered_map<int64_t, size_t> padConnections_;  // (component << 32 | pin) -> position
   bool padConnectionsIndexed_ = false;

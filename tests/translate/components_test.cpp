@@ -134,12 +134,14 @@ TEST_F(ComponentsTest, PadStacksReduceToTopMiddleAndBottom) {
       {"shapes differ",
        {{PosTop, Square(6, 1)}, {PosBottom, Square(6, 2)}, {PosInner1, Square(6, 1)}, {PosDrill, Square(3)}},
        3, MultiLayer, 100000, 100000, 100000, 50000, 1},
+      // No shape on any layer, no drill: no through-hole pad.
+      {"empty", {}, 0, TopLayer, 0, 0, 0, 0, 0},
   };
   auto b = Design();
   for (const auto& c : cases) b.Name(c.name).ThruCode({.layers = c.layers});
   std::vector<fixture::PadFields> pads;
   for (size_t i = 0; i < cases.size(); ++i) pads.push_back({.thruCode = static_cast<int16_t>(i + 1)});
-  b.Names({"FP", "1", "2", "3", "4", "5"}).Footprint({.pads = pads});
+  b.Names({"FP", "1", "2", "3", "4", "5", "6"}).Footprint({.pads = pads});
   LoadAndMap(b);
 
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -159,6 +161,40 @@ TEST_F(ComponentsTest, PadStacksReduceToTopMiddleAndBottom) {
     EXPECT_EQ(pad->StateByte, c.stateByte);
     EXPECT_EQ(pad->Name.Str(), std::to_string(i + 1));
   }
+}
+
+// A stack without any pad, and one with copper on both sides but no drill,
+// are each warned about once, however many pads use them; a stack with a
+// drill, or on one side only, is not.
+TEST_F(ComponentsTest, PadStacksWithoutPadOrDrillAreWarnedAboutOncePerStack) {
+  auto b = Design();
+  b.Name("EMPTY").ThruCode({});
+  b.Name("NODRILL").ThruCode({.layers = {{PosTop, Square(6, 2)}, {PosBottom, Square(6, 2)}, {PosInner1, Square(8)}}});
+  b.Name("DRILLED").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosDrill, Square(3)}}});
+  b.Name("SMD").ThruCode({.layers = {{PosTop, Square(6)}}});
+  b.Names({"FP", "1", "2", "3", "4", "5"})
+      .Footprint({.pads = {{.thruCode = 1}, {.x = 24, .thruCode = 2}, {.x = 48, .thruCode = 3},
+                           {.x = 72, .thruCode = 4}, {.x = 96, .thruCode = 1}}});
+  b.Names({"J1", "J1", "X"}).Component({.footprint = 1});
+  b.Names({"J2", "J2", "X"}).Component({.x = 1200, .footprint = 1});
+  LoadAndMap(b);
+
+  translator->TranslateComponents();
+
+  EXPECT_THAT(ImportWarnings(),
+              ElementsAre("WARNING: Pad stack EMPTY holds no pad on any layer.",
+                          "          Its pads are made on the Top Layer without size and hole.",
+                          "WARNING: Pad stack NODRILL has copper on several layers but no drill.",
+                          "          Its pads are made as Multi Layer pads without hole."));
+  EXPECT_EQ(report.ImportWarningCount, 2);
+  // No pad is a Multi Layer pad without hole but those of the undrilled stack.
+  int multiWithoutHole = 0;
+  for (auto h : Objects(ComponentObject))
+    for (auto p : Members(h, PadObject)) {
+      auto pad = Read<TPcbPad>(p);
+      if (pad->Layer == MultiLayer && pad->HoleSize == 0) ++multiWithoutHole;
+    }
+  EXPECT_EQ(multiWithoutHole, 2);
 }
 
 TEST_F(ComponentsTest, FullStackWarnsOncePerLargerInnerPadMetAfterASmaller) {
@@ -761,6 +797,56 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
     ++checked;
   }
   EXPECT_GE(checked, 10) << "the board has 17 bottom-side parts";
+}
+
+// H34MOTE16 has four pad stacks that hold nothing (57 pads of J4 and MOTE1:
+// surface pads and holes the file gives no shape and no drill; Layout's own
+// drill chart in the file counts none of them) and one with copper on every
+// layer but no drill (pin 1 of J11 and J12; the chart's 17 holes of 0.042 are
+// the other pins of that size). Only those two stay Multi Layer pads without
+// hole, and each stack is warned about once.
+TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
+  const char* folder = std::getenv("IMPORTER_REALDATA");
+  if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
+  path = std::string(folder) + "/nesl__h34c__H34MOTE16.MAX";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+  TOrcadLoader loader;
+  loader.Report = &report;  // the report's names come from the load
+  design.reset(loader.Load(path));
+  ASSERT_NE(design, nullptr);
+  MakeTranslator();
+  for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) {
+    const std::string layer = design->GetName(TOrcadLayerRec(design->Layers[i]->Body()).FullName());
+    if (layer == "TOP") translator->LayerMap[i] = TopLayer;
+    if (layer == "BOTTOM") translator->LayerMap[i] = BottomLayer;
+    if (layer == "GND") translator->LayerMap[i] = InternalPlane1;
+    if (layer == "POWER") translator->LayerMap[i] = InternalPlane1 + 1;
+    if (layer == "DRILL") translator->LayerMap[i] = DrillGuide;
+  }
+  ASSERT_TRUE(translator->TranslateComponents());
+
+  std::multiset<std::string> multiWithoutHole;
+  size_t emptyOnTop = 0;
+  for (auto h : Objects(ComponentObject)) {
+    const std::string designator = GetObjectText(Read<TPcbComponent>(h)->NameText);
+    for (auto p : Members(h, PadObject)) {
+      auto pad = Read<TPcbPad>(p);
+      if (pad->Layer == MultiLayer && pad->HoleSize == 0) multiWithoutHole.insert(designator + "." + pad->Name.Str());
+      if (pad->Layer == TopLayer && pad->TopXSize == 0) ++emptyOnTop;
+    }
+  }
+  EXPECT_EQ(multiWithoutHole, (std::multiset<std::string>{"J11.1", "J12.1"}));
+  EXPECT_EQ(emptyOnTop, 57u);
+  std::vector<std::string> headlines;
+  for (size_t i = 0; i < report.ImportWarnings.Count(); ++i)
+    if (report.ImportWarnings[i].Level == 1 && report.ImportWarnings[i].Text.find("Pad stack") != std::string::npos)
+      headlines.push_back(report.ImportWarnings[i].Text);
+  EXPECT_THAT(headlines, UnorderedElementsAre("WARNING: Pad stack REC-W0.4L0.9MM_2_1_1_1 holds no pad on any layer.",
+                                              "WARNING: Pad stack RECT-W0.9L2.9_1_1_1 holds no pad on any layer.",
+                                              "WARNING: Pad stack R1.2MM_2 holds no pad on any layer.",
+                                              "WARNING: Pad stack MNT_HOLE_4-40 holds no pad on any layer.",
+                                              "WARNING: Pad stack BCON100T.llb_pad3_1 has copper on several layers "
+                                              "but no drill."));
 }
 
 }  // namespace
