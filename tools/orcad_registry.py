@@ -148,6 +148,10 @@ def extent(stack, position):
     return [i32(stack, o + 4 * k) for k in range(4)], u8(stack, o + 20)
 
 
+def holds_no_pad(stack):
+    return all(extent(stack, p)[0] == [0, 0, 0, 0] for p in range(31))
+
+
 def extent_sum(stack, position):
     return sum(extent(stack, position)[0])
 
@@ -162,6 +166,7 @@ class Walk:
         self.warnings = {}
         self.widths = dict(zero=0, negative=0)
         self.plane_nets = []
+        self.warned_stacks = set()
 
     def warn(self, headline):
         self.warnings[headline] = self.warnings.get(headline, 0) + 1
@@ -230,6 +235,8 @@ class Walk:
     # --- components ----------------------------------------------------------------------
     def stack_class(self, stack):
         d = self.d
+        if holds_no_pad(stack):
+            return 0  # no copper and no drill: a top-side pad without size
         t = extent_sum(stack, d.orcad(TOP))
         b = extent_sum(stack, d.orcad(BOTTOM))
         dr = extent_sum(stack, d.orcad(DRILL_GUIDE))
@@ -268,6 +275,13 @@ class Walk:
             return None
         stack, names = d.thru[number - 1]
         cls = self.stack_class(stack)
+        if number not in self.warned_stacks:  # once per stack
+            self.warned_stacks.add(number)
+            name = names[0] if names else ""
+            if holds_no_pad(stack):
+                self.warn("WARNING: Pad stack %s holds no pad on any layer." % name)
+            elif cls >= 2 and extent_sum(stack, d.orcad(DRILL_GUIDE)) == 0:
+                self.warn("WARNING: Pad stack %s has copper on several layers but no drill." % name)
         if cls == 3:
             self.middle_layer_warnings(stack, names)
         if cls == 0:
