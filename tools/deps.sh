@@ -3,7 +3,7 @@
 # Sourced by test.sh and run.sh; quick when everything is there.
 deps_install() {
   local wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-                clang libclang-rt-14-dev librsvg2-bin qt6-base-dev
+                clang libclang-rt-14-dev librsvg2-bin qt6-base-dev nlohmann-json3-dev
                 g++-mingw-w64-i686 wine wine32
                 python3-jsonschema fonts-liberation
                 kicad "$@")  # kicad: its pcbnew module checks the KiCad export
