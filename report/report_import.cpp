@@ -191,7 +191,7 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
       if (record != nullptr) name = LookupName(TOrcadThruCodeRec(record->Body()).Name());
       if (kind == 12) {
         ImportWarnings.Add("WARNING: Pad stack " + name + " holds no pad on any layer.", 1);
-        ImportWarnings.Add("          Its pads are made on the Top Layer without size and hole.", 2);
+        ImportWarnings.Add("          Its pads are made without size and hole on their part's side.", 2);
       } else {
         ImportWarnings.Add("WARNING: Pad stack " + name + " has copper on several layers but no drill.", 1);
         ImportWarnings.Add("          Its pads are made as Multi Layer pads without hole.", 2);

@@ -158,7 +158,7 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
   const int32_t pads = footprint.PadsInBody();
   for (int32_t p = 1; p <= pads; ++p) {
     currentPad_ = p;
-    TPcbPad* pad = BuildPad(footprint.Pad(p - 1));
+    TPcbPad* pad = BuildPad(footprint.Pad(p - 1), record.IsBottom());
     if (!pad) continue;
     pad->Synchronise(SyncRead);
     switch (package.Pin(p - 1).PinType()) {
@@ -289,7 +289,7 @@ TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcad
 
 }  // namespace
 
-TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry) {
+TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry, bool bottomSide) {
   const TOrcadRecord* stack = design_->GetThruCode(entry.ThruCode());
   if (!stack) {
     WarnMissingRecord("WARNING: Pad stack " + std::to_string(entry.ThruCode()) + " of pad " +
@@ -305,6 +305,8 @@ TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry) {
   pad->X = ConvertCoord(entry.X());
   pad->Y = ConvertCoord(entry.Y());
   const TOrcadThruCodeLayer reference = FillPadStack(*this, *pad, thruCode);
+  // A stack without any shape says nothing of its side: the part's side decides.
+  if (bottomSide && HoldsNoPad(thruCode)) pad->Layer = BottomLayer;
   if (reference.Left() != reference.Right()) {
     pad->X = Wrap32(static_cast<int64_t>(pad->X) +
                     RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));

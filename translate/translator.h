@@ -100,7 +100,9 @@ class TOrcadTranslator : public tarsel::TObject {
   void WarnUndrilledStack(const TOrcadRecord& stack);
   int MiddleLayerOf(const TOrcadThruCodeRec& thruCode);
   static uint8_t PadShape(uint8_t orcadShape);
-  TPcbPad* BuildPad(const TOrcadPadEntry& entry);
+  // bottomSide: the pad belongs to a part on the bottom side, where a pad of
+  // an empty stack is made on the Bottom Layer.
+  TPcbPad* BuildPad(const TOrcadPadEntry& entry, bool bottomSide = false);
   tarsel::Handle PadNet();
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);

@@ -176,14 +176,25 @@ TEST_F(ComponentsTest, PadStacksWithoutPadOrDrillAreWarnedAboutOncePerStack) {
       .Footprint({.pads = {{.thruCode = 1}, {.x = 24, .thruCode = 2}, {.x = 48, .thruCode = 3},
                            {.x = 72, .thruCode = 4}, {.x = 96, .thruCode = 1}}});
   b.Names({"J1", "J1", "X"}).Component({.footprint = 1});
-  b.Names({"J2", "J2", "X"}).Component({.x = 1200, .footprint = 1});
+  b.Names({"J2", "J2", "X"}).Component({.x = 1200, .sideFlags = 0x02, .footprint = 1});
   LoadAndMap(b);
 
   translator->TranslateComponents();
 
+  // An empty stack's pads lie on their part's side: J1's on top, J2's below.
+  std::map<std::string, std::vector<int>> emptyPadLayers;
+  for (auto h : Objects(ComponentObject)) {
+    const std::string designator = GetObjectText(Read<TPcbComponent>(h)->NameText);
+    for (auto p : Members(h, PadObject)) {
+      auto pad = Read<TPcbPad>(p);
+      if (pad->TopXSize == 0) emptyPadLayers[designator].push_back(pad->Layer);
+    }
+  }
+  EXPECT_EQ(emptyPadLayers["J1"], (std::vector<int>{TopLayer, TopLayer}));
+  EXPECT_EQ(emptyPadLayers["J2"], (std::vector<int>{BottomLayer, BottomLayer}));
   EXPECT_THAT(ImportWarnings(),
               ElementsAre("WARNING: Pad stack EMPTY holds no pad on any layer.",
-                          "          Its pads are made on the Top Layer without size and hole.",
+                          "          Its pads are made without size and hole on their part's side.",
                           "WARNING: Pad stack NODRILL has copper on several layers but no drill.",
                           "          Its pads are made as Multi Layer pads without hole."));
   EXPECT_EQ(report.ImportWarningCount, 2);
@@ -826,17 +837,20 @@ TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
   ASSERT_TRUE(translator->TranslateComponents());
 
   std::multiset<std::string> multiWithoutHole;
-  size_t emptyOnTop = 0;
+  size_t emptyOnTop = 0, emptyOnBottom = 0;
   for (auto h : Objects(ComponentObject)) {
     const std::string designator = GetObjectText(Read<TPcbComponent>(h)->NameText);
     for (auto p : Members(h, PadObject)) {
       auto pad = Read<TPcbPad>(p);
       if (pad->Layer == MultiLayer && pad->HoleSize == 0) multiWithoutHole.insert(designator + "." + pad->Name.Str());
       if (pad->Layer == TopLayer && pad->TopXSize == 0) ++emptyOnTop;
+      if (pad->Layer == BottomLayer && pad->TopXSize == 0) ++emptyOnBottom;
     }
   }
   EXPECT_EQ(multiWithoutHole, (std::multiset<std::string>{"J11.1", "J12.1"}));
-  EXPECT_EQ(emptyOnTop, 57u);
+  // J4's 53 on the top side; MOTE1, a bottom-side part, has 54, 55, MTH1 and MTH2.
+  EXPECT_EQ(emptyOnTop, 53u);
+  EXPECT_EQ(emptyOnBottom, 4u);
   std::vector<std::string> headlines;
   for (size_t i = 0; i < report.ImportWarnings.Count(); ++i)
     if (report.ImportWarnings[i].Level == 1 && report.ImportWarnings[i].Text.find("Pad stack") != std::string::npos)
