@@ -149,6 +149,8 @@ const ExchangeCase kExchanges[] = {
      [](TPCBObject& o) { static_cast<TPcbPolygon&>(o).Segments[0] = {0, 100, 200, {}}; }},
 };
 
+void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.Name; }
+
 class PrimitiveExchanges : public RecordingHostTest,
                            public testing::WithParamInterface<ExchangeCase> {};
 
