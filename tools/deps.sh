@@ -5,6 +5,7 @@ deps_install() {
   local wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
                 clang libclang-rt-14-dev librsvg2-bin qt6-base-dev nlohmann-json3-dev
                 g++-mingw-w64-i686 wine wine32
+                nlohmann-json3-dev  # the tests read the saved documents with it
                 kicad "$@")  # kicad: its pcbnew module checks the KiCad export
   local missing=()
   local p
