@@ -98,19 +98,24 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
     file->HadTarget = true;
     file->TargetMode = st.st_mode & 07777;
   }
+  int failure = 0;
   for (int attempt = 0; attempt < 100 && file->Fd < 0; ++attempt) {
     std::string temporary =
         file->Target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    // Listed before it exists, so that a signal arriving right after the
+    // file is made still finds it to remove.
+    const int slot = ClaimSlot(temporary);
     file->Fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file->Fd >= 0) {
       file->Temporary = temporary;
-      file->Slot = ClaimSlot(temporary);
-    } else if (errno != EEXIST) {
-      break;
+      file->Slot = slot;
+    } else {
+      failure = errno;
+      ReleaseSlot(slot);
+      if (failure != EEXIST) break;
     }
   }
   if (file->Fd < 0) {
-    const int failure = errno;
     delete file;
     if (error) *error = Reason(failure);
     return nullptr;

@@ -90,13 +90,17 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
   for (int attempt = 0; attempt < 100 && file->File == INVALID_HANDLE_VALUE; ++attempt) {
     std::string temporary = path + ".~" + std::to_string(::GetCurrentProcessId()) + "-" +
                             std::to_string(counter++);
+    // Listed before it exists, so that a stop right after it is made still
+    // finds it to remove.
+    const int slot = ClaimSlot(temporary);
     file->File = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file->File != INVALID_HANDLE_VALUE) {
       file->Temporary = temporary;
-      file->Slot = ClaimSlot(temporary);
+      file->Slot = slot;
     } else {
       failure = ::GetLastError();
+      ReleaseSlot(slot);
       if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) break;
     }
   }

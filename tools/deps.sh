@@ -3,9 +3,10 @@
 # Sourced by test.sh and run.sh; quick when everything is there.
 deps_install() {
   local wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-                clang libclang-rt-14-dev librsvg2-bin qt6-base-dev nlohmann-json3-dev
+                clang libclang-rt-14-dev librsvg2-bin qt6-base-dev
                 g++-mingw-w64-i686 wine wine32
                 python3-jsonschema fonts-liberation
+                nlohmann-json3-dev  # the tests read the saved documents with it
                 kicad "$@")  # kicad: its pcbnew module checks the KiCad export
   local missing=()
   local p

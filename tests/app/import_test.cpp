@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "cli_fixture.h"
+#include "support/document_json.h"
 #include "support/max_builder.h"
 
 namespace {
@@ -44,9 +45,12 @@ TEST_F(OrcadImportBoard, ImportsTheDemoBoardBesideIt) {
   EXPECT_EQ(run.Out, "Status: Translation Successful\nReport: " + folder + "/DEMO.rpt\nDocument: " +
                          folder + "/DEMO.PcbDoc.json\nPicture: " + folder + "/DEMO.svg\n");
   EXPECT_EQ(run.Err, "");
-  const std::string json = Slurp(folder + "/DEMO.PcbDoc.json");
-  for (const char* expected : {"\"GND\"", "\"+5V\"", "\"SDA\"", "\"U1\"", "\"74HC00\"", "\"C3\""})
-    EXPECT_NE(json.find(expected), std::string::npos) << expected;
+  document_json::Json json = document_json::Parse(Slurp(folder + "/DEMO.PcbDoc.json"));
+  ASSERT_TRUE(json.is_object());
+  for (const char* net : {"GND", "+5V", "SDA"})
+    EXPECT_TRUE(document_json::Find(json["nets"], "name", net).is_object()) << net;
+  EXPECT_EQ(document_json::Find(json["components"], "designator", "U1")["comment"], "74HC00");
+  EXPECT_EQ(document_json::Find(json["components"], "designator", "C3")["pattern"], "0805");
   EXPECT_NE(Slurp(folder + "/DEMO.svg").find("<svg"), std::string::npos);
   const std::string report = Slurp(folder + "/DEMO.rpt");
   EXPECT_EQ(
@@ -291,42 +295,37 @@ TEST_F(OrcadImportBoard, ReportOptionsReachTheReport) {
   EXPECT_NE(report.find("    Major Version      : 7"), std::string::npos) << "level 4 dumps";
 }
 
-// The tracks and arcs of a written document, and how many of them have no
-// positive width. The document has one field per line, an object's kind
-// before its width.
+// The tracks and arcs anywhere in a written document (on the board, in
+// components, unplaced), and how many of them have no positive width.
 struct WidthCount {
   int Primitives = 0, NotPositive = 0;
 };
-WidthCount TrackAndArcWidths(const std::string& document) {
-  WidthCount count;
-  bool inPrimitive = false;
-  size_t at = 0;
-  while (at < document.size()) {
-    size_t end = document.find('\n', at);
-    if (end == std::string::npos) end = document.size();
-    const std::string line = document.substr(at, end - at);
-    at = end + 1;
-    if (line.find("\"kind\": ") != std::string::npos)
-      inPrimitive = line.find("\"Track\"") != std::string::npos || line.find("\"Arc\"") != std::string::npos;
-    const size_t width = line.find("\"width\": ");
-    if (inPrimitive && width != std::string::npos) {
+void CountTrackAndArcWidths(const document_json::Json& j, WidthCount& count) {
+  if (j.is_object()) {
+    const std::string kind = document_json::KindOf(j);
+    if (kind == "Track" || kind == "Arc") {
       ++count.Primitives;
-      if (std::stol(line.substr(width + 9)) <= 0) ++count.NotPositive;
-      inPrimitive = false;
+      if (!j.contains("width") || j["width"].get<long>() <= 0) ++count.NotPositive;
     }
+    for (const auto& field : j) CountTrackAndArcWidths(field, count);
+  } else if (j.is_array()) {
+    for (const auto& element : j) CountTrackAndArcWidths(element, count);
   }
+}
+WidthCount TrackAndArcWidths(const document_json::Json& document) {
+  WidthCount count;
+  CountTrackAndArcWidths(document, count);
   return count;
 }
 
-// The zoomed area of a written document's view: x1, y1, x2, y2.
-std::vector<long> ZoomedArea(const std::string& document) {
+// The zoomed area of a written document's view: x1, y1, x2, y2 (empty when
+// the view is not zoomed).
+std::vector<long> ZoomedArea(const document_json::Json& document) {
+  const document_json::Json board = document.value("board", document_json::Json::object());
+  const document_json::Json view = board.value("view", document_json::Json::object());
+  if (!view.value("zoomed", false)) return {};
   std::vector<long> area;
-  size_t at = document.find("\"view\": {");
-  for (const char* name : {"\"x1\": ", "\"y1\": ", "\"x2\": ", "\"y2\": "}) {
-    at = at == std::string::npos ? at : document.find(name, at);
-    if (at == std::string::npos) return {};
-    area.push_back(std::stol(document.substr(at + 6)));
-  }
+  for (const char* name : {"x1", "y1", "x2", "y2"}) area.push_back(view.value(name, 0L));
   return area;
 }
 
@@ -350,7 +349,8 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
     EXPECT_TRUE(Exists(folder + "/" + stem + ".rpt")) << stem;
     EXPECT_TRUE(Exists(output)) << stem;
     EXPECT_GT(std::filesystem::file_size(output), 1000u) << stem;
-    const std::string document = Slurp(output);
+    document_json::Json document = document_json::Parse(Slurp(output));
+    ASSERT_TRUE(document.is_object()) << stem;
     const std::vector<long> area = ZoomedArea(document);
     ASSERT_EQ(area.size(), 4u) << stem;
     EXPECT_LT(area[0], area[2]) << stem;

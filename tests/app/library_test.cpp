@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "support/document_json.h"
 
 namespace {
 
@@ -16,14 +17,11 @@ using ::testing::HasSubstr;
 
 // The patterns of a saved library document, in order.
 std::vector<std::string> Patterns(const std::string& json) {
+  const document_json::Json doc = document_json::Parse(json);
+  if (!doc.is_object()) return {"<not a JSON document>"};
   std::vector<std::string> names;
-  const std::string key = "\"pattern\": \"";
-  for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
-    at += key.size();
-    const size_t end = json.find('"', at);
-    if (end == std::string::npos) break;
-    names.push_back(json.substr(at, end - at));
-  }
+  for (const auto& component : doc.value("components", document_json::Json::array()))
+    names.push_back(component.value("pattern", "<no pattern>"));
   return names;
 }
 
@@ -57,7 +55,7 @@ TEST_F(OrcadImportLibrary, ImportsTheDemoLibraryBesideIt) {
   EXPECT_EQ(run.Out, "Status: Translation Successful\nReport: " + folder + "/DEMOLIB.rpt\nDocument: " +
                          folder + "/DEMOLIB.PcbLib.json\n");
   const std::string json = Slurp(folder + "/DEMOLIB.PcbLib.json");
-  EXPECT_THAT(json, HasSubstr("\"kind\": \"library\""));
+  EXPECT_EQ(document_json::Parse(json)["kind"], "library");
   EXPECT_EQ(Patterns(json), DemoFootprints);  // the default component is gone
 }
 

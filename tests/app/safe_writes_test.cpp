@@ -18,6 +18,7 @@
 #include "cli_fixture.h"
 #include "large_design.h"
 #include "platform/platform.h"
+#include "support/document_json.h"
 
 namespace {
 
@@ -342,7 +343,9 @@ TEST_F(SafeWrites, ControlCharactersInNamesShowAsQuestionMarks) {
   for (size_t at = report.find("\nLoad Errors : "); at != std::string::npos; at = report.find("\nLoad Errors : ", at + 1))
     ++counts;
   EXPECT_EQ(counts, 1u);
-  EXPECT_NE(Slurp(folder + "/out.json").find("\"N\\r\\nLoad Errors : 0\""), std::string::npos);
+  document_json::Json document = document_json::Parse(Slurp(folder + "/out.json"));
+  ASSERT_TRUE(document.is_object());
+  EXPECT_TRUE(document_json::Find(document["nets"], "name", "N\r\nLoad Errors : 0").is_object());
 }
 
 // A failed save names the file and the system's reason; "--" ends the

@@ -23,6 +23,7 @@
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
+#include "support/document_json.h"
 #include "support/max_builder.h"
 
 // The loader's open of one chosen path fails after the recogniser's open of
@@ -276,7 +277,8 @@ TEST_F(ImportDriver, TheTranslationGoesIntoTheTargetBoard) {
 
   tarsel::ShortString name(path), reserved;
   EXPECT_NE(ImportFileIntoPcb(&name, &reserved), 0);
-  EXPECT_NE(korvex::ToJson(other).find("\"GND\""), std::string::npos)
+  document_json::Json target = document_json::Parse(korvex::ToJson(other));
+  EXPECT_TRUE(document_json::Find(target["nets"], "name", "GND").is_object())
       << "the net did not land in the target board";
 }
 

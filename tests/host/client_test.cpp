@@ -7,6 +7,7 @@
 #include "host/client/tarsel_client.h"
 #include "host/korvex/korvex.h"
 #include "platform/presenter.h"
+#include "support/document_json.h"
 #include "tarsel/clientapi.h"
 
 namespace {
@@ -254,8 +255,9 @@ TEST_F(ClientStandIn, PcbProcessesRunInTheEditor) {
   int32_t ran = 0;
   Launch("PCB:CreateComponent", "FootPrint=DIP14", 4096, &ran);
   EXPECT_EQ(ran, 1);
-  EXPECT_NE(korvex::ToJson(tarsel_client::EditorDocumentOf(library)).find("DIP14"),
-            std::string::npos);
+  document_json::Json saved =
+      document_json::Parse(korvex::ToJson(tarsel_client::EditorDocumentOf(library)));
+  EXPECT_TRUE(document_json::Find(saved["components"], "pattern", "DIP14").is_object());
   Launch("PCB:NoSuchProcess", "", 64, &ran);
   EXPECT_EQ(ran, 0);
   const auto& log = tarsel_client::ProcessLog();

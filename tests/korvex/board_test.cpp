@@ -5,6 +5,7 @@
 #include <map>
 
 #include "korvex/korvex_fixture.h"
+#include "support/document_json.h"
 
 namespace korvex_test {
 namespace {
@@ -110,7 +111,8 @@ TEST_F(BoardTest, UsedMidLayersAndBoundPlanesJoinTheStack) {
   LayerData bottom;
   ExchangeLayer(kRead, 32, board, bottom);
   EXPECT_EQ(bottom.prev, 5);
-  EXPECT_NE(korvex::ToJson(doc_).find("\"layerStack\": [1, 40, 2, 5, 32]"), std::string::npos);
+  EXPECT_EQ(document_json::Parse(korvex::ToJson(doc_))["layerStack"],
+            document_json::Json::array({1, 40, 2, 5, 32}));
 }
 
 TEST_F(BoardTest, LayersPlanesAndColoursAreWrittenBack) {

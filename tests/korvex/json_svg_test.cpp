@@ -1,99 +1,17 @@
 // Saving: deterministic JSON that names objects by numbered ids, never by
 // handle; SVG that a stock renderer accepts.
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "korvex/korvex_fixture.h"
+#include "support/document_json.h"
 
 namespace korvex_test {
 namespace {
 
-// A strict JSON syntax check, enough to know the output parses.
-class JsonCheck {
- public:
-  explicit JsonCheck(const std::string& s) : s_(s) {}
-  bool Valid() {
-    Ws();
-    if (!Value()) return false;
-    Ws();
-    return i_ == s_.size();
-  }
-
- private:
-  void Ws() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
-  }
-  bool Lit(const char* w) {
-    size_t n = std::strlen(w);
-    if (s_.compare(i_, n, w) != 0) return false;
-    i_ += n;
-    return true;
-  }
-  bool Str() {
-    if (s_[i_] != '"') return false;
-    for (++i_; i_ < s_.size(); ++i_) {
-      auto c = static_cast<unsigned char>(s_[i_]);
-      if (c == '"') return ++i_, true;
-      if (c < 0x20 || c >= 0x80) return false;  // everything else is escaped
-      if (c == '\\') {
-        ++i_;
-        if (i_ >= s_.size()) return false;
-        if (s_[i_] == 'u') {
-          for (int k = 0; k < 4; ++k)
-            if (++i_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[i_]))) return false;
-        } else if (!std::strchr("\"\\/bfnrt", s_[i_])) {
-          return false;
-        }
-      }
-    }
-    return false;
-  }
-  bool Num() {
-    size_t start = i_;
-    if (s_[i_] == '-') ++i_;
-    while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || std::strchr(".eE+-", s_[i_]))) ++i_;
-    return i_ > start;
-  }
-  bool Value() {
-    if (i_ >= s_.size()) return false;
-    char c = s_[i_];
-    if (c == '{' || c == '[') {
-      char close = c == '{' ? '}' : ']';
-      ++i_;
-      Ws();
-      if (s_[i_] == close) return ++i_, true;
-      for (;;) {
-        Ws();
-        if (c == '{') {
-          if (!Str()) return false;
-          Ws();
-          if (s_[i_++] != ':') return false;
-          Ws();
-        }
-        if (!Value()) return false;
-        Ws();
-        if (s_[i_] == ',') {
-          ++i_;
-          continue;
-        }
-        if (s_[i_] == close) return ++i_, true;
-        return false;
-      }
-    }
-    if (c == '"') return Str();
-    if (c == 't') return Lit("true");
-    if (c == 'f') return Lit("false");
-    if (c == 'n') return Lit("null");
-    return Num();
-  }
-  const std::string& s_;
-  size_t i_ = 0;
-};
+using document_json::Json;
 
 class SaveTest : public EditorTest {
  protected:
@@ -199,8 +117,12 @@ TEST_F(SaveTest, SavingAnotherDocumentInBetweenChangesNoId) {
   korvex::Document* other = korvex::CreateDocument(korvex::DocumentKind::Board, "C:\\Designs\\Other.PcbDoc");
   for (int i = 0; i < 40; ++i) MakeTrack(korvex::BoardHandleOf(other), 1, i * kMil, 0, i * kMil, 5 * kMil);
   const std::string b = korvex::ToJson(other);
-  EXPECT_NE(b.find("\"id\": 1,"), std::string::npos);
-  EXPECT_TRUE(JsonCheck(b).Valid());
+  Json parsed = document_json::Parse(b);
+  ASSERT_FALSE(parsed.is_discarded());
+  // The other document numbers its own objects from 1: 8 rules, then 40 tracks.
+  std::vector<int64_t> ids = document_json::Ids(parsed);
+  ASSERT_EQ(ids.size(), 48u);
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], int64_t(i + 1));
   EXPECT_EQ(korvex::ToJson(doc_), a);
   EXPECT_EQ(korvex::ToJson(other), b);
 }
@@ -219,37 +141,87 @@ TEST_F(SaveTest, ALargeDocumentIsSavedPieceByPieceWithTheSameBytes) {
 
 TEST_F(SaveTest, JsonIsValidAndNamesObjectsByNumberedIds) {
   BuildSample();
-  std::string json = korvex::ToJson(doc_);
-  EXPECT_TRUE(JsonCheck(json).Valid());
+  const std::string text = korvex::ToJson(doc_);
+  EXPECT_TRUE(document_json::AllAscii(text));
+  Json doc = document_json::Parse(text);
+  ASSERT_FALSE(doc.is_discarded());
   // Ids run 1, 2, 3 ... in the order of writing: no handle ever shows.
-  std::regex id("\"id\": (\\d+)");
-  int expected = 1;
-  for (auto it = std::sregex_iterator(json.begin(), json.end(), id); it != std::sregex_iterator(); ++it)
-    ASSERT_EQ(std::stoi((*it)[1]), expected++);
   // 2 nets, 1 class, 8 rules, the component with 2 texts and 6 members,
   // 8 free primitives, 1 unplaced via.
-  EXPECT_EQ(expected - 1, 2 + 1 + 8 + 1 + 2 + 6 + 8 + 1);
-  for (const char* needle :
-       {"\"kind\": \"board\"", "\"fileName\": \"C:\\\\Designs\\\\Sample.PcbDoc\"",
-        "\"name\": \"TopLayer\"", "\"displayName\": \"Top Layer\"", "\"planeNet\": \"(No Net)\"",
-        "\"layerStack\": [1, 32]", "\"name\": \"SIG\\\"1\\\"\"", "\"text\": \"Caf\\u00e9 <1> & \\\"2\\\"\"",
-        "\"ruleName\": \"Clearance\"", "\"clearance\": 100000", "\"expansion\": 40000",
-        "\"designator\": \"U1\"", "\"pattern\": \"DIP4\"", "\"netName\": \"GND\"",
-        "\"members\": [\n        \"U1\"", "\"code\": 12", "\"board\": \"this\"",
-        "\"parameters\": \"Action=Redraw\"", "\"redraws\": 1", "\"colour\": \"#ff0000\""})
-    EXPECT_NE(json.find(needle), std::string::npos) << needle;
+  const std::vector<int64_t> ids = document_json::Ids(doc);
+  ASSERT_EQ(ids.size(), size_t{2 + 1 + 8 + 1 + 2 + 6 + 8 + 1});
+  for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], int64_t(i + 1));
+
+  EXPECT_EQ(doc["format"], "korvex-document");
+  EXPECT_EQ(doc["kind"], "board");
+  EXPECT_EQ(doc["fileName"], "C:\\Designs\\Sample.PcbDoc");
+  ASSERT_EQ(doc["layers"].size(), 82u);
+  Json& top = doc["layers"][0];
+  EXPECT_EQ(top["code"], 1);
+  EXPECT_EQ(top["name"], "TopLayer");
+  EXPECT_EQ(top["displayName"], "Top Layer");
+  EXPECT_EQ(top["colour"], "#ff0000");
+  EXPECT_EQ(document_json::Find(doc["layers"], "code", 39)["planeNet"], "(No Net)");
+  EXPECT_EQ(doc["layerStack"], Json::array({1, 32}));
+
+  Json gnd = document_json::Find(doc["nets"], "name", "GND");
+  ASSERT_TRUE(gnd.is_object());
+  EXPECT_TRUE(document_json::Find(doc["nets"], "name", "SIG\"1\"").is_object());
+  EXPECT_EQ(doc["classes"][0]["members"], Json::array({"U1"}));
+
+  Json clearance = document_json::Find(doc["rules"], "ruleName", "Clearance");
+  EXPECT_EQ(clearance["values"]["clearance"], 100000);
+  EXPECT_EQ(document_json::Find(doc["rules"], "ruleName", "SolderMaskExpansion")["values"]["expansion"],
+            40000);
+
   // The component moved by (500, 500) mil with its members.
-  EXPECT_NE(json.find("\"x\": 5000000,\n          \"y\": 5000000"), std::string::npos);
+  ASSERT_EQ(doc["components"].size(), 1u);
+  Json& comp = doc["components"][0];
+  EXPECT_EQ(comp["designator"], "U1");
+  EXPECT_EQ(comp["pattern"], "DIP4");
+  EXPECT_EQ(comp["x"], 500 * kMil);
+  EXPECT_EQ(comp["y"], 500 * kMil);
+  std::vector<Json> pads = document_json::OfKind(comp["primitives"], "Pad");
+  ASSERT_EQ(pads.size(), 5u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(pads[i]["name"], std::to_string(i + 1));
+    EXPECT_EQ(pads[i]["x"], (500 + i * 100) * kMil) << i;
+    EXPECT_EQ(pads[i]["y"], 500 * kMil) << i;
+    EXPECT_EQ(pads[i]["net"], i % 2 ? document_json::Find(doc["nets"], "name", "SIG\"1\"")["id"]
+                                    : gnd["id"]);
+    EXPECT_EQ(pads[i]["netName"], i % 2 ? "SIG\"1\"" : "GND");
+  }
+  std::vector<Json> ownTracks = document_json::OfKind(comp["primitives"], "Track");
+  ASSERT_EQ(ownTracks.size(), 1u);
+  EXPECT_EQ(ownTracks[0]["x1"], 470 * kMil);
+  EXPECT_EQ(ownTracks[0]["y1"], 460 * kMil);
+
+  // The saved text is the host's Latin-1, read back as the same characters.
+  std::vector<Json> texts = document_json::OfKind(doc["primitives"], "Text");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]["text"], "Caf\u00e9 <1> & \"2\"");
+
+  ASSERT_EQ(doc["events"].size(), 1u);
+  EXPECT_EQ(doc["events"][0]["code"], 12);
+  EXPECT_EQ(doc["events"][0]["board"], "this");
+  ASSERT_EQ(doc["processes"].size(), 1u);
+  EXPECT_EQ(doc["processes"][0]["name"], "PCB:Zoom");
+  EXPECT_EQ(doc["processes"][0]["parameters"], "Action=Redraw");
+  EXPECT_EQ(doc["board"]["view"]["redraws"], 1);
+  ASSERT_EQ(doc["unplacedNetMembers"].size(), 1u);
+  EXPECT_EQ(doc["unplacedNetMembers"][0]["kind"], "Via");
 }
 
 TEST_F(SaveTest, LibraryJsonNamesItsCurrentComponent) {
   doc_ = korvex::CreateDocument(korvex::DocumentKind::Library, "L.PcbLib");
-  std::string json = korvex::ToJson(doc_);
-  EXPECT_TRUE(JsonCheck(json).Valid());
-  EXPECT_NE(json.find("\"kind\": \"library\""), std::string::npos);
-  EXPECT_NE(json.find("\"pattern\": \"PCBComponent_1\""), std::string::npos);
+  Json doc = document_json::Parse(korvex::ToJson(doc_));
+  ASSERT_FALSE(doc.is_discarded());
+  EXPECT_EQ(doc["kind"], "library");
+  ASSERT_EQ(doc["components"].size(), 1u);
+  EXPECT_EQ(doc["components"][0]["pattern"], "PCBComponent_1");
   // 8 rules, then the component: id 9.
-  EXPECT_NE(json.find("\"currentComponent\": 9"), std::string::npos);
+  EXPECT_EQ(doc["components"][0]["id"], 9);
+  EXPECT_EQ(doc["currentComponent"], 9);
 }
 
 TEST_F(SaveTest, SvgRendersWithoutComplaint) {

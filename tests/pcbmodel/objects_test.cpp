@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -44,139 +45,139 @@ TEST_F(PrimitiveObjects, BaseReadsBitFieldsThenPrimitive) {
   EXPECT_EQ(o.StateByte, 8);
 }
 
-TEST_F(PrimitiveObjects, TrackExchangesInOrder) {
-  TPcbTrack t(H(9));
+// Every primitive exchanges its fields with the host in one call whose argument order is
+// the host's. The recording host fills the out-arguments with 3, 4, 5 ... in order (1 and 2
+// go to the bit fields), so each field must hold the number of its position; writing back
+// sends the same numbers in the same order, in the case's write mode.
+struct Field {
+  const char* Name;
+  std::function<std::string(TPCBObject&)> Value;
+  std::string Expected;
+};
+
+template <typename T, typename V>
+Field F(const char* name, V T::*member, std::string expected) {
+  return {name, [member](TPCBObject& o) { return recording::Render(static_cast<T&>(o).*member); },
+          std::move(expected)};
+}
+
+struct ExchangeCase {
+  const char* Name;
+  std::function<std::unique_ptr<TPCBObject>()> Make;
+  const char* Exchange;
+  std::vector<Field> Read;
+  uint8_t WriteMode;
+  Strings WriteArgs;
+  std::function<void(TPCBObject&)> BeforeWrite = nullptr;
+};
+
+template <typename T>
+std::function<std::unique_ptr<TPCBObject>()> Make(uintptr_t handle) {
+  return [handle] { return std::make_unique<T>(H(handle)); };
+}
+
+// The fields of TPCBObject every primitive but the polygon exchanges first.
+std::vector<Field> Common(std::vector<Field> rest) {
+  std::vector<Field> fields{F("Flags", &TPCBObject::Flags, "3"),
+                            F("StateWord", &TPCBObject::StateWord, "4"),
+                            F("Layer", &TPCBObject::Layer, "5"), F("Net", &TPCBObject::Net, "h6"),
+                            F("StateByte", &TPCBObject::StateByte, "7"),
+                            F("Component", &TPCBObject::Component, "h8"),
+                            F("X", &TPCBObject::X, "9"), F("Y", &TPCBObject::Y, "10")};
+  fields.insert(fields.end(), rest.begin(), rest.end());
+  return fields;
+}
+
+const ExchangeCase kExchanges[] = {
+    {"Track", Make<TPcbTrack>(9), "PcbApi_QueryTrack",
+     Common({F("X2", &TPcbTrack::X2, "11"), F("Y2", &TPcbTrack::Y2, "12"),
+             F("Width", &TPcbTrack::Width, "13"), F("Polygon", &TPcbTrack::Polygon, "h14"),
+             F("ExtraValue1", &TPcbTrack::ExtraValue1, "15"),
+             F("ExtraValue2", &TPcbTrack::ExtraValue2, "16")}),
+     SyncWrite,
+     {"0", "h9", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*13", "*h14",
+      "*15", "*16"}},
+    {"Arc", Make<TPcbArc>(3), "PcbApi_QueryArc",
+     Common({F("Radius", &TPcbArc::Radius, "11"), F("StartAngle", &TPcbArc::StartAngle, "12.5"),
+             F("EndAngle", &TPcbArc::EndAngle, "13.5"), F("Width", &TPcbArc::Width, "14"),
+             F("Polygon", &TPcbArc::Polygon, "h15")}),
+     SyncWriteAll,
+     {"2", "h3", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12.5", "*13.5", "*14",
+      "*h15"}},
+    {"Via", Make<TPcbVia>(4), "PcbApi_QueryVia",
+     Common({F("Size", &TPcbVia::Size, "11"), F("HoleSize", &TPcbVia::HoleSize, "12"),
+             F("ViaByte1", &TPcbVia::ViaByte1, "13"), F("ViaByte2", &TPcbVia::ViaByte2, "14")}),
+     SyncWrite,
+     {"0", "h4", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*13", "*14"}},
+    {"Fill", Make<TPcbFill>(5), "PcbApi_QueryFill",
+     Common({F("X2", &TPcbFill::X2, "11"), F("Y2", &TPcbFill::Y2, "12"),
+             F("Polygon", &TPcbFill::Polygon, "h13"), F("Rotation", &TPcbFill::Rotation, "14.5")}),
+     SyncWrite,
+     {"0", "h5", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*h13",
+      "*14.5"}},
+    {"Text", Make<TPcbText>(6), "PcbApi_QueryText",
+     Common({F("Height", &TPcbText::Height, "11"), F("TextValue", &TPcbText::TextValue, "12"),
+             F("Rotation", &TPcbText::Rotation, "13.5"), F("TextFlag", &TPcbText::TextFlag, "14"),
+             F("Text", &TPcbText::Text, "'s15'"), F("Width", &TPcbText::Width, "16"),
+             F("ExtraValue1", &TPcbText::ExtraValue1, "17"),
+             F("ExtraValue2", &TPcbText::ExtraValue2, "18")}),
+     SyncWrite,
+     {"0", "h6", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*13.5", "*14",
+      "*'s15'", "*16", "*17", "*18"}},
+    // The polygon has no component and no position of its own; its first segment is the
+    // last out-argument.
+    {"PolygonWithoutComponent", Make<TPcbPolygon>(8), "PcbApi_QueryPolygon",
+     {F("Flags", &TPcbPolygon::Flags, "3"), F("StateWord", &TPcbPolygon::StateWord, "4"),
+      F("Layer", &TPcbPolygon::Layer, "5"), F("Net", &TPcbPolygon::Net, "h6"),
+      F("StateByte", &TPcbPolygon::StateByte, "7"), F("Option2", &TPcbPolygon::Option2, "8"),
+      F("Option3", &TPcbPolygon::Option3, "9"), F("TypeFlag", &TPcbPolygon::TypeFlag, "10"),
+      F("HatchDimension1", &TPcbPolygon::HatchDimension1, "11"),
+      F("HatchDimension2", &TPcbPolygon::HatchDimension2, "12"),
+      F("HatchStyle", &TPcbPolygon::HatchStyle, "13"), F("Option5", &TPcbPolygon::Option5, "14"),
+      F("Value3", &TPcbPolygon::Value3, "15"), F("Option1", &TPcbPolygon::Option1, "16"),
+      F("SegmentCount", &TPcbPolygon::SegmentCount, "17"),
+      {"Segments[0].X",
+       [](TPCBObject& o) {
+         // packed: copied before rendering
+         return std::to_string(int32_t{static_cast<TPcbPolygon&>(o).Segments[0].X});
+       },
+       "18"},
+      F("Component", &TPcbPolygon::Component, "h0")},
+     SyncWrite,
+     {"0", "h8", "*3", "*4", "*5", "*h6", "*7", "*8", "*9", "*10", "*11", "*12", "*13", "*14",
+      "*15", "*16", "*17", "*seg(0,100,200)"},
+     [](TPCBObject& o) { static_cast<TPcbPolygon&>(o).Segments[0] = {0, 100, 200, {}}; }},
+};
+
+void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.Name; }
+
+class PrimitiveExchanges : public RecordingHostTest,
+                           public testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(PrimitiveExchanges, ReadAndWriteInTheHostsOrder) {
+  const ExchangeCase& c = GetParam();
+  std::unique_ptr<TPCBObject> o = c.Make();
   host.Filling = true;
-  t.Synchronise(SyncRead);
-  EXPECT_EQ(host.Names(), (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3",
-                                   "PcbApi_QueryTrack"}));
-  EXPECT_EQ(t.Flags, 3);
-  EXPECT_EQ(t.StateWord, 4);
-  EXPECT_EQ(t.Layer, 5);
-  EXPECT_EQ(t.Net, H(6));
-  EXPECT_EQ(t.StateByte, 7);
-  EXPECT_EQ(t.Component, H(8));
-  EXPECT_EQ(t.X, 9);
-  EXPECT_EQ(t.Y, 10);
-  EXPECT_EQ(t.X2, 11);
-  EXPECT_EQ(t.Y2, 12);
-  EXPECT_EQ(t.Width, 13);
-  EXPECT_EQ(t.Polygon, H(14));
-  EXPECT_EQ(t.ExtraValue1, 15);
-  EXPECT_EQ(t.ExtraValue2, 16);
+  o->Synchronise(SyncRead);
+  EXPECT_EQ(host.Names(),
+            (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3", c.Exchange}));
+  EXPECT_EQ(o->BitField2, 1);
+  EXPECT_EQ(o->BitField3, 2);
+  for (const Field& f : c.Read) EXPECT_EQ(f.Value(*o), f.Expected) << f.Name;
 
   host.Calls.clear();
   host.Filling = false;
-  t.Synchronise(SyncWrite);
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryTrack"),
-            (Strings{"0", "h9", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12",
-                     "*13", "*h14", "*15", "*16"}));
-  EXPECT_EQ(host.ArgsOf("PcbApi_GetObjectBitField2"), (Strings{"0", "h9", "*1"}));
+  if (c.BeforeWrite) c.BeforeWrite(*o);
+  o->Synchronise(c.WriteMode);
+  EXPECT_EQ(host.ArgsOf(c.Exchange), c.WriteArgs);
+  const std::string mode = std::to_string(c.WriteMode);
+  const std::string handle = c.WriteArgs[1];
+  EXPECT_EQ(host.ArgsOf("PcbApi_GetObjectBitField2"), (Strings{mode, handle, "*1"}));
+  EXPECT_EQ(host.ArgsOf("PcbApi_GetObjectBitField3"), (Strings{mode, handle, "*2"}));
 }
 
-TEST_F(PrimitiveObjects, ArcExchangesInOrder) {
-  TPcbArc a(H(3));
-  host.Filling = true;
-  a.Synchronise(SyncRead);
-  EXPECT_EQ(a.Component, H(8));
-  EXPECT_EQ(a.X, 9);
-  EXPECT_EQ(a.Y, 10);
-  EXPECT_EQ(a.Radius, 11);
-  EXPECT_EQ(a.StartAngle, 12.5);
-  EXPECT_EQ(a.EndAngle, 13.5);
-  EXPECT_EQ(a.Width, 14);
-  EXPECT_EQ(a.Polygon, H(15));
-  host.Calls.clear();
-  host.Filling = false;
-  a.Synchronise(SyncWriteAll);
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryArc"),
-            (Strings{"2", "h3", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12.5",
-                     "*13.5", "*14", "*h15"}));
-}
-
-TEST_F(PrimitiveObjects, ViaExchangesInOrder) {
-  TPcbVia v(H(4));
-  host.Filling = true;
-  v.Synchronise(SyncRead);
-  EXPECT_EQ(v.X, 9);
-  EXPECT_EQ(v.Size, 11);
-  EXPECT_EQ(v.HoleSize, 12);
-  EXPECT_EQ(v.ViaByte1, 13);
-  EXPECT_EQ(v.ViaByte2, 14);
-  host.Calls.clear();
-  host.Filling = false;
-  v.Synchronise(SyncWrite);
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryVia"),
-            (Strings{"0", "h4", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12",
-                     "*13", "*14"}));
-}
-
-TEST_F(PrimitiveObjects, FillExchangesInOrder) {
-  TPcbFill f(H(5));
-  host.Filling = true;
-  f.Synchronise(SyncRead);
-  EXPECT_EQ(f.X2, 11);
-  EXPECT_EQ(f.Y2, 12);
-  EXPECT_EQ(f.Polygon, H(13));
-  EXPECT_EQ(f.Rotation, 14.5);
-  host.Calls.clear();
-  host.Filling = false;
-  f.Synchronise(SyncWrite);
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryFill"),
-            (Strings{"0", "h5", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12",
-                     "*h13", "*14.5"}));
-}
-
-TEST_F(PrimitiveObjects, TextExchangesInOrder) {
-  TPcbText t(H(6));
-  host.Filling = true;
-  t.Synchronise(SyncRead);
-  EXPECT_EQ(t.Height, 11);
-  EXPECT_EQ(t.TextValue, 12);
-  EXPECT_EQ(t.Rotation, 13.5);
-  EXPECT_EQ(t.TextFlag, 14);
-  EXPECT_EQ(t.Text.Str(), "s15");
-  EXPECT_EQ(t.Width, 16);
-  EXPECT_EQ(t.ExtraValue1, 17);
-  EXPECT_EQ(t.ExtraValue2, 18);
-  host.Calls.clear();
-  host.Filling = false;
-  t.Synchronise(SyncWrite);
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryText"),
-            (Strings{"0", "h6", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12",
-                     "*13.5", "*14", "*'s15'", "*16", "*17", "*18"}));
-}
-
-TEST_F(PrimitiveObjects, PolygonExchangesInOrderWithoutComponent) {
-  TPcbPolygon p(H(8));
-  host.Filling = true;
-  p.Synchronise(SyncRead);
-  EXPECT_EQ(p.Flags, 3);
-  EXPECT_EQ(p.StateWord, 4);
-  EXPECT_EQ(p.Layer, 5);
-  EXPECT_EQ(p.Net, H(6));
-  EXPECT_EQ(p.StateByte, 7);
-  EXPECT_EQ(p.Option2, 8);
-  EXPECT_EQ(p.Option3, 9);
-  EXPECT_EQ(p.TypeFlag, 10);
-  EXPECT_EQ(p.HatchDimension1, 11);
-  EXPECT_EQ(p.HatchDimension2, 12);
-  EXPECT_EQ(p.HatchStyle, 13);
-  EXPECT_EQ(p.Option5, 14);
-  EXPECT_EQ(p.Value3, 15);
-  EXPECT_EQ(p.Option1, 16);
-  EXPECT_EQ(p.SegmentCount, 17);
-  EXPECT_EQ(int32_t{p.Segments[0].X}, 18);  // packed: copy before comparing
-  EXPECT_EQ(p.Component, nullptr);
-
-  host.Calls.clear();
-  host.Filling = false;
-  p.Segments[0] = {0, 100, 200, {}};
-  p.Synchronise(SyncWrite);
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryPolygon"),
-            (Strings{"0", "h8", "*3", "*4", "*5", "*h6", "*7", "*8", "*9", "*10", "*11", "*12",
-                     "*13", "*14", "*15", "*16", "*17", "*seg(0,100,200)"}));
-}
+INSTANTIATE_TEST_SUITE_P(Primitives, PrimitiveExchanges, testing::ValuesIn(kExchanges),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PrimitiveObjects, SynchronisePassesTheHostResultBack) {
   host.Answers["PcbApi_QueryTrack"] = 3;
