@@ -181,6 +181,11 @@ class TOrcadThruCodeLayer : public TOrcadBody {
   bool IsEmpty() const { return Left() == 0 && Below() == 0 && Right() == 0 && Above() == 0; }
 };
 
+// Left + Below + Right + Above of a thru code's shape, without overflow.
+inline int64_t ExtentSum(const TOrcadThruCodeLayer& e) {
+  return static_cast<int64_t>(e.Left()) + e.Below() + e.Right() + e.Above();
+}
+
 // Kind 7, 756 bytes: a pad stack.
 class TOrcadThruCodeRec : public TOrcadBody {
  public:

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/helpers.h"
+
 namespace {
 
 struct LayerNames {
@@ -12,13 +14,6 @@ struct LayerNames {
   std::array<std::string, LayerCount> Display;
   std::array<std::string, LayerCount> UpperDisplay;
 };
-
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
 
 LayerNames BuildLayerNames() {
   LayerNames t;

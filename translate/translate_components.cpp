@@ -1,13 +1,13 @@
 // Components, footprints and pad stacks: one host component per OrCAD
 // component record with its pads, footprint drawings, texts and classes.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
+#include "common/helpers.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
@@ -25,21 +25,8 @@ constexpr uint8_t PlaceRenamesClass = 0x80;
 constexpr uint8_t PolygonInFootprint = 0x40;  // ObstacleFlags
 constexpr uint8_t ClassOfComponents = 1;
 
-// Sums and differences of record fields, wrapped to 32 bits instead of
-// overflowing.
-int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-
-int64_t ExtentSum(const TOrcadThruCodeLayer& e) {
-  return static_cast<int64_t>(e.Left()) + e.Below() + e.Right() + e.Above();
-}
-
 int32_t RoundHalf(int32_t converted) {
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(converted) / 2.0));
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 int64_t PadKey(int32_t component, int32_t pin) {

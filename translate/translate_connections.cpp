@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/helpers.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr uint8_t PlaneNetFlag = 0x10;  // NetFlags
 constexpr double DuplicateSearchMils = 50.0;
-
-int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
 int32_t Clamp32(double v) {
   if (!(v < 2147483647.0)) return 2147483647;

@@ -1,13 +1,13 @@
 // Library import: one library component per base footprint, either into the
 // current library document or, for a list of footprint names, each into a
 // new library document of its own.
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "client/client.h"
+#include "common/helpers.h"
 #include "mapping/user_translate.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
@@ -23,11 +23,6 @@ namespace {
 constexpr int ModalResultOK = 1;
 constexpr int32_t NoComponent = -1;  // footprints are never mirrored in a library
 constexpr const char DefaultLibraryComponent[] = "PCBComponent_1";
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // A host coordinate as whole mils: the mils with three decimals, then
 // rounded half to even.
