@@ -40,6 +40,11 @@ enum : int32_t {
 
 constexpr int32_t rkLastKind = rkObstacleInstance;
 
+// The OrCAD layer positions 0 to 30: the entries of a layer map and of a
+// thru code's layer table. Positions from 31 on have no map entry and are
+// not imported.
+constexpr int LayerMapSize = 31;
+
 // Read results at or above this value are failures.
 constexpr int32_t LoadFailureLimit = 392000;
 constexpr int32_t lsBadVersion = 392025;   // a header whose MajorVersion is not 7

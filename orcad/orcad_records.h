@@ -191,12 +191,12 @@ class TOrcadThruCodeRec : public TOrcadBody {
  public:
   ORCAD_VIEW(TOrcadThruCodeRec)
   static constexpr int32_t NameOffset = 0;
-  static constexpr int32_t LayerCount = 31, LayerOffset = 12, LayerSize = 24;
+  static constexpr int32_t LayerOffset = 12, LayerSize = 24;
   int32_t Name() const { return I32(0); }
   uint8_t Flags() const { return U8(8); }
   // i = 0 to 30.
   TOrcadThruCodeLayer Layer(int32_t i) const {
-    if (i < 0 || i >= LayerCount) return {};
+    if (i < 0 || i >= LayerMapSize) return {};
     return TOrcadThruCodeLayer(Sub(LayerOffset + LayerSize * i, LayerSize));
   }
 };

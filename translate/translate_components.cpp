@@ -36,7 +36,7 @@ int64_t PadKey(int32_t component, int32_t pin) {
 
 // A stack with no shape on any of its layers (no copper and no drill).
 bool HoldsNoPad(const TOrcadThruCodeRec& thruCode) {
-  for (int32_t i = 0; i < TOrcadThruCodeRec::LayerCount; ++i)
+  for (int32_t i = 0; i < LayerMapSize; ++i)
     if (!thruCode.Layer(i).IsEmpty()) return false;
   return true;
 }

@@ -20,15 +20,14 @@ constexpr uint8_t NetLayerAttribute = 12;
 constexpr uint8_t NetMajorKind = 11;
 constexpr uint8_t LayerMinorKind = 6;
 constexpr int RoutingLayerSettings = 32;
-constexpr size_t MappableLayers = 31;     // OrCAD layer positions 0 to 30 have a map entry
 constexpr uint8_t LayerBeyondMapWarning = 11;
 
 // The layer positions from 31 on that connections, obstacles or texts use.
 std::vector<bool> UsedLayersBeyondMap(const TOrcadPCB& design) {
   std::vector<bool> used(design.Layers.size(), false);
-  if (used.size() <= MappableLayers) return used;
+  if (used.size() <= static_cast<size_t>(LayerMapSize)) return used;
   auto mark = [&](size_t layer) {
-    if (layer >= MappableLayers && layer < used.size()) used[layer] = true;
+    if (layer >= static_cast<size_t>(LayerMapSize) && layer < used.size()) used[layer] = true;
   };
   for (const auto& rec : design.Connections) {
     const TOrcadConnectionRec connection(rec->Body());

@@ -18,7 +18,6 @@ namespace {
 constexpr uint8_t NetHasLayerSpacings = 0x20;
 constexpr uint8_t AttrNetSpace = 16, AttrMajorNet = 11, AttrMinorLayer = 6;
 constexpr int RoutingLayerSettings = 32;  // index L - 1 for signal layer L
-constexpr int OrcadLayerPositions = 31;
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const char* b) {
   size_t i = 0;
@@ -287,7 +286,7 @@ void TOrcadTranslator::AddNetLayersRule(TPcbNet& net, int32_t enabledLayers) {
   PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncRead, all != nullptr ? all : rule->Handle,
                                            settings.data());
   const uint32_t mask = static_cast<uint32_t>(enabledLayers);
-  for (int i = 1; i < OrcadLayerPositions + 1; ++i) {
+  for (int i = 1; i < LayerMapSize + 1; ++i) {
     uint8_t layer = HostLayerOf(i);
     if (!IsSignalLayer(layer)) continue;
     if ((mask & (1u << (i - 1))) == 0) settings[layer - 1] = 0;
