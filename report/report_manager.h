@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/report_kinds.h"
 #include "tarsel/object.h"
 #include "tarsel/types.h"
 
@@ -113,7 +114,7 @@ class TReportManager : public tarsel::TObject {
   TReportMessageList ImportErrors;
   TReportMessageList ImportWarnings;
 
-  uint8_t CurrentLoadSection = 16;
+  uint8_t CurrentLoadSection = leError;
   std::string ReportFileName;  // set by WriteReport once the file is written
   int32_t LoadErrorCount = 0;
   int32_t LoadWarningCount = 0;

@@ -60,7 +60,7 @@ void TOrcadTranslator::WarnMissingRecord(const std::string& headline, const std:
 // --- the pass ------------------------------------------------------------------
 
 bool TOrcadTranslator::TranslateComponents() {
-  if (report_) report_->StartImportSection(7);
+  if (report_) report_->StartImportSection(isComponent);
   padConnectionsIndexed_ = false;
   IndexPadConnections();
   IndexBoardClasses();
@@ -78,7 +78,7 @@ bool TOrcadTranslator::TranslateComponents() {
     component->Synchronise(SyncWriteAll);
     if (record.Group() != 0) JoinComponentClass("Component Group", record, *component);
     if (record.Cluster() != 0) JoinComponentClass("Component Cluster", record, *component);
-    if (report_) report_->AddImportEvent(7, component->Handle);
+    if (report_) report_->AddImportEvent(ieComponent, component->Handle);
     board_->AddObject(component->Handle);
     delete component;
     PcbApi.PcbApi_Percent_Update();
@@ -160,7 +160,7 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
       pad->Synchronise(SyncWrite);
       PcbApi.PcbApi_AddObjectToContainer(net, pad->Handle);
     }
-    if (report_) report_->AddImportEvent(6, pad->Handle);
+    if (report_) report_->AddImportEvent(iePad, pad->Handle);
     component->AddPrimitive(pad->Handle);
     delete pad;
   }
@@ -211,7 +211,7 @@ int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
     } else if (s > size && report_) {
       // Named by the host layer that was checked, so that the line names the
       // layer whose pad is dropped.
-      report_->AddImportWarning(0, RecordOf(design_->ThruCodes, thruCode), h);
+      report_->AddImportWarning(iwPadSize, RecordOf(design_->ThruCodes, thruCode), h);
     }
   }
   return layer;
@@ -311,9 +311,9 @@ void TOrcadTranslator::WarnUndrilledStack(const TOrcadRecord& stack) {
   if (!report_ || !warnedStacks_.insert(&stack).second) return;
   const TOrcadThruCodeRec thruCode(stack.Body());
   if (HoldsNoPad(thruCode)) {
-    report_->AddImportWarning(EmptyPadStackWarning, &stack);
+    report_->AddImportWarning(iwEmptyPadStack, &stack);
   } else if (ClassifyPadStack(thruCode) >= 2 && ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide))) == 0) {
-    report_->AddImportWarning(UndrilledPadStackWarning, &stack);
+    report_->AddImportWarning(iwUndrilledPadStack, &stack);
   }
 }
 
@@ -407,11 +407,11 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
         if (HostLayerOf(obstacle.Layer()) >= TopOverlay) {
           outline = true;
         } else if (report_) {
-          report_->AddImportWarning(7, rec, 0, &component);
+          report_->AddImportWarning(iwFootprintSignalTrack, rec, 0, &component);
         }
         break;
       case 1:
-        if (report_) report_->AddImportWarning(6, rec, 0, &component);
+        if (report_) report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
         break;
       case 7:
       case 8:
@@ -423,7 +423,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
     }
     if (!outline) continue;
     if (obstacle.ObstacleFlags() & PolygonInFootprint) {
-      if (report_) report_->AddImportWarning(6, rec, 0, &component);
+      if (report_) report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
       continue;
     }
 
@@ -464,7 +464,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
       } else {
         continue;  // the segment belongs to the arc before it
       }
-      if (report_) report_->AddImportEvent(4, made);
+      if (report_) report_->AddImportEvent(ieComponentPrimitive, made);
       component.AddPrimitive(made);
     }
   }
@@ -485,7 +485,7 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
       designator.Synchronise(SyncWrite);
       if (TextLayerOf(record, false) == 0) continue;  // not imported: not made
       TPcbText* text = BuildText(record);
-      if (report_) report_->AddImportEvent(5, text->Handle);
+      if (report_) report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(name, TextMax);
       text->Synchronise(SyncWrite);
@@ -512,7 +512,7 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       if (TextLayerOf(record, false, bottom) == 0) continue;  // not imported: not made
       TPcbText* text = BuildText(record, bottom);
       text->Text.Assign(component.Pattern.Str(), TextMax);
-      if (report_) report_->AddImportEvent(5, text->Handle);
+      if (report_) report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       text->Synchronise(SyncWrite);
       delete text;
@@ -528,7 +528,7 @@ void TOrcadTranslator::AddPlainText(TPcbComponent& component, const TOrcadTextRe
   text.Synchronise(SyncRead);
   FillText(text, record, mirrored);
   text.Synchronise(SyncWrite);
-  if (report_) report_->AddImportEvent(5, text.Handle);
+  if (report_) report_->AddImportEvent(ieComponentText, text.Handle);
   component.AddPrimitive(text.Handle);
 }
 
@@ -557,7 +557,7 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
     // every join made a large group quadratic.
     handle = found->second;
     TPCBObjectClass cls(handle);
-    if (report_) report_->AddImportEvent(3, component.Handle);
+    if (report_) report_->AddImportEvent(ieClassMember, component.Handle);
     cls.AppendToHost(designator);
   } else {
     handle = PcbApi.PcbApi_CreateClassObjectEx(ClassOfComponents);
@@ -566,10 +566,10 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
     cls.Synchronise(SyncRead);
     cls.Name.Assign(name, ShortStringMax);
     cls.MemberKind = ClassOfComponents;
-    if (report_) report_->AddImportEvent(3, component.Handle);
+    if (report_) report_->AddImportEvent(ieClassMember, component.Handle);
     cls.AddMember(designator, component.Handle);
     cls.Synchronise(SyncWrite);
-    if (report_) report_->AddImportEvent(2, handle);
+    if (report_) report_->AddImportEvent(ieComponentClass, handle);
     board_->AddObject(handle);
     classesByName_.emplace(cls.Name.Str(), handle);
   }

@@ -63,7 +63,7 @@ bool FindNear(tarsel::Handle board, int32_t x, int32_t y, uint8_t layer, uint8_t
 }  // namespace
 
 bool TOrcadTranslator::TranslateConnections() {
-  if (report_) report_->StartImportSection(16);
+  if (report_) report_->StartImportSection(isSignalTrack);
   const TOrcadRecord* dbRecord = design_->GetDb();
   TOrcadDbRec db(dbRecord ? dbRecord->Body() : TOrcadBody());
   delete trackTree_;
@@ -102,7 +102,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
         delete pad;
         return nullptr;
       }
-      if (report_) report_->AddImportEvent(6, pad->Handle);
+      if (report_) report_->AddImportEvent(iePad, pad->Handle);
       board_->AddObject(pad->Handle);
       return pad;
     }
@@ -112,7 +112,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
       delete via;
       return nullptr;
     }
-    if (report_) report_->AddImportEvent(11, via->Handle);
+    if (report_) report_->AddImportEvent(ieVia, via->Handle);
     board_->AddObject(via->Handle);
     return via;
   };
@@ -129,7 +129,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
           PcbApi.PcbApi_DestroyObject(arc->Handle);
           delete arc;
         } else {
-          if (report_) report_->AddImportEvent(9, arc->Handle);
+          if (report_) report_->AddImportEvent(ieArc, arc->Handle);
           if (arc->Layer != 0) board_->AddObject(arc->Handle);
           primitive = arc;
         }
@@ -140,13 +140,13 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
                                        ConnectionTrackWidth(*this, first), first.Layer());
       if (trackTree_ && trackTree_->Insert(node)) {
         TPcbTrack* track = BuildConnectionTrack(record, j);
-        if (report_) report_->AddImportEvent(10, track->Handle);
+        if (report_) report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
         primitive = track;
       } else if (!trackTree_) {
         delete node;  // no filter outside the pass: every segment is made
         TPcbTrack* track = BuildConnectionTrack(record, j);
-        if (report_) report_->AddImportEvent(10, track->Handle);
+        if (report_) report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
         primitive = track;
       } else {

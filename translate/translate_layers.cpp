@@ -20,7 +20,6 @@ constexpr uint8_t NetLayerAttribute = 12;
 constexpr uint8_t NetMajorKind = 11;
 constexpr uint8_t LayerMinorKind = 6;
 constexpr int RoutingLayerSettings = 32;
-constexpr uint8_t LayerBeyondMapWarning = 11;
 
 // The layer positions from 31 on that connections, obstacles or texts use.
 std::vector<bool> UsedLayersBeyondMap(const TOrcadPCB& design) {
@@ -60,7 +59,7 @@ int RoutingSettingOf(uint8_t direction) {
 }  // namespace
 
 bool TOrcadTranslator::TranslateLayers() {
-  if (report_) report_->StartImportSection(15);
+  if (report_) report_->StartImportSection(isLayer);
   board_->SynchronisePlanes(SyncRead);
   const std::vector<bool> usedBeyondMap = UsedLayersBeyondMap(*design_);
   for (size_t n = 0; n < design_->Layers.size(); ++n) {
@@ -69,14 +68,14 @@ bool TOrcadTranslator::TranslateLayers() {
     const std::string name = design_->GetName(layer.FullName());
     const uint8_t host = HostLayerOf(static_cast<int>(n));
     if (report_) report_->AddLayerMapping(name, host);
-    if (usedBeyondMap[n] && report_) report_->AddImportWarning(LayerBeyondMapWarning, rec, static_cast<int32_t>(n));
+    if (usedBeyondMap[n] && report_) report_->AddImportWarning(iwLayerBeyondMap, rec, static_cast<int32_t>(n));
     if ((layer.LayerType() & PlaneLayerBit) != 0) {
       if (host >= InternalPlane1 && host <= InternalPlane1 + 3) {
         const int plane = host - InternalPlane1 + 1;
         board_->SetPlaneNetName(plane, PlaneNetName(static_cast<int>(n)));
         planeNets_.push_back(board_->GetPlaneNetName(plane));
       } else if (report_) {
-        report_->AddImportWarning(4, rec, 0);
+        report_->AddImportWarning(iwExtraPlane, rec, 0);
       }
     }
     if (layer.LayerType() == RoutingLayerType && IsSignalLayer(host))

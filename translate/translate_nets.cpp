@@ -140,7 +140,7 @@ void SetupAllRule(TOrcadTranslator& t, uint8_t kind, SetValues setValues) {
   rule.Scope1.Assign("All");
   rule.Synchronise(SyncWrite);
   setValues(handle);
-  if (t.report_) t.report_->AddImportEvent(0, handle);
+  if (t.report_) t.report_->AddImportEvent(ieRule, handle);
   t.board_->AddObject(handle);
   NoteRule(t, rule);
 }
@@ -190,7 +190,7 @@ void TOrcadTranslator::SetupRules() {
 // --- the net pass -------------------------------------------------------------------
 
 bool TOrcadTranslator::TranslateNets() {
-  if (report_) report_->StartImportSection(1);
+  if (report_) report_->StartImportSection(isNet);
   IndexAllRules(*this);
   IndexBoardNets(*this);
   int number = 0;
@@ -206,7 +206,7 @@ bool TOrcadTranslator::TranslateNets() {
       net.Synchronise(SyncRead);
       net.Name.Assign(name);
       net.Synchronise(SyncWrite);
-      if (report_) report_->AddImportEvent(1, net.Handle);
+      if (report_) report_->AddImportEvent(ieNet, net.Handle);
       netsByName_.emplace(net.Name.Str(), net.Handle);
     } else {
       net.Synchronise(SyncRead);
@@ -227,7 +227,7 @@ bool TOrcadTranslator::TranslateNets() {
 void TOrcadTranslator::AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t maxWidth) {
   if (minWidth == DefaultMinWidth && maxWidth == DefaultMaxWidth) return;
   TPcbRuleEx* rule = NewScopedRule(MaxMinWidthRule, NetScope(net.Name.Str()));
-  if (report_) report_->AddImportEvent(0, rule->Handle);
+  if (report_) report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncWrite, rule->Handle, &minWidth, &maxWidth);
   NoteRule(*this, *rule);
@@ -246,7 +246,7 @@ void TOrcadTranslator::AddNetTopologyRule(TPcbNet& net, uint8_t routeFlags) {
     value = 0;
   if (value == defaultTopology_) return;
   TPcbRuleEx* rule = NewScopedRule(RoutingTopologyRule, NetScope(net.Name.Str()));
-  if (report_) report_->AddImportEvent(0, rule->Handle);
+  if (report_) report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   PcbApi.PcbApi_QueryRuleRoutingTopologyRule(SyncWrite, rule->Handle, &value);
   NoteRule(*this, *rule);
@@ -270,7 +270,7 @@ void TOrcadTranslator::AddNetSpacingRules(TPcbNet& net, int netNumber) {
     rule->Synchronise(SyncWrite);
     int32_t clearance = ConvertCoord(attribute.Value());
     PcbApi.PcbApi_QueryRuleClearanceConstraint(SyncWrite, rule->Handle, &clearance);
-    if (report_) report_->AddImportEvent(0, rule->Handle);
+    if (report_) report_->AddImportEvent(ieRule, rule->Handle);
     board_->AddObject(rule->Handle);
     NoteRule(*this, *rule);
     delete rule;
@@ -292,7 +292,7 @@ void TOrcadTranslator::AddNetLayersRule(TPcbNet& net, int32_t enabledLayers) {
     if ((mask & (1u << (i - 1))) == 0) settings[layer - 1] = 0;
   }
   PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncWrite, rule->Handle, settings.data());
-  if (report_) report_->AddImportEvent(0, rule->Handle);
+  if (report_) report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   NoteRule(*this, *rule);
   delete rule;

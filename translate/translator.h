@@ -95,8 +95,7 @@ class TOrcadTranslator : public tarsel::TObject {
   bool TranslateComponents();
   TPcbComponent* BuildComponent(const TOrcadComponentRec& record);
   int ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const;
-  // Import warnings 12 and 13, once per stack: no pad at all, or no drill.
-  static constexpr uint8_t EmptyPadStackWarning = 12, UndrilledPadStackWarning = 13;
+  // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
   int MiddleLayerOf(const TOrcadThruCodeRec& thruCode);
   static uint8_t PadShape(uint8_t orcadShape);
