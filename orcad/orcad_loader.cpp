@@ -269,7 +269,7 @@ bool TOrcadLoader::Handle(int32_t kind, std::unique_ptr<uint8_t[]> body, int32_t
 
 void TOrcadLoader::ApplyBottomSide(const TOrcadRecord& attribute) {
   TOrcadAttributeRec a(&attribute);
-  if (a.AttributeKind() != 19 || a.MajorKind() != 10 || a.MinorKind() != 22) return;
+  if (a.AttributeKind() != akNamed || a.MajorKind() != rkComponent || a.MinorKind() != rkCountAttribute) return;
   if (Pcb->GetName(a.StringId()) != "BOTTOM") return;
   int32_t n = a.MajorId();
   if (n < 1 || static_cast<size_t>(n) > Pcb->Components.size()) return;

@@ -149,10 +149,10 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
     if (!pad) continue;
     pad->Synchronise(SyncRead);
     switch (package.Pin(p - 1).PinType()) {
-      case 1: pad->PinType = 2; break;
-      case 2: pad->PinType = 0; break;
-      case 4: pad->PinType = 1; break;
-      default: pad->PinType = 0; break;
+      case pnTerminator: pad->PinType = ptTerminator; break;
+      case pnLoad: pad->PinType = ptLoad; break;
+      case pnSource: pad->PinType = ptSource; break;
+      default: pad->PinType = ptLoad; break;
     }
     pad->Synchronise(SyncWrite);
     if (tarsel::Handle net = PadNet()) {
@@ -185,17 +185,17 @@ int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const 
   const int64_t b = ExtentSum(bottom);
   const int64_t d = ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide)));
   // Without copper and drill a pad is no through-hole pad: a top-side one.
-  if (HoldsNoPad(thruCode)) return 0;
+  if (HoldsNoPad(thruCode)) return pcTopOnly;
   int64_t m = 0;
   for (uint8_t h = MidLayer1; h <= 15; ++h) {
     const int position = OrcadLayerOf(h);
     if (position > 1) m = std::max(m, ExtentSum(thruCode.Layer(position)));
   }
-  if (t > 0 && b == 0 && m == 0 && d == 0) return 0;
-  if (b > 0 && t == 0 && m == 0 && d == 0) return 1;
+  if (t > 0 && b == 0 && m == 0 && d == 0) return pcTopOnly;
+  if (b > 0 && t == 0 && m == 0 && d == 0) return pcBottomOnly;
   const uint8_t middleShape = thruCode.Layer(OrcadLayerOf(MidLayer1)).Shape();
-  if (b == t && t == m && top.Shape() == bottom.Shape() && bottom.Shape() == middleShape) return 2;
-  return 3;
+  if (b == t && t == m && top.Shape() == bottom.Shape() && bottom.Shape() == middleShape) return pcThrough;
+  return pcFullStack;
 }
 
 int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
@@ -245,11 +245,11 @@ TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcad
   auto ySize = [&](const TOrcadThruCodeLayer& e) {
     return t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Below()) + e.Above()));
   };
-  const TOrcadThruCodeLayer reference = cls == 1 ? entry(BottomLayer) : entry(TopLayer);
+  const TOrcadThruCodeLayer reference = cls == pcBottomOnly ? entry(BottomLayer) : entry(TopLayer);
   pad.TopXSize = xSize(reference);
   pad.TopYSize = ySize(reference);
   pad.TopShape = TOrcadTranslator::PadShape(reference.Shape());
-  if (cls == 3) {
+  if (cls == pcFullStack) {
     const TOrcadThruCodeLayer middle = thruCode.Layer(t.MiddleLayerOf(thruCode));
     const TOrcadThruCodeLayer bottom = entry(BottomLayer);
     pad.MidXSize = xSize(middle);
@@ -264,13 +264,13 @@ TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcad
     pad.MidShape = pad.BotShape = pad.TopShape;
   }
   switch (cls) {
-    case 0: pad.Layer = TopLayer; pad.HoleSize = 0; break;
-    case 1: pad.Layer = BottomLayer; pad.HoleSize = 0; break;
+    case pcTopOnly: pad.Layer = TopLayer; pad.HoleSize = 0; break;
+    case pcBottomOnly: pad.Layer = BottomLayer; pad.HoleSize = 0; break;
     default: pad.Layer = MultiLayer; pad.HoleSize = xSize(entry(DrillGuide)); break;
   }
   pad.Rotation = reference.Rotation() / 60.0;
   pad.PadFlag = 1;
-  if (cls == 3) pad.StateByte = 1;
+  if (cls == pcFullStack) pad.StateByte = 1;
   return reference;
 }
 
@@ -312,7 +312,7 @@ void TOrcadTranslator::WarnUndrilledStack(const TOrcadRecord& stack) {
   const TOrcadThruCodeRec thruCode(stack.Body());
   if (HoldsNoPad(thruCode)) {
     report_->AddImportWarning(iwEmptyPadStack, &stack);
-  } else if (ClassifyPadStack(thruCode) >= 2 && ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide))) == 0) {
+  } else if (ClassifyPadStack(thruCode) >= pcThrough && ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide))) == 0) {
     report_->AddImportWarning(iwUndrilledPadStack, &stack);
   }
 }

@@ -16,9 +16,6 @@ namespace {
 
 constexpr int16_t PlaneLayerBit = 0x02;
 constexpr int16_t RoutingLayerType = 1;
-constexpr uint8_t NetLayerAttribute = 12;
-constexpr uint8_t NetMajorKind = 11;
-constexpr uint8_t LayerMinorKind = 6;
 constexpr int RoutingLayerSettings = 32;
 
 // The layer positions from 31 on that connections, obstacles or texts use.
@@ -90,8 +87,8 @@ bool TOrcadTranslator::TranslateLayers() {
 std::string TOrcadTranslator::PlaneNetName(int orcadLayer) const {
   for (const auto& rec : design_->Attributes) {
     TOrcadAttributeRec attribute(rec->Body());
-    if (attribute.AttributeKind() != NetLayerAttribute || attribute.MajorKind() != NetMajorKind ||
-        attribute.MinorKind() != LayerMinorKind || attribute.MinorId() != orcadLayer)
+    if (attribute.AttributeKind() != akNetLayer || attribute.MajorKind() != rkNet ||
+        attribute.MinorKind() != rkLayer || attribute.MinorId() != orcadLayer)
       continue;
     const TOrcadRecord* net = design_->GetNet(attribute.MajorId());
     if (net == nullptr) break;

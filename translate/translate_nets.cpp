@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint8_t NetHasLayerSpacings = 0x20;
-constexpr uint8_t AttrNetSpace = 16, AttrMajorNet = 11, AttrMinorLayer = 6;
 constexpr int RoutingLayerSettings = 32;  // index L - 1 for signal layer L
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const char* b) {
@@ -121,8 +120,8 @@ void IndexNetSpacings(TOrcadTranslator& t) {
   t.netSpacings_.clear();
   for (const auto& record : t.design_->Attributes) {
     TOrcadAttributeRec a(record->Body());
-    if (a.AttributeKind() == AttrNetSpace && a.MajorKind() == AttrMajorNet &&
-        a.MinorKind() == AttrMinorLayer) {
+    if (a.AttributeKind() == akNetSpace && a.MajorKind() == rkNet &&
+        a.MinorKind() == rkLayer) {
       t.netSpacings_[a.MajorId()].push_back(record.get());
     }
   }

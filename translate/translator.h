@@ -94,6 +94,7 @@ class TOrcadTranslator : public tarsel::TObject {
   // --- components (translate_components.cpp) -----------------------------
   bool TranslateComponents();
   TPcbComponent* BuildComponent(const TOrcadComponentRec& record);
+  // A TPadStackClass: pcTopOnly, pcBottomOnly, pcThrough or pcFullStack.
   int ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const;
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
