@@ -17,16 +17,22 @@ constexpr int64_t ProgressBlock = 128;
 
 // Size-mismatch warning kinds of the record kinds 0 to 26 (-1: no check).
 constexpr int WarningKind[] = {
-    -1,          lwHeader,     lwDb,        lwNetClass, lwParameter, -1,        lwLayer,
-    lwThruCode,  lwFootprint,  lwPackage,   lwComponent, lwNet,      lwConnection, lwObstacle,
-    lwText,      -1,           lwColor,     lwAttribute, lwHost,     lwError,   -1,
-    -1,          -1,           -1,          lwPin,       lwSpareVia, lwObstacleInstance};
+    -1, lwHeader, lwDb, lwNetClass, lwParameter,                          // 0 to 4
+    -1, lwLayer, lwThruCode, lwFootprint, lwPackage,                      // 5 to 9
+    lwComponent, lwNet, lwConnection, lwObstacle, lwText,                 // 10 to 14
+    -1, lwColor, lwAttribute, lwHost, lwError,                            // 15 to 19
+    -1, -1, -1, -1, lwPin,                                                // 20 to 24
+    lwSpareVia, lwObstacleInstance                                        // 25 to 26
+};
 // Load event kinds of the record kinds 0 to 26 (-1: not stored).
 constexpr int EventKind[] = {
-    -1,          leHeader,     leDb,        leNetClass,  leParameter, leName,    leLayer,
-    leThruCode,  leFootprint,  lePackage,   leComponent, leNet,       leConnection, leObstacle,
-    leText,      leName,       leColor,     leAttribute, leHost,      leError,   -1,
-    -1,          -1,           -1,          lePin,       leSpareVia,  leObstacleInstance};
+    -1, leHeader, leDb, leNetClass, leParameter,                          // 0 to 4
+    leName, leLayer, leThruCode, leFootprint, lePackage,                  // 5 to 9
+    leComponent, leNet, leConnection, leObstacle, leText,                 // 10 to 14
+    leName, leColor, leAttribute, leHost, leError,                        // 15 to 19
+    -1, -1, -1, -1, lePin,                                                // 20 to 24
+    leSpareVia, leObstacleInstance                                        // 25 to 26
+};
 static_assert(std::size(WarningKind) == rkLastKind + 1 && std::size(EventKind) == rkLastKind + 1);
 
 uint8_t* Bytes(const std::unique_ptr<uint8_t[]>& p) { return p.get(); }
