@@ -137,8 +137,7 @@ std::string CoordToText(bool mils, double coord) {
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   text += mils ? "mil" : "mm";
-  if (text.size() > 255) text.resize(255);
-  return text;
+  return CutTo255(std::move(text));
 }
 
 double DegToRad(double degrees) {
