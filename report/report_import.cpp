@@ -185,7 +185,7 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
       // A pad stack (record) without any pad, or with copper but no drill.
       std::string name;
       if (record != nullptr) name = LookupName(TOrcadThruCodeRec(record->Body()).Name());
-      if (kind == 12) {
+      if (kind == iwEmptyPadStack) {
         ImportWarnings.Add("WARNING: Pad stack " + name + " holds no pad on any layer.", 1);
         ImportWarnings.Add("          Its pads are made on the Top Layer without size and hole.", 2);
       } else {
