@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "common/helpers.h"
 #include "entry/module_state.h"
 #include "entry/recognition.h"
 #include "entry/translation_complete.h"
@@ -14,12 +15,6 @@
 #include "translate/translator.h"
 
 namespace {
-
-constexpr size_t MaxShortString = 255;
-
-std::string CutTo255(const std::string& text) {
-  return text.size() > MaxShortString ? text.substr(0, MaxShortString) : text;
-}
 
 bool LoadFailed(const TOrcadLoader& loader, const TOrcadPCB* design) {
   return design == nullptr || loader.LoadStatus >= LoadFailureLimit;

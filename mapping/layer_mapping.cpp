@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/helpers.h"
 #include "orcad/orcad_pcb.h"
 #include "orcad/orcad_records.h"
 #include "pcbmodel/layers.h"
@@ -20,11 +21,6 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string CutTo255(std::string text) {
-  if (text.size() > 255) text.resize(255);
-  return text;
-}
 
 }  // namespace
 

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "orcad/orcad_format.h"
 #include "tarsel/object.h"
 
 class TOrcadPCB;
 
 // The layer map handed from the translate dialog to the translator: the host
 // layer chosen for OrCAD layer positions 0 to 30; 0 = not imported.
-constexpr int LayerMapSize = 31;
 using TLayerMap = std::array<uint8_t, LayerMapSize>;
 
 // What a user sees for host layer 0 ("Any Layer").

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "client/client.h"
+#include "common/helpers.h"
 #include "orcad/orcad_pcb.h"
 #include "orcad/orcad_records.h"
 #include "pcbmodel/layers.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr int GridRowHeight = 18;
 constexpr int NameColumn = 0, ArrowColumn = 1, LayerColumn = 2;
-
-std::string CutTo255(std::string text) {
-  if (text.size() > 255) text.resize(255);
-  return text;
-}
 
 // What the grid and the in-place list show for a host layer.
 std::string LayerDisplayText(uint8_t layer) {
@@ -58,12 +54,6 @@ void ForEachComponentPad(const TOrcadPCB& design, const std::function<void(const
     const int32_t pads = record.PadsInBody();
     for (int32_t k = 0; k < pads; ++k) visit(record.Pad(k));
   }
-}
-
-// Left + Below + Right + Above of a thru code's shape on a layer position.
-int64_t ExtentSum(const TOrcadThruCodeRec& thruCode, int layer) {
-  const TOrcadThruCodeLayer shape = thruCode.Layer(layer);
-  return static_cast<int64_t>(shape.Left()) + shape.Below() + shape.Right() + shape.Above();
 }
 
 }  // namespace
@@ -463,8 +453,8 @@ bool TTranslateDialog::CountExpansionRules(uint8_t maskLayer, int32_t& defaultVa
     const TOrcadRecord* record = design_->GetThruCode(pad.ThruCode());
     if (!record) return;
     const TOrcadThruCodeRec thruCode(record->Body());
-    const long double half = static_cast<long double>(ExtentSum(thruCode, m)) / 2.0L -
-                             static_cast<long double>(ExtentSum(thruCode, t)) / 2.0L;
+    const long double half = static_cast<long double>(ExtentSum(thruCode.Layer(m))) / 2.0L -
+                             static_cast<long double>(ExtentSum(thruCode.Layer(t))) / 2.0L;
     const int32_t e = SaturateToInt32(std::nearbyint(half));
     if (e >= 0) expansions.CountValue(e);
   });

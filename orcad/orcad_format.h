@@ -40,6 +40,53 @@ enum : int32_t {
 
 constexpr int32_t rkLastKind = rkObstacleInstance;
 
+// Attribute kinds (AttributeKind of an attribute record). Kinds 12, 14, 15,
+// 17 and 20 have no report name; 21 to 25 are all "Unknown Attribute".
+enum TOrcadAttributeKind : uint8_t {
+  akError = 0,
+  akAlternateSymbol = 1,
+  akJumper = 2,
+  akWas = 3,
+  akUser = 4,
+  akHeight = 5,
+  akGroupRestrict = 6,
+  akViaRestrict = 7,
+  akGateId = 8,
+  akNetMax = 9,
+  akNetMin = 10,
+  akNetParallel = 11,
+  akNetLayer = 12,  // with an rkNet owner and an rkLayer second object: a plane layer's net
+  akSourceFile = 13,
+  akNetSpace = 16,
+  akNetWidthByLayer = 18,
+  akNamed = 19,
+  akOriginalSymbol = 26,
+  akTestPoint = 27,
+  akNetPlane = 28,
+  akNetClass = 29,
+};
+
+// The pin types of a package's pin entries that the translation maps (any
+// other is taken as pnLoad), named after the host pad types they become.
+enum TOrcadPinType : uint8_t {
+  pnTerminator = 1,
+  pnLoad = 2,
+  pnSource = 4,
+};
+
+// The classes of a pad stack, from its top, bottom, inner and drill entries.
+enum TPadStackClass : int {
+  pcTopOnly = 0,     // a top-side pad without hole
+  pcBottomOnly = 1,  // a bottom-side pad without hole
+  pcThrough = 2,     // the same size and shape on every copper layer
+  pcFullStack = 3,   // top, middle and bottom differ
+};
+
+// The OrCAD layer positions 0 to 30: the entries of a layer map and of a
+// thru code's layer table. Positions from 31 on have no map entry and are
+// not imported.
+constexpr int LayerMapSize = 31;
+
 // Read results at or above this value are failures.
 constexpr int32_t LoadFailureLimit = 392000;
 constexpr int32_t lsBadVersion = 392025;   // a header whose MajorVersion is not 7

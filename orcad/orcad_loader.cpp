@@ -1,6 +1,7 @@
 #include "orcad/orcad_loader.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "client/client.h"
 #include "pcbmodel/pcbapi_binding.h"
@@ -14,16 +15,25 @@
 namespace {
 constexpr int64_t ProgressBlock = 128;
 
-// Size-mismatch warning kinds of the record kinds 1 to 26 (-1: no check).
-constexpr int WarningKind[] = {-1, 0, 1, 2, 3, -1, 5, 6, 7, 8, 9, 10, 11, 12,
-                               13, -1, 15, 16, 17, 18, -1, -1, -1, -1, 19, 20, 21};
-// Load event kinds of the stored record kinds.
-constexpr int EventKind[] = {-1, 0, 13, 2, 14, 1, 3, 4, 5, 6, 7, 8, 9, 10,
-                             11, 1, 17, 12, 15, 16, -1, -1, -1, -1, 18, 19, 20};
-
-// Load error kinds of the report: a refused version, a load without DB record.
-constexpr uint8_t LoadErrorBadVersion = 3;
-constexpr uint8_t LoadErrorNoDb = 4;
+// Size-mismatch warning kinds of the record kinds 0 to 26 (-1: no check).
+constexpr int WarningKind[] = {
+    -1, lwHeader, lwDb, lwNetClass, lwParameter,                          // 0 to 4
+    -1, lwLayer, lwThruCode, lwFootprint, lwPackage,                      // 5 to 9
+    lwComponent, lwNet, lwConnection, lwObstacle, lwText,                 // 10 to 14
+    -1, lwColor, lwAttribute, lwHost, lwError,                            // 15 to 19
+    -1, -1, -1, -1, lwPin,                                                // 20 to 24
+    lwSpareVia, lwObstacleInstance                                        // 25 to 26
+};
+// Load event kinds of the record kinds 0 to 26 (-1: not stored).
+constexpr int EventKind[] = {
+    -1, leHeader, leDb, leNetClass, leParameter,                          // 0 to 4
+    leName, leLayer, leThruCode, leFootprint, lePackage,                  // 5 to 9
+    leComponent, leNet, leConnection, leObstacle, leText,                 // 10 to 14
+    leName, leColor, leAttribute, leHost, leError,                        // 15 to 19
+    -1, -1, -1, -1, lePin,                                                // 20 to 24
+    leSpareVia, leObstacleInstance                                        // 25 to 26
+};
+static_assert(std::size(WarningKind) == rkLastKind + 1 && std::size(EventKind) == rkLastKind + 1);
 
 uint8_t* Bytes(const std::unique_ptr<uint8_t[]>& p) { return p.get(); }
 }  // namespace
@@ -65,10 +75,10 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, std::unique_ptr<uint8_t[]>& body
       else
         ShowError("Unknown File Version: " + std::to_string(major) + "\r" + "Try Saving File in OrCAD Version 9");
       result = lsBadVersion;
-      if (Report) Report->AddLoadError(LoadErrorBadVersion, data.get(), size);
+      if (Report) Report->AddLoadError(lxBadVersion, data.get(), size);
     }
   }
-  if (k == rkHeader && Report) Report->AddLoadEvent(0, data.get(), size);
+  if (k == rkHeader && Report) Report->AddLoadEvent(leHeader, data.get(), size);
   if (result >= LoadFailureLimit) {
     kind = rkLoadFailure;
     return result;
@@ -114,7 +124,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
       Advance();
       if (kind == rkLoadFailure) {
         if (Report && result != lsBadVersion)  // a refused version has said why
-          Report->AddLoadError(0, CurrentRecord.empty() ? nullptr : CurrentRecord.data(),
+          Report->AddLoadError(lxReadFailure, CurrentRecord.empty() ? nullptr : CurrentRecord.data(),
                                static_cast<int32_t>(CurrentRecord.size()));
         break;
       }
@@ -127,7 +137,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   // A load that read no DB record and reported no error says why the design
   // cannot be translated.
   if (Report && !DbSeen_ && result < LoadFailureLimit && Report->LoadErrorCount == errorsBefore)
-    Report->AddLoadError(LoadErrorNoDb, nullptr, 0);
+    Report->AddLoadError(lxNoDb, nullptr, 0);
   platform::CloseByteFile(File);
   File = nullptr;
   PcbApi.PcbApi_Percent_Finish();
@@ -138,7 +148,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
 void TOrcadLoader::AddName(std::unique_ptr<uint8_t[]> body, int32_t size) {
   ++NameRun;
   ++NameTotal;
-  if (Report) Report->AddLoadEvent(1, body.get(), size);
+  if (Report) Report->AddLoadEvent(leName, body.get(), size);
   Pcb->AddRecord(std::move(body), size, rkName);
 }
 
@@ -188,7 +198,7 @@ bool TOrcadLoader::Handle(int32_t kind, std::unique_ptr<uint8_t[]> body, int32_t
       return true;
     case rkLayer: {
       bool before_db = !DbSeen_;
-      if (before_db && Report) Report->AddLoadError(1, nullptr, 0);
+      if (before_db && Report) Report->AddLoadError(lxLayerBeforeDb, nullptr, 0);
       if (NameRun < 2) AddPlaceholderName();
       if (NameRun < 3) AddPlaceholderName();
       PutBodyI32(b, size, TOrcadLayerRec::FullNameOffset, RunName(1));
@@ -255,7 +265,8 @@ bool TOrcadLoader::Handle(int32_t kind, std::unique_ptr<uint8_t[]> body, int32_t
     case rkNoAttribute:
     case rkCountAttribute:
     case rkPinAttribute:
-      if (Report) Report->AddLoadWarning(static_cast<uint8_t>(kind + 1), b, size);
+      // lwNoAttribute, lwCountAttribute, lwPinAttribute
+      if (Report) Report->AddLoadWarning(static_cast<uint8_t>(kind - rkNoAttribute + lwNoAttribute), b, size);
       return true;
     default:
       return true;
@@ -264,7 +275,7 @@ bool TOrcadLoader::Handle(int32_t kind, std::unique_ptr<uint8_t[]> body, int32_t
 
 void TOrcadLoader::ApplyBottomSide(const TOrcadRecord& attribute) {
   TOrcadAttributeRec a(&attribute);
-  if (a.AttributeKind() != 19 || a.MajorKind() != 10 || a.MinorKind() != 22) return;
+  if (a.AttributeKind() != akNamed || a.MajorKind() != rkComponent || a.MinorKind() != rkCountAttribute) return;
   if (Pcb->GetName(a.StringId()) != "BOTTOM") return;
   int32_t n = a.MajorId();
   if (n < 1 || static_cast<size_t>(n) > Pcb->Components.size()) return;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/helpers.h"
+
 TOrcadBody::TOrcadBody(const TOrcadRecord* record)
     : TOrcadBody(record ? record->Data.get() : nullptr, record ? record->Size : 0) {}
 
@@ -93,8 +95,7 @@ const TOrcadRecord* TOrcadPCB::GetColor(int32_t i) const { return At(Colors, i);
 
 std::string TOrcadPCB::GetName(int32_t i) const {
   if (i < 0 || static_cast<size_t>(i) >= Names.size()) return {};
-  const std::string& s = Names[static_cast<size_t>(i)];
-  return s.size() > 255 ? s.substr(0, 255) : s;
+  return CutTo255(Names[static_cast<size_t>(i)]);
 }
 
 const char* LayerTypeName(int32_t layerType) {

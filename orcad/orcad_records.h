@@ -181,17 +181,22 @@ class TOrcadThruCodeLayer : public TOrcadBody {
   bool IsEmpty() const { return Left() == 0 && Below() == 0 && Right() == 0 && Above() == 0; }
 };
 
+// Left + Below + Right + Above of a thru code's shape, without overflow.
+inline int64_t ExtentSum(const TOrcadThruCodeLayer& e) {
+  return static_cast<int64_t>(e.Left()) + e.Below() + e.Right() + e.Above();
+}
+
 // Kind 7, 756 bytes: a pad stack.
 class TOrcadThruCodeRec : public TOrcadBody {
  public:
   ORCAD_VIEW(TOrcadThruCodeRec)
   static constexpr int32_t NameOffset = 0;
-  static constexpr int32_t LayerCount = 31, LayerOffset = 12, LayerSize = 24;
+  static constexpr int32_t LayerOffset = 12, LayerSize = 24;
   int32_t Name() const { return I32(0); }
   uint8_t Flags() const { return U8(8); }
   // i = 0 to 30.
   TOrcadThruCodeLayer Layer(int32_t i) const {
-    if (i < 0 || i >= LayerCount) return {};
+    if (i < 0 || i >= LayerMapSize) return {};
     return TOrcadThruCodeLayer(Sub(LayerOffset + LayerSize * i, LayerSize));
   }
 };

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/helpers.h"
+
 namespace {
 
 struct LayerNames {
@@ -12,13 +14,6 @@ struct LayerNames {
   std::array<std::string, LayerCount> Display;
   std::array<std::string, LayerCount> UpperDisplay;
 };
-
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
 
 LayerNames BuildLayerNames() {
   LayerNames t;
@@ -142,8 +137,7 @@ std::string CoordToText(bool mils, double coord) {
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   text += mils ? "mil" : "mm";
-  if (text.size() > 255) text.resize(255);
-  return text;
+  return CutTo255(std::move(text));
 }
 
 double DegToRad(double degrees) {

@@ -292,6 +292,13 @@ class TPcbVia : public TPCBObject {
   uint8_t GetShapeOnLayer(uint8_t layer) override;
 };
 
+// The host's pad types (TPcbPad::PinType).
+enum TPadPinType : uint8_t {
+  ptLoad = 0,
+  ptSource = 1,
+  ptTerminator = 2,
+};
+
 class TPcbPad : public TPCBObject {
  public:
   explicit TPcbPad(tarsel::Handle handle = nullptr);

@@ -1,4 +1,5 @@
 #include "client/client.h"
+#include "common/helpers.h"
 #include "platform/platform.h"
 #include "report/report_manager.h"
 #include "tarsel/interfaces.h"
@@ -45,8 +46,7 @@ std::string TReportManager::ReportPath(const std::string& extension) const {
   std::string host = HostDocumentPath();
   if (VfsFileExists(host)) host = VfsExtractFilePath(host);
   std::string path = host + ClientForceFileNameExtension(VfsExtractFileName(FileName), extension);
-  if (path.size() > 255) path.resize(255);
-  return path;
+  return CutTo255(std::move(path));
 }
 
 std::vector<std::string> TReportManager::ReportLines() const {

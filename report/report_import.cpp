@@ -54,59 +54,59 @@ void TReportManager::AddLayerMapping(const std::string& orcadLayerName, int32_t 
 void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
   ImportEvents.CurrentKind = kind;
   switch (kind) {
-    case 0: {
+    case ieRule: {
       TPcbRuleEx rule(object);
       rule.Synchronise(SyncRead);
       ImportEvents.Add("Rule Added: " + RuleKindName(rule.RuleKind), 2);
       break;
     }
-    case 1: {
+    case ieNet: {
       TPcbNet net(object);
       net.Synchronise(SyncRead);
       ImportEvents.Add("Net Added: " + net.Name.Str(), 2);
       break;
     }
-    case 2: {
+    case ieComponentClass: {
       TPCBObjectClass objectClass(object);
       objectClass.Synchronise(SyncRead);
       ImportEvents.Add("Component Class Added: " + objectClass.Name.Str(), 2);
       break;
     }
-    case 3: ImportEvents.Add("Object Added to Class: " + GenericName(object), 3); break;
-    case 4: {
+    case ieClassMember: ImportEvents.Add("Object Added to Class: " + GenericName(object), 3); break;
+    case ieComponentPrimitive: {
       ImportEvents.Add("Added To Component", 3);
       const uint8_t objectKind = PcbApi.PcbApi_GetObjectIdFromObjectHandle(object);
       if (objectKind == TrackObject) AddTrackEntry(ImportEvents, object, 3);
       else if (objectKind == ArcObject) AddArcEntry(ImportEvents, object, 3);
       break;
     }
-    case 5:
+    case ieComponentText:
       ImportEvents.Add("Added To Component", 3);
       ImportEvents.Add(TextEntry(object), 2);
       break;
-    case 6: {
+    case iePad: {
       TPcbPad pad(object);
       pad.Synchronise(SyncRead);
       ImportEvents.Add("Component Pad Added: " + pad.Name.Str(), 3);
       break;
     }
-    case 7: {
+    case ieComponent: {
       TPcbComponent component(object);
       component.Synchronise(SyncRead);
       ImportEvents.Add("Component Added: " + GetObjectText(component.NameText), 2);
       break;
     }
-    case 8: ImportEvents.Add("Component Replicated To Library: " + GenericName(object), 2); break;
-    case 9: AddArcEntry(ImportEvents, object, 3); break;
-    case 10: AddTrackEntry(ImportEvents, object, 3); break;
-    case 11: {
+    case ieLibraryComponent: ImportEvents.Add("Component Replicated To Library: " + GenericName(object), 2); break;
+    case ieArc: AddArcEntry(ImportEvents, object, 3); break;
+    case ieTrack: AddTrackEntry(ImportEvents, object, 3); break;
+    case ieVia: {
       TPcbVia via(object);
       via.Synchronise(SyncRead);
       ImportEvents.AddCoords(TReportMessageList::fVia, 3, via.X, via.Y);
       break;
     }
-    case 12: ImportEvents.Add(TextEntry(object), 2); break;
-    case 13: {
+    case ieText: ImportEvents.Add(TextEntry(object), 2); break;
+    case iePrimitive: {
       TPCBObject generic(object);
       generic.Synchronise(SyncRead);
       const uint8_t objectKind = GetObjectKind(object);
@@ -114,7 +114,7 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
       else if (objectKind == ArcObject) AddArcEntry(ImportEvents, object, 3);
       break;
     }
-    case 14: {
+    case iePolygon: {
       TPcbPolygon polygon(object);
       polygon.Synchronise(SyncRead);
       int32_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
@@ -131,7 +131,7 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
   ++ImportWarningCount;
   ImportWarnings.CurrentKind = kind;
   switch (kind) {
-    case 0: {
+    case iwPadSize: {
       std::string padName;
       if (record != nullptr) padName = LookupName(TOrcadThruCodeRec(record->Body()).Name());
       ImportWarnings.Add("WARNING: Pad size on layer " + LayerToDisplayName(layer) + " on pad " +
@@ -141,7 +141,7 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
           "          The pad stack information can not be translated for that layer.", 2);
       break;
     }
-    case 1: {
+    case iwComplexRuleShape: {
       // Without a rule wrapper the rule's kind is unknown.
       auto* rule = dynamic_cast<TPcbRuleEx*>(object);
       ImportWarnings.Add("WARNING: A complex shape for a " +
@@ -150,18 +150,18 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
                          1);
       break;
     }
-    case 2: ImportWarnings.Add("WARNING: Anticopper Polygon has been ignored.", 1); break;
-    case 3:
+    case iwAnticopper: ImportWarnings.Add("WARNING: Anticopper Polygon has been ignored.", 1); break;
+    case iwFillBeyondEdge:
       ImportWarnings.Add("WARNING: The Do Not Fill Beyond Edge option is not translated.", 1);
       break;
-    case 4: ImportWarnings.Add("WARNING: Extra Internal Planes are ignored.", 1); break;
-    case 5:
+    case iwExtraPlane: ImportWarnings.Add("WARNING: Extra Internal Planes are ignored.", 1); break;
+    case iwComponentInnerPolygon:
       ImportWarnings.Add("WARNING: Polygon Of Type Component Inner is not translated.", 1);
       break;
-    case 6:
+    case iwFootprintPolygon:
       ImportWarnings.Add("WARNING: Polygon Are not allow as part of the footprint.", 1);
       break;
-    case 7: {
+    case iwFootprintSignalTrack: {
       auto* component = dynamic_cast<TPcbComponent*>(object);
       ImportWarnings.Add("WARNING: Signal Tracks not imported as part of the footprint.", 1);
       ImportWarnings.Add("         Component " +
@@ -170,11 +170,11 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
                          2);
       break;
     }
-    case 10:
+    case iwOutlineCut:
       // A copper area whose outline needs more segments than a host polygon holds.
       ImportWarnings.Add("WARNING: Polygon outline has more than 500 segments and has been cut.", 1);
       break;
-    case 11: {
+    case iwLayerBeyondMap: {
       // A layer record at position 31 or later (layer) that objects lie on.
       std::string name;
       if (record != nullptr) name = LookupName(TOrcadLayerRec(record->Body()).FullName());
@@ -184,12 +184,12 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
       ImportWarnings.Add("          Only the first 31 OrCAD layers can be mapped to Tarsel layers.", 2);
       break;
     }
-    case 12:
-    case 13: {
+    case iwEmptyPadStack:
+    case iwUndrilledPadStack: {
       // A pad stack (record) without any pad, or with copper but no drill.
       std::string name;
       if (record != nullptr) name = LookupName(TOrcadThruCodeRec(record->Body()).Name());
-      if (kind == 12) {
+      if (kind == iwEmptyPadStack) {
         ImportWarnings.Add("WARNING: Pad stack " + name + " holds no pad on any layer.", 1);
         ImportWarnings.Add("          Its pads are made without size and hole on their part's side.", 2);
       } else {

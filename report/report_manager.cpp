@@ -6,6 +6,7 @@
 #include <memory>
 #include <iterator>
 
+#include "common/helpers.h"
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_pcb.h"
 #include "orcad/orcad_records.h"
@@ -15,32 +16,27 @@ namespace {
 
 std::string Num(int64_t v) { return std::to_string(v); }
 
-std::string Cut255(std::string s) {
-  if (s.size() > 255) s.resize(255);
-  return s;
-}
-
 const char* LoadSectionHeading(uint8_t kind) {
   switch (kind) {
-    case 0: return "Load Events: Header Infomation.";
-    case 3: return "Load Events: Layer Infomation.";
-    case 4: return "Load Events: Thru Codes Infomation.";
-    case 5: return "Load Events: Footprint Infomation.";
-    case 6: return "Load Events: Package Infomation.";
-    case 7: return "Load Events: Components Infomation.";
-    case 8: return "Load Events: Net Infomation.";
-    case 9: return "Load Events: Connection Infomation.";
-    case 10: return "Load Events: Obstacle Infomation.";
-    case 11: return "Load Events: Static Text Infomation.";
-    case 12: return "Load Events: Attribute Infomation.";
-    case 13: return "Load Events: Global DB Infomation.";
-    case 14: return "Load Events: Parameters Infomation.";
-    case 15: return "Load Events: Host Infomation.";
-    case 16: return "Load Events: Error Infomation.";
-    case 17: return "Load Events: Color Infomation.";
-    case 18: return "Load Events: Pin Infomation.";
-    case 19: return "Load Events: Spare Via Infomation.";
-    case 20: return "Load Events: Obstacle Instance Infomation.";
+    case leHeader: return "Load Events: Header Infomation.";
+    case leLayer: return "Load Events: Layer Infomation.";
+    case leThruCode: return "Load Events: Thru Codes Infomation.";
+    case leFootprint: return "Load Events: Footprint Infomation.";
+    case lePackage: return "Load Events: Package Infomation.";
+    case leComponent: return "Load Events: Components Infomation.";
+    case leNet: return "Load Events: Net Infomation.";
+    case leConnection: return "Load Events: Connection Infomation.";
+    case leObstacle: return "Load Events: Obstacle Infomation.";
+    case leText: return "Load Events: Static Text Infomation.";
+    case leAttribute: return "Load Events: Attribute Infomation.";
+    case leDb: return "Load Events: Global DB Infomation.";
+    case leParameter: return "Load Events: Parameters Infomation.";
+    case leHost: return "Load Events: Host Infomation.";
+    case leError: return "Load Events: Error Infomation.";
+    case leColor: return "Load Events: Color Infomation.";
+    case lePin: return "Load Events: Pin Infomation.";
+    case leSpareVia: return "Load Events: Spare Via Infomation.";
+    case leObstacleInstance: return "Load Events: Obstacle Instance Infomation.";
     default: return nullptr;
   }
 }
@@ -127,11 +123,11 @@ std::vector<std::string> TReportMessageList::Filtered(uint8_t level) const {
 
 TReportManager::TReportManager() = default;
 
-void TReportManager::SetFileName(const std::string& path) { FileName = Cut255(path); }
+void TReportManager::SetFileName(const std::string& path) { FileName = CutTo255(path); }
 
 std::string TReportManager::LookupName(int32_t n) const {
   if (n < 0 || static_cast<size_t>(n) >= Names.size()) return {};
-  return Cut255(Names[static_cast<size_t>(n)]);
+  return CutTo255(Names[static_cast<size_t>(n)]);
 }
 
 void TReportManager::DumpBytes(const uint8_t* data, int32_t length, TReportMessageList& list) {
@@ -170,7 +166,7 @@ static_assert(std::size(DumpedBytes) == 21, "load event kinds 0 to 20");
 }  // namespace
 
 void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size) {
-  if (kind == 1) {
+  if (kind == leName) {
     Names.push_back(BodyText(record, size));
     return;
   }
@@ -220,14 +216,14 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
   // The name table as it stood when the record came.
   auto LookupName = [&](int32_t n) { return n < nameLimit ? this->LookupName(n) : std::string(); };
   switch (kind) {
-    case 0: {
+    case leHeader: {
       TOrcadHeaderRec r(record, size);
       l.Add("  OrCAD Design File Header Name: " + r.HeaderName(), 2);
       l.Add("    Major Version      : " + Num(r.MajorVersion()), 4);
       l.Add("    Minor Version      : " + Num(r.MinorVersion()), 4);
       break;
     }
-    case 3: {
+    case leLayer: {
       TOrcadLayerRec r(record, size);
       l.Add("  Layer Full Name     : " + LookupName(r.FullName()), 2);
       l.Add("  Layer Nick Name     : " + LookupName(r.NickName()), 3);
@@ -235,29 +231,29 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
       l.Add("", 2);
       break;
     }
-    case 4:
+    case leThruCode:
       l.Add("  Thru Code Name       : " + LookupName(TOrcadThruCodeRec(record, size).Name()), 2);
       break;
-    case 5: {
+    case leFootprint: {
       TOrcadFootprintRec r(record, size);
       l.Add("  Footprint Name       : " + LookupName(r.Name()), 2);
       l.Add("    Number Of Pads     : " + Num(r.PadCount()), 3);
       break;
     }
-    case 6: {
+    case lePackage: {
       TOrcadPackageRec r(record, size);
       l.Add("  Package Name         : " + LookupName(r.Name()), 2);
       l.Add("    Number Of Pads     : " + Num(r.PinCount()), 3);
       break;
     }
-    case 7: {
+    case leComponent: {
       TOrcadComponentRec r(record, size);
       l.Add("  Component Name       : " + LookupName(r.Name()), 2);
       l.Add("    X Location         : " + Num(r.X()), 3);
       l.Add("    Y Location         : " + Num(r.Y()), 3);
       break;
     }
-    case 8: {
+    case leNet: {
       TOrcadNetRec r(record, size);
       l.Add("  Net Name             : " + LookupName(r.Name()), 2);
       l.Add("    Minimum Width      : " + Num(r.MinWidth()), 3);
@@ -267,7 +263,7 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
       l.Add("    Enabled Layers     : " + Num(r.EnabledLayers()), 4);
       break;
     }
-    case 9: {
+    case leConnection: {
       TOrcadConnectionRec r(record, size);
       l.Add("  Orcad Connection Net : " + Num(r.Net()) + " (Index)", 2);
       l.Add("    Component 1        : " + Num(r.Component1()) + " (Index)", 4);
@@ -276,7 +272,7 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
       l.Add("          Pin 2        : " + Num(r.Pin2()) + " (Index)", 4);
       break;
     }
-    case 10: {
+    case leObstacle: {
       TOrcadObstacleRec r(record, size);
       l.Add("  Obstacle Name        : " + LookupName(r.Name()), 4);
       l.Add("    Bounding Rect      : " + Num(r.BoundX1()) + ", " + Num(r.BoundY1()) + " To " +
@@ -285,14 +281,14 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
       l.Add("    Width              : " + Num(r.Width()), 4);
       break;
     }
-    case 11: {
+    case leText: {
       TOrcadTextRec r(record, size);
       l.Add("  Text Name            : " + LookupName(r.Name()), 2);
       l.Add("    Location           : " + Num(r.X()) + ", " + Num(r.Y()), 4);
       l.Add("    Text String        : " + r.String(), 2);
       break;
     }
-    case 12: {
+    case leAttribute: {
       TOrcadAttributeRec r(record, size);
       l.Add("  Orcad Attribute      : " + AttributeTypeName(r.AttributeKind()), 2);
       l.Add("    Major Kind         : " + RecordKindName(r.MajorKind()), 3);
@@ -303,7 +299,7 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
       l.Add("    value              : " + Num(r.Value()), 4);
       break;
     }
-    case 13: {
+    case leDb: {
       TOrcadDbRec r(record, size);
       char factor[40];
       std::snprintf(factor, sizeof factor, "%.15g", r.InchFactor());
@@ -319,10 +315,10 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
       l.Add("    Board Y Shift      : " + Num(r.BoardYShift()), 4);
       break;
     }
-    case 14:
+    case leParameter:
       l.Add("  Parameter Name       : " + LookupName(TOrcadParameterRec(record, size).Name()), 2);
       break;
-    case 15: {
+    case leHost: {
       TOrcadHostRec r(record, size);
       l.Add("  Host Kind            : " + Num(r.HostKind()), 2);
       l.Add("    Host Size          : " + Num(r.HostSize()), 4);
@@ -332,14 +328,14 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
       l.Add("    Name 4             : " + LookupName(r.Name4()), 3);
       break;
     }
-    case 16: {
+    case leError: {
       TOrcadErrorRec r(record, size);
       l.Add(" Error Marker", 3);
       l.Add("   Location X          : " + Num(r.X()), 4);
       l.Add("   Location Y          : " + Num(r.Y()), 4);
       break;
     }
-    case 17: {
+    case leColor: {
       TOrcadColorRec r(record, size);
       char hex[12];
       std::snprintf(hex, sizeof hex, "%08X", static_cast<uint32_t>(r.Value()));
@@ -348,16 +344,16 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
       l.Add(std::string("    Value              : ") + hex, 3);
       break;
     }
-    case 18: {
+    case lePin: {
       TOrcadPinRec r(record, size);
       l.Add(" Pin On Comp           : " + Num(r.Component()) + " (Index)", 3);
       l.Add("   Associated Net      : " + Num(r.Net()) + " (Index)", 2);
       break;
     }
-    case 19:
+    case leSpareVia:
       l.Add("  SpareVia index       : " + Num(TOrcadSpareViaRec(record, size).Index()), 3);
       break;
-    case 20: {
+    case leObstacleInstance: {
       TOrcadObstacleInstanceRec r(record, size);
       l.Add("   Obstacle Component  : " + Num(r.Component()), 3);
       l.Add("     Associated Obs    : " + Num(r.Obstacle()), 4);
@@ -373,19 +369,19 @@ void TReportManager::AddLoadError(uint8_t kind, const uint8_t* data, int32_t siz
   ++LoadErrorCount;
   LoadErrors.CurrentKind = kind;
   switch (kind) {
-    case 0:
+    case lxReadFailure:
       LoadErrors.Add("ERROR: A General IO Error has occured with the file", 1);
       DumpBytes(data, size, LoadErrors);
       break;
-    case 1:
+    case lxLayerBeforeDb:
       LoadErrors.Add("ERROR: Layer Records found before Main Database", 1);
       LoadErrors.Add("       Invalid OrCAD Design File", 2);
       LoadErrors.Add("       Unable to continue the translation", 2);
       break;
-    case 2:
+    case lxDump:
       DumpBytes(data, size, LoadErrors);
       break;
-    case 3: {
+    case lxBadVersion: {
       // The two lines of the message box the loader shows.
       const int16_t major = TOrcadHeaderRec(data, size).MajorVersion();
       if (major == Layout7MajorVersion) {
@@ -398,7 +394,7 @@ void TReportManager::AddLoadError(uint8_t kind, const uint8_t* data, int32_t siz
       LoadErrors.Add("       Unable to continue the translation", 2);
       break;
     }
-    case 4:
+    case lxNoDb:
       LoadErrors.Add("ERROR: No Main Database Record found", 1);
       LoadErrors.Add("       Invalid OrCAD Design File", 2);
       LoadErrors.Add("       Unable to continue the translation", 2);
@@ -411,43 +407,43 @@ void TReportManager::AddLoadError(uint8_t kind, const uint8_t* data, int32_t siz
 void TReportManager::AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size) {
   ++LoadWarningCount;
   LoadWarnings.CurrentKind = kind;
-  if (kind > 24) return;
+  if (kind > lwPinAttribute) return;
   LoadWarnings.Add(WarningHeadlines[kind], 1);
   TOrcadBody body(record, size);
   switch (kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 4:
+    case lwHeader:
+    case lwDb:
+    case lwNetClass:
+    case lwName:
       LoadWarnings.Add("  Name : " + body.Text(0, body.Size()), 2);
       break;
-    case 3:
+    case lwParameter:
       LoadWarnings.Add("  Name : " + LookupName(body.I32(TOrcadParameterRec::NameOffset)), 2);
       break;
-    case 17:
+    case lwHost:
       LoadWarnings.Add("  Name : " + LookupName(body.I32(TOrcadHostRec::Name1Offset)), 2);
       break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 12:
-    case 13:
-    case 14:
+    case lwLayer:
+    case lwThruCode:
+    case lwFootprint:
+    case lwPackage:
+    case lwComponent:
+    case lwNet:
+    case lwObstacle:
+    case lwText:
+    case lwNote:
       LoadWarnings.Add("  Name : " + LookupName(body.I32(0)), 2);
       break;
-    case 11: {
+    case lwConnection: {
       TOrcadConnectionRec c(record, size);
       LoadWarnings.Add("  From-To On Pin " + Num(c.Pin1()) + " of Comp : " + Num(c.Component1()) + "\r" +
                            "      And On Pin " + Num(c.Pin2()) + " of Comp : " + Num(c.Component2()),
                        2);
       break;
     }
-    case 22:
-    case 23:
-    case 24:
+    case lwNoAttribute:
+    case lwCountAttribute:
+    case lwPinAttribute:
       DumpBytes(record, size, LoadWarnings);
       break;
     default:

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/report_kinds.h"
 #include "tarsel/object.h"
 #include "tarsel/types.h"
 
@@ -123,7 +124,7 @@ class TReportManager : public tarsel::TObject {
   // The layer bindings of the translation, as AddLayerMapping got them.
   std::vector<std::pair<std::string, int32_t>> LayerBindings;
 
-  uint8_t CurrentLoadSection = 16;
+  uint8_t CurrentLoadSection = leError;
   std::string ReportFileName;  // set by WriteReport once the file is written
   int32_t LoadErrorCount = 0;
   int32_t LoadWarningCount = 0;
@@ -133,16 +134,16 @@ class TReportManager : public tarsel::TObject {
   void SetFileName(const std::string& path);
 
   // --- loading ---
-  // A record taken in by the loader. Kind 1 (a name or note body) joins the
-  // name table; any other kind opens its section when it changes and
+  // A record taken in by the loader (a TLoadEventKind). leName (a name or
+  // note body) joins the name table; any other kind opens its section when it changes and
   // appends the record's dump. size bounds every read of the body.
   void AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size);
-  // kind 0: a read failure with the last good record; kind 1: a layer before
-  // the DB record (no data); kind 2: a dump of data only; kind 3: a header
-  // whose major version is refused (data: the header body); kind 4: a load
-  // that ended without a DB record (no data).
+  // A TLoadErrorKind: lxReadFailure with the last good record, lxLayerBeforeDb
+  // (no data), lxDump (data only), lxBadVersion (data: the header body),
+  // lxNoDb (no data).
   void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size);
-  // Kinds 0 to 21: a body of the wrong size; 22 to 24: untranslated attributes.
+  // A TLoadWarningKind: lwHeader to lwObstacleInstance a body of the wrong
+  // size; lwNoAttribute to lwPinAttribute untranslated attributes.
   void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size);
   void StartLoadSection(uint8_t kind);
 
@@ -155,20 +156,23 @@ class TReportManager : public tarsel::TObject {
   void SetImportEventLevel(uint8_t level) { ImportEventLevel = level; }
 
   // --- translation ---
+  // A TImportSection; other numbers give a section without heading.
   void StartImportSection(uint8_t section);
   // "    Orcad Layer <name> mapped to Tarsel Layer <display name>", or
   // "... is not imported" for host layer 0.
   void AddLayerMapping(const std::string& orcadLayerName, int32_t hostLayer);
-  // Reads the host object back through its wrapper and appends its entries.
+  // Reads the host object back through its wrapper and appends its entries
+  // (kind: a TImportEventKind).
   void AddImportEvent(uint8_t kind, tarsel::Handle object);
-  // record: the design record the warning is about (may be null); layer: the
-  // layer number of kind 0, the OrCAD layer position of kind 11 (a layer
-  // beyond the 31 that can be imported holds objects); object: the rule or
-  // component wrapper of kinds 1, 6 and 7. Kinds 12 and 13: a pad stack
-  // (record) without any pad, or with copper but no drill.
+  // kind: a TImportWarningKind. record: the design record the warning is
+  // about (may be null); layer: the layer number of iwPadSize, the OrCAD
+  // layer position of iwLayerBeyondMap; object: the rule or component
+  // wrapper of iwComplexRuleShape, iwFootprintPolygon and
+  // iwFootprintSignalTrack. iwEmptyPadStack and iwUndrilledPadStack: a pad
+  // stack (record) without any pad, or with copper but no drill.
   void AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
                         TPCBObject* object = nullptr);
-  // Kind 0: the user cancelled the translate dialog.
+  // A TImportErrorKind; ixUserCancel: the user cancelled the translate dialog.
   void AddImportError(uint8_t kind);
 
   // --- the file ---

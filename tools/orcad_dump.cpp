@@ -107,7 +107,7 @@ std::string Decode(int32_t kind, const TOrcadBody& b, std::vector<std::string>& 
     case rkThruCode: {
       TOrcadThruCodeRec r(b);
       f("Flags", r.Flags());
-      for (int32_t i = 0; i < TOrcadThruCodeRec::LayerCount; ++i) {
+      for (int32_t i = 0; i < LayerMapSize; ++i) {
         TOrcadThruCodeLayer e = r.Layer(i);
         if (e.IsEmpty()) continue;
         entry("layer", i, Fields()("Left", e.Left())("Below", e.Below())("Right", e.Right())("Above", e.Above())(

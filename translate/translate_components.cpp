@@ -1,13 +1,13 @@
 // Components, footprints and pad stacks: one host component per OrCAD
 // component record with its pads, footprint drawings, texts and classes.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
+#include "common/helpers.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
@@ -25,21 +25,8 @@ constexpr uint8_t PlaceRenamesClass = 0x80;
 constexpr uint8_t PolygonInFootprint = 0x40;  // ObstacleFlags
 constexpr uint8_t ClassOfComponents = 1;
 
-// Sums and differences of record fields, wrapped to 32 bits instead of
-// overflowing.
-int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-
-int64_t ExtentSum(const TOrcadThruCodeLayer& e) {
-  return static_cast<int64_t>(e.Left()) + e.Below() + e.Right() + e.Above();
-}
-
 int32_t RoundHalf(int32_t converted) {
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(converted) / 2.0));
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 int64_t PadKey(int32_t component, int32_t pin) {
@@ -49,7 +36,7 @@ int64_t PadKey(int32_t component, int32_t pin) {
 
 // A stack with no shape on any of its layers (no copper and no drill).
 bool HoldsNoPad(const TOrcadThruCodeRec& thruCode) {
-  for (int32_t i = 0; i < TOrcadThruCodeRec::LayerCount; ++i)
+  for (int32_t i = 0; i < LayerMapSize; ++i)
     if (!thruCode.Layer(i).IsEmpty()) return false;
   return true;
 }
@@ -73,7 +60,7 @@ void TOrcadTranslator::WarnMissingRecord(const std::string& headline, const std:
 // --- the pass ------------------------------------------------------------------
 
 bool TOrcadTranslator::TranslateComponents() {
-  if (report_) report_->StartImportSection(7);
+  if (report_) report_->StartImportSection(isComponent);
   padConnectionsIndexed_ = false;
   IndexPadConnections();
   IndexBoardClasses();
@@ -91,7 +78,7 @@ bool TOrcadTranslator::TranslateComponents() {
     component->Synchronise(SyncWriteAll);
     if (record.Group() != 0) JoinComponentClass("Component Group", record, *component);
     if (record.Cluster() != 0) JoinComponentClass("Component Cluster", record, *component);
-    if (report_) report_->AddImportEvent(7, component->Handle);
+    if (report_) report_->AddImportEvent(ieComponent, component->Handle);
     board_->AddObject(component->Handle);
     delete component;
     PcbApi.PcbApi_Percent_Update();
@@ -162,10 +149,10 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
     if (!pad) continue;
     pad->Synchronise(SyncRead);
     switch (package.Pin(p - 1).PinType()) {
-      case 1: pad->PinType = 2; break;
-      case 2: pad->PinType = 0; break;
-      case 4: pad->PinType = 1; break;
-      default: pad->PinType = 0; break;
+      case pnTerminator: pad->PinType = ptTerminator; break;
+      case pnLoad: pad->PinType = ptLoad; break;
+      case pnSource: pad->PinType = ptSource; break;
+      default: pad->PinType = ptLoad; break;
     }
     pad->Synchronise(SyncWrite);
     if (tarsel::Handle net = PadNet()) {
@@ -173,7 +160,7 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
       pad->Synchronise(SyncWrite);
       PcbApi.PcbApi_AddObjectToContainer(net, pad->Handle);
     }
-    if (report_) report_->AddImportEvent(6, pad->Handle);
+    if (report_) report_->AddImportEvent(iePad, pad->Handle);
     component->AddPrimitive(pad->Handle);
     delete pad;
   }
@@ -198,17 +185,17 @@ int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const 
   const int64_t b = ExtentSum(bottom);
   const int64_t d = ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide)));
   // Without copper and drill a pad is no through-hole pad: a top-side one.
-  if (HoldsNoPad(thruCode)) return 0;
+  if (HoldsNoPad(thruCode)) return pcTopOnly;
   int64_t m = 0;
   for (uint8_t h = MidLayer1; h <= 15; ++h) {
     const int position = OrcadLayerOf(h);
     if (position > 1) m = std::max(m, ExtentSum(thruCode.Layer(position)));
   }
-  if (t > 0 && b == 0 && m == 0 && d == 0) return 0;
-  if (b > 0 && t == 0 && m == 0 && d == 0) return 1;
+  if (t > 0 && b == 0 && m == 0 && d == 0) return pcTopOnly;
+  if (b > 0 && t == 0 && m == 0 && d == 0) return pcBottomOnly;
   const uint8_t middleShape = thruCode.Layer(OrcadLayerOf(MidLayer1)).Shape();
-  if (b == t && t == m && top.Shape() == bottom.Shape() && bottom.Shape() == middleShape) return 2;
-  return 3;
+  if (b == t && t == m && top.Shape() == bottom.Shape() && bottom.Shape() == middleShape) return pcThrough;
+  return pcFullStack;
 }
 
 int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
@@ -224,7 +211,7 @@ int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
     } else if (s > size && report_) {
       // Named by the host layer that was checked, so that the line names the
       // layer whose pad is dropped.
-      report_->AddImportWarning(0, RecordOf(design_->ThruCodes, thruCode), h);
+      report_->AddImportWarning(iwPadSize, RecordOf(design_->ThruCodes, thruCode), h);
     }
   }
   return layer;
@@ -258,11 +245,11 @@ TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcad
   auto ySize = [&](const TOrcadThruCodeLayer& e) {
     return t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Below()) + e.Above()));
   };
-  const TOrcadThruCodeLayer reference = cls == 1 ? entry(BottomLayer) : entry(TopLayer);
+  const TOrcadThruCodeLayer reference = cls == pcBottomOnly ? entry(BottomLayer) : entry(TopLayer);
   pad.TopXSize = xSize(reference);
   pad.TopYSize = ySize(reference);
   pad.TopShape = TOrcadTranslator::PadShape(reference.Shape());
-  if (cls == 3) {
+  if (cls == pcFullStack) {
     const TOrcadThruCodeLayer middle = thruCode.Layer(t.MiddleLayerOf(thruCode));
     const TOrcadThruCodeLayer bottom = entry(BottomLayer);
     pad.MidXSize = xSize(middle);
@@ -277,13 +264,13 @@ TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcad
     pad.MidShape = pad.BotShape = pad.TopShape;
   }
   switch (cls) {
-    case 0: pad.Layer = TopLayer; pad.HoleSize = 0; break;
-    case 1: pad.Layer = BottomLayer; pad.HoleSize = 0; break;
+    case pcTopOnly: pad.Layer = TopLayer; pad.HoleSize = 0; break;
+    case pcBottomOnly: pad.Layer = BottomLayer; pad.HoleSize = 0; break;
     default: pad.Layer = MultiLayer; pad.HoleSize = xSize(entry(DrillGuide)); break;
   }
   pad.Rotation = reference.Rotation() / 60.0;
   pad.PadFlag = 1;
-  if (cls == 3) pad.StateByte = 1;
+  if (cls == pcFullStack) pad.StateByte = 1;
   return reference;
 }
 
@@ -326,9 +313,9 @@ void TOrcadTranslator::WarnUndrilledStack(const TOrcadRecord& stack) {
   if (!report_ || !warnedStacks_.insert(&stack).second) return;
   const TOrcadThruCodeRec thruCode(stack.Body());
   if (HoldsNoPad(thruCode)) {
-    report_->AddImportWarning(EmptyPadStackWarning, &stack);
-  } else if (ClassifyPadStack(thruCode) >= 2 && ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide))) == 0) {
-    report_->AddImportWarning(UndrilledPadStackWarning, &stack);
+    report_->AddImportWarning(iwEmptyPadStack, &stack);
+  } else if (ClassifyPadStack(thruCode) >= pcThrough && ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide))) == 0) {
+    report_->AddImportWarning(iwUndrilledPadStack, &stack);
   }
 }
 
@@ -422,11 +409,11 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
         if (HostLayerOf(obstacle.Layer()) >= TopOverlay) {
           outline = true;
         } else if (report_) {
-          report_->AddImportWarning(7, rec, 0, &component);
+          report_->AddImportWarning(iwFootprintSignalTrack, rec, 0, &component);
         }
         break;
       case 1:
-        if (report_) report_->AddImportWarning(6, rec, 0, &component);
+        if (report_) report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
         break;
       case 7:
       case 8:
@@ -438,7 +425,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
     }
     if (!outline) continue;
     if (obstacle.ObstacleFlags() & PolygonInFootprint) {
-      if (report_) report_->AddImportWarning(6, rec, 0, &component);
+      if (report_) report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
       continue;
     }
 
@@ -479,7 +466,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
       } else {
         continue;  // the segment belongs to the arc before it
       }
-      if (report_) report_->AddImportEvent(4, made);
+      if (report_) report_->AddImportEvent(ieComponentPrimitive, made);
       component.AddPrimitive(made);
     }
   }
@@ -500,7 +487,7 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
       designator.Synchronise(SyncWrite);
       if (TextLayerOf(record, false) == 0) continue;  // not imported: not made
       TPcbText* text = BuildText(record);
-      if (report_) report_->AddImportEvent(5, text->Handle);
+      if (report_) report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(name, TextMax);
       text->Synchronise(SyncWrite);
@@ -527,7 +514,7 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       if (TextLayerOf(record, false, bottom) == 0) continue;  // not imported: not made
       TPcbText* text = BuildText(record, bottom);
       text->Text.Assign(component.Pattern.Str(), TextMax);
-      if (report_) report_->AddImportEvent(5, text->Handle);
+      if (report_) report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       text->Synchronise(SyncWrite);
       delete text;
@@ -543,7 +530,7 @@ void TOrcadTranslator::AddPlainText(TPcbComponent& component, const TOrcadTextRe
   text.Synchronise(SyncRead);
   FillText(text, record, mirrored);
   text.Synchronise(SyncWrite);
-  if (report_) report_->AddImportEvent(5, text.Handle);
+  if (report_) report_->AddImportEvent(ieComponentText, text.Handle);
   component.AddPrimitive(text.Handle);
 }
 
@@ -572,7 +559,7 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
     // every join made a large group quadratic.
     handle = found->second;
     TPCBObjectClass cls(handle);
-    if (report_) report_->AddImportEvent(3, component.Handle);
+    if (report_) report_->AddImportEvent(ieClassMember, component.Handle);
     cls.AppendToHost(designator);
   } else {
     handle = PcbApi.PcbApi_CreateClassObjectEx(ClassOfComponents);
@@ -581,10 +568,10 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
     cls.Synchronise(SyncRead);
     cls.Name.Assign(name, ShortStringMax);
     cls.MemberKind = ClassOfComponents;
-    if (report_) report_->AddImportEvent(3, component.Handle);
+    if (report_) report_->AddImportEvent(ieClassMember, component.Handle);
     cls.AddMember(designator, component.Handle);
     cls.Synchronise(SyncWrite);
-    if (report_) report_->AddImportEvent(2, handle);
+    if (report_) report_->AddImportEvent(ieComponentClass, handle);
     board_->AddObject(handle);
     classesByName_.emplace(cls.Name.Str(), handle);
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/helpers.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr uint8_t PlaneNetFlag = 0x10;  // NetFlags
 constexpr double DuplicateSearchMils = 50.0;
-
-int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
 int32_t Clamp32(double v) {
   if (!(v < 2147483647.0)) return 2147483647;
@@ -64,7 +63,7 @@ bool FindNear(tarsel::Handle board, int32_t x, int32_t y, uint8_t layer, uint8_t
 }  // namespace
 
 bool TOrcadTranslator::TranslateConnections() {
-  if (report_) report_->StartImportSection(16);
+  if (report_) report_->StartImportSection(isSignalTrack);
   const TOrcadRecord* dbRecord = design_->GetDb();
   TOrcadDbRec db(dbRecord ? dbRecord->Body() : TOrcadBody());
   delete trackTree_;
@@ -103,7 +102,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
         delete pad;
         return nullptr;
       }
-      if (report_) report_->AddImportEvent(6, pad->Handle);
+      if (report_) report_->AddImportEvent(iePad, pad->Handle);
       board_->AddObject(pad->Handle);
       return pad;
     }
@@ -113,7 +112,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
       delete via;
       return nullptr;
     }
-    if (report_) report_->AddImportEvent(11, via->Handle);
+    if (report_) report_->AddImportEvent(ieVia, via->Handle);
     board_->AddObject(via->Handle);
     return via;
   };
@@ -130,7 +129,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
           PcbApi.PcbApi_DestroyObject(arc->Handle);
           delete arc;
         } else {
-          if (report_) report_->AddImportEvent(9, arc->Handle);
+          if (report_) report_->AddImportEvent(ieArc, arc->Handle);
           if (arc->Layer != 0) board_->AddObject(arc->Handle);
           primitive = arc;
         }
@@ -141,13 +140,13 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
                                        ConnectionTrackWidth(*this, first), first.Layer());
       if (trackTree_ && trackTree_->Insert(node)) {
         TPcbTrack* track = BuildConnectionTrack(record, j);
-        if (report_) report_->AddImportEvent(10, track->Handle);
+        if (report_) report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
         primitive = track;
       } else if (!trackTree_) {
         delete node;  // no filter outside the pass: every segment is made
         TPcbTrack* track = BuildConnectionTrack(record, j);
-        if (report_) report_->AddImportEvent(10, track->Handle);
+        if (report_) report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
         primitive = track;
       } else {

@@ -16,19 +16,14 @@ namespace {
 
 constexpr int16_t PlaneLayerBit = 0x02;
 constexpr int16_t RoutingLayerType = 1;
-constexpr uint8_t NetLayerAttribute = 12;
-constexpr uint8_t NetMajorKind = 11;
-constexpr uint8_t LayerMinorKind = 6;
 constexpr int RoutingLayerSettings = 32;
-constexpr size_t MappableLayers = 31;     // OrCAD layer positions 0 to 30 have a map entry
-constexpr uint8_t LayerBeyondMapWarning = 11;
 
 // The layer positions from 31 on that connections, obstacles or texts use.
 std::vector<bool> UsedLayersBeyondMap(const TOrcadPCB& design) {
   std::vector<bool> used(design.Layers.size(), false);
-  if (used.size() <= MappableLayers) return used;
+  if (used.size() <= static_cast<size_t>(LayerMapSize)) return used;
   auto mark = [&](size_t layer) {
-    if (layer >= MappableLayers && layer < used.size()) used[layer] = true;
+    if (layer >= static_cast<size_t>(LayerMapSize) && layer < used.size()) used[layer] = true;
   };
   for (const auto& rec : design.Connections) {
     const TOrcadConnectionRec connection(rec->Body());
@@ -61,7 +56,7 @@ int RoutingSettingOf(uint8_t direction) {
 }  // namespace
 
 bool TOrcadTranslator::TranslateLayers() {
-  if (report_) report_->StartImportSection(15);
+  if (report_) report_->StartImportSection(isLayer);
   board_->SynchronisePlanes(SyncRead);
   const std::vector<bool> usedBeyondMap = UsedLayersBeyondMap(*design_);
   for (size_t n = 0; n < design_->Layers.size(); ++n) {
@@ -70,14 +65,14 @@ bool TOrcadTranslator::TranslateLayers() {
     const std::string name = design_->GetName(layer.FullName());
     const uint8_t host = HostLayerOf(static_cast<int>(n));
     if (report_) report_->AddLayerMapping(name, host);
-    if (usedBeyondMap[n] && report_) report_->AddImportWarning(LayerBeyondMapWarning, rec, static_cast<int32_t>(n));
+    if (usedBeyondMap[n] && report_) report_->AddImportWarning(iwLayerBeyondMap, rec, static_cast<int32_t>(n));
     if ((layer.LayerType() & PlaneLayerBit) != 0) {
       if (host >= InternalPlane1 && host <= InternalPlane1 + 3) {
         const int plane = host - InternalPlane1 + 1;
         board_->SetPlaneNetName(plane, PlaneNetName(static_cast<int>(n)));
         planeNets_.push_back(board_->GetPlaneNetName(plane));
       } else if (report_) {
-        report_->AddImportWarning(4, rec, 0);
+        report_->AddImportWarning(iwExtraPlane, rec, 0);
       }
     }
     if (layer.LayerType() == RoutingLayerType && IsSignalLayer(host))
@@ -92,8 +87,8 @@ bool TOrcadTranslator::TranslateLayers() {
 std::string TOrcadTranslator::PlaneNetName(int orcadLayer) const {
   for (const auto& rec : design_->Attributes) {
     TOrcadAttributeRec attribute(rec->Body());
-    if (attribute.AttributeKind() != NetLayerAttribute || attribute.MajorKind() != NetMajorKind ||
-        attribute.MinorKind() != LayerMinorKind || attribute.MinorId() != orcadLayer)
+    if (attribute.AttributeKind() != akNetLayer || attribute.MajorKind() != rkNet ||
+        attribute.MinorKind() != rkLayer || attribute.MinorId() != orcadLayer)
       continue;
     const TOrcadRecord* net = design_->GetNet(attribute.MajorId());
     if (net == nullptr) break;

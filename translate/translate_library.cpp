@@ -1,13 +1,13 @@
 // Library import: one library component per base footprint, either into the
 // current library document or, for a list of footprint names, each into a
 // new library document of its own.
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "client/client.h"
+#include "common/helpers.h"
 #include "mapping/user_translate.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
@@ -23,11 +23,6 @@ namespace {
 constexpr int ModalResultOK = 1;
 constexpr int32_t NoComponent = -1;  // footprints are never mirrored in a library
 constexpr const char DefaultLibraryComponent[] = "PCBComponent_1";
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // A host coordinate as whole mils: the mils with three decimals, then
 // rounded half to even.
@@ -179,7 +174,7 @@ TPcbComponent* TOrcadTranslator::BuildLibraryComponent(const TOrcadFootprintRec&
     currentPad_ = p;
     TPcbPad* pad = BuildPad(footprint.Pad(p - 1));
     if (pad == nullptr) continue;
-    if (report_) report_->AddImportEvent(6, pad->Handle);
+    if (report_) report_->AddImportEvent(iePad, pad->Handle);
     component->AddPrimitive(pad->Handle);
     delete pad;
   }
@@ -218,7 +213,7 @@ void TOrcadTranslator::AddLibraryTexts(TPcbComponent& component, int number) {
     const uint8_t layer = HostLayerOf(record.Layer());
     text->Layer = layer == 0 ? TopOverlay : layer;
     text->Synchronise(SyncWrite);
-    if (report_) report_->AddImportEvent(5, text->Handle);
+    if (report_) report_->AddImportEvent(ieComponentText, text->Handle);
     component.AddPrimitive(text->Handle);
     delete text;
   }
@@ -228,7 +223,7 @@ void TOrcadTranslator::PlaceInLibrary(TPcbComponent& component, int32_t x, int32
   RunHostProcess("PCB:CreateComponent", {{"FootPrint", component.Pattern.Str()}});
   for (uint8_t kind : {ArcObject, PadObject, ViaObject, TrackObject, TextObject, FillObject}) {
     ForEachHostObject(component.Handle, kind, [&](tarsel::Handle member) {
-      if (report_) report_->AddImportEvent(8, member);
+      if (report_) report_->AddImportEvent(ieLibraryComponent, member);
       board_->AddObject(member);
       return true;
     });

@@ -16,9 +16,7 @@
 namespace {
 
 constexpr uint8_t NetHasLayerSpacings = 0x20;
-constexpr uint8_t AttrNetSpace = 16, AttrMajorNet = 11, AttrMinorLayer = 6;
 constexpr int RoutingLayerSettings = 32;  // index L - 1 for signal layer L
-constexpr int OrcadLayerPositions = 31;
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const char* b) {
   size_t i = 0;
@@ -122,8 +120,8 @@ void IndexNetSpacings(TOrcadTranslator& t) {
   t.netSpacings_.clear();
   for (const auto& record : t.design_->Attributes) {
     TOrcadAttributeRec a(record->Body());
-    if (a.AttributeKind() == AttrNetSpace && a.MajorKind() == AttrMajorNet &&
-        a.MinorKind() == AttrMinorLayer) {
+    if (a.AttributeKind() == akNetSpace && a.MajorKind() == rkNet &&
+        a.MinorKind() == rkLayer) {
       t.netSpacings_[a.MajorId()].push_back(record.get());
     }
   }
@@ -141,7 +139,7 @@ void SetupAllRule(TOrcadTranslator& t, uint8_t kind, SetValues setValues) {
   rule.Scope1.Assign("All");
   rule.Synchronise(SyncWrite);
   setValues(handle);
-  if (t.report_) t.report_->AddImportEvent(0, handle);
+  if (t.report_) t.report_->AddImportEvent(ieRule, handle);
   t.board_->AddObject(handle);
   NoteRule(t, rule);
 }
@@ -191,7 +189,7 @@ void TOrcadTranslator::SetupRules() {
 // --- the net pass -------------------------------------------------------------------
 
 bool TOrcadTranslator::TranslateNets() {
-  if (report_) report_->StartImportSection(1);
+  if (report_) report_->StartImportSection(isNet);
   IndexAllRules(*this);
   IndexBoardNets(*this);
   int number = 0;
@@ -207,7 +205,7 @@ bool TOrcadTranslator::TranslateNets() {
       net.Synchronise(SyncRead);
       net.Name.Assign(name);
       net.Synchronise(SyncWrite);
-      if (report_) report_->AddImportEvent(1, net.Handle);
+      if (report_) report_->AddImportEvent(ieNet, net.Handle);
       netsByName_.emplace(net.Name.Str(), net.Handle);
     } else {
       net.Synchronise(SyncRead);
@@ -228,7 +226,7 @@ bool TOrcadTranslator::TranslateNets() {
 void TOrcadTranslator::AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t maxWidth) {
   if (minWidth == DefaultMinWidth && maxWidth == DefaultMaxWidth) return;
   TPcbRuleEx* rule = NewScopedRule(MaxMinWidthRule, NetScope(net.Name.Str()));
-  if (report_) report_->AddImportEvent(0, rule->Handle);
+  if (report_) report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncWrite, rule->Handle, &minWidth, &maxWidth);
   NoteRule(*this, *rule);
@@ -247,7 +245,7 @@ void TOrcadTranslator::AddNetTopologyRule(TPcbNet& net, uint8_t routeFlags) {
     value = 0;
   if (value == defaultTopology_) return;
   TPcbRuleEx* rule = NewScopedRule(RoutingTopologyRule, NetScope(net.Name.Str()));
-  if (report_) report_->AddImportEvent(0, rule->Handle);
+  if (report_) report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   PcbApi.PcbApi_QueryRuleRoutingTopologyRule(SyncWrite, rule->Handle, &value);
   NoteRule(*this, *rule);
@@ -271,7 +269,7 @@ void TOrcadTranslator::AddNetSpacingRules(TPcbNet& net, int netNumber) {
     rule->Synchronise(SyncWrite);
     int32_t clearance = ConvertCoord(attribute.Value());
     PcbApi.PcbApi_QueryRuleClearanceConstraint(SyncWrite, rule->Handle, &clearance);
-    if (report_) report_->AddImportEvent(0, rule->Handle);
+    if (report_) report_->AddImportEvent(ieRule, rule->Handle);
     board_->AddObject(rule->Handle);
     NoteRule(*this, *rule);
     delete rule;
@@ -287,13 +285,13 @@ void TOrcadTranslator::AddNetLayersRule(TPcbNet& net, int32_t enabledLayers) {
   PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncRead, all != nullptr ? all : rule->Handle,
                                            settings.data());
   const uint32_t mask = static_cast<uint32_t>(enabledLayers);
-  for (int i = 1; i < OrcadLayerPositions + 1; ++i) {
+  for (int i = 1; i < LayerMapSize + 1; ++i) {
     uint8_t layer = HostLayerOf(i);
     if (!IsSignalLayer(layer)) continue;
     if ((mask & (1u << (i - 1))) == 0) settings[layer - 1] = 0;
   }
   PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncWrite, rule->Handle, settings.data());
-  if (report_) report_->AddImportEvent(0, rule->Handle);
+  if (report_) report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   NoteRule(*this, *rule);
   delete rule;

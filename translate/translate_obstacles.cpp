@@ -28,8 +28,6 @@ constexpr uint8_t PourNotBeyondEdge = 0x40;
 // Segments an outline may use before its closing copy of segment 0; with the
 // closing one they fill the host polygon's 501 entries.
 constexpr int32_t OutlineSegmentLimit = tarsel::MaxPolygonSegments - 1;
-// Import warning of an outline cut at OutlineSegmentLimit.
-constexpr uint8_t OutlineCutWarning = 10;
 
 // A rounded value (ties to even) as a 32-bit host integer: the low 32 bits,
 // 0 when it is not finite.
@@ -259,7 +257,7 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
   TOrcadObstacleRec obstacle(record.Body());
   const uint8_t type = obstacle.ObstacleType();
   if (IsAntiCopper(type)) {
-    if (t.report_) t.report_->AddImportWarning(2, &record, 0);
+    if (t.report_) t.report_->AddImportWarning(iwAnticopper, &record, 0);
     return;
   }
   if (!IsOutline(type)) return;
@@ -283,7 +281,7 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
   if (IsCopperArea(type)) {
     polygon = t.BuildPolygon(obstacle);
     if ((obstacle.PourFlags() & PourNotBeyondEdge) && t.report_) {
-      t.report_->AddImportWarning(3, &record, 0);
+      t.report_->AddImportWarning(iwFillBeyondEdge, &record, 0);
     }
   }
 
@@ -296,7 +294,7 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
       t.AppendSegmentToOutline(*primitive, *polygon);
       t.board_->RemoveObject(primitive->Handle);
     } else if (t.report_) {
-      t.report_->AddImportEvent(13, primitive->Handle);
+      t.report_->AddImportEvent(iePrimitive, primitive->Handle);
     }
     if (primitive->Layer != 0) placed = t.board_->AddObject(primitive->Handle) == 0 || placed;
     // Neither on the board nor in a net: nothing owns it.
@@ -319,8 +317,8 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
     CloseOutline(*polygon);
     polygon->Synchronise(SyncWrite);
     if (t.report_) {
-      if (outlineCut) t.report_->AddImportWarning(OutlineCutWarning, &record, 0);
-      t.report_->AddImportEvent(14, polygon->Handle);
+      if (outlineCut) t.report_->AddImportWarning(iwOutlineCut, &record, 0);
+      t.report_->AddImportEvent(iePolygon, polygon->Handle);
     }
     if (IsFirstFourPlanes(polygon->Layer)) {
       polygon->Option1 = 1;
@@ -350,7 +348,7 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
 }  // namespace
 
 bool TOrcadTranslator::TranslateObstacles() {
-  if (report_) report_->StartImportSection(14);
+  if (report_) report_->StartImportSection(isDetailTrack);
   for (const auto& record : design_->Obstacles) {
     if (TOrcadObstacleRec(record->Body()).OwnerComponent() == 0)
       TranslateBoardObstacle(*this, *record);

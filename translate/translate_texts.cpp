@@ -85,14 +85,14 @@ void TOrcadTranslator::FillText(TPcbText& text, const TOrcadTextRec& record, boo
 }
 
 bool TOrcadTranslator::TranslateFreeTexts() {
-  if (report_) report_->StartImportSection(12);
+  if (report_) report_->StartImportSection(isText);
   for (const auto& rec : design_->Texts) {
     TOrcadTextRec record(rec->Body());
     // A text on a layer that is not imported is not made.
     if (record.TextKind() == 0 && record.Owner() == 0 && (record.TextFlags() & TextNotFree) == 0 &&
         TextLayerOf(record, false) != 0) {
       TPcbText* text = BuildText(record);
-      if (report_) report_->AddImportEvent(12, text->Handle);
+      if (report_) report_->AddImportEvent(ieText, text->Handle);
       board_->AddObject(text->Handle);
       delete text;
     }

@@ -56,7 +56,7 @@ bool TOrcadTranslator::Translate() {
   } else {
     dialog_ = nullptr;
     delete dialog;
-    if (report_) report_->AddImportError(0);
+    if (report_) report_->AddImportError(ixUserCancel);
   }
 
   PcbApi.PcbApi_Percent_Finish();

@@ -94,9 +94,9 @@ class TOrcadTranslator : public tarsel::TObject {
   // --- components (translate_components.cpp) -----------------------------
   bool TranslateComponents();
   TPcbComponent* BuildComponent(const TOrcadComponentRec& record);
+  // A TPadStackClass: pcTopOnly, pcBottomOnly, pcThrough or pcFullStack.
   int ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const;
-  // Import warnings 12 and 13, once per stack: no pad at all, or no drill.
-  static constexpr uint8_t EmptyPadStackWarning = 12, UndrilledPadStackWarning = 13;
+  // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
   int MiddleLayerOf(const TOrcadThruCodeRec& thruCode);
   static uint8_t PadShape(uint8_t orcadShape);
@@ -192,7 +192,7 @@ class TOrcadTranslator : public tarsel::TObject {
   int32_t polygonHatch1_ = 0, polygonHatch2_ = 0;  // fill styles 1 and 2
   int32_t polygonHatch4a_ = 0, polygonHatch4b_ = 0;  // fill style 4
   double arcStep1_ = 5.0, arcStep2_ = 5.0;
-  uint8_t LayerMap[31] = {};
+  uint8_t LayerMap[LayerMapSize] = {};
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
   std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number, 16001 to start

@@ -13,7 +13,6 @@ namespace {
 
 constexpr size_t InitialNetTableSize = 16001;  // net numbers 1 to 16000; grows beyond
 constexpr int32_t ProcessBufferSize = 4096;
-constexpr int LayerMapEntries = 31;
 
 // The low 32 bits of an integral double, as the processor's conversion of a
 // 64-bit integer would keep them; 0 for values that are not finite.
@@ -87,13 +86,13 @@ int64_t TOrcadTranslator::OrcadToWholeMils(int32_t value) const {
 }
 
 uint8_t TOrcadTranslator::HostLayerOf(int orcadLayer) const {
-  if (orcadLayer < 0 || orcadLayer >= LayerMapEntries) return 0;
+  if (orcadLayer < 0 || orcadLayer >= LayerMapSize) return 0;
   return LayerMap[orcadLayer];
 }
 
 int TOrcadTranslator::OrcadLayerOf(uint8_t hostLayer) const {
   int count = design_ ? static_cast<int>(design_->Layers.size()) : 0;
-  if (count > LayerMapEntries) count = LayerMapEntries;
+  if (count > LayerMapSize) count = LayerMapSize;
   for (int i = 0; i < count; ++i) {
     if (LayerMap[i] == hostLayer) return i;
   }
