@@ -11,42 +11,21 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/read_buffer.h"
 
 namespace platform {
 
 // A read-only file with a read buffer, so that the many small record reads of
-// the loader cost a system call only every BufferSize bytes.
+// the loader cost a system call only every ReadBuffer::BufferSize bytes.
 class ByteFile {
  public:
-  static constexpr int64_t BufferSize = 64 * 1024;
-
-  explicit ByteFile(int fd) : fd_(fd), buffer_(new char[BufferSize]) {}
+  explicit ByteFile(int fd) : fd_(fd) {}
   ~ByteFile() { ::close(fd_); }
   ByteFile(const ByteFile&) = delete;
   ByteFile& operator=(const ByteFile&) = delete;
 
   int64_t Read(char* out, int64_t count) {
-    int64_t done = 0;
-    while (done < count) {
-      if (start_ == end_) {
-        // A large remainder goes straight to the caller's memory.
-        if (count - done >= BufferSize) {
-          int64_t n = ReadSome(out + done, count - done);
-          if (n <= 0) break;
-          done += n;
-          continue;
-        }
-        int64_t n = ReadSome(buffer_.get(), BufferSize);
-        if (n <= 0) break;
-        start_ = 0;
-        end_ = n;
-      }
-      int64_t take = std::min(end_ - start_, count - done);
-      std::memcpy(out + done, buffer_.get() + start_, static_cast<size_t>(take));
-      start_ += take;
-      done += take;
-    }
-    return done;
+    return buffer_.Read(out, count, [this](char* to, int64_t n) { return ReadSome(to, n); });
   }
 
   int64_t Size() const {
@@ -66,9 +45,7 @@ class ByteFile {
   }
 
   int fd_;
-  std::unique_ptr<char[]> buffer_;
-  int64_t start_ = 0;
-  int64_t end_ = 0;
+  ReadBuffer buffer_;
 };
 
 ByteFile* OpenByteFile(const std::string& path) {

@@ -6,44 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
 
+#include "platform/pending_files.h"
 #include "platform/platform.h"
 
 namespace platform {
 
 namespace {
-
-// The temporary files being written, for RemovePendingReplacements, which a
-// signal handler may call: fixed slots, no allocation, no lock.
-constexpr int PendingSlots = 16;
-constexpr size_t PendingPathRoom = 4096;
-struct PendingSlot {
-  std::atomic<bool> Used{false};
-  std::atomic<bool> Ready{false};
-  char Path[PendingPathRoom];
-};
-PendingSlot Pending[PendingSlots];
-
-int ClaimSlot(const std::string& path) {
-  if (path.size() >= PendingPathRoom) return -1;
-  for (int i = 0; i < PendingSlots; ++i) {
-    bool expected = false;
-    if (!Pending[i].Used.compare_exchange_strong(expected, true)) continue;
-    std::memcpy(Pending[i].Path, path.c_str(), path.size() + 1);
-    Pending[i].Ready.store(true);
-    return i;
-  }
-  return -1;  // more at once than the table holds: only a signal would leave one behind
-}
-
-void ReleaseSlot(int slot) {
-  if (slot < 0) return;
-  Pending[slot].Ready.store(false);
-  Pending[slot].Used.store(false);
-}
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -76,7 +47,7 @@ class FileReplacement {
   ~FileReplacement() {
     if (Fd >= 0) ::close(Fd);
     if (!Temporary.empty()) ::unlink(Temporary.c_str());
-    ReleaseSlot(Slot);
+    pending::Release(Slot);
   }
 };
 
@@ -104,14 +75,14 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
         file->Target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     // Listed before it exists, so that a signal arriving right after the
     // file is made still finds it to remove.
-    const int slot = ClaimSlot(temporary);
+    const int slot = pending::Claim(temporary);
     file->Fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file->Fd >= 0) {
       file->Temporary = temporary;
       file->Slot = slot;
     } else {
       failure = errno;
-      ReleaseSlot(slot);
+      pending::Release(slot);
       if (failure != EEXIST) break;
     }
   }
@@ -170,8 +141,7 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
 }
 
 void RemovePendingReplacements() {
-  for (PendingSlot& slot : Pending)
-    if (slot.Used.load() && slot.Ready.load()) ::unlink(slot.Path);
+  pending::RemoveAll([](const char* path) { ::unlink(path); });
 }
 
 }  // namespace platform

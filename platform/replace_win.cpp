@@ -3,45 +3,16 @@
 // (MoveFileExA with MOVEFILE_REPLACE_EXISTING) when complete.
 #include <windows.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
 
 #undef CreateDirectory
+#include "platform/pending_files.h"
 #include "platform/platform.h"
 
 namespace platform {
 
 namespace {
-
-// The temporary files being written, for RemovePendingReplacements, which a
-// console control handler may call: fixed slots, no allocation, no lock.
-constexpr int PendingSlots = 16;
-constexpr size_t PendingPathRoom = MAX_PATH * 4;
-struct PendingSlot {
-  std::atomic<bool> Used{false};
-  std::atomic<bool> Ready{false};
-  char Path[PendingPathRoom];
-};
-PendingSlot Pending[PendingSlots];
-
-int ClaimSlot(const std::string& path) {
-  if (path.size() >= PendingPathRoom) return -1;
-  for (int i = 0; i < PendingSlots; ++i) {
-    bool expected = false;
-    if (!Pending[i].Used.compare_exchange_strong(expected, true)) continue;
-    std::memcpy(Pending[i].Path, path.c_str(), path.size() + 1);
-    Pending[i].Ready.store(true);
-    return i;
-  }
-  return -1;
-}
-
-void ReleaseSlot(int slot) {
-  if (slot < 0) return;
-  Pending[slot].Ready.store(false);
-  Pending[slot].Used.store(false);
-}
 
 // The system's text for an error code, without its line break.
 std::string Reason(DWORD error) {
@@ -69,7 +40,7 @@ class FileReplacement {
   ~FileReplacement() {
     if (File != INVALID_HANDLE_VALUE) ::CloseHandle(File);
     if (!Temporary.empty()) ::DeleteFileA(Temporary.c_str());
-    ReleaseSlot(Slot);
+    pending::Release(Slot);
   }
 };
 
@@ -92,7 +63,7 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
                             std::to_string(counter++);
     // Listed before it exists, so that a stop right after it is made still
     // finds it to remove.
-    const int slot = ClaimSlot(temporary);
+    const int slot = pending::Claim(temporary);
     file->File = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file->File != INVALID_HANDLE_VALUE) {
@@ -100,7 +71,7 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
       file->Slot = slot;
     } else {
       failure = ::GetLastError();
-      ReleaseSlot(slot);
+      pending::Release(slot);
       if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) break;
     }
   }
@@ -158,8 +129,7 @@ bool ReplaceFileContent(const std::string& path, const std::string& content, std
 }
 
 void RemovePendingReplacements() {
-  for (PendingSlot& slot : Pending)
-    if (slot.Used.load() && slot.Ready.load()) ::DeleteFileA(slot.Path);
+  pending::RemoveAll([](const char* path) { ::DeleteFileA(path); });
 }
 
 }  // namespace platform
