@@ -220,14 +220,14 @@ void Reindex(Object* o) {
 void Unplace(Object* o) {
   if (o->board) {
     Document* d = o->board;
-    d->objects[o->kind].erase(o->placePos);
+    d->objects[o->kind].erase(o);
     o->board = nullptr;
     if (d->current == o) {
       auto& comps = d->objects[kComponent];
       d->current = comps.empty() ? nullptr : static_cast<Component*>(comps.front());
     }
   } else if (o->component) {
-    o->component->members[o->kind].erase(o->placePos);
+    o->component->members[o->kind].erase(o);
     o->component = nullptr;
   } else {
     return;
@@ -237,7 +237,7 @@ void Unplace(Object* o) {
 
 void LeaveNet(Object* o) {
   if (!o->net) return;
-  o->net->members.erase(o->netPos);
+  o->net->members.erase(o);
   o->net = nullptr;
 }
 
@@ -249,8 +249,7 @@ bool AddToBoard(Document* d, Object* o) {
   }
   if (o->board == d) return true;
   Unplace(o);
-  auto& list = d->objects[o->kind];
-  o->placePos = list.insert(list.end(), o);
+  d->objects[o->kind].push_back(o);
   o->board = d;
   o->placeSeq = TheEditor().nextPlaceSeq++;
   Reindex(o);
@@ -261,8 +260,7 @@ bool AddToComponent(Component* c, Object* o) {
   if (o->textOwner || !IsPrimitiveKind(o->kind)) return false;
   if (o->component == c) return true;
   Unplace(o);
-  auto& list = c->members[o->kind];
-  o->placePos = list.insert(list.end(), o);
+  c->members[o->kind].push_back(o);
   o->component = c;
   o->placeSeq = TheEditor().nextPlaceSeq++;
   Reindex(o);
@@ -273,7 +271,7 @@ bool AddToNet(Net* n, Object* o) {
   if (!IsPrimitiveKind(o->kind)) return false;
   if (o->net == n) return true;
   LeaveNet(o);
-  o->netPos = n->members.insert(n->members.end(), o);
+  n->members.push_back(o);
   o->net = n;
   return true;
 }
