@@ -139,7 +139,7 @@ Object* NewObject(uint8_t kind) {
 Document* PlacedOn(const Object* o) {
   if (o->board) return o->board;
   if (o->component) return o->component->board;
-  if (o->textOwner) return nullptr;
+  if (TextOwnerOf(o)) return nullptr;
   return nullptr;
 }
 
@@ -242,7 +242,7 @@ void LeaveNet(Object* o) {
 }
 
 bool AddToBoard(Document* d, Object* o) {
-  if (o->textOwner || o->kind > MaxKind) return false;
+  if (TextOwnerOf(o) || o->kind > MaxKind) return false;
   if (d->kind == DocumentKind::Library && IsPrimitiveKind(o->kind)) {
     if (!d->current) return false;
     return AddToComponent(d->current, o);
@@ -257,7 +257,7 @@ bool AddToBoard(Document* d, Object* o) {
 }
 
 bool AddToComponent(Component* c, Object* o) {
-  if (o->textOwner || !IsPrimitiveKind(o->kind)) return false;
+  if (TextOwnerOf(o) || !IsPrimitiveKind(o->kind)) return false;
   if (o->component == c) return true;
   Unplace(o);
   c->members[o->kind].push_back(o);
@@ -301,7 +301,7 @@ bool RemoveFrom(Object* container, Document* board, Object* o) {
 }
 
 bool DestroyObject(Object* o) {
-  if (o->textOwner) return false;
+  if (TextOwnerOf(o)) return false;
   Editor& e = TheEditor();
   Unplace(o);
   LeaveNet(o);
@@ -311,7 +311,7 @@ bool DestroyObject(Object* o) {
     while (!n->members.empty()) {
       Object* m = n->members.front();
       LeaveNet(m);
-      if (!m->board && !m->component && !m->textOwner) DestroyObject(m);
+      if (!m->board && !m->component && !TextOwnerOf(m)) DestroyObject(m);
     }
   }
   if (o->kind == kComponent) {

@@ -53,8 +53,6 @@ struct Object {
   Component* component = nullptr;
   Links placeLinks;  // in its board's or component's list
   uint64_t placeSeq = 0;  // order of placement, for saving in insertion order
-  // A component's designator or comment text: owned by it, never placed.
-  Component* textOwner = nullptr;
   // Net membership, independent of placement.
   Net* net = nullptr;
   Links netLinks;  // in its net's list
@@ -187,12 +185,19 @@ struct Fill : Object {
 };
 
 struct Text : Object {
+  // A component's designator or comment text: owned by it, never placed.
+  Component* textOwner = nullptr;
   int32_t height = 60 * Mil, textValue = 0;
   double rotation = 0.0;
   uint8_t textFlag = 0;
   std::string text;
   int32_t width = 10 * Mil, extra1 = 0, extra2 = 0;
 };
+
+// The component whose designator or comment text o is, or null.
+inline Component* TextOwnerOf(const Object* o) {
+  return o->kind == kText ? static_cast<const Text*>(o)->textOwner : nullptr;
+}
 
 struct Polygon : Object {  // kinds 10 and 21
   uint8_t option1 = 0, option2 = 0, option3 = 0, typeFlag = 0;
