@@ -67,7 +67,7 @@ class SpatialIndex {
     uint32_t kindBit;
     bool Intersects(const Box& q) const { return x1 <= q.x2 && q.x1 <= x2 && y1 <= q.y2 && q.y1 <= y2; }
   };
-  static_assert(sizeof(Entry) == 32, "entries of the cells stay small");
+  static_assert(sizeof(Entry) <= 32, "entries of the cells stay small");  // 24 bytes on 32-bit builds
   // The pool of entries. It grows through realloc, so that a large pool
   // grows where it lies (the system moves its pages) instead of being copied:
   // the old and the new pool never hold memory at the same time. Entries past
