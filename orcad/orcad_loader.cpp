@@ -35,58 +35,97 @@ constexpr int EventKind[] = {
 };
 static_assert(std::size(WarningKind) == rkLastKind + 1 && std::size(EventKind) == rkLastKind + 1);
 
-uint8_t* Bytes(const std::unique_ptr<uint8_t[]>& p) { return p.get(); }
 }  // namespace
 
 TOrcadLoader::~TOrcadLoader() {
   if (File) platform::CloseByteFile(File);
 }
 
-int32_t TOrcadLoader::ReadRecord(int32_t& kind, std::unique_ptr<uint8_t[]>& body) {
-  body.reset();
-  uint8_t head[RecordHeaderSize];
-  int64_t got = File ? platform::ReadBytes(File, head, RecordHeaderSize) : 0;
-  if (got > 0) BytesRead_ += got;
-  if (got < RecordHeaderSize) {
+bool TOrcadLoader::ReadImage() {
+  // The size the file has now; a file that grows meanwhile is read to its end.
+  int64_t room = File ? platform::ByteFileSize(File) : 0;
+  if (room < 0) room = 0;
+  room += 1;  // one byte more, so that the end is found without a second buffer
+  Image_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(room));
+  ImageSize_ = 0;
+  while (File) {
+    if (ImageSize_ == room) {
+      int64_t bigger = room * 2;
+      auto grown = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bigger));
+      std::memcpy(grown.get(), Image_.get(), static_cast<size_t>(ImageSize_));
+      Image_ = std::move(grown);
+      room = bigger;
+    }
+    int64_t got = platform::ReadBytes(File, Image_.get() + ImageSize_, room - ImageSize_);
+    if (got <= 0) break;
+    ImageSize_ += got;
+  }
+  return true;
+}
+
+int32_t TOrcadLoader::ReadRecord(int32_t& kind, uint8_t*& body) {
+  body = nullptr;
+  const int64_t left = ImageSize_ - BytesRead_;
+  if (left < RecordHeaderSize) {
+    BytesRead_ += left;
     kind = rkLoadFailure;
     return lsShortHeader;
   }
+  const uint8_t* head = Image_.get() + BytesRead_;
+  BytesRead_ += RecordHeaderSize;
   int16_t k = static_cast<int16_t>(head[0] | (head[1] << 8));
   int16_t size = static_cast<int16_t>(head[2] | (head[3] << 8));
   if (size <= 0 || k <= 0) {
     kind = rkLoadFailure;
     return lsBadHeader;
   }
-  // A short body fails the read, so the buffer needs no zero fill.
-  auto data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
-  got = platform::ReadBytes(File, data.get(), size);
-  if (got > 0) BytesRead_ += got;
-  if (got < size) {
+  uint8_t* data = Image_.get() + BytesRead_;
+  if (left - RecordHeaderSize < size) {
+    BytesRead_ = ImageSize_;
     kind = rkLoadFailure;
     return lsShortBody;
   }
+  BytesRead_ += size;
   int32_t result = size;
   // Every header that holds the major version is checked, whatever its size.
   if (k == rkHeader && size >= HeaderMajorVersionOffset + 2) {
-    int16_t major = TOrcadHeaderRec(data.get(), size).MajorVersion();
+    int16_t major = TOrcadHeaderRec(data, size).MajorVersion();
     if (major != AcceptedMajorVersion) {
       if (major == Layout7MajorVersion)
         ShowError("Version 7 File Format Found\rSave file as OrCAD Version 9 before Importing");
       else
         ShowError("Unknown File Version: " + std::to_string(major) + "\r" + "Try Saving File in OrCAD Version 9");
       result = lsBadVersion;
-      if (Report) Report->AddLoadError(lxBadVersion, data.get(), size);
+      if (Report) Report->AddLoadError(lxBadVersion, data, size);
     }
   }
-  if (k == rkHeader && Report) Report->AddLoadEvent(leHeader, data.get(), size);
+  if (k == rkHeader && Report) Report->AddLoadEvent(leHeader, data, size);
   if (result >= LoadFailureLimit) {
     kind = rkLoadFailure;
     return result;
   }
-  CurrentRecord.assign(data.get(), data.get() + size);
+  // The record as read: Patch keeps what its handling overwrites.
+  Overwritten_.clear();
+  CurrentRecord = data;
+  CurrentRecordSize = size;
   kind = k;
-  body = std::move(data);
+  body = data;
   return result;
+}
+
+void TOrcadLoader::Patch(uint8_t* body, int32_t size, int32_t offset, int32_t value) {
+  if (offset >= 0 && offset <= size - 4) {
+    Overwritten_.push_back({offset, {}});
+    std::memcpy(Overwritten_.back().bytes, body + offset, 4);
+  }
+  PutBodyI32(body, size, offset, value);
+}
+
+std::vector<uint8_t> TOrcadLoader::CurrentRecordAsRead() const {
+  std::vector<uint8_t> bytes(CurrentRecord, CurrentRecord + CurrentRecordSize);
+  for (auto it = Overwritten_.rbegin(); it != Overwritten_.rend(); ++it)
+    std::memcpy(bytes.data() + it->offset, it->bytes, 4);
+  return bytes;
 }
 
 void TOrcadLoader::Advance() {
@@ -105,7 +144,10 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   DbSeen_ = false;
   BytesRead_ = 0;
   BlocksShown_ = 0;
-  CurrentRecord.clear();
+  CurrentRecord = nullptr;
+  CurrentRecordSize = 0;
+  Overwritten_.clear();
+  ReadImage();
 
   tarsel::ShortString caption("Loading " + fileName + " (OrCAD-PCB)");
   int64_t total = platform::ByteFileSize(File) / ProgressBlock;
@@ -115,7 +157,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
 
   const int32_t errorsBefore = Report ? Report->LoadErrorCount : 0;
   int32_t kind = 0;
-  std::unique_ptr<uint8_t[]> body;
+  uint8_t* body = nullptr;
   int32_t result = ReadRecord(kind, body);
   Advance();
   if (kind == rkHeader) {
@@ -123,12 +165,13 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
       result = ReadRecord(kind, body);
       Advance();
       if (kind == rkLoadFailure) {
-        if (Report && result != lsBadVersion)  // a refused version has said why
-          Report->AddLoadError(lxReadFailure, CurrentRecord.empty() ? nullptr : CurrentRecord.data(),
-                               static_cast<int32_t>(CurrentRecord.size()));
+        if (Report && result != lsBadVersion) {  // a refused version has said why
+          const std::vector<uint8_t> last = CurrentRecordAsRead();
+          Report->AddLoadError(lxReadFailure, last.empty() ? nullptr : last.data(), static_cast<int32_t>(last.size()));
+        }
         break;
       }
-      bool go_on = Handle(kind, std::move(body), result);
+      bool go_on = Handle(kind, body, result);
       if (kind != rkName) NameRun = 0;
       if (!go_on) break;
     }
@@ -140,35 +183,35 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
     Report->AddLoadError(lxNoDb, nullptr, 0);
   platform::CloseByteFile(File);
   File = nullptr;
+  pcb->Hold(std::move(Image_));
+  ImageSize_ = 0;
   PcbApi.PcbApi_Percent_Finish();
   Pcb = nullptr;
   return pcb.release();
 }
 
-void TOrcadLoader::AddName(std::unique_ptr<uint8_t[]> body, int32_t size) {
+void TOrcadLoader::AddName(uint8_t* body, int32_t size) {
   ++NameRun;
   ++NameTotal;
-  if (Report) Report->AddLoadEvent(leName, body.get(), size);
-  Pcb->AddRecord(std::move(body), size, rkName);
+  if (Report) Report->AddLoadEvent(leName, body, size);
+  Pcb->AddHeldRecord(body, size, rkName);
 }
 
 void TOrcadLoader::AddPlaceholderName() {
-  static const char none[] = "none";
-  auto body = std::make_unique<uint8_t[]>(sizeof none);
-  std::memcpy(body.get(), none, sizeof none);
-  AddName(std::move(body), sizeof none);
+  // Never written to: names are only read.
+  static char none[] = "none";
+  AddName(reinterpret_cast<uint8_t*>(none), sizeof none);
 }
 
-TOrcadRecord* TOrcadLoader::Store(std::unique_ptr<uint8_t[]> body, int32_t size, int16_t kind,
-                                  uint8_t eventKind) {
-  TOrcadRecord* record = Pcb->AddRecord(std::move(body), size, kind);
-  if (record && Report) Report->AddLoadEvent(eventKind, record->Data.get(), record->Size);
+TOrcadRecord* TOrcadLoader::Store(uint8_t* body, int32_t size, int16_t kind, uint8_t eventKind) {
+  TOrcadRecord* record = Pcb->AddHeldRecord(body, size, kind);
+  if (record && Report) Report->AddLoadEvent(eventKind, record->Data, record->Size);
   return record;
 }
 
-bool TOrcadLoader::Handle(int32_t kind, std::unique_ptr<uint8_t[]> body, int32_t size) {
+bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
   if (kind > rkLastKind) return true;  // unlisted kinds are read over
-  uint8_t* b = Bytes(body);
+  uint8_t* b = body;
   if (WarningKind[kind] >= 0 && !BodySizeMatches(kind, b, size) && Report)
     Report->AddLoadWarning(static_cast<uint8_t>(WarningKind[kind]), b, size);
   const uint8_t event = static_cast<uint8_t>(EventKind[kind] < 0 ? 0 : EventKind[kind]);
@@ -178,7 +221,7 @@ bool TOrcadLoader::Handle(int32_t kind, std::unique_ptr<uint8_t[]> body, int32_t
       return true;  // checked in ReadRecord, dropped
     case rkDb:
       DbSeen_ = true;
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     case rkNetClass:
     case rkConnection:
@@ -186,79 +229,79 @@ bool TOrcadLoader::Handle(int32_t kind, std::unique_ptr<uint8_t[]> body, int32_t
     case rkPin:
     case rkSpareVia:
     case rkObstacleInstance:
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     case rkParameter:
-      PutBodyI32(b, size, TOrcadParameterRec::NameOffset, RunName(1));
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      Patch(b, size, TOrcadParameterRec::NameOffset, RunName(1));
+      Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     case rkName:
     case rkNote:
-      AddName(std::move(body), size);
+      AddName(body, size);
       return true;
     case rkLayer: {
       bool before_db = !DbSeen_;
       if (before_db && Report) Report->AddLoadError(lxLayerBeforeDb, nullptr, 0);
       if (NameRun < 2) AddPlaceholderName();
       if (NameRun < 3) AddPlaceholderName();
-      PutBodyI32(b, size, TOrcadLayerRec::FullNameOffset, RunName(1));
-      PutBodyI32(b, size, TOrcadLayerRec::NickNameOffset, RunName(2));
-      PutBodyI32(b, size, TOrcadLayerRec::LibraryNameOffset, RunName(3));
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      Patch(b, size, TOrcadLayerRec::FullNameOffset, RunName(1));
+      Patch(b, size, TOrcadLayerRec::NickNameOffset, RunName(2));
+      Patch(b, size, TOrcadLayerRec::LibraryNameOffset, RunName(3));
+      Store(body, size, static_cast<int16_t>(kind), event);
       return !before_db;
     }
     case rkThruCode:
     case rkNet:
     case rkObstacle:
     case rkText:
-      PutBodyI32(b, size, 0, RunName(1));
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      Patch(b, size, 0, RunName(1));
+      Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     case rkFootprint: {
       TOrcadFootprintRec fp(b, size);
-      PutBodyI32(b, size, TOrcadFootprintRec::NameOffset, RunName(1));
+      Patch(b, size, TOrcadFootprintRec::NameOffset, RunName(1));
       int32_t pads = fp.PadCount();
       if (pads > NameRun) ShowError("Not Enought Names Located for sym " + Pcb->GetName(RunName(1)));
       if (pads > MaxPadsWithoutNotice) ShowError("Too Many Pads Defined " + std::to_string(pads));
       // Only the entries the body holds get their names.
       for (int32_t k = 1, n = fp.PadsInBody(); k <= n; ++k)
-        PutBodyI32(b, size, TOrcadFootprintRec::PadNameOffset(k - 1), RunName(k + 1));
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+        Patch(b, size, TOrcadFootprintRec::PadNameOffset(k - 1), RunName(k + 1));
+      Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     }
     case rkPackage: {
       TOrcadPackageRec pk(b, size);
-      PutBodyI32(b, size, TOrcadPackageRec::NameOffset, RunName(1));
+      Patch(b, size, TOrcadPackageRec::NameOffset, RunName(1));
       int32_t pins = pk.PinCount();
       if (pins > NameRun / 2) ShowError("Not Enought Names Located for sym " + Pcb->GetName(RunName(1)));
       if (pins > MaxPadsWithoutNotice) ShowError("Too Many Pads Defined " + std::to_string(pins));
       for (int32_t k = 1, n = pk.PinsInBody(); k <= n; ++k) {
-        PutBodyI32(b, size, TOrcadPackageRec::PinNameOffset(k - 1), RunName(2 * k));
-        PutBodyI32(b, size, TOrcadPackageRec::PinNameOffset(k - 1) + 4, RunName(2 * k + 1));
+        Patch(b, size, TOrcadPackageRec::PinNameOffset(k - 1), RunName(2 * k));
+        Patch(b, size, TOrcadPackageRec::PinNameOffset(k - 1) + 4, RunName(2 * k + 1));
       }
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     }
     case rkComponent:
-      PutBodyI32(b, size, TOrcadComponentRec::NameOffset, RunName(1));
-      PutBodyI32(b, size, TOrcadComponentRec::CommentOffset, NameRun > 2 ? RunName(3) : RunName(1));
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      Patch(b, size, TOrcadComponentRec::NameOffset, RunName(1));
+      Patch(b, size, TOrcadComponentRec::CommentOffset, NameRun > 2 ? RunName(3) : RunName(1));
+      Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     case rkAttribute: {
-      PutBodyI32(b, size, TOrcadAttributeRec::StringIdOffset, RunName(1));
-      TOrcadRecord* record = Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      Patch(b, size, TOrcadAttributeRec::StringIdOffset, RunName(1));
+      TOrcadRecord* record = Store(body, size, static_cast<int16_t>(kind), event);
       if (record) ApplyBottomSide(*record);
       return true;
     }
     case rkHost:
-      PutBodyI32(b, size, TOrcadHostRec::Name1Offset, RunName(1));
+      Patch(b, size, TOrcadHostRec::Name1Offset, RunName(1));
       for (int n = 2; n <= 4; ++n)
-        if (NameRun > n - 1) PutBodyI32(b, size, TOrcadHostRec::Name1Offset + 4 * (n - 1), RunName(n));
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+        if (NameRun > n - 1) Patch(b, size, TOrcadHostRec::Name1Offset + 4 * (n - 1), RunName(n));
+      Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     case rkError:
-      PutBodyI32(b, size, TOrcadErrorRec::NameOffset, RunName(1));
-      Store(std::move(body), size, static_cast<int16_t>(kind), event);
+      Patch(b, size, TOrcadErrorRec::NameOffset, RunName(1));
+      Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     case rkEndOfFile:
       return false;
@@ -281,6 +324,6 @@ void TOrcadLoader::ApplyBottomSide(const TOrcadRecord& attribute) {
   if (n < 1 || static_cast<size_t>(n) > Pcb->Components.size()) return;
   TOrcadRecord& component = *Pcb->Components[static_cast<size_t>(n - 1)];
   TOrcadBody c(&component);
-  PutBodyI16(component.Data.get(), component.Size, TOrcadComponentRec::FlagsOffset,
+  PutBodyI16(component.Data, component.Size, TOrcadComponentRec::FlagsOffset,
              static_cast<int16_t>(c.I16(TOrcadComponentRec::FlagsOffset) | TOrcadComponentRec::BottomSideFlag));
 }

@@ -25,10 +25,11 @@ class TOrcadLoader : public tarsel::TObject {
   // LoadStatus tells whether the read was complete.
   TOrcadPCB* Load(const std::string& fileName);
 
-  // Reads one record. On success body is a fresh copy of the body, kind the
-  // record's kind, and the result its size (1 to 32767); on failure kind is
-  // rkLoadFailure and the result a failure code (lsShortHeader, ...).
-  int32_t ReadRecord(int32_t& kind, std::unique_ptr<uint8_t[]>& body);
+  // Reads the next record of the file's bytes. On success body points at
+  // the body inside them, kind is the record's kind, and the result its size
+  // (1 to 32767); on failure kind is rkLoadFailure and the result a failure
+  // code (lsShortHeader, ...).
+  int32_t ReadRecord(int32_t& kind, uint8_t*& body);
 
   std::string FileName;
   platform::ByteFile* File = nullptr;
@@ -36,20 +37,36 @@ class TOrcadLoader : public tarsel::TObject {
   TReportManager* Report = nullptr;  // borrowed; null = log nothing
   int16_t NameRun = 0;
   int32_t NameTotal = 0;
-  std::vector<uint8_t> CurrentRecord;  // the last body read successfully
+  const uint8_t* CurrentRecord = nullptr;  // the last body read successfully
+  int32_t CurrentRecordSize = 0;
   int32_t LoadStatus = 0;
 
  private:
   // The position of name n (from 1) of the current run.
   int32_t RunName(int32_t n) const { return NameTotal - NameRun + n - 1; }
-  void AddName(std::unique_ptr<uint8_t[]> body, int32_t size);
+  void AddName(uint8_t* body, int32_t size);
   void AddPlaceholderName();
-  TOrcadRecord* Store(std::unique_ptr<uint8_t[]> body, int32_t size, int16_t kind, uint8_t eventKind);
+  TOrcadRecord* Store(uint8_t* body, int32_t size, int16_t kind, uint8_t eventKind);
   // Handles one record of the loop; false when the load stops after it.
-  bool Handle(int32_t kind, std::unique_ptr<uint8_t[]> body, int32_t size);
+  bool Handle(int32_t kind, uint8_t* body, int32_t size);
+  // Reads the whole file into Image_ (what can be read of it).
+  bool ReadImage();
+  // PutBodyI32 on the current record, keeping the bytes it overwrites.
+  void Patch(uint8_t* body, int32_t size, int32_t offset, int32_t value);
+  // The current record's bytes before its handling filled in names.
+  std::vector<uint8_t> CurrentRecordAsRead() const;
+  struct Overwrite {
+    int32_t offset;
+    uint8_t bytes[4];
+  };
+  std::vector<Overwrite> Overwritten_;
   void ApplyBottomSide(const TOrcadRecord& attribute);
   void Advance();
 
+  // The file's bytes, read in one piece; handed to the design, which holds
+  // the bodies its records point at.
+  std::unique_ptr<uint8_t[]> Image_;
+  int64_t ImageSize_ = 0;
   bool DbSeen_ = false;
   int64_t BytesRead_ = 0;
   int64_t BlocksShown_ = 0;

@@ -6,7 +6,7 @@
 #include "common/helpers.h"
 
 TOrcadBody::TOrcadBody(const TOrcadRecord* record)
-    : TOrcadBody(record ? record->Data.get() : nullptr, record ? record->Size : 0) {}
+    : TOrcadBody(record ? record->Data : nullptr, record ? record->Size : 0) {}
 
 std::string TOrcadBody::Text(int32_t offset, int32_t max) const {
   if (offset < 0 || offset >= Size_ || max <= 0) return {};
@@ -26,15 +26,41 @@ std::string BodyText(const uint8_t* data, int32_t size) {
   return TOrcadBody(data, size).Text(0, size);
 }
 
-TOrcadRecord* TOrcadPCB::AddRecord(std::unique_ptr<uint8_t[]> data, int32_t size, int16_t kind) {
+TOrcadRecord* TOrcadPCB::AddHeldRecord(uint8_t* data, int32_t size, int16_t kind) {
   if (kind == rkName || kind == rkNote) {
-    Names.push_back(BodyText(data.get(), size));
+    // Up to the first zero byte, never past the body.
+    size_t n = 0;
+    if (data && size > 0) {
+      const void* zero = std::memchr(data, 0, static_cast<size_t>(size));
+      n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : static_cast<size_t>(size);
+    }
+    Names.emplace_back(reinterpret_cast<const char*>(data), n);
     return nullptr;
   }
   TOrcadRecordList* list = ListOf(kind);
   if (!list) return nullptr;
-  list->push_back(std::make_unique<TOrcadRecord>(kind, std::move(data), size));
-  return list->back().get();
+  TOrcadRecord* record = NewRecord();
+  record->Kind = kind;
+  record->Data = data;
+  record->Size = size > 0 ? size : 0;
+  list->emplace_back(record);
+  return record;
+}
+
+TOrcadRecord* TOrcadPCB::NewRecord() {
+  if (chunkUsed_ == chunkSize_) {
+    chunkSize_ = chunkSize_ == 0 ? 64 : std::min<size_t>(chunkSize_ * 2, 16384);
+    chunks_.push_back(std::make_unique<TOrcadRecord[]>(chunkSize_));
+    chunkUsed_ = 0;
+  }
+  return &chunks_.back()[chunkUsed_++];
+}
+
+TOrcadRecord* TOrcadPCB::AddRecord(std::unique_ptr<uint8_t[]> data, int32_t size, int16_t kind) {
+  if (kind != rkName && kind != rkNote && !ListOf(kind)) return nullptr;
+  uint8_t* body = data.get();
+  Hold(std::move(data));
+  return AddHeldRecord(body, size, kind);
 }
 
 TOrcadRecord* TOrcadPCB::AddRecord(const uint8_t* data, int32_t size, int16_t kind) {
@@ -95,7 +121,7 @@ const TOrcadRecord* TOrcadPCB::GetColor(int32_t i) const { return At(Colors, i);
 
 std::string TOrcadPCB::GetName(int32_t i) const {
   if (i < 0 || static_cast<size_t>(i) >= Names.size()) return {};
-  return CutTo255(Names[static_cast<size_t>(i)]);
+  return CutTo255(std::string(Names[static_cast<size_t>(i)].substr(0, MaxShortString)));
 }
 
 const char* LayerTypeName(int32_t layerType) {

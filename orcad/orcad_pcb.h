@@ -5,26 +5,32 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_records.h"
 #include "tarsel/object.h"
 
-// One stored record; owns its body.
+// One stored record. Its body lives in memory the design holds (for a
+// loaded file, the file's bytes read in one piece).
 class TOrcadRecord : public tarsel::TObject {
  public:
-  TOrcadRecord(int16_t kind, std::unique_ptr<uint8_t[]> data, int32_t size)
-      : Kind(kind), Data(std::move(data)), Size(size > 0 ? size : 0) {}
+  TOrcadRecord() = default;
+  TOrcadRecord(int16_t kind, uint8_t* data, int32_t size) : Kind(kind), Data(data), Size(size > 0 ? size : 0) {}
 
-  int16_t Kind;
-  std::unique_ptr<uint8_t[]> Data;
-  int32_t Size;  // bytes in Data
+  int16_t Kind = 0;
+  uint8_t* Data = nullptr;
+  int32_t Size = 0;  // bytes in Data
 
-  TOrcadBody Body() const { return TOrcadBody(Data.get(), Size); }
+  TOrcadBody Body() const { return TOrcadBody(Data, Size); }
 };
 
-using TOrcadRecordList = std::vector<std::unique_ptr<TOrcadRecord>>;
+// The records live in chunks the design holds; the lists point at them.
+struct TOrcadRecordInDesign {
+  void operator()(TOrcadRecord*) const noexcept {}
+};
+using TOrcadRecordList = std::vector<std::unique_ptr<TOrcadRecord, TOrcadRecordInDesign>>;
 
 // The design. Crosses the boundary (LoadOrcadPcbData hands it to the host),
 // hence the root object class.
@@ -32,7 +38,7 @@ class TOrcadPCB : public tarsel::TObject {
  public:
   TOrcadPCB() = default;
 
-  std::vector<std::string> Names;  // name (5) and note (15) texts in file order
+  std::vector<std::string_view> Names;  // name (5) and note (15) texts in file order, in held bodies
   TOrcadRecordList NetClasses;
   TOrcadRecordList Layers;
   TOrcadRecordList ThruCodes;
@@ -59,6 +65,11 @@ class TOrcadPCB : public tarsel::TObject {
   TOrcadRecord* AddRecord(std::unique_ptr<uint8_t[]> data, int32_t size, int16_t kind);
   // A copy of a body (tests and tools).
   TOrcadRecord* AddRecord(const uint8_t* data, int32_t size, int16_t kind);
+  // The same for a body inside memory the design holds (see Hold): the
+  // record and the name table point into it.
+  TOrcadRecord* AddHeldRecord(uint8_t* data, int32_t size, int16_t kind);
+  // Keeps memory for as long as the design lives (the loaded file's bytes).
+  void Hold(std::unique_ptr<uint8_t[]> memory) { held_.push_back(std::move(memory)); }
 
   // The list that holds records of a kind, or null for kinds not stored.
   TOrcadRecordList* ListOf(int32_t kind);
@@ -83,6 +94,14 @@ class TOrcadPCB : public tarsel::TObject {
   // is out of range.
   std::string GetName(int32_t i) const;
   int32_t NameCount() const { return static_cast<int32_t>(Names.size()); }
+
+ private:
+  std::vector<std::unique_ptr<uint8_t[]>> held_;
+  // Records in chunks that never move, each twice the one before (at most
+  // 16384 records).
+  std::vector<std::unique_ptr<TOrcadRecord[]>> chunks_;
+  size_t chunkUsed_ = 0, chunkSize_ = 0;
+  TOrcadRecord* NewRecord();
 };
 
 // The text of a name or note body: up to its first zero byte, never past

@@ -44,7 +44,7 @@ bool HoldsNoPad(const TOrcadThruCodeRec& thruCode) {
 // The record of a list whose body is the given view; null when none is.
 const TOrcadRecord* RecordOf(const TOrcadRecordList& list, const TOrcadBody& body) {
   for (const auto& r : list)
-    if (r->Data.get() == body.Data()) return r.get();
+    if (r->Data == body.Data()) return r.get();
   return nullptr;
 }
 

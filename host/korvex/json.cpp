@@ -250,7 +250,7 @@ class DocumentWriter {
     for (Object* o : primitives_) add(o);
     for (Object* n : d_.objects[kNet])
       for (Object* m : static_cast<Net*>(n)->members)
-        if (!m->board && !m->component && !m->textOwner) {
+        if (!m->board && !m->component && !TextOwnerOf(m)) {
           unplaced_.push_back(m);
           add(m);
         }

@@ -139,7 +139,7 @@ Object* NewObject(uint8_t kind) {
 Document* PlacedOn(const Object* o) {
   if (o->board) return o->board;
   if (o->component) return o->component->board;
-  if (o->textOwner) return nullptr;
+  if (TextOwnerOf(o)) return nullptr;
   return nullptr;
 }
 
@@ -220,14 +220,14 @@ void Reindex(Object* o) {
 void Unplace(Object* o) {
   if (o->board) {
     Document* d = o->board;
-    d->objects[o->kind].erase(o->placePos);
+    d->objects[o->kind].erase(o);
     o->board = nullptr;
     if (d->current == o) {
       auto& comps = d->objects[kComponent];
       d->current = comps.empty() ? nullptr : static_cast<Component*>(comps.front());
     }
   } else if (o->component) {
-    o->component->members[o->kind].erase(o->placePos);
+    o->component->members[o->kind].erase(o);
     o->component = nullptr;
   } else {
     return;
@@ -237,20 +237,19 @@ void Unplace(Object* o) {
 
 void LeaveNet(Object* o) {
   if (!o->net) return;
-  o->net->members.erase(o->netPos);
+  o->net->members.erase(o);
   o->net = nullptr;
 }
 
 bool AddToBoard(Document* d, Object* o) {
-  if (o->textOwner || o->kind > MaxKind) return false;
+  if (TextOwnerOf(o) || o->kind > MaxKind) return false;
   if (d->kind == DocumentKind::Library && IsPrimitiveKind(o->kind)) {
     if (!d->current) return false;
     return AddToComponent(d->current, o);
   }
   if (o->board == d) return true;
   Unplace(o);
-  auto& list = d->objects[o->kind];
-  o->placePos = list.insert(list.end(), o);
+  d->objects[o->kind].push_back(o);
   o->board = d;
   o->placeSeq = TheEditor().nextPlaceSeq++;
   Reindex(o);
@@ -258,11 +257,10 @@ bool AddToBoard(Document* d, Object* o) {
 }
 
 bool AddToComponent(Component* c, Object* o) {
-  if (o->textOwner || !IsPrimitiveKind(o->kind)) return false;
+  if (TextOwnerOf(o) || !IsPrimitiveKind(o->kind)) return false;
   if (o->component == c) return true;
   Unplace(o);
-  auto& list = c->members[o->kind];
-  o->placePos = list.insert(list.end(), o);
+  c->members[o->kind].push_back(o);
   o->component = c;
   o->placeSeq = TheEditor().nextPlaceSeq++;
   Reindex(o);
@@ -273,7 +271,7 @@ bool AddToNet(Net* n, Object* o) {
   if (!IsPrimitiveKind(o->kind)) return false;
   if (o->net == n) return true;
   LeaveNet(o);
-  o->netPos = n->members.insert(n->members.end(), o);
+  n->members.push_back(o);
   o->net = n;
   return true;
 }
@@ -303,7 +301,7 @@ bool RemoveFrom(Object* container, Document* board, Object* o) {
 }
 
 bool DestroyObject(Object* o) {
-  if (o->textOwner) return false;
+  if (TextOwnerOf(o)) return false;
   Editor& e = TheEditor();
   Unplace(o);
   LeaveNet(o);
@@ -313,7 +311,7 @@ bool DestroyObject(Object* o) {
     while (!n->members.empty()) {
       Object* m = n->members.front();
       LeaveNet(m);
-      if (!m->board && !m->component && !m->textOwner) DestroyObject(m);
+      if (!m->board && !m->component && !TextOwnerOf(m)) DestroyObject(m);
     }
   }
   if (o->kind == kComponent) {

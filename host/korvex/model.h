@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <list>
+#include <iterator>
 #include <memory>
 #include <functional>
 #include <iosfwd>
@@ -30,8 +30,11 @@ struct Object;
 struct Component;
 struct Net;
 
-using MemberList = std::list<Object*>;
-using KindLists = std::array<MemberList, MaxKind + 1>;
+// The two links an object has in one kind of list (placement or net).
+struct Links {
+  Object* prev = nullptr;
+  Object* next = nullptr;
+};
 
 struct Object {
   Id id = 0;
@@ -48,13 +51,11 @@ struct Object {
   // Placement: directly on a board, or in a component; never both.
   Document* board = nullptr;
   Component* component = nullptr;
-  MemberList::iterator placePos;
+  Links placeLinks;  // in its board's or component's list
   uint64_t placeSeq = 0;  // order of placement, for saving in insertion order
-  // A component's designator or comment text: owned by it, never placed.
-  Component* textOwner = nullptr;
   // Net membership, independent of placement.
   Net* net = nullptr;
-  MemberList::iterator netPos;
+  Links netLinks;  // in its net's list
   // Spatial index state.
   Document* indexedIn = nullptr;
   Box indexedBox;
@@ -63,6 +64,74 @@ struct Object {
 
   virtual ~Object() = default;
 };
+
+// A list of objects linked through the objects themselves (Hook names the
+// links it uses), in the order they were added: joining and leaving cost no
+// allocation. An object is in at most one list of each kind of link.
+template <Links Object::*Hook>
+class ObjectList {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Object*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Object* const*;
+    using reference = Object* const&;
+    iterator() = default;
+    explicit iterator(Object* o) : o_(o) {}
+    Object* const& operator*() const { return o_; }
+    iterator& operator++() {
+      o_ = (o_->*Hook).next;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return o_ == other.o_; }
+
+   private:
+    Object* o_ = nullptr;
+  };
+  using const_iterator = iterator;
+
+  ObjectList() = default;
+  ObjectList(const ObjectList&) = delete;
+  ObjectList& operator=(const ObjectList&) = delete;
+
+  iterator begin() const { return iterator(first_); }
+  iterator end() const { return iterator(); }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  Object* front() const { return first_; }
+  Object* back() const { return last_; }
+  void push_back(Object* o) {
+    Links& l = o->*Hook;
+    l.prev = last_;
+    l.next = nullptr;
+    (last_ ? (last_->*Hook).next : first_) = o;
+    last_ = o;
+    ++size_;
+  }
+  // o must be in this list.
+  void erase(Object* o) {
+    Links& l = o->*Hook;
+    (l.prev ? (l.prev->*Hook).next : first_) = l.next;
+    (l.next ? (l.next->*Hook).prev : last_) = l.prev;
+    l = Links{};
+    --size_;
+  }
+
+ private:
+  Object* first_ = nullptr;
+  Object* last_ = nullptr;
+  size_t size_ = 0;
+};
+using MemberList = ObjectList<&Object::placeLinks>;
+using NetMemberList = ObjectList<&Object::netLinks>;
+using KindLists = std::array<MemberList, MaxKind + 1>;
 
 struct Track : Object {
   int32_t x2 = 0, y2 = 0, width = 10 * Mil;
@@ -116,12 +185,19 @@ struct Fill : Object {
 };
 
 struct Text : Object {
+  // A component's designator or comment text: owned by it, never placed.
+  Component* textOwner = nullptr;
   int32_t height = 60 * Mil, textValue = 0;
   double rotation = 0.0;
   uint8_t textFlag = 0;
   std::string text;
   int32_t width = 10 * Mil, extra1 = 0, extra2 = 0;
 };
+
+// The component whose designator or comment text o is, or null.
+inline Component* TextOwnerOf(const Object* o) {
+  return o->kind == kText ? static_cast<const Text*>(o)->textOwner : nullptr;
+}
 
 struct Polygon : Object {  // kinds 10 and 21
   uint8_t option1 = 0, option2 = 0, option3 = 0, typeFlag = 0;
@@ -160,7 +236,7 @@ constexpr int MaxDimensionReferences = 200;
 struct Net : Object {
   std::string name;
   uint8_t netByte1 = 0, netByte2 = 0;
-  MemberList members;
+  NetMemberList members;
 };
 
 struct Component : Object {

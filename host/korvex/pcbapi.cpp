@@ -41,7 +41,7 @@ Ex ExFor(uint8_t mode) { return Ex{mode == tarsel::SyncRead}; }
 
 Handle HandleOf(const Object* o) { return o ? ToHandle(o->id) : nullptr; }
 Handle LiveHandle(Id id) { return IsLive(id) ? ToHandle(id) : nullptr; }
-Object* OwnerOf(Object* o) { return o->component ? o->component : o->textOwner; }
+Object* OwnerOf(Object* o) { return o->component ? static_cast<Object*>(o->component) : TextOwnerOf(o); }
 
 // A net handle in a write: absent pointer = unchanged, nil = no net.
 struct NetArg {

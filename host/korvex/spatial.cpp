@@ -1,6 +1,7 @@
 #include "host/korvex/spatial.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace korvex {
 
@@ -30,13 +31,32 @@ SpatialIndex::Block& SpatialIndex::FindOrAddBlock(uint64_t key) {
 }
 
 // Rebuilds the table with room for the blocks that hold entries, dropping
-// the others, and lays out the blocks and their runs in key order, each run
-// with a little room to grow.
+// the others, and lays out their runs again where they lie: in pool order,
+// each moved down to the end of the one before, with a little room to grow
+// (as much as the run after it leaves), so the pool is never copied.
 void SpatialIndex::Rehash(size_t slotCount) {
   std::vector<std::pair<uint64_t, uint32_t>> live;
   live.reserve(blocks_.size());
   for (size_t i = 0; i < keys_.size(); ++i)
     if (keys_[i] != kNoKey && blocks_[slots_[i]].Count()) live.emplace_back(keys_[i], slots_[i]);
+  // The runs, in the order they lie in the pool.
+  std::vector<uint32_t> byPlace;
+  byPlace.reserve(live.size());
+  for (auto [key, from] : live) byPlace.push_back(from);
+  std::sort(byPlace.begin(), byPlace.end(),
+            [this](uint32_t a, uint32_t b) { return blocks_[a].begin < blocks_[b].begin; });
+  size_t to = 0;
+  for (size_t j = 0; j < byPlace.size(); ++j) {
+    Block& b = blocks_[byPlace[j]];
+    const uint32_t count = b.Count();
+    if (b.begin != to) std::memmove(entries_.data() + to, entries_.data() + b.begin, count * sizeof(Entry));
+    size_t room = count + count / 4 + 2;
+    if (j + 1 < byPlace.size()) room = std::min<size_t>(room, blocks_[byPlace[j + 1]].begin - to);
+    b.begin = static_cast<uint32_t>(to);
+    b.capacity = static_cast<uint32_t>(room);
+    to += room;
+  }
+  entries_.resize(to);
   std::sort(live.begin(), live.end());
   size_t n = kMinSlots;
   while (n < slotCount || n < 2 * (live.size() + 1)) n *= 2;
@@ -44,26 +64,17 @@ void SpatialIndex::Rehash(size_t slotCount) {
   std::vector<uint32_t> slots(n, 0);
   std::vector<Block> blocks;
   blocks.reserve(live.size());
-  std::vector<Entry> entries;
-  entries.reserve(entries_.size() - wasted_);
   const size_t mask = n - 1;
   for (auto [key, from] : live) {
     size_t i = Hash(key) & mask;
     while (keys[i] != kNoKey) i = (i + 1) & mask;
     keys[i] = key;
     slots[i] = static_cast<uint32_t>(blocks.size());
-    Block& to = blocks.emplace_back(blocks_[from]);
-    const uint32_t count = to.Count();
-    to.begin = static_cast<uint32_t>(entries.size());
-    to.capacity = count + count / 4 + 2;
-    entries.insert(entries.end(), entries_.begin() + blocks_[from].begin,
-                   entries_.begin() + blocks_[from].begin + count);
-    entries.resize(to.begin + to.capacity);
+    blocks.push_back(blocks_[from]);
   }
   keys_ = std::move(keys);
   slots_ = std::move(slots);
   blocks_ = std::move(blocks);
-  entries_ = std::move(entries);
   wasted_ = 0;
 }
 
@@ -88,7 +99,7 @@ void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
         const uint32_t begin = static_cast<uint32_t>(entries_.size());
         const uint32_t capacity = std::max<uint32_t>(8, 2 * bl.capacity);
         entries_.resize(entries_.size() + capacity);
-        std::copy_n(entries_.begin() + bl.begin, count, entries_.begin() + begin);
+        std::copy_n(entries_.data() + bl.begin, count, entries_.data() + begin);
         wasted_ += bl.capacity;
         bl.begin = begin;
         bl.capacity = capacity;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace korvex {
@@ -65,7 +67,35 @@ class SpatialIndex {
     uint32_t kindBit;
     bool Intersects(const Box& q) const { return x1 <= q.x2 && q.x1 <= x2 && y1 <= q.y2 && q.y1 <= y2; }
   };
-  static_assert(sizeof(Entry) <= 32, "entries of the cells stay small");
+  static_assert(sizeof(Entry) <= 32, "entries of the cells stay small");  // 24 bytes on 32-bit builds
+  // The pool of entries. It grows through realloc, so that a large pool
+  // grows where it lies (the system moves its pages) instead of being copied:
+  // the old and the new pool never hold memory at the same time. Entries past
+  // the runs are never read and stay uninitialised.
+  class EntryPool {
+   public:
+    EntryPool() = default;
+    ~EntryPool() { std::free(data_); }
+    EntryPool(const EntryPool&) = delete;
+    EntryPool& operator=(const EntryPool&) = delete;
+    size_t size() const { return size_; }
+    Entry* data() { return data_; }
+    const Entry* data() const { return data_; }
+    void resize(size_t n) {
+      if (n > capacity_) {
+        size_t c = std::max(n, capacity_ * 2);
+        auto* grown = static_cast<Entry*>(std::realloc(data_, c * sizeof(Entry)));
+        if (!grown) throw std::bad_alloc();
+        data_ = grown;
+        capacity_ = c;
+      }
+      size_ = n;
+    }
+
+   private:
+    Entry* data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+  };
   struct LargeEntry {
     Box box;
     Object* object;
@@ -125,7 +155,7 @@ class SpatialIndex {
   std::vector<uint64_t> keys_;   // kNoKey for a free slot
   std::vector<uint32_t> slots_;  // beside keys_: the block of the key
   std::vector<Block> blocks_;
-  std::vector<Entry> entries_;  // runs of the blocks
+  EntryPool entries_;  // runs of the blocks
   std::vector<LargeEntry> large_;
   size_t occupied_ = 0;   // cells with live entries
   size_t wasted_ = 0;     // entries_ no block owns any more

@@ -76,6 +76,26 @@ TEST(Loader, TruncatedBodyIsOneLoadErrorWithTheLastGoodRecordDumped) {
   EXPECT_EQ(r->Pcb->Names.size(), 1u);
 }
 
+// The dump shows the last good record as the file holds it, not with the
+// name slots the load filled in.
+TEST(Loader, TruncatedBodyDumpsTheLastRecordAsRead) {
+  MaxFileBuilder b;
+  b.Header().Name("A").Db().Name("B");
+  const size_t start = b.Bytes().size() + RecordHeaderSize;
+  b.Net();
+  const std::vector<uint8_t> net(b.Bytes().begin() + static_cast<std::ptrdiff_t>(start), b.Bytes().end());
+  b.Truncated(rkNet, 44, 10);
+  auto r = LoadFixture(b);
+  EXPECT_EQ(r->Status, lsShortBody);
+  ASSERT_EQ(r->Pcb->Nets.size(), 1u);
+  const TOrcadRecord& stored = *r->Pcb->Nets[0];
+  ASSERT_EQ(stored.Size, static_cast<int32_t>(net.size()));
+  ASSERT_NE(std::vector<uint8_t>(stored.Data, stored.Data + stored.Size), net) << "the load fills the name slot";
+  TReportManager expected;
+  expected.AddLoadError(0, net.data(), static_cast<int32_t>(net.size()));
+  EXPECT_EQ(Texts(r->Report->LoadErrors), Texts(expected.LoadErrors));
+}
+
 TEST(Loader, FileWithoutEndRecordIsBroken) {
   MaxFileBuilder b;
   b.Header().Db();
@@ -374,9 +394,9 @@ TEST(Loader, LayerNamesAndPlaceholders) {
   EXPECT_EQ(p.GetName(l1.LibraryName()), "none");
   EXPECT_EQ(std::vector<int32_t>({l2.FullName(), l2.NickName(), l2.LibraryName()}), std::vector<int32_t>({6, 7, 8}));
   EXPECT_EQ(p.GetName(8), "E");
-  EXPECT_EQ(p.Names, (std::vector<std::string>{"A", "B", "C", "D", "none", "none", "none", "none", "E"}));
+  EXPECT_EQ(p.Names, (std::vector<std::string_view>{"A", "B", "C", "D", "none", "none", "none", "none", "E"}));
   // The report's name table stays in step with the design's.
-  EXPECT_EQ(r->Report->Names, p.Names);
+  EXPECT_EQ(r->Report->Names, std::vector<std::string>(p.Names.begin(), p.Names.end()));
 }
 
 TEST(Loader, ComponentCommentIsTheThirdNameOnlyWhenThereAreThree) {

@@ -79,7 +79,8 @@ TEST(OrcadPcb, LookupsCountFromOneOrZeroAndAnswerNullOutside) {
 
 TEST(OrcadPcb, GetNameIsCutAndEmptyOutside) {
   TOrcadPCB pcb;
-  pcb.Names.push_back(std::string(300, 'x'));
+  const std::string longName(300, 'x');
+  pcb.AddRecord(reinterpret_cast<const uint8_t*>(longName.data()), 300, rkName);
   EXPECT_EQ(pcb.GetName(0).size(), 255u);
   EXPECT_EQ(pcb.GetName(-1), "");
   EXPECT_EQ(pcb.GetName(1), "");
