@@ -133,13 +133,6 @@ bool CommitFileReplacement(FileReplacement* file, std::string* error) {
 
 void AbandonFileReplacement(FileReplacement* file) { delete file; }
 
-bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
-  FileReplacement* file = BeginFileReplacement(path, error);
-  if (file == nullptr) return false;
-  WriteFileReplacement(file, content.data(), content.size());
-  return CommitFileReplacement(file, error);
-}
-
 void RemovePendingReplacements() {
   pending::RemoveAll([](const char* path) { ::unlink(path); });
 }
