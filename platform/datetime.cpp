@@ -9,19 +9,14 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "platform/source_date.h"
 
 namespace platform {
 namespace {
 
 bool FixedNow(std::tm& out) {
-  const char* text = std::getenv("SOURCE_DATE_EPOCH");
-  if (text == nullptr || *text == '\0') return false;
-  for (const char* c = text; *c; ++c)
-    if (*c < '0' || *c > '9') return false;
-  errno = 0;
-  char* end = nullptr;
-  long long seconds = std::strtoll(text, &end, 10);
-  if (errno != 0 || *end != '\0') return false;
+  long long seconds = 0;
+  if (!SourceDateEpoch(seconds)) return false;
   std::time_t moment = static_cast<std::time_t>(seconds);
   return gmtime_r(&moment, &out) != nullptr;
 }

@@ -13,6 +13,7 @@
 
 #undef CreateDirectory
 #include "platform/platform.h"
+#include "platform/source_date.h"
 
 namespace platform {
 namespace {
@@ -22,14 +23,8 @@ struct Moment {
 };
 
 bool FixedNow(Moment& out) {
-  const char* text = std::getenv("SOURCE_DATE_EPOCH");
-  if (text == nullptr || *text == '\0') return false;
-  for (const char* c = text; *c; ++c)
-    if (*c < '0' || *c > '9') return false;
-  errno = 0;
-  char* end = nullptr;
-  long long seconds = std::strtoll(text, &end, 10);
-  if (errno != 0 || *end != '\0') return false;
+  long long seconds = 0;
+  if (!SourceDateEpoch(seconds)) return false;
   __time64_t moment = static_cast<__time64_t>(seconds);
   std::tm utc{};
   if (_gmtime64_s(&utc, &moment) != 0) return false;

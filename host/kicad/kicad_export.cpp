@@ -238,6 +238,11 @@ Rules RulesOf(const Document& d) {
   bool width = false, clearance = false;
   std::map<std::string, std::pair<int32_t, int32_t>> perNet;  // net: width, clearance (0: board's)
   std::vector<std::string> netOrder;
+  // The width and clearance of one net's rules, kept in the order nets come.
+  auto perNetOf = [&](const std::string& net) -> std::pair<int32_t, int32_t>& {
+    if (!perNet.count(net)) netOrder.push_back(net);
+    return perNet[net];
+  };
   for (Object* o : d.objects[kRule]) {
     const auto& rule = *static_cast<const Rule*>(o);
     const bool all = rule.scope1 == "All" && rule.scope2 == "All";
@@ -245,17 +250,11 @@ Rules RulesOf(const Document& d) {
     switch (rule.ruleKind) {
       case 0:
         if (all && !clearance) r.clearance = rule.clearance, clearance = true;
-        if (!net.empty()) {
-          if (!perNet.count(net)) netOrder.push_back(net);
-          perNet[net].second = rule.clearance;
-        }
+        if (!net.empty()) perNetOf(net).second = rule.clearance;
         break;
       case 2:
         if (all && !width) r.minWidth = rule.minWidth, width = true;
-        if (!net.empty()) {
-          if (!perNet.count(net)) netOrder.push_back(net);
-          perNet[net].first = rule.minWidth;
-        }
+        if (!net.empty()) perNetOf(net).first = rule.minWidth;
         break;
       case 6:
         if (all) r.planeStyle = rule.planeStyle, r.reliefGap = rule.airGap, r.reliefWidth = rule.conductorWidth;
