@@ -17,6 +17,8 @@
 
 #include "host/korvex/inspect.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
+#include "report/report_sinks.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
@@ -727,7 +729,9 @@ TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
     SCOPED_TRACE(name);
     path = std::string(folder) + "/" + name;
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
-    TOrcadLoader loader;
+    TUnreportedLoadLog log;
+    THostProgress bar;
+    TOrcadLoader loader(log, bar);
     design.reset(loader.Load(path));
     ASSERT_NE(design, nullptr);
     MakeTranslator();
@@ -768,7 +772,9 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
   if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
   path = std::string(folder) + "/robomotic__STM32_STAMP__POD-6.MAX";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
-  TOrcadLoader loader;
+  TUnreportedLoadLog log;
+  THostProgress bar;
+  TOrcadLoader loader(log, bar);
   design.reset(loader.Load(path));
   ASSERT_NE(design, nullptr);
   MakeTranslator();
@@ -821,8 +827,8 @@ TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
   if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
   path = std::string(folder) + "/nesl__h34c__H34MOTE16.MAX";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
-  TOrcadLoader loader;
-  loader.Report = &report;  // the report's names come from the load
+  THostProgress bar;
+  TOrcadLoader loader(report, bar);  // the report's names come from the load
   design.reset(loader.Load(path));
   ASSERT_NE(design, nullptr);
   MakeTranslator();
