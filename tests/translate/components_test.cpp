@@ -704,6 +704,12 @@ TEST_F(ComponentsTest, MissingFootprintPackageAndPadStackAreReportedAndLeftOut) 
   EXPECT_EQ(u2->Pattern.Str(), "");
   EXPECT_EQ(u3->Pattern.Str(), "ALIAS");
   EXPECT_EQ(Members(u3->Handle, PadObject).size(), 1u);
+  // Every line carries its own warning's kind (the JSON report's "kind").
+  std::vector<int16_t> kinds;
+  for (size_t i = 0; i < report.ImportWarnings.Count(); ++i) kinds.push_back(report.ImportWarnings.KindOf(i));
+  EXPECT_THAT(kinds, ElementsAre(iwMissingPackage, iwMissingPackage, iwMissingPadStack, iwMissingPadStack,
+                                 iwMissingFootprint, iwMissingFootprint, iwMissingBaseFootprint,
+                                 iwMissingBaseFootprint));
 }
 
 TEST_F(ComponentsTest, PadEntriesBeyondAShortFootprintBodyAreNotMade) {
