@@ -18,6 +18,8 @@
 #include "host/korvex/korvex.h"
 #include "max_builder.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
+#include "report/report_sinks.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/pcbapi_binding.h"
@@ -39,7 +41,9 @@ std::unique_ptr<TOrcadPCB> Design(int n, bool grouped, const std::string& path) 
   }
   b.EndOfFile();
   b.WriteTo(path);
-  TOrcadLoader loader;
+  TUnreportedLoadLog log;
+  THostProgress bar;
+  TOrcadLoader loader(log, bar);
   return std::unique_ptr<TOrcadPCB>(loader.Load(path));
 }
 

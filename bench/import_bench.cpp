@@ -45,6 +45,7 @@
 #include "host/korvex/korvex.h"
 #include "large_design.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
@@ -148,8 +149,8 @@ int MeasureOne(const std::string& path) {
   TReportManager report;
   report.SetFileName(path);
   start = Clock::now();
-  TOrcadLoader loader;
-  loader.Report = &report;
+  THostProgress bar;
+  TOrcadLoader loader(report, bar);
   std::unique_ptr<TOrcadPCB> design(loader.Load(path));
   row.loadMs = Since(start);
   row.loadPeakKb = PeakKb();
@@ -164,7 +165,7 @@ int MeasureOne(const std::string& path) {
   bool translated = false;
   {
     TOrcadTranslator translator(design.get(), path, korvex::BoardHandleOf(document));
-    translator.AttachReport(&report);
+    translator.AttachReport(report);
     translated = translator.Translate();
   }
   row.translateMs = Since(start);

@@ -21,6 +21,7 @@
 #include "host/kicad/kicad_export.h"
 #include "host/korvex/korvex.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
 
   TReportManager report;
   report.SetFileName(path);
-  TOrcadLoader loader;
-  loader.Report = &report;
+  THostProgress bar;
+  TOrcadLoader loader(report, bar);
   std::unique_ptr<TOrcadPCB> design(loader.Load(path));
   if (!design || loader.LoadStatus >= 392000) {
     std::fprintf(stderr, "kicad_export_bench: %s did not load\n", path.c_str());
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
   korvex::SetCurrentDocument(document);
   {
     TOrcadTranslator translator(design.get(), path, korvex::BoardHandleOf(document));
-    translator.AttachReport(&report);
+    translator.AttachReport(report);
     if (!translator.Translate()) {
       std::fprintf(stderr, "kicad_export_bench: the translation did not run\n");
       return 1;

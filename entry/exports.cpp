@@ -60,6 +60,8 @@ tarsel::Bool8 TARSEL_STDCALL ImportLibraryComponentList(void*, const tarsel::Nam
         if (names->Items[i]) list.emplace_back(names->Items[i]);
     }
     auto* translator = new TOrcadTranslator(translateDialog->Design());
+    TSilentImportMessages noReport;  // a component list writes no report
+    translator->AttachReport(noReport);
     translator->AttachDialog(translateDialog);
     translator->TranslateLibraryComponents(list);
     delete translator;

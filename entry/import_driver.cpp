@@ -11,7 +11,9 @@
 #include "orcad/orcad_loader.h"
 #include "orcad/orcad_pcb.h"
 #include "platform/forms.h"
+#include "pcbmodel/host_progress.h"
 #include "report/report_manager.h"
+#include "report/report_sinks.h"
 #include "translate/translator.h"
 
 namespace {
@@ -54,12 +56,12 @@ bool RunImport(const std::string& fileName, bool library) {
 
   bool succeeded = false;
   {
-    auto loader = std::make_unique<TOrcadLoader>();
-    loader->Report = report.get();
+    THostProgress progress;
+    auto loader = std::make_unique<TOrcadLoader>(*report, progress);
     std::unique_ptr<TOrcadPCB> design(loader->Load(name));
     if (!LoadFailed(*loader, design.get())) {
       auto translator = std::make_unique<TOrcadTranslator>(design.get(), name, TargetBoard);
-      translator->AttachReport(report.get());
+      translator->AttachReport(*report);
       succeeded = library ? translator->TranslateLibrary() : translator->Translate();
     }
     // The translator, then the design, then the loader go here.
@@ -73,7 +75,9 @@ bool RunImport(const std::string& fileName, bool library) {
 tarsel::TObject* LoadDesignForCaller(const std::string& fileName) {
   const std::string name = CutTo255(fileName);
   if (!IsOrcadLayoutFile(name)) return nullptr;
-  auto loader = std::make_unique<TOrcadLoader>();
+  TUnreportedLoadLog log;
+  THostProgress progress;
+  auto loader = std::make_unique<TOrcadLoader>(log, progress);
   std::unique_ptr<TOrcadPCB> design(loader->Load(name));
   if (LoadFailed(*loader, design.get())) return nullptr;
   return design.release();

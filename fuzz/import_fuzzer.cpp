@@ -12,6 +12,7 @@
 #include "fuzz_files.h"
 #include "host/korvex/korvex.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TReportManager report;
   report.SetFileName(s.Design);
-  TOrcadLoader loader;
-  loader.Report = &report;
+  THostProgress bar;
+  TOrcadLoader loader(report, bar);
   std::unique_ptr<TOrcadPCB> design(loader.Load(s.Design));
   if (!design) std::abort();  // the file was just written
 
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     korvex::SetCurrentDocument(document);
     {
       TOrcadTranslator translator(design.get(), s.Design, korvex::BoardHandleOf(document));
-      translator.AttachReport(&report);
+      translator.AttachReport(report);
       translator.Translate();
     }
   }

@@ -11,6 +11,7 @@
 #include "fake_client.h"
 #include "fuzz_files.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/presenter.h"
 #include "report/report_manager.h"
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TReportManager report;
   report.SetFileName(s.Design);
-  TOrcadLoader loader;
-  loader.Report = &report;
+  THostProgress bar;
+  TOrcadLoader loader(report, bar);
   std::unique_ptr<TOrcadPCB> pcb(loader.Load(s.Design));
   if (!pcb) std::abort();  // the file was just written
   if (loader.LoadStatus < LoadFailureLimit && loader.LoadStatus <= 0) std::abort();

@@ -3,10 +3,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "client/client.h"
-#include "pcbmodel/pcbapi_binding.h"
+#include "common/progress.h"
 #include "platform/platform.h"
-#include "report/report_manager.h"
 
 // Progress scale: the bar's total is the file size in whole 128-byte
 // blocks; each read advances it by the blocks completed so far, counted from
@@ -92,14 +90,14 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, uint8_t*& body) {
     int16_t major = TOrcadHeaderRec(data, size).MajorVersion();
     if (major != AcceptedMajorVersion) {
       if (major == Layout7MajorVersion)
-        ShowError("Version 7 File Format Found\rSave file as OrCAD Version 9 before Importing");
+        log_.ShowErrorBox("Version 7 File Format Found\rSave file as OrCAD Version 9 before Importing");
       else
-        ShowError("Unknown File Version: " + std::to_string(major) + "\r" + "Try Saving File in OrCAD Version 9");
+        log_.ShowErrorBox("Unknown File Version: " + std::to_string(major) + "\r" + "Try Saving File in OrCAD Version 9");
       result = lsBadVersion;
-      if (Report) Report->AddLoadError(lxBadVersion, data, size);
+      AddLoadError(lxBadVersion, data, size);
     }
   }
-  if (k == rkHeader && Report) Report->AddLoadEvent(leHeader, data, size);
+  if (k == rkHeader) log_.AddLoadEvent(leHeader, data, size);
   if (result >= LoadFailureLimit) {
     kind = rkLoadFailure;
     return result;
@@ -111,6 +109,11 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, uint8_t*& body) {
   kind = k;
   body = data;
   return result;
+}
+
+void TOrcadLoader::AddLoadError(uint8_t kind, const uint8_t* data, int32_t size) {
+  ++errors_;
+  log_.AddLoadError(kind, data, size);
 }
 
 void TOrcadLoader::Patch(uint8_t* body, int32_t size, int32_t offset, int32_t value) {
@@ -132,7 +135,7 @@ void TOrcadLoader::Advance() {
   int64_t blocks = BytesRead_ / ProgressBlock;
   int32_t step = static_cast<int32_t>(blocks - BlocksShown_);
   BlocksShown_ = blocks;
-  PcbApi.PcbApi_Percent_UpdateByNumber(step);
+  progress_.Step(step);
 }
 
 TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
@@ -149,13 +152,12 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   Overwritten_.clear();
   ReadImage();
 
-  tarsel::ShortString caption("Loading " + fileName + " (OrCAD-PCB)");
   int64_t total = platform::ByteFileSize(File) / ProgressBlock;
-  PcbApi.PcbApi_Percent_Init(&caption, static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
+  progress_.Begin("Loading " + fileName + " (OrCAD-PCB)", static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
   NameRun = 0;
   NameTotal = 0;
 
-  const int32_t errorsBefore = Report ? Report->LoadErrorCount : 0;
+  errors_ = 0;
   int32_t kind = 0;
   uint8_t* body = nullptr;
   int32_t result = ReadRecord(kind, body);
@@ -165,9 +167,9 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
       result = ReadRecord(kind, body);
       Advance();
       if (kind == rkLoadFailure) {
-        if (Report && result != lsBadVersion) {  // a refused version has said why
+        if (result != lsBadVersion) {  // a refused version has said why
           const std::vector<uint8_t> last = CurrentRecordAsRead();
-          Report->AddLoadError(lxReadFailure, last.empty() ? nullptr : last.data(), static_cast<int32_t>(last.size()));
+          AddLoadError(lxReadFailure, last.empty() ? nullptr : last.data(), static_cast<int32_t>(last.size()));
         }
         break;
       }
@@ -179,13 +181,12 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   LoadStatus = result;
   // A load that read no DB record and reported no error says why the design
   // cannot be translated.
-  if (Report && !DbSeen_ && result < LoadFailureLimit && Report->LoadErrorCount == errorsBefore)
-    Report->AddLoadError(lxNoDb, nullptr, 0);
+  if (!DbSeen_ && result < LoadFailureLimit && errors_ == 0) AddLoadError(lxNoDb, nullptr, 0);
   platform::CloseByteFile(File);
   File = nullptr;
   pcb->Hold(std::move(Image_));
   ImageSize_ = 0;
-  PcbApi.PcbApi_Percent_Finish();
+  progress_.End();
   Pcb = nullptr;
   return pcb.release();
 }
@@ -193,7 +194,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
 void TOrcadLoader::AddName(uint8_t* body, int32_t size) {
   ++NameRun;
   ++NameTotal;
-  if (Report) Report->AddLoadEvent(leName, body, size);
+  log_.AddLoadEvent(leName, body, size);
   Pcb->AddHeldRecord(body, size, rkName);
 }
 
@@ -205,15 +206,15 @@ void TOrcadLoader::AddPlaceholderName() {
 
 TOrcadRecord* TOrcadLoader::Store(uint8_t* body, int32_t size, int16_t kind, uint8_t eventKind) {
   TOrcadRecord* record = Pcb->AddHeldRecord(body, size, kind);
-  if (record && Report) Report->AddLoadEvent(eventKind, record->Data, record->Size);
+  if (record) log_.AddLoadEvent(eventKind, record->Data, record->Size);
   return record;
 }
 
 bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
   if (kind > rkLastKind) return true;  // unlisted kinds are read over
   uint8_t* b = body;
-  if (WarningKind[kind] >= 0 && !BodySizeMatches(kind, b, size) && Report)
-    Report->AddLoadWarning(static_cast<uint8_t>(WarningKind[kind]), b, size);
+  if (WarningKind[kind] >= 0 && !BodySizeMatches(kind, b, size))
+    log_.AddLoadWarning(static_cast<uint8_t>(WarningKind[kind]), b, size);
   const uint8_t event = static_cast<uint8_t>(EventKind[kind] < 0 ? 0 : EventKind[kind]);
 
   switch (kind) {
@@ -241,7 +242,7 @@ bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
       return true;
     case rkLayer: {
       bool before_db = !DbSeen_;
-      if (before_db && Report) Report->AddLoadError(lxLayerBeforeDb, nullptr, 0);
+      if (before_db) AddLoadError(lxLayerBeforeDb, nullptr, 0);
       if (NameRun < 2) AddPlaceholderName();
       if (NameRun < 3) AddPlaceholderName();
       Patch(b, size, TOrcadLayerRec::FullNameOffset, RunName(1));
@@ -261,8 +262,8 @@ bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
       TOrcadFootprintRec fp(b, size);
       Patch(b, size, TOrcadFootprintRec::NameOffset, RunName(1));
       int32_t pads = fp.PadCount();
-      if (pads > NameRun) ShowError("Not Enought Names Located for sym " + Pcb->GetName(RunName(1)));
-      if (pads > MaxPadsWithoutNotice) ShowError("Too Many Pads Defined " + std::to_string(pads));
+      if (pads > NameRun) log_.ShowErrorBox("Not Enought Names Located for sym " + Pcb->GetName(RunName(1)));
+      if (pads > MaxPadsWithoutNotice) log_.ShowErrorBox("Too Many Pads Defined " + std::to_string(pads));
       // Only the entries the body holds get their names.
       for (int32_t k = 1, n = fp.PadsInBody(); k <= n; ++k)
         Patch(b, size, TOrcadFootprintRec::PadNameOffset(k - 1), RunName(k + 1));
@@ -273,8 +274,8 @@ bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
       TOrcadPackageRec pk(b, size);
       Patch(b, size, TOrcadPackageRec::NameOffset, RunName(1));
       int32_t pins = pk.PinCount();
-      if (pins > NameRun / 2) ShowError("Not Enought Names Located for sym " + Pcb->GetName(RunName(1)));
-      if (pins > MaxPadsWithoutNotice) ShowError("Too Many Pads Defined " + std::to_string(pins));
+      if (pins > NameRun / 2) log_.ShowErrorBox("Not Enought Names Located for sym " + Pcb->GetName(RunName(1)));
+      if (pins > MaxPadsWithoutNotice) log_.ShowErrorBox("Too Many Pads Defined " + std::to_string(pins));
       for (int32_t k = 1, n = pk.PinsInBody(); k <= n; ++k) {
         Patch(b, size, TOrcadPackageRec::PinNameOffset(k - 1), RunName(2 * k));
         Patch(b, size, TOrcadPackageRec::PinNameOffset(k - 1) + 4, RunName(2 * k + 1));
@@ -309,7 +310,7 @@ bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
     case rkCountAttribute:
     case rkPinAttribute:
       // lwNoAttribute, lwCountAttribute, lwPinAttribute
-      if (Report) Report->AddLoadWarning(static_cast<uint8_t>(kind - rkNoAttribute + lwNoAttribute), b, size);
+      log_.AddLoadWarning(static_cast<uint8_t>(kind - rkNoAttribute + lwNoAttribute), b, size);
       return true;
     default:
       return true;

@@ -6,18 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "orcad/load_log.h"
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_pcb.h"
 #include "tarsel/object.h"
 
-class TReportManager;
+class TProgress;
 namespace platform {
 class ByteFile;
 }
 
 class TOrcadLoader : public tarsel::TObject {
  public:
-  TOrcadLoader() = default;
+  // log hears of every record, mismatch and failure and shows the error
+  // boxes; progress follows the bytes read. Both are borrowed.
+  TOrcadLoader(TLoadLog& log, TProgress& progress) : log_(log), progress_(progress) {}
   ~TOrcadLoader() override;
 
   // The design, or null when the file cannot be opened (then nothing is
@@ -34,7 +37,6 @@ class TOrcadLoader : public tarsel::TObject {
   std::string FileName;
   platform::ByteFile* File = nullptr;
   TOrcadPCB* Pcb = nullptr;
-  TReportManager* Report = nullptr;  // borrowed; null = log nothing
   int16_t NameRun = 0;
   int32_t NameTotal = 0;
   const uint8_t* CurrentRecord = nullptr;  // the last body read successfully
@@ -42,6 +44,10 @@ class TOrcadLoader : public tarsel::TObject {
   int32_t LoadStatus = 0;
 
  private:
+  TLoadLog& log_;
+  TProgress& progress_;
+  int32_t errors_ = 0;  // load errors of this load
+  void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size);
   // The position of name n (from 1) of the current run.
   int32_t RunName(int32_t n) const { return NameTotal - NameRun + n - 1; }
   void AddName(uint8_t* body, int32_t size);

@@ -1,4 +1,5 @@
-// The import operations that need no host object: sections and errors.
+// The import operations that need no host object: sections, missing records,
+// errors and the detail levels.
 #include "report/report_manager.h"
 
 void TReportManager::StartImportSection(uint8_t section) {
@@ -23,4 +24,51 @@ void TReportManager::AddImportError(uint8_t kind) {
   ++ImportErrorCount;
   ImportErrors.CurrentKind = kind;
   if (kind == ixUserCancel) ImportErrors.Add("ERROR: User Canceled Abort.", 1);
+}
+
+void TReportManager::AddMissingRecord(uint8_t kind, int32_t number, const std::string& owner,
+                                      const std::string& component) {
+  ++ImportWarningCount;
+  ImportWarnings.CurrentKind = kind;
+  const std::string n = std::to_string(number);
+  switch (kind) {
+    case iwMissingFootprint:
+      ImportWarnings.Add("WARNING: Footprint " + n + " of component " + owner + " does not exist.", 1);
+      ImportWarnings.Add("          The component is imported without its pads.", 2);
+      break;
+    case iwMissingBaseFootprint:
+      ImportWarnings.Add("WARNING: Base footprint " + n + " of footprint " + owner + " does not exist.", 1);
+      ImportWarnings.Add("          The footprint's own name is used as the pattern of component " +
+                             component + ".",
+                         2);
+      break;
+    case iwMissingPackage:
+      ImportWarnings.Add("WARNING: Package " + n + " of component " + owner + " does not exist.", 1);
+      ImportWarnings.Add("          Its pads are imported with pin type 0.", 2);
+      break;
+    case iwMissingPadStack:
+      ImportWarnings.Add("WARNING: Pad stack " + n + " of pad " + owner + " does not exist.", 1);
+      ImportWarnings.Add("          The pad is not imported.", 2);
+      break;
+    case iwMissingViaPadStack:
+      ImportWarnings.Add("WARNING: Via pad stack " + n + " of net " + owner + " does not exist.", 1);
+      ImportWarnings.Add("          The via is not imported.", 2);
+      break;
+    default: break;
+  }
+}
+
+void TReportManager::SetDetailLevels(uint8_t level, bool errors, bool warnings, bool events) {
+  if (errors) {
+    SetLoadErrorLevel(level);
+    SetImportErrorLevel(level);
+  }
+  if (warnings) {
+    SetLoadWarningLevel(level);
+    SetImportWarningLevel(level);
+  }
+  if (events) {
+    SetLoadEventLevel(level);
+    SetImportEventLevel(level);
+  }
 }

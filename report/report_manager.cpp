@@ -6,6 +6,7 @@
 #include <memory>
 #include <iterator>
 
+#include "client/client.h"
 #include "common/helpers.h"
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_pcb.h"
@@ -403,6 +404,8 @@ void TReportManager::AddLoadError(uint8_t kind, const uint8_t* data, int32_t siz
       break;
   }
 }
+
+void TReportManager::ShowErrorBox(const std::string& message) { ::ShowError(message); }
 
 void TReportManager::AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size) {
   ++LoadWarningCount;

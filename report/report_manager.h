@@ -101,7 +101,9 @@ class TLoadEventList {
 // path and the system's reason follow.
 inline constexpr const char ReportWriteFailedText[] = "Unable to write the report ";
 
-class TReportManager : public tarsel::TObject {
+// The report of one import run: the loader's log and the translator's
+// messages, and the report file made of them.
+class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMessages {
  public:
   TReportManager();
 
@@ -133,18 +135,14 @@ class TReportManager : public tarsel::TObject {
 
   void SetFileName(const std::string& path);
 
-  // --- loading ---
-  // A record taken in by the loader (a TLoadEventKind). leName (a name or
-  // note body) joins the name table; any other kind opens its section when it changes and
-  // appends the record's dump. size bounds every read of the body.
-  void AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size);
-  // A TLoadErrorKind: lxReadFailure with the last good record, lxLayerBeforeDb
-  // (no data), lxDump (data only), lxBadVersion (data: the header body),
-  // lxNoDb (no data).
-  void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size);
-  // A TLoadWarningKind: lwHeader to lwObstacleInstance a body of the wrong
-  // size; lwNoAttribute to lwPinAttribute untranslated attributes.
-  void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size);
+  // --- loading (TLoadLog) ---
+  // leName (a name or note body) joins the name table; any other kind opens
+  // its section when it changes and appends the record's dump.
+  void AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size) override;
+  void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size) override;
+  void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size) override;
+  // The client's error box; the report keeps nothing of it.
+  void ShowErrorBox(const std::string& message) override;
   void StartLoadSection(uint8_t kind);
 
   // --- levels, 0 to 4 ---
@@ -155,25 +153,21 @@ class TReportManager : public tarsel::TObject {
   void SetImportWarningLevel(uint8_t level) { ImportWarningLevel = level; }
   void SetImportEventLevel(uint8_t level) { ImportEventLevel = level; }
 
-  // --- translation ---
-  // A TImportSection; other numbers give a section without heading.
-  void StartImportSection(uint8_t section);
+  // --- translation (TImportMessages) ---
+  void StartImportSection(uint8_t section) override;
   // "    Orcad Layer <name> mapped to Tarsel Layer <display name>", or
   // "... is not imported" for host layer 0.
-  void AddLayerMapping(const std::string& orcadLayerName, int32_t hostLayer);
-  // Reads the host object back through its wrapper and appends its entries
-  // (kind: a TImportEventKind).
-  void AddImportEvent(uint8_t kind, tarsel::Handle object);
-  // kind: a TImportWarningKind. record: the design record the warning is
-  // about (may be null); layer: the layer number of iwPadSize, the OrCAD
-  // layer position of iwLayerBeyondMap; object: the rule or component
-  // wrapper of iwComplexRuleShape, iwFootprintPolygon and
-  // iwFootprintSignalTrack. iwEmptyPadStack and iwUndrilledPadStack: a pad
-  // stack (record) without any pad, or with copper but no drill.
+  void AddLayerMapping(const std::string& orcadLayerName, int32_t hostLayer) override;
+  // Reads the host object back through its wrapper and appends its entries.
+  void AddImportEvent(uint8_t kind, tarsel::Handle object) override;
   void AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
-                        TPCBObject* object = nullptr);
-  // A TImportErrorKind; ixUserCancel: the user cancelled the translate dialog.
-  void AddImportError(uint8_t kind);
+                        TPCBObject* object = nullptr) override;
+  // A headline (level 1) and what becomes of the object (level 2).
+  void AddMissingRecord(uint8_t kind, int32_t number, const std::string& owner,
+                        const std::string& component = {}) override;
+  void AddImportError(uint8_t kind) override;
+  // Sets both levels (load and import) of each checked category.
+  void SetDetailLevels(uint8_t level, bool errors, bool warnings, bool events) override;
 
   // --- the file ---
   // Writes the report beside the host's current document and sets

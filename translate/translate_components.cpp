@@ -14,7 +14,7 @@
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "report/report_manager.h"
+#include "translate/import_messages.h"
 #include "translate/translator.h"
 
 namespace {
@@ -50,17 +50,10 @@ const TOrcadRecord* RecordOf(const TOrcadRecordList& list, const TOrcadBody& bod
 
 }  // namespace
 
-void TOrcadTranslator::WarnMissingRecord(const std::string& headline, const std::string& detail) {
-  if (!report_) return;
-  ++report_->ImportWarningCount;
-  report_->ImportWarnings.Add(headline, 1);
-  report_->ImportWarnings.Add(detail, 2);
-}
-
 // --- the pass ------------------------------------------------------------------
 
 bool TOrcadTranslator::TranslateComponents() {
-  if (report_) report_->StartImportSection(isComponent);
+  report_->StartImportSection(isComponent);
   padConnectionsIndexed_ = false;
   IndexPadConnections();
   IndexBoardClasses();
@@ -78,7 +71,7 @@ bool TOrcadTranslator::TranslateComponents() {
     component->Synchronise(SyncWriteAll);
     if (record.Group() != 0) JoinComponentClass("Component Group", record, *component);
     if (record.Cluster() != 0) JoinComponentClass("Component Cluster", record, *component);
-    if (report_) report_->AddImportEvent(ieComponent, component->Handle);
+    report_->AddImportEvent(ieComponent, component->Handle);
     board_->AddObject(component->Handle);
     delete component;
     PcbApi.PcbApi_Percent_Update();
@@ -116,14 +109,10 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
   AddInstanceTexts(*component, currentComponent_);
 
   if (!footprintRecord) {
-    WarnMissingRecord("WARNING: Footprint " + std::to_string(record.Footprint()) + " of component " +
-                          designator + " does not exist.",
-                      "          The component is imported without its pads.");
+    report_->AddMissingRecord(iwMissingFootprint, record.Footprint(), designator);
   } else if (footprint.BaseFootprint() != 0 && !baseRecord) {
-    WarnMissingRecord("WARNING: Base footprint " + std::to_string(footprint.BaseFootprint()) +
-                          " of footprint " + design_->GetName(footprint.Name()) + " does not exist.",
-                      "          The footprint's own name is used as the pattern of component " +
-                          designator + ".");
+    report_->AddMissingRecord(iwMissingBaseFootprint, footprint.BaseFootprint(),
+                              design_->GetName(footprint.Name()), designator);
   }
   if (baseRecord) {
     component->Pattern.Assign(design_->GetName(TOrcadFootprintRec(baseRecord->Body()).Name()), PatternMax);
@@ -135,9 +124,7 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
 
   const TOrcadRecord* packageRecord = record.Package() != 0 ? design_->GetPackage(record.Package()) : nullptr;
   if (record.Package() != 0 && !packageRecord) {
-    WarnMissingRecord("WARNING: Package " + std::to_string(record.Package()) + " of component " +
-                          designator + " does not exist.",
-                      "          Its pads are imported with pin type 0.");
+    report_->AddMissingRecord(iwMissingPackage, record.Package(), designator);
   }
   TOrcadPackageRec package(packageRecord ? packageRecord->Body() : TOrcadBody());
 
@@ -160,7 +147,7 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
       pad->Synchronise(SyncWrite);
       PcbApi.PcbApi_AddObjectToContainer(net, pad->Handle);
     }
-    if (report_) report_->AddImportEvent(iePad, pad->Handle);
+    report_->AddImportEvent(iePad, pad->Handle);
     component->AddPrimitive(pad->Handle);
     delete pad;
   }
@@ -208,7 +195,7 @@ int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
     if ((size == 0 && s > 0) || (s > 0 && s < size)) {
       layer = position;
       size = s;
-    } else if (s > size && report_) {
+    } else if (s > size) {
       // Named by the host layer that was checked, so that the line names the
       // layer whose pad is dropped.
       report_->AddImportWarning(iwPadSize, RecordOf(design_->ThruCodes, thruCode), h);
@@ -279,9 +266,7 @@ TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcad
 TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry, bool bottomSide) {
   const TOrcadRecord* stack = design_->GetThruCode(entry.ThruCode());
   if (!stack) {
-    WarnMissingRecord("WARNING: Pad stack " + std::to_string(entry.ThruCode()) + " of pad " +
-                          design_->GetName(entry.Name()) + " does not exist.",
-                      "          The pad is not imported.");
+    report_->AddMissingRecord(iwMissingPadStack, entry.ThruCode(), design_->GetName(entry.Name()));
     return nullptr;
   }
   TOrcadThruCodeRec thruCode(stack->Body());
@@ -310,7 +295,7 @@ TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry, bool bottomSide
 // copper on the top side), and one with copper on both sides or inside but
 // no drill (its pads are Multi Layer pads without hole).
 void TOrcadTranslator::WarnUndrilledStack(const TOrcadRecord& stack) {
-  if (!report_ || !warnedStacks_.insert(&stack).second) return;
+  if (!warnedStacks_.insert(&stack).second) return;
   const TOrcadThruCodeRec thruCode(stack.Body());
   if (HoldsNoPad(thruCode)) {
     report_->AddImportWarning(iwEmptyPadStack, &stack);
@@ -408,12 +393,12 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
       case 0:
         if (HostLayerOf(obstacle.Layer()) >= TopOverlay) {
           outline = true;
-        } else if (report_) {
+        } else {
           report_->AddImportWarning(iwFootprintSignalTrack, rec, 0, &component);
         }
         break;
       case 1:
-        if (report_) report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
+        report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
         break;
       case 7:
       case 8:
@@ -425,7 +410,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
     }
     if (!outline) continue;
     if (obstacle.ObstacleFlags() & PolygonInFootprint) {
-      if (report_) report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
+      report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
       continue;
     }
 
@@ -466,7 +451,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
       } else {
         continue;  // the segment belongs to the arc before it
       }
-      if (report_) report_->AddImportEvent(ieComponentPrimitive, made);
+      report_->AddImportEvent(ieComponentPrimitive, made);
       component.AddPrimitive(made);
     }
   }
@@ -487,7 +472,7 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
       designator.Synchronise(SyncWrite);
       if (TextLayerOf(record, false) == 0) continue;  // not imported: not made
       TPcbText* text = BuildText(record);
-      if (report_) report_->AddImportEvent(ieComponentText, text->Handle);
+      report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(name, TextMax);
       text->Synchronise(SyncWrite);
@@ -514,7 +499,7 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       if (TextLayerOf(record, false, bottom) == 0) continue;  // not imported: not made
       TPcbText* text = BuildText(record, bottom);
       text->Text.Assign(component.Pattern.Str(), TextMax);
-      if (report_) report_->AddImportEvent(ieComponentText, text->Handle);
+      report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       text->Synchronise(SyncWrite);
       delete text;
@@ -530,7 +515,7 @@ void TOrcadTranslator::AddPlainText(TPcbComponent& component, const TOrcadTextRe
   text.Synchronise(SyncRead);
   FillText(text, record, mirrored);
   text.Synchronise(SyncWrite);
-  if (report_) report_->AddImportEvent(ieComponentText, text.Handle);
+  report_->AddImportEvent(ieComponentText, text.Handle);
   component.AddPrimitive(text.Handle);
 }
 
@@ -559,7 +544,7 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
     // every join made a large group quadratic.
     handle = found->second;
     TPCBObjectClass cls(handle);
-    if (report_) report_->AddImportEvent(ieClassMember, component.Handle);
+    report_->AddImportEvent(ieClassMember, component.Handle);
     cls.AppendToHost(designator);
   } else {
     handle = PcbApi.PcbApi_CreateClassObjectEx(ClassOfComponents);
@@ -568,10 +553,10 @@ void TOrcadTranslator::JoinComponentClass(const std::string& prefix, const TOrca
     cls.Synchronise(SyncRead);
     cls.Name.Assign(name, ShortStringMax);
     cls.MemberKind = ClassOfComponents;
-    if (report_) report_->AddImportEvent(ieClassMember, component.Handle);
+    report_->AddImportEvent(ieClassMember, component.Handle);
     cls.AddMember(designator, component.Handle);
     cls.Synchronise(SyncWrite);
-    if (report_) report_->AddImportEvent(ieComponentClass, handle);
+    report_->AddImportEvent(ieComponentClass, handle);
     board_->AddObject(handle);
     classesByName_.emplace(cls.Name.Str(), handle);
   }

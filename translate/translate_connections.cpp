@@ -13,7 +13,7 @@
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "report/report_manager.h"
+#include "translate/import_messages.h"
 #include "translate/translator.h"
 
 namespace {
@@ -63,7 +63,7 @@ bool FindNear(tarsel::Handle board, int32_t x, int32_t y, uint8_t layer, uint8_t
 }  // namespace
 
 bool TOrcadTranslator::TranslateConnections() {
-  if (report_) report_->StartImportSection(isSignalTrack);
+  report_->StartImportSection(isSignalTrack);
   const TOrcadRecord* dbRecord = design_->GetDb();
   TOrcadDbRec db(dbRecord ? dbRecord->Body() : TOrcadBody());
   delete trackTree_;
@@ -90,9 +90,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
     if (vertex.Via() == 0) return nullptr;  // the first vertex's flag alone makes none
     if (!planeNet) planeNet = IsPlaneNet(record);
     if (!design_->GetThruCode(vertex.Via())) {
-      WarnMissingRecord("WARNING: Via pad stack " + std::to_string(vertex.Via()) + " of net " +
-                            (net ? net->Name.Str() : std::string()) + " does not exist.",
-                        "          The via is not imported.");
+      report_->AddMissingRecord(iwMissingViaPadStack, vertex.Via(), net ? net->Name.Str() : std::string());
       return nullptr;
     }
     if (*planeNet) {
@@ -102,7 +100,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
         delete pad;
         return nullptr;
       }
-      if (report_) report_->AddImportEvent(iePad, pad->Handle);
+      report_->AddImportEvent(iePad, pad->Handle);
       board_->AddObject(pad->Handle);
       return pad;
     }
@@ -112,7 +110,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
       delete via;
       return nullptr;
     }
-    if (report_) report_->AddImportEvent(ieVia, via->Handle);
+    report_->AddImportEvent(ieVia, via->Handle);
     board_->AddObject(via->Handle);
     return via;
   };
@@ -129,7 +127,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
           PcbApi.PcbApi_DestroyObject(arc->Handle);
           delete arc;
         } else {
-          if (report_) report_->AddImportEvent(ieArc, arc->Handle);
+          report_->AddImportEvent(ieArc, arc->Handle);
           if (arc->Layer != 0) board_->AddObject(arc->Handle);
           primitive = arc;
         }
@@ -140,13 +138,13 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
                                        ConnectionTrackWidth(*this, first), first.Layer());
       if (trackTree_ && trackTree_->Insert(node)) {
         TPcbTrack* track = BuildConnectionTrack(record, j);
-        if (report_) report_->AddImportEvent(ieTrack, track->Handle);
+        report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
         primitive = track;
       } else if (!trackTree_) {
         delete node;  // no filter outside the pass: every segment is made
         TPcbTrack* track = BuildConnectionTrack(record, j);
-        if (report_) report_->AddImportEvent(ieTrack, track->Handle);
+        report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
         primitive = track;
       } else {

@@ -9,7 +9,7 @@
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "report/report_manager.h"
+#include "translate/import_messages.h"
 #include "translate/translator.h"
 
 namespace {
@@ -56,7 +56,7 @@ int RoutingSettingOf(uint8_t direction) {
 }  // namespace
 
 bool TOrcadTranslator::TranslateLayers() {
-  if (report_) report_->StartImportSection(isLayer);
+  report_->StartImportSection(isLayer);
   board_->SynchronisePlanes(SyncRead);
   const std::vector<bool> usedBeyondMap = UsedLayersBeyondMap(*design_);
   for (size_t n = 0; n < design_->Layers.size(); ++n) {
@@ -64,14 +64,14 @@ bool TOrcadTranslator::TranslateLayers() {
     TOrcadLayerRec layer(rec->Body());
     const std::string name = design_->GetName(layer.FullName());
     const uint8_t host = HostLayerOf(static_cast<int>(n));
-    if (report_) report_->AddLayerMapping(name, host);
-    if (usedBeyondMap[n] && report_) report_->AddImportWarning(iwLayerBeyondMap, rec, static_cast<int32_t>(n));
+    report_->AddLayerMapping(name, host);
+    if (usedBeyondMap[n]) report_->AddImportWarning(iwLayerBeyondMap, rec, static_cast<int32_t>(n));
     if ((layer.LayerType() & PlaneLayerBit) != 0) {
       if (host >= InternalPlane1 && host <= InternalPlane1 + 3) {
         const int plane = host - InternalPlane1 + 1;
         board_->SetPlaneNetName(plane, PlaneNetName(static_cast<int>(n)));
         planeNets_.push_back(board_->GetPlaneNetName(plane));
-      } else if (report_) {
+      } else {
         report_->AddImportWarning(iwExtraPlane, rec, 0);
       }
     }

@@ -15,7 +15,7 @@
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "report/report_manager.h"
+#include "translate/import_messages.h"
 #include "translate/translator.h"
 
 namespace {
@@ -174,7 +174,7 @@ TPcbComponent* TOrcadTranslator::BuildLibraryComponent(const TOrcadFootprintRec&
     currentPad_ = p;
     TPcbPad* pad = BuildPad(footprint.Pad(p - 1));
     if (pad == nullptr) continue;
-    if (report_) report_->AddImportEvent(iePad, pad->Handle);
+    report_->AddImportEvent(iePad, pad->Handle);
     component->AddPrimitive(pad->Handle);
     delete pad;
   }
@@ -213,7 +213,7 @@ void TOrcadTranslator::AddLibraryTexts(TPcbComponent& component, int number) {
     const uint8_t layer = HostLayerOf(record.Layer());
     text->Layer = layer == 0 ? TopOverlay : layer;
     text->Synchronise(SyncWrite);
-    if (report_) report_->AddImportEvent(ieComponentText, text->Handle);
+    report_->AddImportEvent(ieComponentText, text->Handle);
     component.AddPrimitive(text->Handle);
     delete text;
   }
@@ -223,7 +223,7 @@ void TOrcadTranslator::PlaceInLibrary(TPcbComponent& component, int32_t x, int32
   RunHostProcess("PCB:CreateComponent", {{"FootPrint", component.Pattern.Str()}});
   for (uint8_t kind : {ArcObject, PadObject, ViaObject, TrackObject, TextObject, FillObject}) {
     ForEachHostObject(component.Handle, kind, [&](tarsel::Handle member) {
-      if (report_) report_->AddImportEvent(ieLibraryComponent, member);
+      report_->AddImportEvent(ieLibraryComponent, member);
       board_->AddObject(member);
       return true;
     });

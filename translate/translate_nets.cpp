@@ -10,7 +10,7 @@
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "report/report_manager.h"
+#include "translate/import_messages.h"
 #include "translate/translator.h"
 
 namespace {
@@ -139,7 +139,7 @@ void SetupAllRule(TOrcadTranslator& t, uint8_t kind, SetValues setValues) {
   rule.Scope1.Assign("All");
   rule.Synchronise(SyncWrite);
   setValues(handle);
-  if (t.report_) t.report_->AddImportEvent(ieRule, handle);
+  t.report_->AddImportEvent(ieRule, handle);
   t.board_->AddObject(handle);
   NoteRule(t, rule);
 }
@@ -189,7 +189,7 @@ void TOrcadTranslator::SetupRules() {
 // --- the net pass -------------------------------------------------------------------
 
 bool TOrcadTranslator::TranslateNets() {
-  if (report_) report_->StartImportSection(isNet);
+  report_->StartImportSection(isNet);
   IndexAllRules(*this);
   IndexBoardNets(*this);
   int number = 0;
@@ -205,7 +205,7 @@ bool TOrcadTranslator::TranslateNets() {
       net.Synchronise(SyncRead);
       net.Name.Assign(name);
       net.Synchronise(SyncWrite);
-      if (report_) report_->AddImportEvent(ieNet, net.Handle);
+      report_->AddImportEvent(ieNet, net.Handle);
       netsByName_.emplace(net.Name.Str(), net.Handle);
     } else {
       net.Synchronise(SyncRead);
@@ -226,7 +226,7 @@ bool TOrcadTranslator::TranslateNets() {
 void TOrcadTranslator::AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t maxWidth) {
   if (minWidth == DefaultMinWidth && maxWidth == DefaultMaxWidth) return;
   TPcbRuleEx* rule = NewScopedRule(MaxMinWidthRule, NetScope(net.Name.Str()));
-  if (report_) report_->AddImportEvent(ieRule, rule->Handle);
+  report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncWrite, rule->Handle, &minWidth, &maxWidth);
   NoteRule(*this, *rule);
@@ -245,7 +245,7 @@ void TOrcadTranslator::AddNetTopologyRule(TPcbNet& net, uint8_t routeFlags) {
     value = 0;
   if (value == defaultTopology_) return;
   TPcbRuleEx* rule = NewScopedRule(RoutingTopologyRule, NetScope(net.Name.Str()));
-  if (report_) report_->AddImportEvent(ieRule, rule->Handle);
+  report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   PcbApi.PcbApi_QueryRuleRoutingTopologyRule(SyncWrite, rule->Handle, &value);
   NoteRule(*this, *rule);
@@ -269,7 +269,7 @@ void TOrcadTranslator::AddNetSpacingRules(TPcbNet& net, int netNumber) {
     rule->Synchronise(SyncWrite);
     int32_t clearance = ConvertCoord(attribute.Value());
     PcbApi.PcbApi_QueryRuleClearanceConstraint(SyncWrite, rule->Handle, &clearance);
-    if (report_) report_->AddImportEvent(ieRule, rule->Handle);
+    report_->AddImportEvent(ieRule, rule->Handle);
     board_->AddObject(rule->Handle);
     NoteRule(*this, *rule);
     delete rule;
@@ -291,7 +291,7 @@ void TOrcadTranslator::AddNetLayersRule(TPcbNet& net, int32_t enabledLayers) {
     if ((mask & (1u << (i - 1))) == 0) settings[layer - 1] = 0;
   }
   PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncWrite, rule->Handle, settings.data());
-  if (report_) report_->AddImportEvent(ieRule, rule->Handle);
+  report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   NoteRule(*this, *rule);
   delete rule;

@@ -14,7 +14,7 @@
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "report/report_manager.h"
+#include "translate/import_messages.h"
 #include "translate/translator.h"
 
 namespace {
@@ -257,7 +257,7 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
   TOrcadObstacleRec obstacle(record.Body());
   const uint8_t type = obstacle.ObstacleType();
   if (IsAntiCopper(type)) {
-    if (t.report_) t.report_->AddImportWarning(iwAnticopper, &record, 0);
+    t.report_->AddImportWarning(iwAnticopper, &record, 0);
     return;
   }
   if (!IsOutline(type)) return;
@@ -280,9 +280,7 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
   outlineCut = false;
   if (IsCopperArea(type)) {
     polygon = t.BuildPolygon(obstacle);
-    if ((obstacle.PourFlags() & PourNotBeyondEdge) && t.report_) {
-      t.report_->AddImportWarning(iwFillBeyondEdge, &record, 0);
-    }
+    if (obstacle.PourFlags() & PourNotBeyondEdge) t.report_->AddImportWarning(iwFillBeyondEdge, &record, 0);
   }
 
   auto place = [&](TPCBObject* primitive) {
@@ -293,7 +291,7 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
     if (polygon != nullptr) {
       t.AppendSegmentToOutline(*primitive, *polygon);
       t.board_->RemoveObject(primitive->Handle);
-    } else if (t.report_) {
+    } else {
       t.report_->AddImportEvent(iePrimitive, primitive->Handle);
     }
     if (primitive->Layer != 0) placed = t.board_->AddObject(primitive->Handle) == 0 || placed;
@@ -316,10 +314,8 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
   if (polygon != nullptr) {
     CloseOutline(*polygon);
     polygon->Synchronise(SyncWrite);
-    if (t.report_) {
-      if (outlineCut) t.report_->AddImportWarning(iwOutlineCut, &record, 0);
-      t.report_->AddImportEvent(iePolygon, polygon->Handle);
-    }
+    if (outlineCut) t.report_->AddImportWarning(iwOutlineCut, &record, 0);
+    t.report_->AddImportEvent(iePolygon, polygon->Handle);
     if (IsFirstFourPlanes(polygon->Layer)) {
       polygon->Option1 = 1;
       if (net != nullptr) t.planeNets_.push_back(netName);
@@ -348,7 +344,7 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
 }  // namespace
 
 bool TOrcadTranslator::TranslateObstacles() {
-  if (report_) report_->StartImportSection(isDetailTrack);
+  report_->StartImportSection(isDetailTrack);
   for (const auto& record : design_->Obstacles) {
     if (TOrcadObstacleRec(record->Body()).OwnerComponent() == 0)
       TranslateBoardObstacle(*this, *record);

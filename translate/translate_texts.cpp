@@ -8,7 +8,7 @@
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "report/report_manager.h"
+#include "translate/import_messages.h"
 #include "translate/translator.h"
 
 namespace {
@@ -85,14 +85,14 @@ void TOrcadTranslator::FillText(TPcbText& text, const TOrcadTextRec& record, boo
 }
 
 bool TOrcadTranslator::TranslateFreeTexts() {
-  if (report_) report_->StartImportSection(isText);
+  report_->StartImportSection(isText);
   for (const auto& rec : design_->Texts) {
     TOrcadTextRec record(rec->Body());
     // A text on a layer that is not imported is not made.
     if (record.TextKind() == 0 && record.Owner() == 0 && (record.TextFlags() & TextNotFree) == 0 &&
         TextLayerOf(record, false) != 0) {
       TPcbText* text = BuildText(record);
-      if (report_) report_->AddImportEvent(ieText, text->Handle);
+      report_->AddImportEvent(ieText, text->Handle);
       board_->AddObject(text->Handle);
       delete text;
     }

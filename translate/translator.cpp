@@ -6,7 +6,7 @@
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "report/report_manager.h"
+#include "translate/import_messages.h"
 #include "tarsel/types.h"
 #include "translate/translator.h"
 
@@ -56,7 +56,7 @@ bool TOrcadTranslator::Translate() {
   } else {
     dialog_ = nullptr;
     delete dialog;
-    if (report_) report_->AddImportError(ixUserCancel);
+    report_->AddImportError(ixUserCancel);
   }
 
   PcbApi.PcbApi_Percent_Finish();
@@ -86,20 +86,9 @@ void TOrcadTranslator::ReadOptions() {
   for (size_t i = 0; i < sizeof LayerMap && i < dialog.LayerMap.size(); ++i)
     LayerMap[i] = dialog.LayerMap[i];
 
-  if (report_ == nullptr) return;
-  const auto level = static_cast<uint8_t>(DetailLevelOf(dialog.DetailLevelText()));
-  if (dialog.CheckBoxViewErrors->Checked) {
-    report_->SetLoadErrorLevel(level);
-    report_->SetImportErrorLevel(level);
-  }
-  if (dialog.CheckBoxViewWarnings->Checked) {
-    report_->SetLoadWarningLevel(level);
-    report_->SetImportWarningLevel(level);
-  }
-  if (dialog.CheckBoxViewEvents->Checked) {
-    report_->SetLoadEventLevel(level);
-    report_->SetImportEventLevel(level);
-  }
+  report_->SetDetailLevels(static_cast<uint8_t>(DetailLevelOf(dialog.DetailLevelText())),
+                           dialog.CheckBoxViewErrors->Checked, dialog.CheckBoxViewWarnings->Checked,
+                           dialog.CheckBoxViewEvents->Checked);
 }
 
 void TOrcadTranslator::SetupBoard() {

@@ -16,10 +16,10 @@
 #include "orcad/orcad_records.h"
 #include "tarsel/object.h"
 #include "tarsel/types.h"
+#include "translate/import_messages.h"
 
 class TOrcadPCB;
 class TOrcadRecord;
-class TReportManager;
 class TTranslateDialog;
 class TTrackTree;
 class TPcbBoard;
@@ -48,7 +48,7 @@ class TOrcadTranslator : public tarsel::TObject {
   explicit TOrcadTranslator(TOrcadPCB* design);
   ~TOrcadTranslator() override;
 
-  void AttachReport(TReportManager* report) { report_ = report; }
+  void AttachReport(TImportMessages& report) { report_ = &report; }
 
   // --- core ---------------------------------------------------------------
   int32_t ConvertCoord(int32_t value) const;
@@ -125,9 +125,6 @@ class TOrcadTranslator : public tarsel::TObject {
   const std::vector<const TOrcadRecord*>& ObstaclesOwnedBy(int owner);
   // The texts of footprint n in a library: owner -n or n, in file order.
   const std::vector<const TOrcadRecord*>& LibraryTextsOf(int footprintNumber);
-  // A record that another one names and that does not exist: one import
-  // warning with its headline (level 1) and detail (level 2).
-  void WarnMissingRecord(const std::string& headline, const std::string& detail);
 
   // --- obstacles (translate_obstacles.cpp) ---------------------------------
   bool TranslateObstacles();
@@ -221,6 +218,6 @@ class TOrcadTranslator : public tarsel::TObject {
   size_t textsIndexed_ = 0, obstaclesIndexed_ = 0;  // records indexed; 0: none yet
   double inchFactor_ = 0;
   TOrcadPCB* design_ = nullptr;     // borrowed
-  TReportManager* report_ = nullptr;  // borrowed
+  TImportMessages* report_ = &SilentImportMessages();  // borrowed; never null
   std::string fileName_;
 };

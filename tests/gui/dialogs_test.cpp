@@ -22,6 +22,8 @@
 #include "mapping/user_translate.h"
 #include "max_builder.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
+#include "report/report_sinks.h"
 #include "orcad/orcad_pcb.h"
 
 using namespace platform;
@@ -82,7 +84,9 @@ class TranslateDialogGui : public ::testing::Test {
     b.NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer("FABNOTE", 4).NamedLayer("SPARE", 0);
     b.EndOfFile();
     path = b.WriteTo(dir.File("SMALL.MAX"));
-    TOrcadLoader loader;
+    TUnreportedLoadLog log;
+    THostProgress bar;
+    TOrcadLoader loader(log, bar);
     design.reset(loader.Load(path));
     ASSERT_NE(design, nullptr);
     ASSERT_LT(loader.LoadStatus, 392000);
@@ -271,7 +275,9 @@ TEST(TranslateDialogLongGrid, ShowsItsFirstRowsAtFirst) {
   b.Start({.inchFactor = 1.0 / 60000, .xMax = 60000, .yMax = 40000});
   for (int i = 0; i < 16; ++i) b.NamedLayer("L" + std::to_string(i), 1);
   b.EndOfFile();
-  TOrcadLoader loader;
+  TUnreportedLoadLog log;
+  THostProgress bar;
+  TOrcadLoader loader(log, bar);
   std::unique_ptr<TOrcadPCB> design(loader.Load(b.WriteTo(dir.File("LONG.MAX"))));
   ASSERT_NE(design, nullptr);
   TTranslateDialog dialog(nullptr, design.get());

@@ -10,6 +10,8 @@
 #include "mapping/user_translate.h"
 #include "mapping_fixture.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
+#include "report/report_sinks.h"
 #include "pcbmodel/layers.h"
 #include "support/realdata.h"
 
@@ -25,7 +27,9 @@ TEST(RealDataDialogTest, EveryDesignGetsItsLayersProposed) {
   Presenter presenter;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
-    TOrcadLoader loader;
+    TUnreportedLoadLog log;
+    THostProgress bar;
+    TOrcadLoader loader(log, bar);
     std::unique_ptr<TOrcadPCB> design(loader.Load(file.string()));
     ASSERT_TRUE(design);
     TTranslateDialog dialog(nullptr, design.get());

@@ -1,4 +1,4 @@
-// Loads fixture bytes through TOrcadLoader with a report manager attached,
+// Loads fixture bytes through TOrcadLoader with a report manager attached (or another log),
 // recording message boxes and progress calls.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "max_builder.h"
 #include "host_doubles.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "report/report_manager.h"
 
 struct LoadResult {
@@ -21,12 +22,13 @@ struct LoadResult {
   std::vector<std::string> Messages() const { return Presenter.Texts(); }
 };
 
-inline std::unique_ptr<LoadResult> LoadFixture(const fixture::MaxFileBuilder& b, bool withReport = true) {
+// log: what the loader tells instead of the result's report.
+inline std::unique_ptr<LoadResult> LoadFixture(const fixture::MaxFileBuilder& b, TLoadLog* log = nullptr) {
   auto r = std::make_unique<LoadResult>();
   fixture::TempDir dir;
   r->Path = b.WriteTo(dir.File("BOARD.MAX"));
-  TOrcadLoader loader;
-  if (withReport) loader.Report = r->Report.get();
+  THostProgress bar;
+  TOrcadLoader loader(log ? *log : *r->Report, bar);
   r->Pcb.reset(loader.Load(r->Path));
   r->Status = loader.LoadStatus;
   return r;

@@ -6,6 +6,8 @@
 
 #include "load_helper.h"
 #include "support/report_texts.h"
+#include "pcbmodel/host_progress.h"
+#include "report/report_sinks.h"
 
 using fixture::MaxFileBuilder;
 using fixture::Texts;
@@ -13,6 +15,15 @@ using fixture::Texts;
 namespace {
 
 int32_t Slot(const TOrcadRecord* r, int32_t offset) { return TOrcadBody(r).I32(offset); }
+
+// The name table and the bytes of every stored record, list by list.
+std::vector<std::string> Contents(const TOrcadPCB& p) {
+  std::vector<std::string> out(p.Names.begin(), p.Names.end());
+  for (int32_t kind = 1; kind <= rkLastKind; ++kind)
+    if (const TOrcadRecordList* list = p.ListOf(kind))
+      for (const auto& r : *list) out.emplace_back(reinterpret_cast<const char*>(r->Data), r->Size);
+  return out;
+}
 
 }  // namespace
 
@@ -53,9 +64,9 @@ TEST(Loader, ProgressRunsFromInitToFinishOnTheFileSizeInBlocks) {
 TEST(Loader, MissingFileGivesNullAndKeepsTheStatus) {
   fixture::RecordingPresenter presenter;
   fixture::ProgressRecorder progress;
-  TOrcadLoader loader;
+  THostProgress bar;
   TReportManager report;
-  loader.Report = &report;
+  TOrcadLoader loader(report, bar);
   EXPECT_EQ(loader.Load("/nonexistent/folder/BOARD.MAX"), nullptr);
   EXPECT_EQ(loader.LoadStatus, 0);
   EXPECT_EQ(report.LoadErrorCount, 0);
@@ -245,13 +256,10 @@ TEST(Loader, ARefusedOrIncompleteDesignHasItsReasonAsALoadError) {
     ASSERT_FALSE(r->Report->LoadErrors.Entries().empty());
     EXPECT_EQ(r->Report->LoadErrors[0].Text, c.headline);
   }
-  // A complete design has none, and a load without a report still works.
+  // A complete design has none.
   MaxFileBuilder good;
   good.Header().Db().EndOfFile();
   EXPECT_EQ(LoadFixture(good)->Report->LoadErrorCount, 0);
-  MaxFileBuilder bare;
-  bare.Header().EndOfFile();
-  EXPECT_EQ(LoadFixture(bare, false)->Status, 44);
 }
 
 TEST(Loader, LayerBeforeDbIsALoadErrorAndTheLoadStopsAfterIt) {
@@ -557,11 +565,43 @@ TEST(Loader, BottomAttributePutsAnEarlierComponentOnTheBottomSide) {
   EXPECT_FALSE(u3.IsBottom());
 }
 
-TEST(Loader, WorksWithoutAReportManager) {
-  MaxFileBuilder b;
-  b.Header().Db({.size = 10}).Names({"a"}).Layer().Truncated(rkNet, 44, 3);
-  auto r = LoadFixture(b, /*withReport=*/false);
-  EXPECT_EQ(r->Status, lsShortBody);
-  EXPECT_EQ(r->Pcb->Layers.size(), 1u);
-  EXPECT_EQ(r->Report->LoadWarningCount, 0);
+// The load is the same whichever log listens: the report, one that keeps
+// nothing but still shows the error boxes (a design handed to a caller), or a
+// silent one, which shows no box either.
+TEST(Loader, TheLogListensAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(MaxFileBuilder&)> build;
+  };
+  const Case cases[] = {
+      {"complete", [](MaxFileBuilder& b) { b.Header().Db().Name("N").Net().EndOfFile(); }},
+      {"a header alone", [](MaxFileBuilder& b) { b.Header().EndOfFile(); }},
+      {"wrong sizes, a cut body",
+       [](MaxFileBuilder& b) { b.Header().Db({.size = 10}).Names({"a"}).Layer().Truncated(rkNet, 44, 3); }},
+      {"a layer before the DB record", [](MaxFileBuilder& b) { b.Header().NamedLayer("TOP").Db().EndOfFile(); }},
+      {"a refused version", [](MaxFileBuilder& b) { b.Header({.major = 501}).Db().EndOfFile(); }},
+      {"too few names", [](MaxFileBuilder& b) {
+         b.Header().Db().Names({"BIG", "p1"}).Footprint({.pads = {{.x = 5}, {.x = 6}}, .padCount = 1800});
+         b.EndOfFile();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MaxFileBuilder b;
+    c.build(b);
+    auto reported = LoadFixture(b);
+    TUnreportedLoadLog unreported;
+    auto boxes = LoadFixture(b, &unreported);
+    TSilentLoadLog silent;
+    auto quiet = LoadFixture(b, &silent);
+    for (const LoadResult* r : {boxes.get(), quiet.get()}) {
+      EXPECT_EQ(r->Status, reported->Status);
+      ASSERT_TRUE(r->Pcb);
+      EXPECT_EQ(Contents(*r->Pcb), Contents(*reported->Pcb));
+      EXPECT_EQ(r->Progress.Steps, reported->Progress.Steps);
+      EXPECT_EQ(r->Report->LoadEvents.Records(), 0u);  // nothing reached the unused report
+    }
+    EXPECT_EQ(boxes->Messages(), reported->Messages());
+    EXPECT_TRUE(quiet->Messages().empty());
+  }
 }

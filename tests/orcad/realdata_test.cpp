@@ -9,6 +9,7 @@
 
 #include "host_doubles.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "report/report_manager.h"
 #include "support/realdata.h"
 
@@ -44,8 +45,8 @@ TEST(RealData, EveryFileLoadsCompletely) {
     std::map<int, int> kinds;
     int32_t endSize = LastRecordSize(file, kinds);
     TReportManager report;
-    TOrcadLoader loader;
-    loader.Report = &report;
+    THostProgress bar;
+    TOrcadLoader loader(report, bar);
     std::unique_ptr<TOrcadPCB> pcb(loader.Load(file.string()));
     ASSERT_TRUE(pcb);
     EXPECT_EQ(loader.LoadStatus, endSize);

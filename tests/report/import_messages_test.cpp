@@ -243,6 +243,58 @@ TEST_F(ImportMessagesTest, UnknownWarningKindsOnlyCount) {
   EXPECT_EQ(report.ImportWarningCount, 4);
 }
 
+TEST_F(ImportMessagesTest, MissingRecordWarnings) {
+  struct Case {
+    uint8_t kind;
+    int32_t number;
+    const char* owner;
+    const char* component;
+    const char* headline;
+    const char* detail;
+  } cases[] = {
+      {iwMissingFootprint, 6, "U2", "", "WARNING: Footprint 6 of component U2 does not exist.",
+       "          The component is imported without its pads."},
+      {iwMissingBaseFootprint, 8, "ALIAS", "U3", "WARNING: Base footprint 8 of footprint ALIAS does not exist.",
+       "          The footprint's own name is used as the pattern of component U3."},
+      {iwMissingPackage, 4, "U1", "", "WARNING: Package 4 of component U1 does not exist.",
+       "          Its pads are imported with pin type 0."},
+      {iwMissingPadStack, -3, "", "", "WARNING: Pad stack -3 of pad  does not exist.",
+       "          The pad is not imported."},
+      {iwMissingViaPadStack, 255, "N1", "", "WARNING: Via pad stack 255 of net N1 does not exist.",
+       "          The via is not imported."},
+  };
+  int count = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    const size_t before = report.ImportWarnings.Count();
+    report.AddMissingRecord(c.kind, c.number, c.owner, c.component);
+    const Entries all = report.ImportWarnings.Entries();
+    EXPECT_EQ(Entries(all.begin() + static_cast<long>(before), all.end()),
+              (Entries{{c.headline, 1}, {c.detail, 2}}));
+    EXPECT_EQ(report.ImportWarnings.KindOf(before), c.kind);
+    EXPECT_EQ(report.ImportWarnings.KindOf(before + 1), c.kind);
+    EXPECT_EQ(report.ImportWarningCount, ++count);
+  }
+  // A kind that names no missing record only counts.
+  report.AddMissingRecord(iwAnticopper, 1, "X");
+  EXPECT_EQ(report.ImportWarnings.Count(), 10u);
+  EXPECT_EQ(report.ImportWarningCount, 6);
+}
+
+TEST_F(ImportMessagesTest, DetailLevelsSetBothListsOfEachCheckedCategory) {
+  report.SetDetailLevels(4, true, false, true);
+  EXPECT_EQ(report.LoadErrorLevel, 4);
+  EXPECT_EQ(report.ImportErrorLevel, 4);
+  EXPECT_EQ(report.LoadWarningLevel, 2);  // unchecked: the initial levels
+  EXPECT_EQ(report.ImportWarningLevel, 2);
+  EXPECT_EQ(report.LoadEventLevel, 4);
+  EXPECT_EQ(report.ImportEventLevel, 4);
+  report.SetDetailLevels(0, false, true, false);
+  EXPECT_EQ(report.LoadWarningLevel, 0);
+  EXPECT_EQ(report.ImportWarningLevel, 0);
+  EXPECT_EQ(report.LoadErrorLevel, 4);
+}
+
 TEST_F(ImportMessagesTest, CancelIsOneImportError) {
   report.AddImportError(0);
   report.AddImportError(3);

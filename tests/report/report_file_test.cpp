@@ -10,6 +10,7 @@
 #include "host_doubles.h"
 #include "max_builder.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "report/report_manager.h"
 
 using fixture::FakeClient;
@@ -173,8 +174,8 @@ TEST(ReportGolden, EveryRecordKindAtDetailedLevel) {
 
   TReportManager report;
   report.SetFileName(path);
-  TOrcadLoader loader;
-  loader.Report = &report;
+  THostProgress bar;
+  TOrcadLoader loader(report, bar);
   std::unique_ptr<TOrcadPCB> pcb(loader.Load(path));
   ASSERT_EQ(loader.LoadStatus, 44);
   report.StartImportSection(1);

@@ -17,6 +17,8 @@
 
 #include "host/korvex/inspect.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
+#include "report/report_sinks.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
@@ -702,6 +704,12 @@ TEST_F(ComponentsTest, MissingFootprintPackageAndPadStackAreReportedAndLeftOut) 
   EXPECT_EQ(u2->Pattern.Str(), "");
   EXPECT_EQ(u3->Pattern.Str(), "ALIAS");
   EXPECT_EQ(Members(u3->Handle, PadObject).size(), 1u);
+  // Every line carries its own warning's kind (the JSON report's "kind").
+  std::vector<int16_t> kinds;
+  for (size_t i = 0; i < report.ImportWarnings.Count(); ++i) kinds.push_back(report.ImportWarnings.KindOf(i));
+  EXPECT_THAT(kinds, ElementsAre(iwMissingPackage, iwMissingPackage, iwMissingPadStack, iwMissingPadStack,
+                                 iwMissingFootprint, iwMissingFootprint, iwMissingBaseFootprint,
+                                 iwMissingBaseFootprint));
 }
 
 TEST_F(ComponentsTest, PadEntriesBeyondAShortFootprintBodyAreNotMade) {
@@ -727,7 +735,9 @@ TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
     SCOPED_TRACE(name);
     path = std::string(folder) + "/" + name;
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
-    TOrcadLoader loader;
+    TUnreportedLoadLog log;
+    THostProgress bar;
+    TOrcadLoader loader(log, bar);
     design.reset(loader.Load(path));
     ASSERT_NE(design, nullptr);
     MakeTranslator();
@@ -768,7 +778,9 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
   if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
   path = std::string(folder) + "/robomotic__STM32_STAMP__POD-6.MAX";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
-  TOrcadLoader loader;
+  TUnreportedLoadLog log;
+  THostProgress bar;
+  TOrcadLoader loader(log, bar);
   design.reset(loader.Load(path));
   ASSERT_NE(design, nullptr);
   MakeTranslator();
@@ -821,8 +833,8 @@ TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
   if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
   path = std::string(folder) + "/nesl__h34c__H34MOTE16.MAX";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
-  TOrcadLoader loader;
-  loader.Report = &report;  // the report's names come from the load
+  THostProgress bar;
+  TOrcadLoader loader(report, bar);  // the report's names come from the load
   design.reset(loader.Load(path));
   ASSERT_NE(design, nullptr);
   MakeTranslator();

@@ -15,6 +15,8 @@
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
+#include "report/report_sinks.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "support/realdata.h"
 #include "translator_fixture.h"
@@ -402,7 +404,9 @@ TEST_F(ConnectionsTest, EveryRealBoardGetsEachDistinctSegmentOnce) {
     if (file.extension() != ".MAX") continue;
     SCOPED_TRACE(file.filename().string());
     path = file.string();
-    TOrcadLoader loader;
+    TUnreportedLoadLog log;
+    THostProgress bar;
+    TOrcadLoader loader(log, bar);
     design.reset(loader.Load(path));
     ASSERT_NE(design, nullptr);
     MakeTranslator();

@@ -14,6 +14,7 @@
 
 #include "mapping/layer_mapping.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
@@ -94,8 +95,8 @@ class DemoBoardTest : public TranslatorTest {
   void SetUp() override {
     TranslatorTest::SetUp();
     path = std::string(IMPORTER_EXAMPLES_DIR) + "/DEMO.MAX";
-    TOrcadLoader loader;
-    loader.Report = &report;
+    THostProgress bar;
+    TOrcadLoader loader(report, bar);
     design.reset(loader.Load(path));
     ASSERT_NE(design, nullptr);
     ASSERT_LT(loader.LoadStatus, 392000);

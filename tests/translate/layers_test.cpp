@@ -279,20 +279,4 @@ TEST_F(LayersTest, ColoursAreAppliedAtTheEnd) {
   EXPECT_EQ(board->LayerColours[TopLayer], 0x123);
 }
 
-TEST_F(LayersTest, WithoutReportThePassIsUnchanged) {
-  auto b = Start();
-  b.Name("GND").Net();
-  b.NamedLayer("A", Plane).NamedLayer("B", Plane);
-  b.Attribute(PlaneNet(1, 0));
-  LoadDesign(b);
-  translator->AttachReport(nullptr);
-  translator->LayerMap[0] = InternalPlane1;
-
-  EXPECT_TRUE(translator->TranslateLayers());
-
-  EXPECT_TRUE(ImportEvents().empty());
-  EXPECT_EQ(report.ImportWarningCount, 0);
-  EXPECT_THAT(translator->planeNets_, ElementsAre("GND"));
-}
-
 }  // namespace

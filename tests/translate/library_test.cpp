@@ -19,6 +19,8 @@
 #include "mapping/layer_mapping.h"
 #include "mapping/user_translate.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
+#include "report/report_sinks.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
@@ -72,7 +74,9 @@ class LibraryTest : public ::testing::Test {
   void Load(fixture::MaxFileBuilder& b, const std::string& name = "PARTS.LLB") {
     b.EndOfFile();
     path = b.WriteTo(dir->File(name));
-    TOrcadLoader loader;
+    TUnreportedLoadLog log;
+    THostProgress bar;
+    TOrcadLoader loader(log, bar);
     design.reset(loader.Load(path));
     ASSERT_NE(design, nullptr);
     ASSERT_LT(loader.LoadStatus, 392000);
@@ -87,7 +91,7 @@ class LibraryTest : public ::testing::Test {
     client->MakeDocumentCurrent(document);
     editor = tarsel_client::EditorDocumentOf(document);
     translator = std::make_unique<TOrcadTranslator>(design.get(), path, korvex::BoardHandleOf(editor));
-    translator->AttachReport(&report);
+    translator->AttachReport(report);
   }
 
   // The translator's own settings, as the dialog would give them.
@@ -512,7 +516,9 @@ TEST_F(LibraryTest, RealLibrariesGiveOneComponentPerBaseFootprint) {
     SCOPED_TRACE(file);
     TearDown();
     SetUp();
-    TOrcadLoader loader;
+    TUnreportedLoadLog log;
+    THostProgress bar;
+    TOrcadLoader loader(log, bar);
     design.reset(loader.Load(file));
     ASSERT_NE(design, nullptr);
     ASSERT_LT(loader.LoadStatus, 392000);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
@@ -505,8 +506,8 @@ class RealDesignsTest : public TranslatorTest {
   // Loads a real design and binds its usual layers by name.
   bool LoadReal(const std::string& file) {
     path = file;
-    TOrcadLoader loader;
-    loader.Report = &report;
+    THostProgress bar;
+    TOrcadLoader loader(report, bar);
     design.reset(loader.Load(path));
     if (!design || loader.LoadStatus >= 392000) return false;
     MakeTranslator();

@@ -14,6 +14,7 @@
 
 #include "fake_client.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "client/client.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/objects.h"
@@ -172,7 +173,7 @@ class SequenceTest : public TranslatorTest {
     // A translator as the import makes it: nothing of the design taken over
     // beforehand, so Translate reads all it needs itself.
     translator = std::make_unique<TOrcadTranslator>(design.get(), path, Board());
-    translator->AttachReport(&report);
+    translator->AttachReport(report);
     client.path = path;
     client.editorDocument = document;
     // Record the progress calls, passing them on to the editor.
@@ -412,14 +413,37 @@ TEST_F(SequenceTest, CancelMakesNothingButClosesTheRun) {
   EXPECT_EQ(report.ImportEventLevel, 0);
 }
 
-TEST_F(SequenceTest, CancelWithoutReport) {
-  auto b = Design();
-  Prepare(b);
-  translator->AttachReport(nullptr);
-  presenter.For("OrCAD Layout Importer").Click("ButtonCancel");
-  EXPECT_FALSE(translator->Translate());
-  EXPECT_EQ(report.ImportErrorCount, 0);
-  EXPECT_EQ(Events(), kNotifications);
+// A translation whose messages nobody reads makes the same board and the
+// same notifications as one that reports, accepted or cancelled, and the
+// report hears nothing of it.
+TEST_F(SequenceTest, WithoutAReportTheBoardIsTheSame) {
+  for (const char* button : {"ButtonOK", "ButtonCancel"}) {
+    SCOPED_TRACE(button);
+    std::string boards[2];
+    std::vector<std::pair<int, int>> notifications[2];
+    bool results[2] = {};
+    for (int silent = 0; silent < 2; ++silent) {
+      auto b = Design();
+      b.NamedLayer("GND", 2).NamedLayer("PWR", 2);  // planes
+      b.Name("U1").Component({.footprint = 9});   // no footprint 9: a missing record
+      translator.reset();
+      BindPcbApi();
+      Prepare(b);
+      if (silent) translator->AttachReport(SilentImportMessages());
+      const std::vector<std::string> events = ImportEvents(), warnings = ImportWarnings();
+      const int32_t warningCount = report.ImportWarningCount, errorCount = report.ImportErrorCount;
+      presenter.For("OrCAD Layout Importer").Click(button);
+      results[silent] = translator->Translate();
+      boards[silent] = korvex::ToJson(document);
+      notifications[silent] = Events();
+      const bool heard = ImportEvents() != events || ImportWarnings() != warnings ||
+                         report.ImportWarningCount != warningCount || report.ImportErrorCount != errorCount;
+      EXPECT_EQ(heard, !silent);
+    }
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(boards[1], boards[0]);
+    EXPECT_EQ(notifications[1], notifications[0]);
+  }
 }
 
 TEST_F(SequenceTest, NoDocumentOpenStillRunsWithoutRedraw) {
@@ -453,7 +477,7 @@ TEST_F(SequenceTest, WithoutDesignNothingHappens) {
   auto b = Design();
   Prepare(b);
   TOrcadTranslator empty(nullptr, path, Board());
-  empty.AttachReport(&report);
+  empty.AttachReport(report);
   EXPECT_FALSE(empty.Translate());
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(progress.inits, 0);
@@ -470,8 +494,8 @@ TEST_F(RealDesignSequenceTest, FourLayerBoardTranslatesWithItsPlanes) {
   if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
   path = std::string(folder) + "/Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2.MAX";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
-  TOrcadLoader loader;
-  loader.Report = &report;
+  THostProgress bar;
+  TOrcadLoader loader(report, bar);
   design.reset(loader.Load(path));
   ASSERT_NE(design, nullptr);
   ASSERT_LT(loader.LoadStatus, 392000);

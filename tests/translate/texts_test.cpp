@@ -146,16 +146,6 @@ TEST_F(TextsTest, FreeTextPassTakesOnlyFreeBoardTexts) {
   EXPECT_EQ(report.ImportEvents[3].Level, 2);
 }
 
-TEST_F(TextsTest, FreeTextPassWithoutReport) {
-  auto b = Design();
-  b.Text({.text = "FREE", .layer = 1});
-  LoadAndTranslateWith(b);
-  translator->AttachReport(nullptr);
-  EXPECT_TRUE(translator->TranslateFreeTexts());
-  EXPECT_EQ(BoardTexts(), std::vector<std::string>{"FREE"});
-  EXPECT_TRUE(ImportEvents().empty());
-}
-
 TEST_F(TextsTest, LegendGoesOnTheDrillDrawingWithoutReportEntry) {
   auto b = Design();
   LoadAndTranslateWith(b);

@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "fake_client.h"
 #include "orcad/orcad_loader.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "support/report_texts.h"
@@ -22,8 +23,8 @@ void TranslatorTest::TearDown() {
 
 void TranslatorTest::Load(fixture::MaxFileBuilder& builder, const std::string& fileName) {
   path = builder.WriteTo(dir->File(fileName));
-  TOrcadLoader loader;
-  loader.Report = &report;
+  THostProgress bar;
+  TOrcadLoader loader(report, bar);
   design.reset(loader.Load(path));
   ASSERT_NE(design, nullptr);
   ASSERT_LT(loader.LoadStatus, 392000) << "the fixture design did not load completely";
@@ -40,7 +41,7 @@ void TranslatorTest::MakeTranslator(korvex::DocumentKind kind) {
   ASSERT_NE(document, nullptr);
   korvex::SetCurrentDocument(document);
   translator = std::make_unique<TOrcadTranslator>(design.get(), path, korvex::BoardHandleOf(document));
-  translator->AttachReport(&report);
+  translator->AttachReport(report);
   if (design && design->GetDb()) {
     translator->inchFactor_ = TOrcadDbRec(design->GetDb()->Body()).InchFactor();
   }
