@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "fake_client.h"
 #include "host/korvex/korvex.h"
 #include "max_builder.h"

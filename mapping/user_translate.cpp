@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "common/helpers.h"
 #include "orcad/orcad_pcb.h"
 #include "orcad/orcad_records.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/server_dialog.h"
+#include "clientapi/server_dialog.h"
 #include "mapping/layer_mapping.h"
 #include "platform/forms.h"
 #include "tarsel/object.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/platform.h"
 #include "report/report_manager.h"

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "entry/exports.h"
 #include "entry/module_state.h"
 #include "entry/translation_complete.h"

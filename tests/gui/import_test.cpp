@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "entry/exports.h"
 #include "entry/module_state.h"
 #include "gui_support.h"

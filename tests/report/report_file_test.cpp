@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "fake_client.h"
 #include "host_doubles.h"
 #include "max_builder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "entry/exports.h"
 #include "host/client/tarsel_client.h"
 #include "host/korvex/inspect.h"
