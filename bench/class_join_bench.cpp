@@ -16,7 +16,7 @@
 #include "clientapi/client.h"
 #include "fake_client.h"
 #include "host/korvex/korvex.h"
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_loader.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/layers.h"

@@ -24,7 +24,7 @@
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "translate/translator.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "clientapi/client.h"
 #include "fake_client.h"
 #include "host_doubles.h"
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_loader.h"
 #include "report/report_manager.h"
 

@@ -28,7 +28,7 @@
 #include "platform/batch_presenter.h"
 #include "platform/presenter.h"
 #include "report/report_manager.h"
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "translate/translator.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "host/client/tarsel_client.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
