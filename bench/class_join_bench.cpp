@@ -13,10 +13,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "fake_client.h"
 #include "host/korvex/korvex.h"
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
 #include "report/report_sinks.h"

@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "fake_client.h"
 #include "host/korvex/korvex.h"
 #include "large_design.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "fake_client.h"
 #include "host/kicad/kicad_export.h"
 #include "host/korvex/korvex.h"

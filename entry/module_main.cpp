@@ -1,5 +1,5 @@
 // Load and unload of the importer module.
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "entry/exports.h"
 #include "entry/module_state.h"
 #include "pcbmodel/pcbapi_binding.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "platform/platform.h"
 
 bool IsOrcadLayoutFile(const std::string& fileName) {

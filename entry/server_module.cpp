@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "entry/exports.h"
 #include "entry/module_state.h"
 #include "pcbmodel/pcbapi_binding.h"

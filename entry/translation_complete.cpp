@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "tarsel/clientapi.h"
 
 using namespace platform;

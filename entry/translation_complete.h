@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/server_dialog.h"
+#include "clientapi/server_dialog.h"
 #include "platform/forms.h"
 #include "tarsel/object.h"
 

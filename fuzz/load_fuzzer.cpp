@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "fake_client.h"
 #include "fuzz_files.h"
 #include "orcad/orcad_loader.h"

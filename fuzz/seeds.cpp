@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 
 using fixture::MaxFileBuilder;
 

@@ -1,7 +1,7 @@
 // UserTranslate: the translate dialog that stands between loading an OrCAD
 // design and translating it. It binds every OrCAD layer to a Tarsel layer,
-// takes the report settings and the rule options, and derives five default
-// rule values from the design.
+// takes the report settings and the rule options, and shows five default
+// rule values derived from the design (mapping/default_rules.h).
 //
 // After the dialog closes the translator reads LayerMap, BoardUnits, the five
 // Default* values, the check boxes' Checked and DetailLevelText().
@@ -12,49 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "client/server_dialog.h"
+#include "clientapi/server_dialog.h"
+#include "mapping/default_rules.h"
 #include "mapping/layer_mapping.h"
 #include "platform/forms.h"
 #include "tarsel/object.h"
 
 class TOrcadPCB;
-
-// Values in the order they were first seen, with how often each was seen.
-class TValueCountList : public tarsel::TObject {
- public:
-  struct Entry {
-    int32_t Value;
-    int32_t Count;
-  };
-  void CountValue(int32_t value);
-  // The value of the first entry with the highest count; 0 when empty.
-  int32_t MostFrequent() const;
-  int32_t MaxCount() const;    // 0 when empty
-  int32_t TotalCount() const;  // the sum of all counts
-  const std::vector<Entry>& Entries() const { return entries_; }
-
- private:
-  std::vector<Entry> entries_;
-};
-
-// The same for pairs of values.
-class TValuesCount2List : public tarsel::TObject {
- public:
-  struct Entry {
-    int32_t First;
-    int32_t Second;
-    int32_t Count;
-  };
-  void CountPair(int32_t first, int32_t second);
-  // The two values of the first entry with the highest count; 0 when empty.
-  int32_t MostFrequent() const;
-  int32_t MostFrequentSecond() const;
-  const std::vector<Entry>& Entries() const { return entries_; }
-
- private:
-  const Entry* Top() const;
-  std::vector<Entry> entries_;
-};
 
 // "All used layers mapped." or n + " layers require mapping." for the n used
 // layers (LayerType not 0, positions 0 to 30) whose layer map entry is 0.

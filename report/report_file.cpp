@@ -1,4 +1,4 @@
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "common/helpers.h"
 #include "platform/platform.h"
 #include "report/report_manager.h"

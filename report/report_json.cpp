@@ -3,7 +3,7 @@
 // the levels chosen; the text report is not affected.
 #include <cstdio>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "pcbmodel/layers.h"
 #include "platform/platform.h"
 #include "report/report_manager.h"

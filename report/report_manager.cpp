@@ -6,7 +6,7 @@
 #include <memory>
 #include <iterator>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "common/helpers.h"
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_pcb.h"

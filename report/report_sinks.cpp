@@ -1,5 +1,5 @@
 #include "report/report_sinks.h"
 
-#include "client/client.h"
+#include "clientapi/client.h"
 
 void TUnreportedLoadLog::ShowErrorBox(const std::string& message) { ShowError(message); }

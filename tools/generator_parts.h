@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 
 namespace generator {
 

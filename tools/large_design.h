@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 
 namespace largedesign {
 

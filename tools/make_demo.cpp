@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "generator_parts.h"
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 
 namespace {
 

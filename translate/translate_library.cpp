@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "common/helpers.h"
 #include "mapping/user_translate.h"
 #include "orcad/orcad_pcb.h"

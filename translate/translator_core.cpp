@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/pcbapi_binding.h"

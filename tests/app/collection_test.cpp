@@ -6,7 +6,7 @@
 #include <map>
 
 #include "cli_fixture.h"
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "cli_fixture.h"
 #include "support/document_json.h"
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 
 namespace {
 

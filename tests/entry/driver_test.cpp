@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "entry/exports.h"
 #include "entry/module_state.h"
 #include "entry/translation_complete.h"
@@ -24,7 +24,7 @@
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
 #include "support/document_json.h"
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 
 // The loader's open of one chosen path fails after the recogniser's open of
 // it has succeeded: a recognised file that the loader cannot open.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/client.h"
-#include "client/client_binding.h"
+#include "clientapi/client.h"
+#include "clientapi/client_binding.h"
 #include "entry/exports.h"
 #include "entry/fake_client.h"
 #include "entry/temp_folder.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "client/client.h"
-#include "client/client_binding.h"
+#include "clientapi/client.h"
+#include "clientapi/client_binding.h"
 #include "entry/exports.h"
 #include "entry/module_state.h"
 #include "entry/server_module.h"
@@ -24,7 +24,7 @@
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "translate/translator.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_pcb.h"
 #include "platform/batch_presenter.h"
 #include "platform/platform.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "max_builder.h"
-#include "host_doubles.h"
+#include "maxwriter/max_builder.h"
+#include "support/host_doubles.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
 #include "report/report_manager.h"

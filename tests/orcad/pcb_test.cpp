@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_pcb.h"
 
 namespace {

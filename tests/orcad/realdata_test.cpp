@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "host_doubles.h"
+#include "support/host_doubles.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
 #include "report/report_manager.h"

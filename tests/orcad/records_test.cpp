@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_pcb.h"
 #include "orcad/orcad_records.h"

@@ -13,7 +13,7 @@
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "report/report_manager.h"
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "fake_client.h"
 #include "host_doubles.h"
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
 #include "report/report_manager.h"

@@ -2,7 +2,7 @@
 // the name table and the name look-ups.
 #include <gtest/gtest.h>
 
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_format.h"
 #include "report/report_manager.h"
 #include "support/report_texts.h"

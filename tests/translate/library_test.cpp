@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "entry/exports.h"
 #include "host/client/tarsel_client.h"
 #include "host/korvex/inspect.h"
@@ -30,7 +30,7 @@
 #include "platform/batch_presenter.h"
 #include "platform/presenter.h"
 #include "report/report_manager.h"
-#include "support/max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "translate/translator.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "fake_client.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"

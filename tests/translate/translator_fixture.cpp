@@ -1,6 +1,6 @@
 #include "translator_fixture.h"
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "fake_client.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"

@@ -18,7 +18,7 @@
 
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_pcb.h"
 #include "report/report_manager.h"
 #include "tarsel/types.h"

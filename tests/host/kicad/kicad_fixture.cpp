@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/kicad/kicad_export.h"
-#include "korvex/korvex_fixture.h"
+#include "tests/host/korvex/korvex_fixture.h"
 
 using namespace korvex_test;
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "forms/small_form.h"
+#include "small_form.h"
 #include "platform/forms.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "entry/exports.h"
 #include "entry/module_state.h"
 #include "gui_support.h"
 #include "host/client/tarsel_client.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "korvex/korvex_fixture.h"
+#include "korvex_fixture.h"
 #include "support/document_json.h"
 
 namespace korvex_test {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 
 namespace {
 

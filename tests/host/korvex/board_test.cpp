@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "korvex/korvex_fixture.h"
+#include "korvex_fixture.h"
 #include "support/document_json.h"
 
 namespace korvex_test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "client/client.h"
-#include "client/client_binding.h"
+#include "clientapi/client.h"
+#include "clientapi/client_binding.h"
 #include "platform/presenter.h"
 
 namespace {

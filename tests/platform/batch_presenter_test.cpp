@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "forms/small_form.h"
+#include "small_form.h"
 #include "platform/presenter.h"
 
 namespace {

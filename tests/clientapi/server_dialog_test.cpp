@@ -1,12 +1,12 @@
 // The dialog base: shown through the installed presenter, owned by the
 // client's parent window for dialogs. This program exports the client's
 // ClientAPI_GetClientInterface itself, so the binding finds it by name.
-#include "client/server_dialog.h"
+#include "clientapi/server_dialog.h"
 
 #include <gtest/gtest.h>
 
-#include "client/client.h"
-#include "client/client_binding.h"
+#include "clientapi/client.h"
+#include "clientapi/client_binding.h"
 #include "platform/batch_presenter.h"
 #include "platform/presenter.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "korvex/korvex_fixture.h"
+#include "korvex_fixture.h"
 
 namespace korvex_test {
 namespace {

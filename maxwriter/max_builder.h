@@ -1,4 +1,5 @@
-// Builds OrCAD Layout (.MAX / .LLB) byte streams record by record for tests.
+// Builds OrCAD Layout (.MAX / .LLB) byte streams record by record, for the
+// tests and the tools.
 //
 //   fixture::MaxFileBuilder b;
 //   b.Header().Db({.inchFactor = 1.0 / 60000, .xMax = 60000});

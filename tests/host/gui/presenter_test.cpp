@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "gui_support.h"
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 
 using namespace platform;
 using gui_test::Click;

@@ -2,7 +2,7 @@
 // iterators visit exactly a container's objects of one kind.
 #include <algorithm>
 
-#include "korvex/korvex_fixture.h"
+#include "korvex_fixture.h"
 
 namespace korvex_test {
 namespace {

@@ -1,7 +1,7 @@
 // The host runtime's dialog base.
-#include "client/server_dialog.h"
+#include "clientapi/server_dialog.h"
 
-#include "client/client.h"
+#include "clientapi/client.h"
 #include "platform/presenter.h"
 
 int TServerDialog::ShowModal() {

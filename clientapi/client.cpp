@@ -1,9 +1,9 @@
 // The client functions and the client object, bound by name at run time.
-#include "client/client.h"
+#include "clientapi/client.h"
 
 #include <cstring>
 
-#include "client/client_binding.h"
+#include "clientapi/client_binding.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the progress bar.
 #include <climits>
 
-#include "korvex/korvex_fixture.h"
+#include "korvex_fixture.h"
 
 namespace korvex_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/client.h"
+#include "clientapi/client.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "korvex/korvex_fixture.h"
+#include "korvex_fixture.h"
 
 namespace korvex_test {
 namespace {

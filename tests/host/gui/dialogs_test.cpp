@@ -20,7 +20,7 @@
 #include "entry/translation_complete.h"
 #include "gui_support.h"
 #include "mapping/user_translate.h"
-#include "max_builder.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
 #include "report/report_sinks.h"

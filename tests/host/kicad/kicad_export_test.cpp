@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "host/kicad/kicad_export.h"
-#include "korvex/korvex_fixture.h"
+#include "tests/host/korvex/korvex_fixture.h"
 
 namespace korvex_test {
 namespace {
