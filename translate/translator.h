@@ -78,13 +78,57 @@ class TOrcadTranslator : public tarsel::TObject {
   static double AngleAround(int32_t px, int32_t py, int32_t cx, int32_t cy);
 
  protected:
-  // --- core ---------------------------------------------------------------
-  void ReadOptions();    // from the closed dialog
-  void SetupBoard();     // rules, legend, units, grids
-  void SetBoardOrigin();
-  void ZoomToDesign();
+  // The passes and the helpers a test drives one at a time.
+  void SetupBoard();  // rules, legend, units, grids
   void BeginModify();
   void EndModify();
+  bool TranslateLayers();
+  std::string PlaneNetName(int orcadLayer) const;
+  void SetupRules();
+  tarsel::Handle FindAllRule(uint8_t ruleKind);
+  bool TranslateNets();
+  tarsel::Handle FindNetByName(const std::string& name);
+  bool TranslateComponents();
+  // A TPadStackClass: pcTopOnly, pcBottomOnly, pcThrough or pcFullStack.
+  int ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const;
+  int MiddleLayerOf(const TOrcadThruCodeRec& thruCode);
+  // bottomSide: the pad belongs to a part on the bottom side, where a pad of
+  // an empty stack is made on the Bottom Layer.
+  std::unique_ptr<TPcbPad> BuildPad(const TOrcadPadEntry& entry, bool bottomSide = false);
+  tarsel::Handle PadNet();
+  // The texts whose Owner is owner and the obstacles whose OwnerComponent is
+  // owner, in file order, from indexes built at first use, so that a
+  // component's drawings and texts are found without scanning every record.
+  const std::vector<const TOrcadRecord*>& TextsOwnedBy(int owner);
+  const std::vector<const TOrcadRecord*>& ObstaclesOwnedBy(int owner);
+  bool TranslateObstacles();
+  std::unique_ptr<TPcbTrack> BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b);
+  // The arc from Point[a] around Point[b] to Point[c], written. mirrored (a
+  // footprint on the bottom side): every X is negated, for the centre and for
+  // the angles alike, and the centre's PointKind is read inverted (32 as 16,
+  // 16 as 32); the caller sets the bottom-side layer.
+  std::unique_ptr<TPcbArc> BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c,
+                                            bool mirrored = false);
+  std::unique_ptr<TPcbPolygon> BuildPolygon(const TOrcadObstacleRec& obstacle);
+  void AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc);
+  // mirrored (a footprint text on a bottom-side part): X negated, the layer's
+  // opposite layer when it has one, the mirror flag inverted.
+  std::unique_ptr<TPcbText> BuildText(const TOrcadTextRec& record, bool mirrored = false);
+  void FillText(TPcbText& text, const TOrcadTextRec& record, bool mirrored = false);
+  bool TranslateFreeTexts();
+  void AddLegend(int32_t x, int32_t y);
+  void ApplyColours();
+  bool TranslateConnections();
+  std::unique_ptr<TPcbArc> BuildConnectionArc(const TOrcadConnectionRec& record, int j);
+  bool ArcStartsAtFirst(const TOrcadConnectionRec& record, int j) const;
+  bool IsPlaneNet(const TOrcadConnectionRec& record);
+  std::unique_ptr<TPcbComponent> BuildLibraryComponent(const TOrcadFootprintRec& footprint, int number);
+  void AddLibraryTexts(TPcbComponent& component, int footprintNumber);
+
+ private:
+  void ReadOptions();    // from the closed dialog
+  void SetBoardOrigin();
+  void ZoomToDesign();
   void RedrawDocument();
   // Runs a host process with parameters set by SetParameter, in the context of
   // the open document of this file.
@@ -94,34 +138,14 @@ class TOrcadTranslator : public tarsel::TObject {
   void SetNetHandle(int netNumber, tarsel::Handle net);
   // Mils of an OrCAD length, rounded half to even in extended precision.
   int64_t OrcadToWholeMils(int32_t value) const;
-
-  // --- layers (translate_layers.cpp) -------------------------------------
-  bool TranslateLayers();
-  std::string PlaneNetName(int orcadLayer) const;
   void SetRoutingDirection(uint8_t hostLayer, uint8_t direction);
-
-  // --- nets and rules (translate_nets.cpp) -------------------------------
-  void SetupRules();
-  tarsel::Handle FindAllRule(uint8_t ruleKind);
-  bool TranslateNets();
-  tarsel::Handle FindNetByName(const std::string& name);
   void AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t maxWidth);
   void AddNetTopologyRule(TPcbNet& net, uint8_t routeFlags);
   void AddNetSpacingRules(TPcbNet& net, int netNumber);
   void AddNetLayersRule(TPcbNet& net, int32_t enabledLayers);
-
-  // --- components (translate_components.cpp) -----------------------------
-  bool TranslateComponents();
   std::unique_ptr<TPcbComponent> BuildComponent(const TOrcadComponentRec& record);
-  // A TPadStackClass: pcTopOnly, pcBottomOnly, pcThrough or pcFullStack.
-  int ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const;
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
-  int MiddleLayerOf(const TOrcadThruCodeRec& thruCode);
-  // bottomSide: the pad belongs to a part on the bottom side, where a pad of
-  // an empty stack is made on the Bottom Layer.
-  std::unique_ptr<TPcbPad> BuildPad(const TOrcadPadEntry& entry, bool bottomSide = false);
-  tarsel::Handle PadNet();
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
@@ -136,61 +160,24 @@ class TOrcadTranslator : public tarsel::TObject {
   void IndexPadConnections();
   // The board's classes by name, the first of each name in board order.
   void IndexBoardClasses();
-  // The texts whose Owner is owner and the obstacles whose OwnerComponent is
-  // owner, in file order, from indexes built at first use, so that a
-  // component's drawings and texts are found without scanning every record.
-  const std::vector<const TOrcadRecord*>& TextsOwnedBy(int owner);
-  const std::vector<const TOrcadRecord*>& ObstaclesOwnedBy(int owner);
   // The texts of footprint n in a library: owner -n or n, in file order.
   const std::vector<const TOrcadRecord*>& LibraryTextsOf(int footprintNumber);
   // A record that another one names and that does not exist: one import
   // warning with its headline (level 1) and detail (level 2).
   void WarnMissingRecord(const std::string& headline, const std::string& detail);
-
-  // --- obstacles (translate_obstacles.cpp) ---------------------------------
-  bool TranslateObstacles();
-  std::unique_ptr<TPcbTrack> BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b);
-  // The arc from Point[a] around Point[b] to Point[c], written. mirrored (a
-  // footprint on the bottom side): every X is negated, for the centre and for
-  // the angles alike, and the centre's PointKind is read inverted (32 as 16,
-  // 16 as 32); the caller sets the bottom-side layer.
-  std::unique_ptr<TPcbArc> BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c,
-                                            bool mirrored = false);
-  std::unique_ptr<TPcbPolygon> BuildPolygon(const TOrcadObstacleRec& obstacle);
   void AppendSegmentToOutline(TPCBObject& primitive, TPcbPolygon& polygon);
-  void AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc);
-
-  // --- texts and colours (translate_texts.cpp) ---------------------------
-  // mirrored (a footprint text on a bottom-side part): X negated, the layer's
-  // opposite layer when it has one, the mirror flag inverted.
-  std::unique_ptr<TPcbText> BuildText(const TOrcadTextRec& record, bool mirrored = false);
-  void FillText(TPcbText& text, const TOrcadTextRec& record, bool mirrored = false);
   // The host layer BuildText (filled false) or FillText (filled true) gives
   // the record; 0 when its layer is not imported.
   uint8_t TextLayerOf(const TOrcadTextRec& record, bool filled, bool mirrored = false) const;
-  bool TranslateFreeTexts();
-  void AddLegend(int32_t x, int32_t y);
-  void ApplyColours();
-
-  // --- connections (translate_connections.cpp) -----------------------------
-  bool TranslateConnections();
   void TranslateConnection(const TOrcadConnectionRec& record);
   std::unique_ptr<TPcbTrack> BuildConnectionTrack(const TOrcadConnectionRec& record, int j);
-  std::unique_ptr<TPcbArc> BuildConnectionArc(const TOrcadConnectionRec& record, int j);
-  bool ArcStartsAtFirst(const TOrcadConnectionRec& record, int j) const;
-  bool IsPlaneNet(const TOrcadConnectionRec& record);
   std::unique_ptr<TPcbVia> BuildVia(const TOrcadVertex& vertex);
   std::unique_ptr<TPcbPad> BuildViaPad(const TOrcadVertex& vertex);
   bool ArcExists(TPcbArc& arc);
   bool ViaExists(TPcbVia& via);
   bool PadExists(TPcbPad& pad);
-
-  // --- library (translate_library.cpp) -------------------------------------
-  std::unique_ptr<TPcbComponent> BuildLibraryComponent(const TOrcadFootprintRec& footprint, int number);
-  void AddLibraryTexts(TPcbComponent& component, int footprintNumber);
   void PlaceInLibrary(TPcbComponent& component, int32_t x, int32_t y);
 
- private:
   // Pass helpers of one file each that share the translator's state.
   static TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad,
                                           const TOrcadThruCodeRec& thruCode);

@@ -116,16 +116,6 @@ std::vector<tarsel::Handle> TranslatorTest::Objects(uint8_t kind) const {
   return found;
 }
 
-tarsel::Handle TranslatorTest::MakeNet(int number, const std::string& name) {
-  TPcbNet net(PcbApi.PcbApi_CreateObject(NetObject));
-  net.Synchronise(SyncRead);
-  net.Name.Assign(name);
-  net.Synchronise(SyncWrite);
-  PcbApi.PcbApi_AddObjectToContainer(Board(), net.Handle);
-  Translator()->SetNetHandle(number, net.Handle);
-  return net.Handle;
-}
-
 std::vector<std::string> TranslatorTest::ImportEvents() const {
   return fixture::Texts(report.ImportEvents);
 }

@@ -75,7 +75,6 @@ class TPassTranslator : public TOrcadTranslator {
   using TOrcadTranslator::ObstaclesOwnedBy;
   using TOrcadTranslator::PadNet;
   using TOrcadTranslator::PlaneNetName;
-  using TOrcadTranslator::SetNetHandle;
   using TOrcadTranslator::SetupBoard;
   using TOrcadTranslator::SetupRules;
   using TOrcadTranslator::TextsOwnedBy;
@@ -115,8 +114,6 @@ class TranslatorTest : public ::testing::Test {
   void LoadDesign(fixture::MaxFileBuilder& builder);
 
   tarsel::Handle Board() const;
-  // A host net of the name on the board, bound to OrCAD net number.
-  tarsel::Handle MakeNet(int number, const std::string& name);
   // The board's objects of one kind (host iterator over the board).
   std::vector<tarsel::Handle> Objects(uint8_t kind) const;
   size_t Count(uint8_t kind) const { return Objects(kind).size(); }
