@@ -298,6 +298,9 @@ TEST_F(LibraryTest, LibraryComponentHasEmptyDesignatorAndCommentAndTheFootprintN
   ASSERT_NE(component, nullptr);
   auto c = ReadComponent(component);
   EXPECT_EQ(c->Pattern.Str(), std::string(250, 'N'));
+  // The host made it from the built component's pattern, cut to 250.
+  ASSERT_EQ(Runs("PCB:CreateComponent").size(), 1u);
+  EXPECT_EQ(ParameterOf(*Runs("PCB:CreateComponent")[0], "FootPrint"), std::string(250, 'N'));
   EXPECT_EQ(c->Layer, TopLayer);
   for (tarsel::Handle h : {c->NameText, c->CommentText}) {
     TPcbText t(h);

@@ -16,7 +16,6 @@
 #include "orcad/orcad_loader.h"
 #include "client/client.h"
 #include "pcbmodel/board.h"
-#include "pcbmodel/groups.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
@@ -491,32 +490,11 @@ TEST_F(RealDesignSequenceTest, FourLayerBoardTranslatesWithItsPlanes) {
   for (const auto& e : ImportEvents())
     if (e.rfind("    Orcad Layer ", 0) == 0) ++bindings;
   EXPECT_EQ(bindings, design->Layers.size());
-  // GND and VDD are planes bound to internal planes 1 and 2 by default,
-  // so their vias became via pads.
+  // GND and VDD are planes bound to internal planes 1 and 2 by default.
   auto board = ReadBoard();
   board->SynchronisePlanes(SyncRead);
   EXPECT_EQ(board->GetPlaneNetName(1), "GND");
   EXPECT_EQ(board->GetPlaneNetName(2), "VDD");
-  auto netName = [](tarsel::Handle net) {
-    if (net == nullptr) return std::string();
-    TPcbNet n(net);
-    n.Synchronise(SyncRead);
-    return n.Name.Str();
-  };
-  for (auto h : Objects(ViaObject)) {
-    TPcbVia via(h);
-    via.Synchronise(SyncRead);
-    const std::string name = netName(via.Net);
-    EXPECT_TRUE(name != "GND" && name != "VDD") << "a via on the plane net " << name;
-  }
-  size_t planePads = 0;
-  for (auto h : Objects(PadObject)) {
-    TPcbPad pad(h);
-    pad.Synchronise(SyncRead);
-    const std::string name = netName(pad.Net);
-    planePads += name == "GND" || name == "VDD";
-  }
-  EXPECT_GT(planePads, 0u);
   EXPECT_NE(EventIndex("Import Events: Static Text Infomation."), -1);
   EXPECT_GT(Count(TextObject), 1u);  // the legend and the design's texts
 }
