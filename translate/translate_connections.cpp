@@ -134,16 +134,19 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
       // Keyed on what the track is made from: its ends, its layer and its width.
       std::unique_ptr<TTrackNode> node(TTrackNode::Segment(first.X(), first.Y(), second.X(), second.Y(),
                                                            ConnectionTrackWidth(*this, first), first.Layer()));
-      // Outside the pass there is no filter and every segment is made; in it,
-      // an added node belongs to the tree and a duplicate is dropped here.
-      const bool made = !trackTree_ || trackTree_->Insert(node.get());
-      if (made && trackTree_) node.release();
-      if (made) {
+      if (trackTree_ && trackTree_->Insert(node.get())) {
+        node.release();  // an added node belongs to the tree
         std::unique_ptr<TPcbTrack> track = BuildConnectionTrack(record, j);
         if (report_) report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
         primitive = std::move(track);
-      }
+      } else if (!trackTree_) {
+        // No filter outside the pass: every segment is made.
+        std::unique_ptr<TPcbTrack> track = BuildConnectionTrack(record, j);
+        if (report_) report_->AddImportEvent(ieTrack, track->Handle);
+        if (track->Layer != 0) board_->AddObject(track->Handle);
+        primitive = std::move(track);
+      }  // else an equal segment is already made: the node is dropped
     }
 
     // The via at the vertex the segment ends at. A via flag on the first
