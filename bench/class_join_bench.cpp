@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "clientapi/client.h"
 #include "fake_client.h"
 #include "host/korvex/korvex.h"
+#include "mapping/user_translate.h"
 #include "maxwriter/max_builder.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
@@ -26,6 +28,14 @@
 #include "translate/translator.h"
 
 namespace {
+
+// The component pass alone, on options the translate dialog proposes for the
+// design (TOP and BOTTOM bound by name).
+class TComponentPassTranslator : public TOrcadTranslator {
+ public:
+  using TOrcadTranslator::TOrcadTranslator;
+  using TOrcadTranslator::TranslateComponents;
+};
 
 // A board of n one-pad components, all in group 1 when grouped.
 std::unique_ptr<TOrcadPCB> Design(int n, bool grouped, const std::string& path) {
@@ -55,6 +65,10 @@ void ComponentPass(benchmark::State& state) {
                                .string();
   std::unique_ptr<TOrcadPCB> design = Design(n, grouped, path);
   std::filesystem::remove(path);
+  // The dialog reads (and may write) the stored mapping: a folder of its own.
+  const std::filesystem::path config = path + ".config";
+  std::filesystem::create_directories(config);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   fixture::FakeClient::Reset();
   BindClientApi();
   BindPcbApi();
@@ -62,10 +76,9 @@ void ComponentPass(benchmark::State& state) {
     state.PauseTiming();
     korvex::Document* document = korvex::CreateDocument(korvex::DocumentKind::Board, path);
     korvex::SetCurrentDocument(document);
-    auto translator = std::make_unique<TOrcadTranslator>(design.get(), path, korvex::BoardHandleOf(document));
-    translator->inchFactor_ = 1.0 / 1000;
-    translator->LayerMap[1] = TopLayer;
-    translator->LayerMap[2] = BottomLayer;
+    auto translator = std::make_unique<TComponentPassTranslator>(design.get(), path, korvex::BoardHandleOf(document));
+    TTranslateDialog dialog(nullptr, design.get());
+    translator->AttachDialog(&dialog);
     state.ResumeTiming();
     benchmark::DoNotOptimize(translator->TranslateComponents());
     state.PauseTiming();
@@ -73,6 +86,7 @@ void ComponentPass(benchmark::State& state) {
     korvex::CloseAllDocuments();
     state.ResumeTiming();
   }
+  std::filesystem::remove_all(config);
   state.SetComplexityN(n);
   state.counters["components/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -62,7 +63,7 @@ bool TOrcadTranslator::TranslateComponents() {
     ++k;
     TOrcadComponentRec record(rec->Body());
     currentComponent_ = k;
-    TPcbComponent* component = BuildComponent(record);
+    std::unique_ptr<TPcbComponent> component = BuildComponent(record);
     component->Synchronise(SyncRead);
     component->X = ConvertCoord(record.X());
     component->Y = ConvertCoord(record.Y());
@@ -73,15 +74,14 @@ bool TOrcadTranslator::TranslateComponents() {
     if (record.Cluster() != 0) JoinComponentClass("Component Cluster", record, *component);
     report_->AddImportEvent(ieComponent, component->Handle);
     board_->AddObject(component->Handle);
-    delete component;
     PcbApi.PcbApi_Percent_Update();
   }
   RenameFlaggedClasses();
   return true;
 }
 
-TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record) {
-  auto* component = new TPcbComponent(PcbApi.PcbApi_CreateObject(ComponentObject));
+std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record) {
+  auto component = std::make_unique<TPcbComponent>(PcbApi.PcbApi_CreateObject(ComponentObject));
   component->Synchronise(SyncRead);
   TPcbText nameText(component->NameText);
   TPcbText commentText(component->CommentText);
@@ -132,7 +132,7 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
   const int32_t pads = footprint.PadsInBody();
   for (int32_t p = 1; p <= pads; ++p) {
     currentPad_ = p;
-    TPcbPad* pad = BuildPad(footprint.Pad(p - 1), record.IsBottom());
+    std::unique_ptr<TPcbPad> pad = BuildPad(footprint.Pad(p - 1), record.IsBottom());
     if (!pad) continue;
     pad->Synchronise(SyncRead);
     switch (package.Pin(p - 1).PinType()) {
@@ -149,7 +149,6 @@ TPcbComponent* TOrcadTranslator::BuildComponent(const TOrcadComponentRec& record
     }
     report_->AddImportEvent(iePad, pad->Handle);
     component->AddPrimitive(pad->Handle);
-    delete pad;
   }
 
   component->Layer = record.IsBottom() ? BottomLayer : TopLayer;
@@ -219,11 +218,9 @@ uint8_t TOrcadTranslator::PadShape(uint8_t orcadShape) {
   }
 }
 
-namespace {
-
 // Sizes, shapes, hole, layer, rotation and flags of a pad from its stack, as
 // component pads and via pads share them; answers the reference entry.
-TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
+TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
   const int cls = t.ClassifyPadStack(thruCode);
   auto entry = [&](uint8_t host) { return thruCode.Layer(t.OrcadLayerOf(host)); };
   auto xSize = [&](const TOrcadThruCodeLayer& e) {
@@ -261,9 +258,7 @@ TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcad
   return reference;
 }
 
-}  // namespace
-
-TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry, bool bottomSide) {
+std::unique_ptr<TPcbPad> TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry, bool bottomSide) {
   const TOrcadRecord* stack = design_->GetThruCode(entry.ThruCode());
   if (!stack) {
     report_->AddMissingRecord(iwMissingPadStack, entry.ThruCode(), design_->GetName(entry.Name()));
@@ -271,7 +266,7 @@ TPcbPad* TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry, bool bottomSide
   }
   TOrcadThruCodeRec thruCode(stack->Body());
   WarnUndrilledStack(*stack);
-  auto* pad = new TPcbPad(PcbApi.PcbApi_CreateObject(PadObject));
+  auto pad = std::make_unique<TPcbPad>(PcbApi.PcbApi_CreateObject(PadObject));
   pad->Synchronise(SyncRead);
   pad->Name.Assign(design_->GetName(entry.Name()), PadNameMax);
   pad->X = ConvertCoord(entry.X());
@@ -304,12 +299,12 @@ void TOrcadTranslator::WarnUndrilledStack(const TOrcadRecord& stack) {
   }
 }
 
-TPcbPad* TOrcadTranslator::BuildViaPad(const TOrcadVertex& vertex) {
+std::unique_ptr<TPcbPad> TOrcadTranslator::BuildViaPad(const TOrcadVertex& vertex) {
   const TOrcadRecord* stack = design_->GetThruCode(vertex.Via());
   if (!stack) return nullptr;
   TOrcadThruCodeRec thruCode(stack->Body());
   WarnUndrilledStack(*stack);
-  auto* pad = new TPcbPad(PcbApi.PcbApi_CreateObject(PadObject));
+  auto pad = std::make_unique<TPcbPad>(PcbApi.PcbApi_CreateObject(PadObject));
   pad->Synchronise(SyncRead);
   pad->X = ConvertCoord(vertex.X());
   pad->Y = ConvertCoord(vertex.Y());
@@ -432,11 +427,10 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
       tarsel::Handle made = nullptr;
       if (point.IsArcCentre() && !previous.IsArcCentre()) {
         if (i + 1 >= count) continue;  // an arc centre that closes the outline has no end point
-        TPcbArc* arc = BuildObstacleArc(obstacle, i - 1, i, i + 1, bottom);
+        std::unique_ptr<TPcbArc> arc = BuildObstacleArc(obstacle, i - 1, i, i + 1, bottom);
         arc->Layer = layer;
         arc->Synchronise(SyncWrite);
         made = arc->Handle;
-        delete arc;
       } else if (!previous.IsArcCentre()) {
         TPcbTrack track(PcbApi.PcbApi_CreateObject(TrackObject));
         track.Synchronise(SyncRead);
@@ -471,12 +465,11 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
       designator.Text.Assign(name, TextMax);
       designator.Synchronise(SyncWrite);
       if (TextLayerOf(record, false) == 0) continue;  // not imported: not made
-      TPcbText* text = BuildText(record);
+      std::unique_ptr<TPcbText> text = BuildText(record);
       report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(name, TextMax);
       text->Synchronise(SyncWrite);
-      delete text;
     } else if (record.TextKind() == 5) {
       AddPlainText(component, record);
     }
@@ -497,12 +490,11 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       comment.Text.Assign(component.Pattern.Str(), TextMax);
       comment.Synchronise(SyncWrite);
       if (TextLayerOf(record, false, bottom) == 0) continue;  // not imported: not made
-      TPcbText* text = BuildText(record, bottom);
+      std::unique_ptr<TPcbText> text = BuildText(record, bottom);
       text->Text.Assign(component.Pattern.Str(), TextMax);
       report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       text->Synchronise(SyncWrite);
-      delete text;
     } else if (record.TextKind() == 6) {
       AddPlainText(component, record, bottom);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
 
 #include "common/helpers.h"
@@ -66,12 +67,10 @@ bool TOrcadTranslator::TranslateConnections() {
   report_->StartImportSection(isSignalTrack);
   const TOrcadRecord* dbRecord = design_->GetDb();
   TOrcadDbRec db(dbRecord ? dbRecord->Body() : TOrcadBody());
-  delete trackTree_;
-  trackTree_ = new TTrackTree(Wrap32(int64_t{db.BoardXMax()} - db.BoardXMin()),
-                              Wrap32(int64_t{db.BoardYMax()} - db.BoardYMin()));
+  trackTree_ = std::make_unique<TTrackTree>(Wrap32(int64_t{db.BoardXMax()} - db.BoardXMin()),
+                                            Wrap32(int64_t{db.BoardYMax()} - db.BoardYMin()));
   for (const auto& rec : design_->Connections) TranslateConnection(TOrcadConnectionRec(rec->Body()));
-  delete trackTree_;
-  trackTree_ = nullptr;
+  trackTree_.reset();
   return true;
 }
 
@@ -86,7 +85,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
 
   // A via or via pad at a vertex, or nil when its stack is missing or it
   // duplicates one on the board (then it is destroyed in the host).
-  auto makeVia = [&](const TOrcadVertex& vertex) -> TPCBObject* {
+  auto makeVia = [&](const TOrcadVertex& vertex) -> std::unique_ptr<TPCBObject> {
     if (vertex.Via() == 0) return nullptr;  // the first vertex's flag alone makes none
     if (!planeNet) planeNet = IsPlaneNet(record);
     if (!design_->GetThruCode(vertex.Via())) {
@@ -94,20 +93,18 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
       return nullptr;
     }
     if (*planeNet) {
-      TPcbPad* pad = BuildViaPad(vertex);
+      std::unique_ptr<TPcbPad> pad = BuildViaPad(vertex);
       if (PadExists(*pad)) {
         PcbApi.PcbApi_DestroyObject(pad->Handle);
-        delete pad;
         return nullptr;
       }
       report_->AddImportEvent(iePad, pad->Handle);
       board_->AddObject(pad->Handle);
       return pad;
     }
-    TPcbVia* via = BuildVia(vertex);
+    std::unique_ptr<TPcbVia> via = BuildVia(vertex);
     if (ViaExists(*via)) {
       PcbApi.PcbApi_DestroyObject(via->Handle);
-      delete via;
       return nullptr;
     }
     report_->AddImportEvent(ieVia, via->Handle);
@@ -120,61 +117,57 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
     const TOrcadVertex first = record.Vertex(j);
     const TOrcadVertex second = record.Vertex(j + 1);
 
-    TPCBObject* primitive = nullptr;
+    std::unique_ptr<TPCBObject> primitive;
     if (second.IsArcCentre() && !first.IsArcCentre()) {
-      if (TPcbArc* arc = BuildConnectionArc(record, j)) {
+      if (std::unique_ptr<TPcbArc> arc = BuildConnectionArc(record, j)) {
         if (ArcExists(*arc)) {
           PcbApi.PcbApi_DestroyObject(arc->Handle);
-          delete arc;
         } else {
           report_->AddImportEvent(ieArc, arc->Handle);
           if (arc->Layer != 0) board_->AddObject(arc->Handle);
-          primitive = arc;
+          primitive = std::move(arc);
         }
       }
     } else if (!first.IsArcCentre() && first.Layer() != 0) {
       // Keyed on what the track is made from: its ends, its layer and its width.
-      auto* node = TTrackNode::Segment(first.X(), first.Y(), second.X(), second.Y(),
-                                       ConnectionTrackWidth(*this, first), first.Layer());
-      if (trackTree_ && trackTree_->Insert(node)) {
-        TPcbTrack* track = BuildConnectionTrack(record, j);
+      std::unique_ptr<TTrackNode> node(TTrackNode::Segment(first.X(), first.Y(), second.X(), second.Y(),
+                                                           ConnectionTrackWidth(*this, first), first.Layer()));
+      if (trackTree_ && trackTree_->Insert(node.get())) {
+        node.release();  // an added node belongs to the tree
+        std::unique_ptr<TPcbTrack> track = BuildConnectionTrack(record, j);
         report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
-        primitive = track;
+        primitive = std::move(track);
       } else if (!trackTree_) {
-        delete node;  // no filter outside the pass: every segment is made
-        TPcbTrack* track = BuildConnectionTrack(record, j);
+        // No filter outside the pass: every segment is made.
+        std::unique_ptr<TPcbTrack> track = BuildConnectionTrack(record, j);
         report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
-        primitive = track;
-      } else {
-        delete node;  // an equal segment is already made
-      }
+        primitive = std::move(track);
+      }  // else an equal segment is already made: the node is dropped
     }
 
     // The via at the vertex the segment ends at. A via flag on the first
     // vertex asks for it on the last segment too; the first vertex is the
     // pin the connection starts at, so no via is placed there.
-    TPCBObject* via = nullptr;
+    std::unique_ptr<TPCBObject> via;
     if (second.Via() != 0 || (j == 0 && first.Via() != 0)) via = makeVia(second);
 
     if (net) {
-      for (TPCBObject* object : {primitive, via}) {
+      for (TPCBObject* object : {primitive.get(), via.get()}) {
         if (!object) continue;
         object->Net = netHandle;
         object->Synchronise(SyncWrite);
         PcbApi.PcbApi_AddObjectToContainer(netHandle, object->Handle);
       }
     }
-    delete primitive;
-    delete via;
   }
 }
 
-TPcbTrack* TOrcadTranslator::BuildConnectionTrack(const TOrcadConnectionRec& record, int j) {
+std::unique_ptr<TPcbTrack> TOrcadTranslator::BuildConnectionTrack(const TOrcadConnectionRec& record, int j) {
   const TOrcadVertex first = record.Vertex(j);
   const TOrcadVertex second = record.Vertex(j + 1);
-  auto* track = new TPcbTrack(PcbApi.PcbApi_CreateObject(TrackObject));
+  auto track = std::make_unique<TPcbTrack>(PcbApi.PcbApi_CreateObject(TrackObject));
   track->Synchronise(SyncRead);
   track->X = ConvertCoord(first.X());
   track->Y = ConvertCoord(first.Y());
@@ -186,13 +179,13 @@ TPcbTrack* TOrcadTranslator::BuildConnectionTrack(const TOrcadConnectionRec& rec
   return track;
 }
 
-TPcbArc* TOrcadTranslator::BuildConnectionArc(const TOrcadConnectionRec& record, int j) {
+std::unique_ptr<TPcbArc> TOrcadTranslator::BuildConnectionArc(const TOrcadConnectionRec& record, int j) {
   // An arc needs its start, its centre and its end inside the chain.
   if (j < 0 || j + 2 >= record.VertexCount()) return nullptr;
   const TOrcadVertex start = record.Vertex(j);
   const TOrcadVertex centre = record.Vertex(j + 1);
   const TOrcadVertex end = record.Vertex(j + 2);
-  auto* arc = new TPcbArc(PcbApi.PcbApi_CreateObject(ArcObject));
+  auto arc = std::make_unique<TPcbArc>(PcbApi.PcbApi_CreateObject(ArcObject));
   arc->Synchronise(SyncRead);
   arc->X = ConvertCoord(centre.X());
   arc->Y = ConvertCoord(centre.Y());
@@ -265,13 +258,13 @@ bool TOrcadTranslator::IsPlaneNet(const TOrcadConnectionRec& record) {
   return std::find(planeNets_.begin(), planeNets_.end(), name) != planeNets_.end();
 }
 
-TPcbVia* TOrcadTranslator::BuildVia(const TOrcadVertex& vertex) {
+std::unique_ptr<TPcbVia> TOrcadTranslator::BuildVia(const TOrcadVertex& vertex) {
   const TOrcadRecord* stack = design_->GetThruCode(vertex.Via());
   if (!stack) return nullptr;
   TOrcadThruCodeRec thruCode(stack->Body());
   const TOrcadThruCodeLayer top = thruCode.Layer(OrcadLayerOf(TopLayer));
   const TOrcadThruCodeLayer drill = thruCode.Layer(OrcadLayerOf(DrillGuide));
-  auto* via = new TPcbVia(PcbApi.PcbApi_CreateObject(ViaObject));
+  auto via = std::make_unique<TPcbVia>(PcbApi.PcbApi_CreateObject(ViaObject));
   via->Synchronise(SyncRead);
   via->X = ConvertCoord(vertex.X());
   via->Y = ConvertCoord(vertex.Y());

@@ -3,6 +3,7 @@
 // new library document of its own.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ void HideLibraryOptions(TTranslateDialog& dialog) {
 }  // namespace
 
 // Inch factor and board origin from the design's DB record; the board is written.
-static void SetupLibrary(TOrcadTranslator& t) {
+void TOrcadTranslator::SetupLibrary(TOrcadTranslator& t) {
   TOrcadDbRec db(t.design_->GetDb()->Body());
   t.inchFactor_ = db.InchFactor();
   t.board_->OriginX = t.ConvertCoord(db.OriginX());
@@ -61,17 +62,17 @@ bool TOrcadTranslator::TranslateLibrary() {
     return false;
 
   BeginModify();
-  auto* dialog = new TTranslateDialog(nullptr, design_);
+  auto dialog = std::make_unique<TTranslateDialog>(nullptr, design_);
   HideLibraryOptions(*dialog);
   if (dialog->ShowModal() != ModalResultOK) {
-    delete dialog;
+    dialog.reset();
     EndModify();
     return false;
   }
-  dialog_ = dialog;
+  dialog_ = dialog.get();
   ReadOptions();
   dialog_ = nullptr;
-  delete dialog;
+  dialog.reset();
 
   SetupLibrary(*this);
   TranslateLayers();
@@ -82,7 +83,7 @@ bool TOrcadTranslator::TranslateLibrary() {
     currentComponent_ = NoComponent;
     TOrcadFootprintRec footprint(record->Body());
     if (footprint.BaseFootprint() != 0) continue;
-    TPcbComponent* component = BuildLibraryComponent(footprint, number);
+    std::unique_ptr<TPcbComponent> component = BuildLibraryComponent(footprint, number);
     component->Layer = TopLayer;
     component->Synchronise(SyncWriteAll);
     component->Rotation = 0;
@@ -93,7 +94,6 @@ bool TOrcadTranslator::TranslateLibrary() {
     // Its members now belong to the library component; the emptied
     // component was never added to a container.
     PcbApi.PcbApi_DestroyObject(component->Handle);
-    delete component;
   }
 
   board_->Synchronise(SyncWrite);
@@ -107,6 +107,7 @@ void TOrcadTranslator::AttachDialog(TTranslateDialog* dialog) {
   dialog_ = dialog;
   if (dialog == nullptr) return;
   design_ = dialog->Design();
+  if (design_ && design_->GetDb()) inchFactor_ = TOrcadDbRec(design_->GetDb()->Body()).InchFactor();
   ReadOptions();
 }
 
@@ -119,7 +120,7 @@ bool TOrcadTranslator::TranslateLibraryComponents(const std::vector<std::string>
     // Without a new document the current board is someone else's: leave it alone.
     if (document == nullptr || document->GetDocumentHandle() == nullptr) continue;
     client->MakeDocumentCurrent(document);
-    board_ = new TPcbBoard(PcbApi.PcbApi_GetCurrentBoardHandle());
+    board_ = std::make_unique<TPcbBoard>(PcbApi.PcbApi_GetCurrentBoardHandle());
     board_->Synchronise(SyncRead);
 
     BeginModify();
@@ -132,7 +133,7 @@ bool TOrcadTranslator::TranslateLibraryComponents(const std::vector<std::string>
       TOrcadFootprintRec footprint(record->Body());
       if (footprint.BaseFootprint() != 0 || design_->GetName(footprint.Name()) != name) continue;
       currentComponent_ = NoComponent;
-      TPcbComponent* component = BuildLibraryComponent(footprint, number);
+      std::unique_ptr<TPcbComponent> component = BuildLibraryComponent(footprint, number);
       component->Layer = TopLayer;
       component->Synchronise(SyncWriteAll);
       component->Rotation = 0;
@@ -141,21 +142,19 @@ bool TOrcadTranslator::TranslateLibraryComponents(const std::vector<std::string>
       component->Synchronise(SyncWriteAll);
       PlaceInLibrary(*component, 0, 0);
       PcbApi.PcbApi_DestroyObject(component->Handle);
-      delete component;
     }
 
     RunHostProcess("PCB:DeleteComponentFromLibrary", {{"FootPrint", DefaultLibraryComponent}});
     EndModify();
     board_->Synchronise(SyncWriteAll);
-    delete board_;
-    board_ = nullptr;
+    board_.reset();
   }
   return !names.empty();
 }
 
-TPcbComponent* TOrcadTranslator::BuildLibraryComponent(const TOrcadFootprintRec& footprint,
-                                                       int number) {
-  auto* component = new TPcbComponent(PcbApi.PcbApi_CreateObject(ComponentObject));
+std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildLibraryComponent(const TOrcadFootprintRec& footprint,
+                                                                       int number) {
+  auto component = std::make_unique<TPcbComponent>(PcbApi.PcbApi_CreateObject(ComponentObject));
   component->Synchronise(SyncRead);
   for (tarsel::Handle handle : {component->NameText, component->CommentText}) {
     TPcbText text(handle);
@@ -172,11 +171,10 @@ TPcbComponent* TOrcadTranslator::BuildLibraryComponent(const TOrcadFootprintRec&
   const int32_t pads = footprint.PadsInBody();
   for (int32_t p = 1; p <= pads; ++p) {
     currentPad_ = p;
-    TPcbPad* pad = BuildPad(footprint.Pad(p - 1));
+    std::unique_ptr<TPcbPad> pad = BuildPad(footprint.Pad(p - 1));
     if (pad == nullptr) continue;
     report_->AddImportEvent(iePad, pad->Handle);
     component->AddPrimitive(pad->Handle);
-    delete pad;
   }
   component->Layer = TopLayer;
   AddFootprintPrimitives(*component, number);
@@ -193,13 +191,13 @@ void TOrcadTranslator::AddLibraryTexts(TPcbComponent& component, int number) {
     const bool ofFootprint = owner == -number;
     const bool ofLibrary = number > 0 && owner == number;
 
-    TPcbText* text = nullptr;
+    std::unique_ptr<TPcbText> text;
     if ((ofFootprint || ofLibrary) && kind == 1) {
       text = BuildText(record);
       if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(".Designator", TextMax);
       text->Synchronise(SyncWrite);
     } else if ((ofFootprint && kind == 6) || (ofLibrary && (kind == 0 || kind == 2 || kind == 5))) {
-      text = new TPcbText(PcbApi.PcbApi_CreateObject(TextObject));
+      text = std::make_unique<TPcbText>(PcbApi.PcbApi_CreateObject(TextObject));
       text->Synchronise(SyncRead);
       FillText(*text, record);
       text->Synchronise(SyncWrite);
@@ -215,7 +213,6 @@ void TOrcadTranslator::AddLibraryTexts(TPcbComponent& component, int number) {
     text->Synchronise(SyncWrite);
     report_->AddImportEvent(ieComponentText, text->Handle);
     component.AddPrimitive(text->Handle);
-    delete text;
   }
 }
 

@@ -3,6 +3,7 @@
 // board-wide ones (width, topology, per-layer clearance, routing layers).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "orcad/orcad_pcb.h"
@@ -32,8 +33,8 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const char* b) {
 std::string NetScope(const std::string& netName) { return "InNet('" + netName + "')"; }
 
 // A new rule of a kind, read from the host, scoped and written back.
-TPcbRuleEx* NewScopedRule(uint8_t kind, const std::string& scope1) {
-  auto* rule = new TPcbRuleEx(PcbApi.PcbApi_CreateRuleObject(kind));
+std::unique_ptr<TPcbRuleEx> NewScopedRule(uint8_t kind, const std::string& scope1) {
+  auto rule = std::make_unique<TPcbRuleEx>(PcbApi.PcbApi_CreateRuleObject(kind));
   rule->Synchronise(SyncRead);
   rule->Scope1.Assign(scope1);
   rule->Synchronise(SyncWrite);
@@ -81,10 +82,8 @@ tarsel::Handle TOrcadTranslator::FindNetByName(const std::string& name) {
                                   [&](const TPcbNet& net) { return net.Name.Str() == name; });
 }
 
-namespace {
-
 // The first rule scoped "All" of each kind, in the board's rule order.
-void IndexAllRules(TOrcadTranslator& t) {
+void TOrcadTranslator::IndexAllRules(TOrcadTranslator& t) {
   t.allRules_.clear();
   TPcbRuleEx rule;
   ForEachHostObject(t.board_->Handle, RuleObject, [&](tarsel::Handle h) {
@@ -97,14 +96,14 @@ void IndexAllRules(TOrcadTranslator& t) {
 }
 
 // A rule this pass has added: it comes after every rule already indexed.
-void NoteRule(TOrcadTranslator& t, const TPcbRuleEx& rule) {
+void TOrcadTranslator::NoteRule(TOrcadTranslator& t, const TPcbRuleEx& rule) {
   if (t.allRulesValid_ && EqualsIgnoringAsciiCase(rule.Scope1.Str(), "All")) {
     t.allRules_.emplace(rule.RuleKind, rule.Handle);
   }
 }
 
 // The first net of each name, in the board's net order.
-void IndexBoardNets(TOrcadTranslator& t) {
+void TOrcadTranslator::IndexBoardNets(TOrcadTranslator& t) {
   t.netsByName_.clear();
   TPcbNet net;
   ForEachHostObject(t.board_->Handle, NetObject, [&](tarsel::Handle h) {
@@ -116,7 +115,7 @@ void IndexBoardNets(TOrcadTranslator& t) {
   t.netsByNameValid_ = true;
 }
 
-void IndexNetSpacings(TOrcadTranslator& t) {
+void TOrcadTranslator::IndexNetSpacings(TOrcadTranslator& t) {
   t.netSpacings_.clear();
   for (const auto& record : t.design_->Attributes) {
     TOrcadAttributeRec a(record->Body());
@@ -131,7 +130,7 @@ void IndexNetSpacings(TOrcadTranslator& t) {
 // Finds or makes the board-wide rule of a kind, scopes it "All", hands it to
 // setValues and adds it to the board (again, when it was already there).
 template <typename SetValues>
-void SetupAllRule(TOrcadTranslator& t, uint8_t kind, SetValues setValues) {
+void TOrcadTranslator::SetupAllRule(TOrcadTranslator& t, uint8_t kind, SetValues setValues) {
   tarsel::Handle handle = t.FindAllRule(kind);
   if (handle == nullptr) handle = PcbApi.PcbApi_CreateRuleObject(kind);
   TPcbRuleEx rule(handle);
@@ -143,8 +142,6 @@ void SetupAllRule(TOrcadTranslator& t, uint8_t kind, SetValues setValues) {
   t.board_->AddObject(handle);
   NoteRule(t, rule);
 }
-
-}  // namespace
 
 // --- the rule step of the board set-up --------------------------------------------
 
@@ -225,12 +222,11 @@ bool TOrcadTranslator::TranslateNets() {
 
 void TOrcadTranslator::AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t maxWidth) {
   if (minWidth == DefaultMinWidth && maxWidth == DefaultMaxWidth) return;
-  TPcbRuleEx* rule = NewScopedRule(MaxMinWidthRule, NetScope(net.Name.Str()));
+  std::unique_ptr<TPcbRuleEx> rule = NewScopedRule(MaxMinWidthRule, NetScope(net.Name.Str()));
   report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncWrite, rule->Handle, &minWidth, &maxWidth);
   NoteRule(*this, *rule);
-  delete rule;
 }
 
 void TOrcadTranslator::AddNetTopologyRule(TPcbNet& net, uint8_t routeFlags) {
@@ -244,12 +240,11 @@ void TOrcadTranslator::AddNetTopologyRule(TPcbNet& net, uint8_t routeFlags) {
   else if (routeFlags & 0x10)
     value = 0;
   if (value == defaultTopology_) return;
-  TPcbRuleEx* rule = NewScopedRule(RoutingTopologyRule, NetScope(net.Name.Str()));
+  std::unique_ptr<TPcbRuleEx> rule = NewScopedRule(RoutingTopologyRule, NetScope(net.Name.Str()));
   report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   PcbApi.PcbApi_QueryRuleRoutingTopologyRule(SyncWrite, rule->Handle, &value);
   NoteRule(*this, *rule);
-  delete rule;
 }
 
 void TOrcadTranslator::AddNetSpacingRules(TPcbNet& net, int netNumber) {
@@ -261,7 +256,7 @@ void TOrcadTranslator::AddNetSpacingRules(TPcbNet& net, int netNumber) {
     TOrcadAttributeRec attribute(record->Body());
     const std::string layer =
         "InLayer('" + LayerToDisplayName(HostLayerOf(attribute.MinorId())) + "')";
-    auto* rule = new TPcbRuleEx(PcbApi.PcbApi_CreateRuleObject(ClearanceRule));
+    auto rule = std::make_unique<TPcbRuleEx>(PcbApi.PcbApi_CreateRuleObject(ClearanceRule));
     rule->Synchronise(SyncRead);
     // The net's objects on that layer, kept apart from everything on it.
     rule->Scope1.Assign(layer + " And " + NetScope(netName));
@@ -272,14 +267,13 @@ void TOrcadTranslator::AddNetSpacingRules(TPcbNet& net, int netNumber) {
     report_->AddImportEvent(ieRule, rule->Handle);
     board_->AddObject(rule->Handle);
     NoteRule(*this, *rule);
-    delete rule;
   }
 }
 
 void TOrcadTranslator::AddNetLayersRule(TPcbNet& net, int32_t enabledLayers) {
   std::array<uint8_t, RoutingLayerSettings> settings{};
   tarsel::Handle all = FindAllRule(RoutingLayersRule);
-  TPcbRuleEx* rule = NewScopedRule(RoutingLayersRule, NetScope(net.Name.Str()));
+  std::unique_ptr<TPcbRuleEx> rule = NewScopedRule(RoutingLayersRule, NetScope(net.Name.Str()));
   // Without a board-wide rule the new rule's own settings, as the host made
   // them, are the starting settings.
   PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncRead, all != nullptr ? all : rule->Handle,
@@ -294,5 +288,4 @@ void TOrcadTranslator::AddNetLayersRule(TPcbNet& net, int32_t enabledLayers) {
   report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);
   NoteRule(*this, *rule);
-  delete rule;
 }

@@ -105,10 +105,10 @@ double TOrcadTranslator::AngleAround(int32_t px, int32_t py, int32_t cx, int32_t
   return 360.0 - t;
 }
 
-TPcbTrack* TOrcadTranslator::BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b) {
+std::unique_ptr<TPcbTrack> TOrcadTranslator::BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b) {
   TOrcadObstaclePoint from = obstacle.Point(a);
   TOrcadObstaclePoint to = obstacle.Point(b);
-  auto* track = new TPcbTrack(PcbApi.PcbApi_CreateObject(TrackObject));
+  auto track = std::make_unique<TPcbTrack>(PcbApi.PcbApi_CreateObject(TrackObject));
   track->Synchronise(SyncRead);
   track->X = ConvertCoord(from.X());
   track->Y = ConvertCoord(from.Y());
@@ -121,7 +121,7 @@ TPcbTrack* TOrcadTranslator::BuildObstacleTrack(const TOrcadObstacleRec& obstacl
   return track;
 }
 
-TPcbArc* TOrcadTranslator::BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c,
+std::unique_ptr<TPcbArc> TOrcadTranslator::BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c,
                                             bool mirrored) {
   TOrcadObstaclePoint start = obstacle.Point(a);
   TOrcadObstaclePoint centre = obstacle.Point(b);
@@ -135,7 +135,7 @@ TPcbArc* TOrcadTranslator::BuildObstacleArc(const TOrcadObstacleRec& obstacle, i
       kind = ArcCentreFromStart;
   }
 
-  auto* arc = new TPcbArc(PcbApi.PcbApi_CreateObject(ArcObject));
+  auto arc = std::make_unique<TPcbArc>(PcbApi.PcbApi_CreateObject(ArcObject));
   arc->Synchronise(SyncRead);
   arc->X = ConvertCoord(x(centre));
   arc->Y = ConvertCoord(centre.Y());
@@ -160,8 +160,8 @@ TPcbArc* TOrcadTranslator::BuildObstacleArc(const TOrcadObstacleRec& obstacle, i
   return arc;
 }
 
-TPcbPolygon* TOrcadTranslator::BuildPolygon(const TOrcadObstacleRec& obstacle) {
-  auto* polygon = new TPcbPolygon(PcbApi.PcbApi_CreateObject(PolygonObject));
+std::unique_ptr<TPcbPolygon> TOrcadTranslator::BuildPolygon(const TOrcadObstacleRec& obstacle) {
+  auto polygon = std::make_unique<TPcbPolygon>(PcbApi.PcbApi_CreateObject(PolygonObject));
   polygon->Synchronise(SyncRead);
   polygon->TypeFlag = obstacle.ObstacleType() == 1 ? 1 : 0;
   polygon->Layer = HostLayerOf(obstacle.Layer());
@@ -250,10 +250,8 @@ void TOrcadTranslator::AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc) {
   append(stop);
 }
 
-namespace {
-
 // One board obstacle (OwnerComponent 0).
-void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
+void TOrcadTranslator::TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
   TOrcadObstacleRec obstacle(record.Body());
   const uint8_t type = obstacle.ObstacleType();
   if (IsAntiCopper(type)) {
@@ -276,14 +274,14 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
     }
   }
 
-  TPcbPolygon* polygon = nullptr;
+  std::unique_ptr<TPcbPolygon> polygon;
   outlineCut = false;
   if (IsCopperArea(type)) {
     polygon = t.BuildPolygon(obstacle);
     if (obstacle.PourFlags() & PourNotBeyondEdge) t.report_->AddImportWarning(iwFillBeyondEdge, &record, 0);
   }
 
-  auto place = [&](TPCBObject* primitive) {
+  auto place = [&](std::unique_ptr<TPCBObject> primitive) {
     bool placed = false;
     if (net != nullptr && polygon == nullptr) {
       placed = PcbApi.PcbApi_AddObjectToContainer(net, primitive->Handle) == 0;
@@ -297,7 +295,6 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
     if (primitive->Layer != 0) placed = t.board_->AddObject(primitive->Handle) == 0 || placed;
     // Neither on the board nor in a net: nothing owns it.
     if (!placed) PcbApi.PcbApi_DestroyObject(primitive->Handle);
-    delete primitive;
   };
 
   for (int32_t i = 1; i < points; ++i) {
@@ -330,7 +327,6 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
       polygon->Synchronise(SyncWrite);
       PcbApi.PcbApi_AddObjectToContainer(net, polygon->Handle);
     }
-    delete polygon;
   }
 
   if (type == 4 && points >= 2) {
@@ -340,8 +336,6 @@ void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record) {
       place(t.BuildObstacleTrack(obstacle, points - 1, 0));
   }
 }
-
-}  // namespace
 
 bool TOrcadTranslator::TranslateObstacles() {
   report_->StartImportSection(isDetailTrack);

@@ -58,8 +58,8 @@ void SetMirrorFlag(TPcbText& text, const TOrcadTextRec& record, bool mirrored) {
 
 }  // namespace
 
-TPcbText* TOrcadTranslator::BuildText(const TOrcadTextRec& record, bool mirrored) {
-  auto* text = new TPcbText(PcbApi.PcbApi_CreateObject(TextObject));
+std::unique_ptr<TPcbText> TOrcadTranslator::BuildText(const TOrcadTextRec& record, bool mirrored) {
+  auto text = std::make_unique<TPcbText>(PcbApi.PcbApi_CreateObject(TextObject));
   text->Synchronise(SyncRead);
   text->X = MirroredX(ConvertCoord(record.X()), mirrored);
   text->Y = ConvertCoord(record.Y());
@@ -91,10 +91,9 @@ bool TOrcadTranslator::TranslateFreeTexts() {
     // A text on a layer that is not imported is not made.
     if (record.TextKind() == 0 && record.Owner() == 0 && (record.TextFlags() & TextNotFree) == 0 &&
         TextLayerOf(record, false) != 0) {
-      TPcbText* text = BuildText(record);
+      std::unique_ptr<TPcbText> text = BuildText(record);
       report_->AddImportEvent(ieText, text->Handle);
       board_->AddObject(text->Handle);
-      delete text;
     }
     PcbApi.PcbApi_Percent_Update();
   }

@@ -1,5 +1,6 @@
 // The translation sequence of a board import: the dialog, the options it
 // gives, the board set-up and the passes in their binding order.
+#include <memory>
 #include <string>
 
 #include "mapping/user_translate.h"
@@ -35,15 +36,15 @@ bool TOrcadTranslator::Translate() {
   const tarsel::ShortString caption("Translating " + fileName_ + " (OrCAD-PCB)");
   PcbApi.PcbApi_Percent_Init(&caption, static_cast<int32_t>(total));
 
-  auto* dialog = new TTranslateDialog(nullptr, design_);
-  dialog_ = dialog;
+  auto dialog = std::make_unique<TTranslateDialog>(nullptr, design_);
+  dialog_ = dialog.get();
   dialog->SetFileNameLabel(fileName_);
   bool accepted = dialog->ShowModal() == ModalResultOK;
   if (accepted) {
     LetHostRepaint();
     ReadOptions();
     dialog_ = nullptr;
-    delete dialog;
+    dialog.reset();
     SetupBoard();
     TranslateLayers();
     TranslateNets();
@@ -55,7 +56,7 @@ bool TOrcadTranslator::Translate() {
     LetHostRepaint();
   } else {
     dialog_ = nullptr;
-    delete dialog;
+    dialog.reset();
     report_->AddImportError(ixUserCancel);
   }
 

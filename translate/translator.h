@@ -1,12 +1,16 @@
 // TOrcadTranslator: turns a loaded OrCAD design into objects of the Tarsel
 // PCB editor, one pass after another.
 //
-// Each pass lives in a file of its own (translate_<pass>.cpp); this header
-// holds the translator's whole state, shared by all passes.
+// Each pass lives in a file of its own (translate_<pass>.cpp). Callers see
+// construction, the report and dialog they attach, the three translations
+// and the conversions every pass shares; the passes and their helpers are
+// protected (a test drives one pass on a translator whose options came from
+// the translate dialog), and the state the passes share is private.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,6 +36,8 @@ class TPcbText;
 class TPcbPolygon;
 class TPcbNet;
 class TPCBObject;
+class TPcbRuleEx;
+struct TTrackNode;
 
 // Visits the objects of one kind in a container (a board or a component)
 // through a host iterator that is destroyed when the loop ends, also when
@@ -47,63 +53,99 @@ class TOrcadTranslator : public tarsel::TObject {
   // For a component list: no board until each entry makes one.
   explicit TOrcadTranslator(TOrcadPCB* design);
   ~TOrcadTranslator() override;
+  TOrcadTranslator(const TOrcadTranslator&) = delete;
+  TOrcadTranslator& operator=(const TOrcadTranslator&) = delete;
 
   void AttachReport(TImportMessages& report) { report_ = &report; }
+  // Takes the dialog's design, its inch factor and the options of the
+  // closed dialog; the dialog stays the caller's and must outlive the
+  // translation.
+  void AttachDialog(TTranslateDialog* dialog);
 
-  // --- core ---------------------------------------------------------------
+  bool Translate();
+  bool TranslateLibrary();
+  bool TranslateLibraryComponents(const std::vector<std::string>& names);
+
   int32_t ConvertCoord(int32_t value) const;
   // A fixed default given in mils, in host units (10 mil is 100000).
   static int32_t MilsToCoordDefault(double mils);
   uint8_t HostLayerOf(int orcadLayer) const;  // 0 beyond the 31 map entries
   int OrcadLayerOf(uint8_t hostLayer) const;  // first position bound to it, else 0
-  bool Translate();
-  void ReadOptions();    // from the closed dialog
-  void SetupBoard();     // rules, legend, units, grids
-  void SetBoardOrigin();
-  void ZoomToDesign();
+  static int DetailLevelOf(const std::string& text);
+  // The host net made for an OrCAD net number; nil when there is none.
+  tarsel::Handle NetHandle(int netNumber) const;
+  static uint8_t PadShape(uint8_t orcadShape);
+  static double AngleAround(int32_t px, int32_t py, int32_t cx, int32_t cy);
+
+ protected:
+  // The passes and the helpers a test drives one at a time.
+  void SetupBoard();  // rules, legend, units, grids
   void BeginModify();
   void EndModify();
+  bool TranslateLayers();
+  std::string PlaneNetName(int orcadLayer) const;
+  void SetupRules();
+  tarsel::Handle FindAllRule(uint8_t ruleKind);
+  bool TranslateNets();
+  tarsel::Handle FindNetByName(const std::string& name);
+  bool TranslateComponents();
+  // A TPadStackClass: pcTopOnly, pcBottomOnly, pcThrough or pcFullStack.
+  int ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const;
+  int MiddleLayerOf(const TOrcadThruCodeRec& thruCode);
+  // bottomSide: the pad belongs to a part on the bottom side, where a pad of
+  // an empty stack is made on the Bottom Layer.
+  std::unique_ptr<TPcbPad> BuildPad(const TOrcadPadEntry& entry, bool bottomSide = false);
+  tarsel::Handle PadNet();
+  // The texts whose Owner is owner and the obstacles whose OwnerComponent is
+  // owner, in file order, from indexes built at first use, so that a
+  // component's drawings and texts are found without scanning every record.
+  const std::vector<const TOrcadRecord*>& TextsOwnedBy(int owner);
+  const std::vector<const TOrcadRecord*>& ObstaclesOwnedBy(int owner);
+  bool TranslateObstacles();
+  std::unique_ptr<TPcbTrack> BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b);
+  // The arc from Point[a] around Point[b] to Point[c], written. mirrored (a
+  // footprint on the bottom side): every X is negated, for the centre and for
+  // the angles alike, and the centre's PointKind is read inverted (32 as 16,
+  // 16 as 32); the caller sets the bottom-side layer.
+  std::unique_ptr<TPcbArc> BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c,
+                                            bool mirrored = false);
+  std::unique_ptr<TPcbPolygon> BuildPolygon(const TOrcadObstacleRec& obstacle);
+  void AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc);
+  // mirrored (a footprint text on a bottom-side part): X negated, the layer's
+  // opposite layer when it has one, the mirror flag inverted.
+  std::unique_ptr<TPcbText> BuildText(const TOrcadTextRec& record, bool mirrored = false);
+  void FillText(TPcbText& text, const TOrcadTextRec& record, bool mirrored = false);
+  bool TranslateFreeTexts();
+  void AddLegend(int32_t x, int32_t y);
+  void ApplyColours();
+  bool TranslateConnections();
+  std::unique_ptr<TPcbArc> BuildConnectionArc(const TOrcadConnectionRec& record, int j);
+  bool ArcStartsAtFirst(const TOrcadConnectionRec& record, int j) const;
+  bool IsPlaneNet(const TOrcadConnectionRec& record);
+  std::unique_ptr<TPcbComponent> BuildLibraryComponent(const TOrcadFootprintRec& footprint, int number);
+  void AddLibraryTexts(TPcbComponent& component, int footprintNumber);
+
+ private:
+  void ReadOptions();    // from the closed dialog
+  void SetBoardOrigin();
+  void ZoomToDesign();
   void RedrawDocument();
   // Runs a host process with parameters set by SetParameter, in the context of
   // the open document of this file.
   bool RunHostProcess(const std::string& command,
                       const std::vector<std::pair<std::string, std::string>>& parameters);
-  static int DetailLevelOf(const std::string& text);
-  // The host net made for an OrCAD net number; nil when there is none.
-  tarsel::Handle NetHandle(int netNumber) const;
   // Records the host net of a net number; the table grows as needed.
   void SetNetHandle(int netNumber, tarsel::Handle net);
   // Mils of an OrCAD length, rounded half to even in extended precision.
   int64_t OrcadToWholeMils(int32_t value) const;
-
-  // --- layers (translate_layers.cpp) -------------------------------------
-  bool TranslateLayers();
-  std::string PlaneNetName(int orcadLayer) const;
   void SetRoutingDirection(uint8_t hostLayer, uint8_t direction);
-
-  // --- nets and rules (translate_nets.cpp) -------------------------------
-  void SetupRules();
-  tarsel::Handle FindAllRule(uint8_t ruleKind);
-  bool TranslateNets();
-  tarsel::Handle FindNetByName(const std::string& name);
   void AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t maxWidth);
   void AddNetTopologyRule(TPcbNet& net, uint8_t routeFlags);
   void AddNetSpacingRules(TPcbNet& net, int netNumber);
   void AddNetLayersRule(TPcbNet& net, int32_t enabledLayers);
-
-  // --- components (translate_components.cpp) -----------------------------
-  bool TranslateComponents();
-  TPcbComponent* BuildComponent(const TOrcadComponentRec& record);
-  // A TPadStackClass: pcTopOnly, pcBottomOnly, pcThrough or pcFullStack.
-  int ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const;
+  std::unique_ptr<TPcbComponent> BuildComponent(const TOrcadComponentRec& record);
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
-  int MiddleLayerOf(const TOrcadThruCodeRec& thruCode);
-  static uint8_t PadShape(uint8_t orcadShape);
-  // bottomSide: the pad belongs to a part on the bottom side, where a pad of
-  // an empty stack is made on the Bottom Layer.
-  TPcbPad* BuildPad(const TOrcadPadEntry& entry, bool bottomSide = false);
-  tarsel::Handle PadNet();
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
@@ -118,63 +160,35 @@ class TOrcadTranslator : public tarsel::TObject {
   void IndexPadConnections();
   // The board's classes by name, the first of each name in board order.
   void IndexBoardClasses();
-  // The texts whose Owner is owner and the obstacles whose OwnerComponent is
-  // owner, in file order, from indexes built at first use, so that a
-  // component's drawings and texts are found without scanning every record.
-  const std::vector<const TOrcadRecord*>& TextsOwnedBy(int owner);
-  const std::vector<const TOrcadRecord*>& ObstaclesOwnedBy(int owner);
   // The texts of footprint n in a library: owner -n or n, in file order.
   const std::vector<const TOrcadRecord*>& LibraryTextsOf(int footprintNumber);
-
-  // --- obstacles (translate_obstacles.cpp) ---------------------------------
-  bool TranslateObstacles();
-  TPcbTrack* BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b);
-  // The arc from Point[a] around Point[b] to Point[c], written. mirrored (a
-  // footprint on the bottom side): every X is negated, for the centre and for
-  // the angles alike, and the centre's PointKind is read inverted (32 as 16,
-  // 16 as 32); the caller sets the bottom-side layer.
-  TPcbArc* BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c,
-                            bool mirrored = false);
-  TPcbPolygon* BuildPolygon(const TOrcadObstacleRec& obstacle);
-  static double AngleAround(int32_t px, int32_t py, int32_t cx, int32_t cy);
   void AppendSegmentToOutline(TPCBObject& primitive, TPcbPolygon& polygon);
-  void AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc);
-
-  // --- texts and colours (translate_texts.cpp) ---------------------------
-  // mirrored (a footprint text on a bottom-side part): X negated, the layer's
-  // opposite layer when it has one, the mirror flag inverted.
-  TPcbText* BuildText(const TOrcadTextRec& record, bool mirrored = false);
-  void FillText(TPcbText& text, const TOrcadTextRec& record, bool mirrored = false);
   // The host layer BuildText (filled false) or FillText (filled true) gives
   // the record; 0 when its layer is not imported.
   uint8_t TextLayerOf(const TOrcadTextRec& record, bool filled, bool mirrored = false) const;
-  bool TranslateFreeTexts();
-  void AddLegend(int32_t x, int32_t y);
-  void ApplyColours();
-
-  // --- connections (translate_connections.cpp) -----------------------------
-  bool TranslateConnections();
   void TranslateConnection(const TOrcadConnectionRec& record);
-  TPcbTrack* BuildConnectionTrack(const TOrcadConnectionRec& record, int j);
-  TPcbArc* BuildConnectionArc(const TOrcadConnectionRec& record, int j);
-  bool ArcStartsAtFirst(const TOrcadConnectionRec& record, int j) const;
-  bool IsPlaneNet(const TOrcadConnectionRec& record);
-  TPcbVia* BuildVia(const TOrcadVertex& vertex);
-  TPcbPad* BuildViaPad(const TOrcadVertex& vertex);
+  std::unique_ptr<TPcbTrack> BuildConnectionTrack(const TOrcadConnectionRec& record, int j);
+  std::unique_ptr<TPcbVia> BuildVia(const TOrcadVertex& vertex);
+  std::unique_ptr<TPcbPad> BuildViaPad(const TOrcadVertex& vertex);
   bool ArcExists(TPcbArc& arc);
   bool ViaExists(TPcbVia& via);
   bool PadExists(TPcbPad& pad);
-
-  // --- library (translate_library.cpp) -------------------------------------
-  bool TranslateLibrary();
-  void AttachDialog(TTranslateDialog* dialog);
-  bool TranslateLibraryComponents(const std::vector<std::string>& names);
-  TPcbComponent* BuildLibraryComponent(const TOrcadFootprintRec& footprint, int number);
-  void AddLibraryTexts(TPcbComponent& component, int footprintNumber);
   void PlaceInLibrary(TPcbComponent& component, int32_t x, int32_t y);
 
+  // Pass helpers of one file each that share the translator's state.
+  static TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad,
+                                          const TOrcadThruCodeRec& thruCode);
+  static void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record);
+  static void SetupLibrary(TOrcadTranslator& t);
+  static void IndexAllRules(TOrcadTranslator& t);
+  static void NoteRule(TOrcadTranslator& t, const TPcbRuleEx& rule);
+  static void IndexBoardNets(TOrcadTranslator& t);
+  static void IndexNetSpacings(TOrcadTranslator& t);
+  template <typename SetValues>
+  static void SetupAllRule(TOrcadTranslator& t, uint8_t kind, SetValues setValues);
+
   // --- state ----------------------------------------------------------------
-  TPcbBoard* board_ = nullptr;             // owned wrapper
+  std::unique_ptr<TPcbBoard> board_;       // owned wrapper
   TTranslateDialog* dialog_ = nullptr;     // borrowed
   int32_t DefaultClearance = 0;
   int32_t DefaultMinWidth = 0;
@@ -204,7 +218,7 @@ class TOrcadTranslator : public tarsel::TObject {
   // Net number -> its per-layer spacing attributes (kind 16), in file order.
   std::unordered_map<int, std::vector<const TOrcadRecord*>> netSpacings_;
   bool netSpacingsIndexed_ = false;
-  TTrackTree* trackTree_ = nullptr;
+  std::unique_ptr<TTrackTree> trackTree_;  // during the connection pass only
   std::vector<std::string> planeNets_;
   std::unordered_set<const TOrcadRecord*> warnedStacks_;  // pad stacks warned about
   std::vector<std::pair<std::string, tarsel::Handle>> classMembers_;

@@ -45,7 +45,7 @@ TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design, const std::string& fileNam
   }
   BindPcbApi();
   if (handle == nullptr) handle = PcbApi.PcbApi_GetCurrentBoardHandle();
-  board_ = new TPcbBoard(handle);
+  board_ = std::make_unique<TPcbBoard>(handle);
   netHandles_.assign(InitialNetTableSize, nullptr);
   polygonHatch1_ = MilsToCoordDefault(20);
   polygonHatch2_ = MilsToCoordDefault(10);
@@ -63,10 +63,7 @@ TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design) : design_(design) {
   polygonHatch4b_ = MilsToCoordDefault(12);
 }
 
-TOrcadTranslator::~TOrcadTranslator() {
-  delete board_;
-  delete trackTree_;
-}
+TOrcadTranslator::~TOrcadTranslator() = default;
 
 int32_t TOrcadTranslator::MilsToCoordDefault(double mils) {
   return Low32(std::nearbyint(static_cast<double>(mils * 10000.0)));

@@ -52,21 +52,20 @@ class ComponentsTest : public TranslatorTest {
   }
   void LoadAndMap(fixture::MaxFileBuilder& b) {
     LoadDesign(b);
-    uint8_t* map = translator->LayerMap;
-    map[PosTop] = TopLayer;
-    map[PosBottom] = BottomLayer;
-    map[PosInner1] = MidLayer1;
-    map[PosInner2] = MidLayer1 + 1;
-    map[PosDrill] = DrillGuide;
-    map[PosInner3] = MidLayer1 + 2;
-    map[PosSilkTop] = TopOverlay;
-    map[PosSilkBottom] = BottomOverlay;
+    MapLayer(PosTop, TopLayer);
+    MapLayer(PosBottom, BottomLayer);
+    MapLayer(PosInner1, MidLayer1);
+    MapLayer(PosInner2, MidLayer1 + 1);
+    MapLayer(PosDrill, DrillGuide);
+    MapLayer(PosInner3, MidLayer1 + 2);
+    MapLayer(PosSilkTop, TopOverlay);
+    MapLayer(PosSilkBottom, BottomOverlay);
   }
   TOrcadPadEntry PadEntry(int footprint, int k) {
     return TOrcadFootprintRec(design->GetFootprint(footprint)->Body()).Pad(k);
   }
   std::unique_ptr<TPcbPad> BuiltPad(int footprint, int k) {
-    std::unique_ptr<TPcbPad> made(translator->BuildPad(PadEntry(footprint, k)));
+    std::unique_ptr<TPcbPad> made(Translator()->BuildPad(PadEntry(footprint, k)));
     if (!made) return nullptr;
     return Read<TPcbPad>(made->Handle);  // what the host holds
   }
@@ -149,7 +148,7 @@ TEST_F(ComponentsTest, PadStacksReduceToTopMiddleAndBottom) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(translator->ClassifyPadStack(TOrcadThruCodeRec(design->GetThruCode(int(i) + 1)->Body())), c.cls);
+    EXPECT_EQ(Translator()->ClassifyPadStack(TOrcadThruCodeRec(design->GetThruCode(int(i) + 1)->Body())), c.cls);
     auto pad = BuiltPad(1, int(i));
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->Layer, c.layer);
@@ -181,7 +180,7 @@ TEST_F(ComponentsTest, PadStacksWithoutPadOrDrillAreWarnedAboutOncePerStack) {
   b.Names({"J2", "J2", "X"}).Component({.x = 1200, .sideFlags = 0x02, .footprint = 1});
   LoadAndMap(b);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   // An empty stack's pads lie on their part's side: J1's on top, J2's below.
   std::map<std::string, std::vector<int>> emptyPadLayers;
@@ -219,7 +218,7 @@ TEST_F(ComponentsTest, FullStackWarnsOncePerLargerInnerPadMetAfterASmaller) {
   LoadAndMap(b);
 
   TOrcadThruCodeRec stack(design->GetThruCode(1)->Body());
-  EXPECT_EQ(translator->MiddleLayerOf(stack), PosInner2);
+  EXPECT_EQ(Translator()->MiddleLayerOf(stack), PosInner2);
   ASSERT_THAT(ImportWarnings(), ElementsAre("WARNING: Pad size on layer " + LayerToDisplayName(MidLayer1 + 2) +
                                                 " on pad PS1is different.",
                                             "          The pad stack information can not be translated for that layer."));
@@ -231,7 +230,7 @@ TEST_F(ComponentsTest, MiddleLayerTakesTheFirstNonZeroInnerPadAfterAnEmptyOne) {
   // Mid-Layer 1 empty, Mid-Layer 2: 6, Mid-Layer 3: 9 (larger, warned).
   b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}, {PosInner2, Square(6)}, {PosInner3, Square(9)}}});
   LoadAndMap(b);
-  EXPECT_EQ(translator->MiddleLayerOf(TOrcadThruCodeRec(design->GetThruCode(1)->Body())), PosInner2);
+  EXPECT_EQ(Translator()->MiddleLayerOf(TOrcadThruCodeRec(design->GetThruCode(1)->Body())), PosInner2);
   EXPECT_EQ(report.ImportWarningCount, 1);
 }
 
@@ -247,7 +246,7 @@ TEST_F(ComponentsTest, AsymmetricPadMovesItsCentreToTheMiddleOfItsExtents) {
   // ConvertCoord(20) is 166667; half of it, 83333.5, rounds to the even 83334.
   EXPECT_EQ(shifted->X, 1000000 + 83334);
   EXPECT_EQ(shifted->Y, -1000000 + 25000);
-  EXPECT_EQ(shifted->TopXSize, translator->ConvertCoord(40));
+  EXPECT_EQ(shifted->TopXSize, Translator()->ConvertCoord(40));
   auto centred = BuiltPad(1, 1);
   EXPECT_EQ(centred->X, 1000000);
   EXPECT_EQ(centred->Y, -1000000);
@@ -278,7 +277,7 @@ TEST_F(ComponentsTest, ComponentsArePlacedWithTheirTextsPadsAndPinTypes) {
   StartProgress();
   const int64_t before = ProgressPosition();
 
-  EXPECT_TRUE(translator->TranslateComponents());
+  EXPECT_TRUE(Translator()->TranslateComponents());
 
   auto u1 = ComponentNamed("U1");
   ASSERT_NE(u1, nullptr);
@@ -304,7 +303,6 @@ TEST_F(ComponentsTest, ComponentsArePlacedWithTheirTextsPadsAndPinTypes) {
   EXPECT_THAT(ImportEvents(), Contains("Component Added: U1"));
   EXPECT_THAT(ImportEvents(), Contains("Component Pad Added: 4"));
   EXPECT_THAT(ImportEvents(), Contains("Import Events: Component Infomation."));
-  EXPECT_EQ(translator->currentComponent_, 2);
   // One step per component; no connections, so the pad nets add nothing.
   EXPECT_EQ(ProgressPosition() - before, 2);
 }
@@ -317,14 +315,16 @@ TEST_F(ComponentsTest, PadsJoinTheNetOfTheirFirstConnection) {
   b.Connection({.component1 = 7, .component2 = 1, .pin1 = 7, .pin2 = 2, .net = 2});
   b.Connection({.component1 = 1, .component2 = 7, .pin1 = 1, .pin2 = 7, .net = 1});
   b.Connection({.component1 = 1, .component2 = 1, .pin1 = 2, .pin2 = 1, .net = 3});
+  for (const char* name : {"N1", "N2", "N3"}) b.Name(name).Net();
   LoadAndMap(b);
-  tarsel::Handle net1 = MakeNet(1, "N1");
-  tarsel::Handle net2 = MakeNet(2, "N2");
-  MakeNet(3, "N3");
+  ASSERT_TRUE(Translator()->TranslateNets());
+  tarsel::Handle net1 = Translator()->NetHandle(1);
+  tarsel::Handle net2 = Translator()->NetHandle(2);
+  ASSERT_NE(net1, nullptr);
   StartProgress();
   const int64_t before = ProgressPosition();
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   auto u1 = ComponentNamed("U1");
   ASSERT_NE(u1, nullptr);
@@ -341,12 +341,25 @@ TEST_F(ComponentsTest, PadsJoinTheNetOfTheirFirstConnection) {
   EXPECT_EQ(ProgressPosition() - before, 1 + 0 + 3 + 1);
 }
 
+// Five parts of five pins and connections naming random (component, pin)
+// pairs, component 0, pin 0 and net 4 (no net record) among them: each pad
+// joins the net of the first connection naming it, as a scan of the
+// connections in file order finds it, and the progress bar advances by the
+// connections such a scan passes without a match.
 TEST_F(ComponentsTest, PadNetAnswersAsAScanOfTheConnectionsInFileOrder) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> small(0, 5), netOf(0, 4);
   struct Conn { int c1, c2, p1, p2, net; };
   std::vector<Conn> conns;
   auto b = Design();
+  b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
+  b.Names({"FP", "1", "2", "3", "4", "5"})
+      .Footprint({.pads = {{.thruCode = 1}, {.thruCode = 1}, {.thruCode = 1}, {.thruCode = 1}, {.thruCode = 1}}});
+  for (int k = 1; k <= 5; ++k) {
+    const std::string name = "U" + std::to_string(k);
+    b.Names({name, name, "X"}).Component({.footprint = 1});
+  }
+  for (int n = 1; n <= 3; ++n) b.Name("N" + std::to_string(n)).Net();
   for (int i = 0; i < 60; ++i) {
     Conn c{small(random), small(random), small(random), small(random), netOf(random)};
     conns.push_back(c);
@@ -354,12 +367,25 @@ TEST_F(ComponentsTest, PadNetAnswersAsAScanOfTheConnectionsInFileOrder) {
                   .pin2 = int16_t(c.p2), .net = int16_t(c.net)});
   }
   LoadAndMap(b);
+  ASSERT_TRUE(Translator()->TranslateNets());
   std::vector<tarsel::Handle> handles(5, nullptr);
-  for (int n = 1; n <= 3; ++n) handles[n] = MakeNet(n, "N" + std::to_string(n));  // net 4 has no host net
+  for (int n = 1; n <= 3; ++n) handles[n] = Translator()->NetHandle(n);  // net 4 has no host net
+  ASSERT_EQ(Translator()->NetHandle(4), nullptr);
   StartProgress();
+  const int64_t before = ProgressPosition();
 
-  for (int comp = 0; comp <= 6; ++comp) {
-    for (int pin = 0; pin <= 6; ++pin) {
+  Translator()->TranslateComponents();
+
+  int64_t scanned = 0;
+  for (int comp = 1; comp <= 5; ++comp) {
+    auto part = ComponentNamed("U" + std::to_string(comp));
+    ASSERT_NE(part, nullptr);
+    std::map<std::string, tarsel::Handle> nets;
+    for (auto h : Members(part->Handle, PadObject)) {
+      auto pad = Read<TPcbPad>(h);
+      nets[pad->Name.Str()] = pad->Net;
+    }
+    for (int pin = 1; pin <= 5; ++pin) {
       size_t passed = 0;
       tarsel::Handle expected = nullptr;
       for (; passed < conns.size(); ++passed) {
@@ -369,13 +395,12 @@ TEST_F(ComponentsTest, PadNetAnswersAsAScanOfTheConnectionsInFileOrder) {
           break;
         }
       }
-      translator->currentComponent_ = comp;
-      translator->currentPad_ = pin;
-      const int64_t before = ProgressPosition();
-      EXPECT_EQ(translator->PadNet(), expected) << comp << "/" << pin;
-      EXPECT_EQ(ProgressPosition() - before, static_cast<int64_t>(passed)) << comp << "/" << pin;
+      scanned += static_cast<int64_t>(passed);
+      ASSERT_EQ(nets.count(std::to_string(pin)), 1u);
+      EXPECT_EQ(nets[std::to_string(pin)], expected) << comp << "/" << pin;
     }
   }
+  EXPECT_EQ(ProgressPosition() - before, scanned + 5);  // and one step per component
 }
 
 // --- footprint drawings -------------------------------------------------------------
@@ -391,7 +416,7 @@ TEST_F(ComponentsTest, BottomSideFootprintDrawingsAreMirroredOntoTheOppositeLaye
   b.Names({"BOTSIDE", "BOTSIDE", "X"}).Component({.sideFlags = 0x02, .footprint = 1});
   LoadAndMap(b);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   auto top = ComponentNamed("TOPSIDE");
   auto bottom = ComponentNamed("BOTSIDE");
@@ -451,7 +476,7 @@ TEST_F(ComponentsTest, FootprintObstaclesThatCannotBeDrawnAreWarnedAbout) {
   b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
   LoadAndMap(b);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Polygon Are not allow as part of the footprint.",
                                             "WARNING: Polygon Are not allow as part of the footprint.",
@@ -473,7 +498,7 @@ TEST_F(ComponentsTest, AnArcCentreClosingAFootprintOutlineMakesNoArc) {
                         .points = {{.x = 0, .y = 0}, {.x = 12, .y = 0}, {.x = 24, .y = 0, .kind = 16}}});
   b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
   LoadAndMap(b);
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
   auto u1 = ComponentNamed("U1");
   EXPECT_EQ(Members(u1->Handle, ArcObject).size(), 0u);
   EXPECT_EQ(Members(u1->Handle, TrackObject).size(), 1u);
@@ -492,7 +517,7 @@ TEST_F(ComponentsTest, InstanceAndFootprintTextsJoinTheComponent) {
   b.Names({"R7", "R7", "10K"}).Component({.footprint = 1});
   LoadAndMap(b);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   auto r7 = ComponentNamed("R7");
   ASSERT_NE(r7, nullptr);
@@ -522,7 +547,7 @@ TEST_F(ComponentsTest, BottomSidePadsAreTakenAsPlacedAndTheBaseDrawingsMirrored)
   b.Names({"Q1", "Q1", "X"}).Component({.x = 1200, .y = 1200, .sideFlags = 0x02, .footprint = 2});
   LoadAndMap(b);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   auto q1 = ComponentNamed("Q1");
   ASSERT_NE(q1, nullptr);
@@ -555,7 +580,7 @@ TEST_F(ComponentsTest, BottomSideFootprintTextsAreMirroredOntoTheOppositeLayers)
   b.Names({"BOTSIDE", "BOTSIDE", "X"}).Component({.sideFlags = 0x02, .footprint = 1});
   LoadAndMap(b);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   struct Seen {
     int32_t x, y;
@@ -594,7 +619,7 @@ TEST_F(ComponentsTest, GroupsAndClustersBecomeComponentClasses) {
   b.Names({"U3", "U3", "X"}).Component({.footprint = 1});
   LoadAndMap(b);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   EXPECT_EQ(Classes(), (ClassList{{"Component Group 5", {"U1", "U2"}}, {"Component Cluster 2", {"U1"}}}));
   const auto events = ImportEvents();
@@ -616,7 +641,7 @@ TEST_F(ComponentsTest, AClassAlreadyOnTheBoardIsJoinedNotMadeAgain) {
   existing.Synchronise(SyncWrite);
   PcbApi.PcbApi_AddObjectToContainer(Board(), existing.Handle);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   EXPECT_EQ(Classes(), (ClassList{{"Component Group 5", {"C9", "U1"}}}));
   EXPECT_THAT(ImportEvents(), Not(Contains(HasSubstr("Component Class Added"))));
@@ -645,7 +670,7 @@ TEST_F(ComponentsTest, ClassMembersKeepFileOrderAfterTheMembersAlreadyThere) {
   existing.Synchronise(SyncWrite);
   PcbApi.PcbApi_AddObjectToContainer(Board(), existing.Handle);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   group2.insert(group2.begin(), {"ZZ", "AA"});
   EXPECT_EQ(Classes(), (ClassList{{"Component Group 1", group1},
@@ -662,15 +687,10 @@ TEST_F(ComponentsTest, FlaggedComponentsRenameTheirClassesAndTheLastOneWins) {
   b.Names({"U4", "U4", "X"}).Component({.footprint = 1, .cluster = 3});
   LoadAndMap(b);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
 
   // Group 7 is named by U1, then by U3; cluster 1 by U3.
   EXPECT_EQ(Classes(), (ClassList{{"U3", {"U1", "U2", "U3"}}, {"U3", {"U3"}}, {"Component Cluster 3", {"U4"}}}));
-  std::vector<std::pair<std::string, std::string>> flagged;
-  for (const auto& [name, h] : translator->classMembers_) flagged.emplace_back(name, Read<TPCBObjectClass>(h)->Name.Str());
-  EXPECT_THAT(flagged, ElementsAre(std::pair<std::string, std::string>{"U1", "U3"},
-                                   std::pair<std::string, std::string>{"U3", "U3"},
-                                   std::pair<std::string, std::string>{"U3", "U3"}));
 }
 
 // --- records that name missing ones -------------------------------------------------
@@ -685,7 +705,7 @@ TEST_F(ComponentsTest, MissingFootprintPackageAndPadStackAreReportedAndLeftOut) 
   b.Names({"U3", "U3", "X"}).Component({.footprint = 2});
   LoadAndMap(b);
 
-  EXPECT_TRUE(translator->TranslateComponents());
+  EXPECT_TRUE(Translator()->TranslateComponents());
 
   EXPECT_THAT(ImportWarnings(),
               ElementsAre("WARNING: Package 4 of component U1 does not exist.",
@@ -720,7 +740,7 @@ TEST_F(ComponentsTest, PadEntriesBeyondAShortFootprintBodyAreNotMade) {
   b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
   LoadAndMap(b);
 
-  translator->TranslateComponents();
+  Translator()->TranslateComponents();
   auto u1 = ComponentNamed("U1");
   ASSERT_NE(u1, nullptr);
   EXPECT_EQ(Members(u1->Handle, PadObject).size(), 1u);
@@ -743,13 +763,13 @@ TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
     MakeTranslator();
     for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) {
       const std::string layer = design->GetName(TOrcadLayerRec(design->Layers[i]->Body()).FullName());
-      if (layer == "TOP") translator->LayerMap[i] = TopLayer;
-      if (layer == "BOTTOM") translator->LayerMap[i] = BottomLayer;
-      if (layer == "SSTOP") translator->LayerMap[i] = TopOverlay;
-      if (layer == "SSBOT") translator->LayerMap[i] = BottomOverlay;
+      if (layer == "TOP") MapLayer(i, TopLayer);
+      if (layer == "BOTTOM") MapLayer(i, BottomLayer);
+      if (layer == "SSTOP") MapLayer(i, TopOverlay);
+      if (layer == "SSBOT") MapLayer(i, BottomOverlay);
     }
 
-    ASSERT_TRUE(translator->TranslateComponents());
+    ASSERT_TRUE(Translator()->TranslateComponents());
 
     auto components = Objects(ComponentObject);
     ASSERT_EQ(components.size(), design->Components.size());
@@ -785,10 +805,10 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
   ASSERT_NE(design, nullptr);
   MakeTranslator();
   // Every layer on a host layer of its own.
-  for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) translator->LayerMap[i] = static_cast<uint8_t>(Mechanical1 + i % 16);
-  translator->LayerMap[1] = TopLayer;
-  translator->LayerMap[2] = BottomLayer;
-  ASSERT_TRUE(translator->TranslateComponents());
+  for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) MapLayer(i, static_cast<uint8_t>(Mechanical1 + i % 16));
+  MapLayer(1, TopLayer);
+  MapLayer(2, BottomLayer);
+  ASSERT_TRUE(Translator()->TranslateComponents());
 
   // Layout's own copy of each part's footprint-name text (kind 2, owner -k).
   std::map<int, TOrcadTextRec> ownCopy;
@@ -815,7 +835,7 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
     }
     ASSERT_EQ(named.size(), 1u);
     EXPECT_EQ(own->second.TextFlags() & 0x01, 1);
-    EXPECT_EQ(named[0]->Layer, translator->HostLayerOf(own->second.Layer()));
+    EXPECT_EQ(named[0]->Layer, Translator()->HostLayerOf(own->second.Layer()));
     EXPECT_EQ(named[0]->TextFlag, 1);
     ++checked;
   }
@@ -840,13 +860,13 @@ TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
   MakeTranslator();
   for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) {
     const std::string layer = design->GetName(TOrcadLayerRec(design->Layers[i]->Body()).FullName());
-    if (layer == "TOP") translator->LayerMap[i] = TopLayer;
-    if (layer == "BOTTOM") translator->LayerMap[i] = BottomLayer;
-    if (layer == "GND") translator->LayerMap[i] = InternalPlane1;
-    if (layer == "POWER") translator->LayerMap[i] = InternalPlane1 + 1;
-    if (layer == "DRILL") translator->LayerMap[i] = DrillGuide;
+    if (layer == "TOP") MapLayer(i, TopLayer);
+    if (layer == "BOTTOM") MapLayer(i, BottomLayer);
+    if (layer == "GND") MapLayer(i, InternalPlane1);
+    if (layer == "POWER") MapLayer(i, InternalPlane1 + 1);
+    if (layer == "DRILL") MapLayer(i, DrillGuide);
   }
-  ASSERT_TRUE(translator->TranslateComponents());
+  ASSERT_TRUE(Translator()->TranslateComponents());
 
   std::multiset<std::string> multiWithoutHole;
   size_t emptyOnTop = 0, emptyOnBottom = 0;

@@ -28,7 +28,7 @@ using ::testing::UnorderedElementsAre;
 
 namespace {
 
-constexpr int PosTop = 1, PosBottom = 2, PosInner = 3, PosDrill = 4;
+constexpr int PosTop = 1, PosBottom = 2, PosInner = 3, PosDrill = 4, PosPlane = 5;
 constexpr int32_t Mil10 = 100000;  // 12 file units
 
 using V = fixture::VertexFields;
@@ -41,6 +41,7 @@ class ConnectionsTest : public TranslatorTest {
     fixture::MaxFileBuilder b;
     b.Header().Db({.inchFactor = 1.0 / 1200, .xMax = 12000, .yMax = 12000});
     b.NamedLayer("Conn").NamedLayer("TOP").NamedLayer("BOTTOM").NamedLayer("INNER").NamedLayer("DRILL");
+    b.NamedLayer("PLANE", 2);
     b.Name("V1").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosInner, Square(6)},
                                       {PosDrill, Square(3)}}});
     b.Name("V2").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosInner, Square(6)},
@@ -51,10 +52,10 @@ class ConnectionsTest : public TranslatorTest {
   }
   void LoadAndMap(fixture::MaxFileBuilder& b) {
     LoadDesign(b);
-    translator->LayerMap[PosTop] = TopLayer;
-    translator->LayerMap[PosBottom] = BottomLayer;
-    translator->LayerMap[PosInner] = MidLayer1;
-    translator->LayerMap[PosDrill] = DrillGuide;
+    MapLayer(PosTop, TopLayer);
+    MapLayer(PosBottom, BottomLayer);
+    MapLayer(PosInner, MidLayer1);
+    MapLayer(PosDrill, DrillGuide);
   }
   TOrcadConnectionRec Connection(int i) { return TOrcadConnectionRec(design->GetConnection(i)->Body()); }
   size_t Events(const std::string& prefix) {
@@ -77,7 +78,7 @@ TEST_F(ConnectionsTest, ASegmentSharedByTwoConnectionsGivesOneTrackAndAnotherWid
   b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosBottom}, V{.x = 120, .y = 0, .width = 12, .layer = PosBottom}}});
   LoadAndMap(b);
 
-  EXPECT_TRUE(translator->TranslateConnections());
+  EXPECT_TRUE(Translator()->TranslateConnections());
 
   std::set<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int>> tracks;
   for (auto h : Objects(TrackObject)) {
@@ -90,7 +91,6 @@ TEST_F(ConnectionsTest, ASegmentSharedByTwoConnectionsGivesOneTrackAndAnotherWid
                         {0, 0, 1000000, 0, Mil10, BottomLayer}}));
   EXPECT_EQ(Events("Track Added At: "), 3u);
   EXPECT_THAT(ImportEvents(), Contains("Import Events: Signal Track Information."));
-  EXPECT_EQ(translator->trackTree_, nullptr);  // the filter lives for the pass only
 }
 
 // A segment is keyed on what its track is made from: its ends (either way
@@ -113,7 +113,7 @@ TEST_F(ConnectionsTest, DuplicateSegmentsAreTheOnesThatMakeTheSameTrack) {
   chain(V{.x = 0, .y = 0, .width = 0, .layer = PosTop}, c);
   LoadAndMap(b);
 
-  translator->TranslateConnections();
+  Translator()->TranslateConnections();
 
   std::multiset<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>> tracks;
   for (auto h : Objects(TrackObject)) {
@@ -135,7 +135,7 @@ TEST_F(ConnectionsTest, TrackWidthAndLayerFallBackAsTheChainAllows) {
   b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 0, .layer = PosTop}, V{.x = 120, .y = 0, .width = 36, .layer = PosTop},
                              V{.x = 240, .y = 0, .width = 12, .layer = 9}, V{.x = 360, .y = 0}}});
   LoadAndMap(b);
-  translator->TranslateConnections();
+  Translator()->TranslateConnections();
   std::vector<std::pair<int32_t, int32_t>> tracks;
   for (auto h : Objects(TrackObject)) {
     auto t = Read<TPcbTrack>(h);
@@ -157,8 +157,8 @@ TEST_F(ConnectionsTest, WidthsOfAFineUnitBoardAreWholeInt32Values) {
                              V{.x = 254000, .y = 254000, .width = 76200, .layer = PosTop, .kind = 4},
                              V{.x = 508000, .y = 254000, .width = 50800, .layer = PosTop}}});
   LoadDesign(b);
-  translator->LayerMap[PosTop] = TopLayer;
-  translator->TranslateConnections();
+  MapLayer(PosTop, TopLayer);
+  Translator()->TranslateConnections();
   auto tracks = Objects(TrackObject);
   ASSERT_EQ(tracks.size(), 1u);
   EXPECT_EQ(Read<TPcbTrack>(tracks[0])->Width, 2 * Mil10);
@@ -171,7 +171,7 @@ TEST_F(ConnectionsTest, AnUnroutedChainGivesNoTrackButItsVias) {
   auto b = Design();
   b.Connection({.vertices = {V{.x = 0, .y = 0}, V{.x = 120, .y = 0, .via = 1}, V{.x = 240, .y = 120}}});
   LoadAndMap(b);
-  translator->TranslateConnections();
+  Translator()->TranslateConnections();
   EXPECT_THAT(Objects(TrackObject), IsEmpty());
   auto vias = Objects(ViaObject);
   ASSERT_EQ(vias.size(), 1u);
@@ -188,13 +188,13 @@ TEST_F(ConnectionsTest, AViaFlagOnTheFirstVertexAsksForTheViaAtTheSecond) {
   b.Connection({.vertices = {V{.x = 0, .y = 0, .via = 1}, V{.x = 120, .y = 0}}});            // none
   b.Connection({.vertices = {V{.x = 0, .y = 240, .via = 1}, V{.x = 120, .y = 240, .via = 2}}});  // one, at the second
   LoadAndMap(b);
-  translator->TranslateConnections();
+  Translator()->TranslateConnections();
   auto vias = Objects(ViaObject);
   ASSERT_EQ(vias.size(), 1u);
   auto via = Read<TPcbVia>(vias[0]);
   EXPECT_EQ(via->X, 1000000);
   EXPECT_EQ(via->Y, 2000000);
-  EXPECT_EQ(via->HoleSize, translator->ConvertCoord(5));  // the second vertex's stack
+  EXPECT_EQ(via->HoleSize, Translator()->ConvertCoord(5));  // the second vertex's stack
 }
 
 // --- vias ---------------------------------------------------------------------------
@@ -207,29 +207,41 @@ TEST_F(ConnectionsTest, ViasOnPlaneNetsBecomeMultiLayerPads) {
   b.Name("VCC").Net({});
   for (int16_t n = 1; n <= 4; ++n)
     b.Connection({.net = n, .vertices = {V{.x = 0, .y = 120 * n}, V{.x = 120, .y = 120 * n, .via = 3}}});
+  // A copper area of VCC on an internal plane, far from the vias.
+  b.Obstacle({.layer = PosPlane, .type = 1, .net = 4,
+              .points = {{.x = 6000, .y = 6000}, {.x = 6120, .y = 6000}, {.x = 6120, .y = 6120}}});
   LoadAndMap(b);
-  translator->board_->SetPlaneNetName(1, "GND");  // the net of "Internal Plane 1"
-  translator->planeNets_.push_back("VCC");      // a copper area on a plane
-  for (int n = 1; n <= 4; ++n) MakeNet(n, "N");
+  MapLayer(PosPlane, InternalPlane1 + 1);
+  // The target board's "Internal Plane 1" already carries GND.
+  {
+    TPcbBoard target(Board());
+    target.Synchronise(SyncRead);
+    target.SynchronisePlanes(SyncRead);
+    target.SetPlaneNetName(1, "GND");
+    target.SynchronisePlanes(SyncWrite);
+  }
+  ASSERT_TRUE(Translator()->TranslateNets());
+  ASSERT_TRUE(Translator()->TranslateObstacles());
+  const size_t areaPads = Objects(PadObject).size();
 
-  EXPECT_FALSE(translator->IsPlaneNet(Connection(0)));
-  EXPECT_TRUE(translator->IsPlaneNet(Connection(1)));
-  EXPECT_TRUE(translator->IsPlaneNet(Connection(2)));
-  EXPECT_TRUE(translator->IsPlaneNet(Connection(3)));
+  EXPECT_FALSE(Translator()->IsPlaneNet(Connection(0)));
+  EXPECT_TRUE(Translator()->IsPlaneNet(Connection(1)));
+  EXPECT_TRUE(Translator()->IsPlaneNet(Connection(2)));
+  EXPECT_TRUE(Translator()->IsPlaneNet(Connection(3)));
 
-  translator->TranslateConnections();
+  Translator()->TranslateConnections();
 
   auto vias = Objects(ViaObject);
   ASSERT_EQ(vias.size(), 1u);
   EXPECT_EQ(Read<TPcbVia>(vias[0])->Y, 1000000);
   auto pads = Objects(PadObject);
-  ASSERT_EQ(pads.size(), 3u);
+  ASSERT_EQ(pads.size(), areaPads + 3u);
   for (auto h : pads) {
     auto pad = Read<TPcbPad>(h);
     EXPECT_EQ(pad->Layer, MultiLayer);
     EXPECT_EQ(pad->TopXSize, Mil10);
     EXPECT_EQ(pad->MidXSize, Mil10 / 2);  // the stack's table, as for component pads
-    EXPECT_EQ(pad->BotXSize, translator->ConvertCoord(18));
+    EXPECT_EQ(pad->BotXSize, Translator()->ConvertCoord(18));
     EXPECT_EQ(pad->HoleSize, Mil10 / 2);
     EXPECT_EQ(pad->StateByte, 1);
     EXPECT_EQ(pad->Name.Str(), "");
@@ -251,7 +263,7 @@ TEST_F(ConnectionsTest, AViaAtThePlaceAndWithTheHoleOfAnotherIsDropped) {
   LoadAndMap(b);
   const size_t alive = korvex::LiveObjectCount();
 
-  translator->TranslateConnections();
+  Translator()->TranslateConnections();
 
   EXPECT_EQ(Objects(ViaObject).size(), 3u);
   EXPECT_EQ(Objects(PadObject).size(), 1u);
@@ -269,9 +281,11 @@ TEST_F(ConnectionsTest, TracksArcsAndViasJoinTheNetOfTheConnection) {
                                        V{.x = 240, .y = 120, .layer = PosTop}}});
   b.Connection({.net = 9, .vertices = {V{.x = 0, .y = 600, .layer = PosTop}, V{.x = 120, .y = 600, .layer = PosTop}}});
   LoadAndMap(b);
-  tarsel::Handle net = MakeNet(1, "N1");
+  ASSERT_TRUE(Translator()->TranslateNets());
+  tarsel::Handle net = Translator()->NetHandle(1);
+  ASSERT_NE(net, nullptr);
 
-  translator->TranslateConnections();
+  Translator()->TranslateConnections();
 
   std::vector<uint8_t> inNet;
   for (uint8_t kind : {TrackObject, ArcObject, ViaObject, PadObject}) {
@@ -292,8 +306,8 @@ TEST_F(ConnectionsTest, AViaWhoseStackIsMissingIsReportedAndNotMade) {
   b.Name("N1").Net({});
   b.Connection({.net = 1, .vertices = {V{.x = 0, .y = 0}, V{.x = 120, .y = 0, .via = 7}}});
   LoadAndMap(b);
-  MakeNet(1, "N1");
-  translator->TranslateConnections();
+  ASSERT_TRUE(Translator()->TranslateNets());
+  Translator()->TranslateConnections();
   EXPECT_THAT(Objects(ViaObject), IsEmpty());
   EXPECT_THAT(Objects(PadObject), IsEmpty());
   EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Via pad stack 7 of net N1 does not exist.",
@@ -314,7 +328,7 @@ TEST_F(ConnectionsTest, ArcCentreVerticesGiveArcsAndARepeatedArcIsDropped) {
   LoadAndMap(b);
   const size_t alive = korvex::LiveObjectCount();
 
-  translator->TranslateConnections();
+  Translator()->TranslateConnections();
 
   auto arcs = Objects(ArcObject);
   ASSERT_EQ(arcs.size(), 1u);
@@ -336,9 +350,9 @@ TEST_F(ConnectionsTest, AnArcCentreEndingTheChainMakesNoArc) {
   b.Connection({.vertices = {V{.x = 0, .y = 0, .layer = PosTop}, V{.x = 120, .y = 0, .layer = PosTop},
                              V{.x = 240, .y = 0, .layer = PosTop, .kind = 4}}});
   LoadAndMap(b);
-  EXPECT_EQ(translator->BuildConnectionArc(Connection(0), 1), nullptr);
-  EXPECT_EQ(translator->BuildConnectionArc(Connection(0), -1), nullptr);
-  translator->TranslateConnections();
+  EXPECT_EQ(Translator()->BuildConnectionArc(Connection(0), 1), nullptr);
+  EXPECT_EQ(Translator()->BuildConnectionArc(Connection(0), -1), nullptr);
+  Translator()->TranslateConnections();
   EXPECT_THAT(Objects(ArcObject), IsEmpty());
   EXPECT_EQ(Objects(TrackObject).size(), 1u);
 }
@@ -376,10 +390,10 @@ TEST_F(ConnectionsTest, ArcDirectionNearTheChainEndsReadsNoVertexOutsideIt) {
   for (const auto& c : cases) b.Connection({.vertices = c.chain});
   LoadAndMap(b);
   for (size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(translator->ArcStartsAtFirst(Connection(int(i)), cases[i].j), cases[i].startsAtFirst)
+    EXPECT_EQ(Translator()->ArcStartsAtFirst(Connection(int(i)), cases[i].j), cases[i].startsAtFirst)
         << cases[i].name;
   }
-  EXPECT_FALSE(translator->ArcStartsAtFirst(Connection(0), -1));
+  EXPECT_FALSE(Translator()->ArcStartsAtFirst(Connection(0), -1));
 }
 
 TEST_F(ConnectionsTest, AnArcStartingAtItsSecondEndSwapsItsAngles) {
@@ -389,7 +403,7 @@ TEST_F(ConnectionsTest, AnArcStartingAtItsSecondEndSwapsItsAngles) {
   b.Connection({.vertices = {V{.x = 0, .y = 0, .layer = PosTop}, V{.x = 10, .y = 100, .layer = PosTop},
                              V{.x = 60, .y = 100, .layer = PosTop, .kind = 4}, V{.x = 60, .y = 150, .layer = PosTop}}});
   LoadAndMap(b);
-  std::unique_ptr<TPcbArc> arc(translator->BuildConnectionArc(Connection(0), 1));
+  std::unique_ptr<TPcbArc> arc(Translator()->BuildConnectionArc(Connection(0), 1));
   ASSERT_NE(arc, nullptr);
   EXPECT_DOUBLE_EQ(arc->StartAngle, 90.0);
   EXPECT_DOUBLE_EQ(arc->EndAngle, 180.0);
@@ -411,7 +425,7 @@ TEST_F(ConnectionsTest, EveryRealBoardGetsEachDistinctSegmentOnce) {
     ASSERT_NE(design, nullptr);
     MakeTranslator();
     // Every OrCAD layer on a host layer of its own.
-    for (int i = 1; i <= 30; ++i) translator->LayerMap[i] = static_cast<uint8_t>(i);
+    for (int i = 1; i <= 30; ++i) MapLayer(i, static_cast<uint8_t>(i));
 
     using Key = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int>;
     auto key = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer) {
@@ -427,13 +441,13 @@ TEST_F(ConnectionsTest, EveryRealBoardGetsEachDistinctSegmentOnce) {
         const bool centre = body.I16(at + 14) == 4, nextCentre = body.I16(at + 20 + 14) == 4;
         if (centre || nextCentre || body.U8(at + 13) == 0) continue;
         const int32_t w = body.I32(at + 8);
-        distinct.insert(key(translator->ConvertCoord(body.I32(at)), translator->ConvertCoord(body.I32(at + 4)),
-                            translator->ConvertCoord(body.I32(at + 20)), translator->ConvertCoord(body.I32(at + 24)),
-                            w != 0 ? translator->ConvertCoord(w) : Mil10, body.U8(at + 13)));
+        distinct.insert(key(Translator()->ConvertCoord(body.I32(at)), Translator()->ConvertCoord(body.I32(at + 4)),
+                            Translator()->ConvertCoord(body.I32(at + 20)), Translator()->ConvertCoord(body.I32(at + 24)),
+                            w != 0 ? Translator()->ConvertCoord(w) : Mil10, body.U8(at + 13)));
       }
     }
 
-    translator->TranslateConnections();
+    Translator()->TranslateConnections();
     std::multiset<Key> made;
     for (auto h : Objects(TrackObject)) {
       auto t = Read<TPcbTrack>(h);

@@ -19,31 +19,35 @@ TEST_F(CoreTest, ConvertCoordTurnsFileUnitsIntoHostUnits) {
   auto b = SmallDesign(1.0 / 1200);
   Load(b);
   MakeTranslator();
-  EXPECT_EQ(translator->ConvertCoord(12), 100000);   // 10 mil
-  EXPECT_EQ(translator->ConvertCoord(-12), -100000);
-  EXPECT_EQ(translator->ConvertCoord(0), 0);
+  EXPECT_EQ(Translator()->ConvertCoord(12), 100000);   // 10 mil
+  EXPECT_EQ(Translator()->ConvertCoord(-12), -100000);
+  EXPECT_EQ(Translator()->ConvertCoord(0), 0);
 }
 
 TEST_F(CoreTest, ConvertCoordRoundsHalvesToEven) {
   auto b = SmallDesign(1.0 / 256);  // one file unit is exactly 39062.5 host units
   Load(b);
   MakeTranslator();
-  EXPECT_EQ(translator->ConvertCoord(1), 39062);    // .5 down to even
-  EXPECT_EQ(translator->ConvertCoord(3), 117188);   // .5 up to even
-  EXPECT_EQ(translator->ConvertCoord(5), 195312);
-  EXPECT_EQ(translator->ConvertCoord(-1), -39062);
-  EXPECT_EQ(translator->ConvertCoord(2), 78125);
+  EXPECT_EQ(Translator()->ConvertCoord(1), 39062);    // .5 down to even
+  EXPECT_EQ(Translator()->ConvertCoord(3), 117188);   // .5 up to even
+  EXPECT_EQ(Translator()->ConvertCoord(5), 195312);
+  EXPECT_EQ(Translator()->ConvertCoord(-1), -39062);
+  EXPECT_EQ(Translator()->ConvertCoord(2), 78125);
 }
 
 TEST_F(CoreTest, ConvertCoordKeepsTheLow32BitsOfHugeValues) {
-  auto b = SmallDesign(1.0);
+  auto b = SmallDesign(1.0);  // one file unit is 10,000,000 host units
   Load(b);
   MakeTranslator();
-  translator->inchFactor_ = 1.0;  // one file unit is 10,000,000 host units
-  EXPECT_EQ(translator->ConvertCoord(1000), static_cast<int32_t>(static_cast<uint32_t>(
+  EXPECT_EQ(Translator()->ConvertCoord(1000), static_cast<int32_t>(static_cast<uint32_t>(
                                                   10000000000LL % 4294967296LL)));
-  translator->inchFactor_ = std::nan("");
-  EXPECT_EQ(translator->ConvertCoord(5), 0);
+}
+
+TEST_F(CoreTest, ConvertCoordOfAnInchFactorThatIsNoNumberIsZero) {
+  auto b = SmallDesign(std::nan(""));
+  Load(b);
+  MakeTranslator();
+  EXPECT_EQ(Translator()->ConvertCoord(5), 0);
 }
 
 TEST(DetailLevel, TextsGiveTheirLevelsAndAnythingElseNormal) {
@@ -57,40 +61,24 @@ TEST_F(CoreTest, LayerLookUpsGoThroughTheMap) {
   auto b = SmallDesign(1.0 / 1200);
   Load(b);
   MakeTranslator();
-  translator->LayerMap[1] = 1;
-  translator->LayerMap[2] = 1;  // two OrCAD layers on one host layer
-  EXPECT_EQ(translator->HostLayerOf(1), 1);
-  EXPECT_EQ(translator->HostLayerOf(0), 0);
-  EXPECT_EQ(translator->HostLayerOf(31), 0);  // beyond the map: not imported
-  EXPECT_EQ(translator->HostLayerOf(-1), 0);
-  EXPECT_EQ(translator->OrcadLayerOf(1), 1);  // the lower position wins
-  EXPECT_EQ(translator->OrcadLayerOf(32), 0);  // none bound
-  // Positions beyond the design's layer records are never answered.
-  translator->LayerMap[5] = 74;
-  EXPECT_EQ(translator->OrcadLayerOf(74), 0);
+  MapLayer(1, 1);
+  MapLayer(2, 1);  // two OrCAD layers on one host layer
+  EXPECT_EQ(Translator()->HostLayerOf(1), 1);
+  EXPECT_EQ(Translator()->HostLayerOf(0), 0);
+  EXPECT_EQ(Translator()->HostLayerOf(31), 0);  // beyond the map: not imported
+  EXPECT_EQ(Translator()->HostLayerOf(-1), 0);
+  EXPECT_EQ(Translator()->OrcadLayerOf(1), 1);  // the lower position wins
+  EXPECT_EQ(Translator()->OrcadLayerOf(32), 0);  // none bound
 }
 
-TEST_F(CoreTest, NetTableGrowsInsteadOfWritingPastItsEnd) {
-  auto b = SmallDesign(1.0 / 1200);
-  Load(b);
-  MakeTranslator();
-  int marker = 0;
-  translator->SetNetHandle(16000, &marker);
-  translator->SetNetHandle(40000, &marker);
-  EXPECT_EQ(translator->NetHandle(16000), &marker);
-  EXPECT_EQ(translator->NetHandle(40000), &marker);
-  EXPECT_EQ(translator->NetHandle(39999), nullptr);
-  EXPECT_EQ(translator->NetHandle(0), nullptr);
-  EXPECT_EQ(translator->NetHandle(-5), nullptr);
-  EXPECT_EQ(translator->NetHandle(1 << 30), nullptr);
-}
+// The net table beyond its first 16000 entries: nets_test.cpp.
 
 TEST_F(CoreTest, ModifyNotificationsReachTheDocumentInOrder) {
   auto b = SmallDesign(1.0 / 1200);
   Load(b);
   MakeTranslator();
-  translator->BeginModify();
-  translator->EndModify();
+  Translator()->BeginModify();
+  Translator()->EndModify();
   auto log = korvex::EventLogOf(document);
   ASSERT_EQ(log.size(), 6u);
   int codes[] = {14, 12, 7, 8, 10, 11};

@@ -106,17 +106,17 @@ class DemoBoardTest : public TranslatorTest {
       std::string name = DesignLayerName(*design, i);
       for (const auto& pair : DefaultLayerPairs) {
         if (strcasecmp(pair.Name, name.c_str()) == 0) {
-          translator->LayerMap[i] = pair.Layer;
+          MapLayer(i, pair.Layer);
           break;
         }
       }
     }
-    translator->SetupBoard();
-    ASSERT_TRUE(translator->TranslateLayers());
-    ASSERT_TRUE(translator->TranslateNets());
-    ASSERT_TRUE(translator->TranslateComponents());
-    ASSERT_TRUE(translator->TranslateObstacles());
-    ASSERT_TRUE(translator->TranslateConnections());
+    Translator()->SetupBoard();
+    ASSERT_TRUE(Translator()->TranslateLayers());
+    ASSERT_TRUE(Translator()->TranslateNets());
+    ASSERT_TRUE(Translator()->TranslateComponents());
+    ASSERT_TRUE(Translator()->TranslateObstacles());
+    ASSERT_TRUE(Translator()->TranslateConnections());
   }
 
   // Board tracks and vias (not component members) by their end points.
@@ -277,16 +277,16 @@ TEST_F(DemoBoardTest, EveryRoutedSegmentIsATrackOnItsNet) {
   int checked = 0;
   for (const auto& record : design->Connections) {
     TOrcadConnectionRec c(record->Body());
-    tarsel::Handle net = translator->NetHandle(c.Net());
+    tarsel::Handle net = Translator()->NetHandle(c.Net());
     for (int j = 0; j + 1 < c.VertexCount(); ++j) {
       TOrcadVertex a = c.Vertex(j), b = c.Vertex(j + 1);
       if (a.Layer() == 0 || a.IsArcCentre() || b.IsArcCentre()) continue;
-      Ends ends{translator->ConvertCoord(a.X()), translator->ConvertCoord(a.Y()),
-                translator->ConvertCoord(b.X()), translator->ConvertCoord(b.Y())};
+      Ends ends{Translator()->ConvertCoord(a.X()), Translator()->ConvertCoord(a.Y()),
+                Translator()->ConvertCoord(b.X()), Translator()->ConvertCoord(b.Y())};
       auto [first, last] = tracks.equal_range(ends);
       bool found = false;
       for (auto it = first; it != last; ++it) {
-        if (it->second.net == net && it->second.layer == translator->HostLayerOf(a.Layer())) found = true;
+        if (it->second.net == net && it->second.layer == Translator()->HostLayerOf(a.Layer())) found = true;
       }
       EXPECT_TRUE(found) << "segment " << j << " of a connection on net " << c.Net();
       ++checked;
@@ -311,11 +311,11 @@ TEST_F(DemoBoardTest, EveryViaIsOnTheBoardOnItsNet) {
   int checked = 0;
   for (const auto& record : design->Connections) {
     TOrcadConnectionRec c(record->Body());
-    tarsel::Handle net = translator->NetHandle(c.Net());
+    tarsel::Handle net = Translator()->NetHandle(c.Net());
     for (int k = 1; k < c.VertexCount(); ++k) {
       TOrcadVertex v = c.Vertex(k);
       if (v.Via() == 0) continue;
-      std::pair<int32_t, int32_t> at{translator->ConvertCoord(v.X()), translator->ConvertCoord(v.Y())};
+      std::pair<int32_t, int32_t> at{Translator()->ConvertCoord(v.X()), Translator()->ConvertCoord(v.Y())};
       auto via = vias.find(at);
       auto pad = viaPads.find(at);
       ASSERT_TRUE(via != vias.end() || pad != viaPads.end()) << "no via at vertex " << k;
@@ -353,7 +353,7 @@ TEST_F(DemoBoardTest, EveryPadThatAConnectionNamesSitsOnItsNet) {
     if (padNumber < 1 || padNumber > static_cast<int>(own.size())) continue;
     TPcbPad pad(own[padNumber - 1]);
     pad.Synchronise(tarsel::SyncRead);
-    EXPECT_EQ(pad.Net, translator->NetHandle(netNumber))
+    EXPECT_EQ(pad.Net, Translator()->NetHandle(netNumber))
         << "pad " << padNumber << " of component " << component;
     ++checked;
   }

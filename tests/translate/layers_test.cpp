@@ -46,6 +46,9 @@ class LayersTest : public TranslatorTest {
     });
     return found;
   }
+  // Whether the connection pass takes the net of connection record i for
+  // a plane net, as it asks for each via.
+  bool OnPlane(int i) { return Translator()->IsPlaneNet(TOrcadConnectionRec(design->GetConnection(i)->Body())); }
   std::array<uint8_t, 32> RoutingSettings() {
     std::array<uint8_t, 32> settings{};
     tarsel::Handle rule = RoutingLayersRule();
@@ -59,11 +62,11 @@ TEST_F(LayersTest, ReportsEveryBindingUnderItsSection) {
   auto b = Start();
   b.NamedLayer("Conn", 0).NamedLayer("TOP", Etch).NamedLayer("DRILL", Documentation);
   LoadDesign(b);
-  translator->LayerMap[1] = TopLayer;
-  translator->LayerMap[2] = 37;
+  MapLayer(1, TopLayer);
+  MapLayer(2, 37);
   PcbApi.PcbApi_Percent_Init(nullptr, 100);
 
-  EXPECT_TRUE(translator->TranslateLayers());
+  EXPECT_TRUE(Translator()->TranslateLayers());
 
   EXPECT_EQ(korvex::CurrentProgress().position, 3);  // one step per layer record
   PcbApi.PcbApi_Percent_Finish();
@@ -87,19 +90,21 @@ TEST_F(LayersTest, PlaneTakesTheNetOfItsAttribute) {
   b.Attribute(PlaneNet(1, 2));   // a later one for the same layer: not taken
   b.Attribute(PlaneNet(1, 3));
   b.Attribute(PlaneNet(9, 4));   // no net 9
+  b.Connection({.net = 1}).Connection({.net = 2});
   LoadDesign(b);
-  translator->LayerMap[2] = InternalPlane1;
-  translator->LayerMap[3] = InternalPlane1 + 3;  // Internal Plane 4
-  translator->LayerMap[4] = InternalPlane1 + 1;
+  MapLayer(2, InternalPlane1);
+  MapLayer(3, InternalPlane1 + 3);  // Internal Plane 4
+  MapLayer(4, InternalPlane1 + 1);
 
-  translator->TranslateLayers();
+  Translator()->TranslateLayers();
 
   auto board = ReadBoard();
   board->SynchronisePlanes(SyncRead);
   EXPECT_EQ(board->GetPlaneNetName(1), "GND");
   EXPECT_EQ(board->GetPlaneNetName(4), "VCC");
   EXPECT_EQ(board->GetPlaneNetName(2), "(No Net)");
-  EXPECT_THAT(translator->planeNets_, ElementsAre("GND", "VCC", "(No Net)"));
+  EXPECT_TRUE(OnPlane(0));  // VCC
+  EXPECT_TRUE(OnPlane(1));  // GND
   EXPECT_TRUE(ImportWarnings().empty());
 }
 
@@ -111,9 +116,9 @@ TEST_F(LayersTest, PlaneNetNameLooksUpTheFirstMatchingAttribute) {
   b.Attribute(PlaneNet(1, 1));
   b.Attribute(PlaneNet(1, 0));
   LoadDesign(b);
-  EXPECT_EQ(translator->PlaneNetName(1), "(No Net)");
-  EXPECT_EQ(translator->PlaneNetName(0), "VCC");
-  EXPECT_EQ(translator->PlaneNetName(7), "(No Net)");
+  EXPECT_EQ(Translator()->PlaneNetName(1), "(No Net)");
+  EXPECT_EQ(Translator()->PlaneNetName(0), "VCC");
+  EXPECT_EQ(Translator()->PlaneNetName(7), "(No Net)");
 }
 
 TEST_F(LayersTest, PlanesOffTheFirstFourInternalPlanesAreWarnedAndIgnored) {
@@ -121,13 +126,14 @@ TEST_F(LayersTest, PlanesOffTheFirstFourInternalPlanesAreWarnedAndIgnored) {
   b.Name("GND").Net();
   b.NamedLayer("P0", Plane).NamedLayer("P1", Plane).NamedLayer("P2", Plane).NamedLayer("P3", 0x0102);
   for (int16_t l = 0; l < 4; ++l) b.Attribute(PlaneNet(1, l));
+  b.Connection({.net = 1});
   LoadDesign(b);
-  translator->LayerMap[0] = 0;                    // not imported
-  translator->LayerMap[1] = InternalPlane1 + 4;   // Internal Plane 5
-  translator->LayerMap[2] = TopLayer;
-  translator->LayerMap[3] = 0;                    // plane bit in the low byte only
+  MapLayer(0, 0);                    // not imported
+  MapLayer(1, InternalPlane1 + 4);   // Internal Plane 5
+  MapLayer(2, TopLayer);
+  MapLayer(3, 0);                    // plane bit in the low byte only
 
-  translator->TranslateLayers();
+  Translator()->TranslateLayers();
 
   EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Extra Internal Planes are ignored.",
                                             "WARNING: Extra Internal Planes are ignored.",
@@ -135,7 +141,7 @@ TEST_F(LayersTest, PlanesOffTheFirstFourInternalPlanesAreWarnedAndIgnored) {
                                             "WARNING: Extra Internal Planes are ignored."));
   EXPECT_EQ(report.ImportWarningCount, 4);
   EXPECT_EQ(report.ImportWarnings[0].Level, 1);
-  EXPECT_TRUE(translator->planeNets_.empty());
+  EXPECT_FALSE(OnPlane(0));  // GND is on no plane
   auto board = ReadBoard();
   board->SynchronisePlanes(SyncRead);
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(board->GetPlaneNetName(n), "(No Net)") << n;
@@ -147,16 +153,19 @@ TEST_F(LayersTest, SecondPlaneOnTheSameInternalPlaneReplacesTheFirst) {
   b.Name("VCC").Net().Name("GND").Net();
   b.NamedLayer("A", Plane).NamedLayer("B", Plane);
   b.Attribute(PlaneNet(1, 0)).Attribute(PlaneNet(2, 1));
+  b.Connection({.net = 1}).Connection({.net = 2});
   LoadDesign(b);
-  translator->LayerMap[0] = InternalPlane1;
-  translator->LayerMap[1] = InternalPlane1;
+  MapLayer(0, InternalPlane1);
+  MapLayer(1, InternalPlane1);
 
-  translator->TranslateLayers();
+  Translator()->TranslateLayers();
 
   auto board = ReadBoard();
   board->SynchronisePlanes(SyncRead);
   EXPECT_EQ(board->GetPlaneNetName(1), "GND");
-  EXPECT_THAT(translator->planeNets_, ElementsAre("VCC", "GND"));
+  // The first plane's net stays a plane net for the vias.
+  EXPECT_TRUE(OnPlane(0));  // VCC
+  EXPECT_TRUE(OnPlane(1));  // GND
 }
 
 TEST_F(LayersTest, RoutingDirectionsFollowTheTable) {
@@ -172,10 +181,10 @@ TEST_F(LayersTest, RoutingDirectionsFollowTheTable) {
   }
   LoadDesign(b);
   // Layer i goes to host layer i + 1 (Top Layer, Mid Layer 1, ...).
-  for (size_t i = 0; i < std::size(cases); ++i) translator->LayerMap[i] = static_cast<uint8_t>(i + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) MapLayer(i, static_cast<uint8_t>(i + 1));
   const auto before = RoutingSettings();
 
-  translator->TranslateLayers();
+  Translator()->TranslateLayers();
 
   const auto after = RoutingSettings();
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -192,13 +201,13 @@ TEST_F(LayersTest, OnlyImportedRoutingLayersOnSignalLayersGetADirection) {
   b.Names({"C", "C", "C"}).Layer({.type = Documentation, .routingDirection = 2});  // not routing
   b.Names({"D", "D", "D"}).Layer({.type = Etch, .routingDirection = 12});          // bottom
   LoadDesign(b);
-  translator->LayerMap[0] = 0;
-  translator->LayerMap[1] = TopOverlay;
-  translator->LayerMap[2] = TopLayer;
-  translator->LayerMap[3] = BottomLayer;
+  MapLayer(0, 0);
+  MapLayer(1, TopOverlay);
+  MapLayer(2, TopLayer);
+  MapLayer(3, BottomLayer);
   const auto before = RoutingSettings();
 
-  translator->TranslateLayers();
+  Translator()->TranslateLayers();
 
   auto expected = before;
   expected[31] = 9;  // settings[0] is layer 1, settings[31] layer 32
@@ -213,9 +222,9 @@ TEST_F(LayersTest, NoRoutingLayersRuleSetsNothing) {
   ASSERT_NE(rule, nullptr);
   ASSERT_EQ(PcbApi.PcbApi_DeleteObjectFromContainer(Board(), rule), 0);
   ASSERT_EQ(RoutingLayersRule(), nullptr);
-  translator->LayerMap[0] = TopLayer;
+  MapLayer(0, TopLayer);
 
-  EXPECT_TRUE(translator->TranslateLayers());
+  EXPECT_TRUE(Translator()->TranslateLayers());
   EXPECT_EQ(RoutingLayersRule(), nullptr);
   EXPECT_TRUE(ImportWarnings().empty());
 }
@@ -226,9 +235,9 @@ TEST_F(LayersTest, LayersBeyondThirtyOnePositionsAreNotImported) {
   for (int i = 0; i < 33; ++i) b.NamedLayer("L" + std::to_string(i), i == 32 ? Plane : Etch);
   b.Attribute(PlaneNet(1, 32));
   LoadDesign(b);
-  for (int i = 0; i < 31; ++i) translator->LayerMap[i] = TopLayer;
+  for (int i = 0; i < 31; ++i) MapLayer(i, TopLayer);
 
-  translator->TranslateLayers();
+  Translator()->TranslateLayers();
 
   auto events = ImportEvents();
   ASSERT_EQ(events.size(), 3u + 33u);
@@ -252,7 +261,7 @@ TEST_F(LayersTest, EachLayerBeyondThirtyOneThatHoldsObjectsIsWarnedAboutOnce) {
   b.Name("T").Text({.text = "T", .layer = 31});
   LoadDesign(b);
 
-  translator->TranslateLayers();
+  Translator()->TranslateLayers();
 
   EXPECT_THAT(ImportWarnings(),
               ElementsAre("WARNING: Layer L31 (OrCAD layer 31) holds objects that are not imported.",
@@ -269,10 +278,10 @@ TEST_F(LayersTest, ColoursAreAppliedAtTheEnd) {
   b.NamedLayer("TOP", Etch);
   b.Color({.kind = 1, .layer = 0, .value = 0x10000123});
   LoadDesign(b);
-  translator->LayerMap[0] = TopLayer;
-  translator->useOrcadColours_ = true;
+  MapLayer(0, TopLayer);
+  choices.orcadColours = true;
 
-  translator->TranslateLayers();
+  Translator()->TranslateLayers();
 
   auto board = ReadBoard();
   EXPECT_EQ(board->LayerObject(TopLayer)->IsDisplayed, 0);

@@ -94,12 +94,11 @@ class LibraryTest : public ::testing::Test {
     translator->AttachReport(report);
   }
 
-  // The translator's own settings, as the dialog would give them.
-  void MapLayers() {
-    translator->inchFactor_ = TOrcadDbRec(design->GetDb()->Body()).InchFactor();
-    translator->LayerMap[1] = TopLayer;
-    translator->LayerMap[2] = BottomLayer;
-    translator->LayerMap[3] = TopOverlay;
+  // The one library component an import of the design made.
+  tarsel::Handle OnlyLibraryComponent() {
+    auto components = korvex::LibraryComponentsOf(editor);
+    EXPECT_EQ(components.size(), 1u);
+    return components.empty() ? nullptr : components[0];
   }
 
   static std::unique_ptr<TPcbComponent> ReadComponent(tarsel::Handle h) {
@@ -266,17 +265,21 @@ TEST_F(LibraryTest, TextsOfTheFootprintAndOfTheLibraryEntry) {
   b.Text({.text = "KIND3", .owner = 1, .kind = 3});
   Load(b);
   MakeTranslator();
-  MapLayers();
+  // The dialog's proposal binds TOP, BOTTOM and SSTOP by name; the user
+  // leaves the connection layer out.
+  presenter.For(TranslateDialogCaption)
+      .ClickCell("StringGridAssociations", 2, 0)
+      .ChooseIndex("ComboBoxTarselLayers", 0)
+      .Click("ButtonOK");
+  ASSERT_TRUE(translator->TranslateLibrary());
+  tarsel::Handle component = OnlyLibraryComponent();
+  ASSERT_NE(component, nullptr);
 
-  TPcbComponent component(PcbApi.PcbApi_CreateObject(ComponentObject));
-  component.Synchronise(SyncRead);
-  translator->AddLibraryTexts(component, 1);
-
-  std::vector<std::string> texts = MemberTexts(component.Handle);
+  std::vector<std::string> texts = MemberTexts(component);
   EXPECT_THAT(texts, ElementsAre(".Comment", ".Designator", ".Designator", "SIX", "LIB0", "LIB2",
                                  "LIB5", "VALUE7"));
   std::vector<int> layers;
-  for (tarsel::Handle h : Members(component.Handle, TextObject)) {
+  for (tarsel::Handle h : Members(component, TextObject)) {
     TPcbText t(h);
     t.Synchronise(SyncRead);
     layers.push_back(t.Layer);
@@ -286,7 +289,6 @@ TEST_F(LibraryTest, TextsOfTheFootprintAndOfTheLibraryEntry) {
   int recorded = 0;
   for (const auto& e : report.ImportEvents.Entries()) recorded += e.Text == "Added To Component";
   EXPECT_EQ(recorded, 8);  // each text once
-  PcbApi.PcbApi_DestroyObject(component.Handle);
 }
 
 TEST_F(LibraryTest, LibraryComponentHasEmptyDesignatorAndCommentAndTheFootprintName) {
@@ -295,12 +297,14 @@ TEST_F(LibraryTest, LibraryComponentHasEmptyDesignatorAndCommentAndTheFootprintN
   b.Names({longName, "1"}).Footprint({.pads = {{.x = 20}}});
   Load(b);
   MakeTranslator();
-  MapLayers();
-
-  std::unique_ptr<TPcbComponent> built(
-      translator->BuildLibraryComponent(TOrcadFootprintRec(design->GetFootprint(1)->Body()), 1));
-  auto c = ReadComponent(built->Handle);
+  ASSERT_TRUE(translator->TranslateLibrary());
+  tarsel::Handle component = OnlyLibraryComponent();
+  ASSERT_NE(component, nullptr);
+  auto c = ReadComponent(component);
   EXPECT_EQ(c->Pattern.Str(), std::string(250, 'N'));
+  // The host made it from the built component's pattern, cut to 250.
+  ASSERT_EQ(Runs("PCB:CreateComponent").size(), 1u);
+  EXPECT_EQ(ParameterOf(*Runs("PCB:CreateComponent")[0], "FootPrint"), std::string(250, 'N'));
   EXPECT_EQ(c->Layer, TopLayer);
   for (tarsel::Handle h : {c->NameText, c->CommentText}) {
     TPcbText t(h);
@@ -314,7 +318,6 @@ TEST_F(LibraryTest, LibraryComponentHasEmptyDesignatorAndCommentAndTheFootprintN
   pad.Synchronise(SyncRead);
   EXPECT_EQ(pad.X, 200000);
   EXPECT_EQ(pad.Net, nullptr);
-  PcbApi.PcbApi_DestroyObject(built->Handle);
 }
 
 TEST_F(LibraryTest, RefusesWithoutAnyHostCall) {
@@ -442,7 +445,6 @@ TEST_F(ComponentListTest, EachNameGoesIntoANewLibraryOfItsOwn) {
   EXPECT_EQ(Runs("PCB:SetComponentReference").size(), 2u);
   EXPECT_EQ(Runs("PCB:DeleteComponentFromLibrary").size(), 4u);
   EXPECT_THAT(Runs("PCB:FirstComponent"), IsEmpty());
-  EXPECT_EQ(t.board_, nullptr);
 }
 
 TEST_F(ComponentListTest, EmptyListMakesNothingAndAnswersFalse) {

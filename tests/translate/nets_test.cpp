@@ -37,9 +37,9 @@ class NetsTest : public TranslatorTest {
   }
   void Ready(fixture::MaxFileBuilder& b) {
     LoadDesign(b);
-    translator->LayerMap[1] = TopLayer;
-    translator->LayerMap[2] = BottomLayer;
-    translator->LayerMap[3] = MidLayer1;
+    MapLayer(1, TopLayer);
+    MapLayer(2, BottomLayer);
+    MapLayer(3, MidLayer1);
   }
   std::vector<RuleView> Rules(uint8_t kind) {
     std::vector<RuleView> out;
@@ -95,12 +95,12 @@ TEST_F(NetsTest, EveryNetBecomesAHostNetInTheTableAndTheReport) {
   b.Name("GND").Net({});
   b.Name("VCC").Net({});
   Ready(b);
-  ASSERT_TRUE(translator->TranslateNets());
+  ASSERT_TRUE(Translator()->TranslateNets());
   EXPECT_THAT(NetNames(), ElementsAre("GND", "VCC"));
   auto nets = Objects(NetObject);
-  EXPECT_EQ(translator->NetHandle(1), nets[0]);
-  EXPECT_EQ(translator->NetHandle(2), nets[1]);
-  EXPECT_EQ(translator->NetHandle(3), nullptr);
+  EXPECT_EQ(Translator()->NetHandle(1), nets[0]);
+  EXPECT_EQ(Translator()->NetHandle(2), nets[1]);
+  EXPECT_EQ(Translator()->NetHandle(3), nullptr);
   EXPECT_THAT(ImportEvents(), Contains("Import Events: Net Infomation."));
   EXPECT_THAT(ImportEvents(), Contains("Net Added: GND"));
   EXPECT_THAT(ImportEvents(), Contains("Net Added: VCC"));
@@ -112,10 +112,10 @@ TEST_F(NetsTest, NetsOfOneNameShareOneHostNetAndHandle) {
   b.Name("SIG").Net({});
   b.Name("GND").Net({});
   Ready(b);
-  translator->TranslateNets();
+  Translator()->TranslateNets();
   EXPECT_THAT(NetNames(), ElementsAre("GND", "SIG"));
-  EXPECT_NE(translator->NetHandle(1), nullptr);
-  EXPECT_EQ(translator->NetHandle(1), translator->NetHandle(3));
+  EXPECT_NE(Translator()->NetHandle(1), nullptr);
+  EXPECT_EQ(Translator()->NetHandle(1), Translator()->NetHandle(3));
   int added = 0;
   for (const auto& e : ImportEvents()) added += e == "Net Added: GND";
   EXPECT_EQ(added, 1);
@@ -124,6 +124,9 @@ TEST_F(NetsTest, NetsOfOneNameShareOneHostNetAndHandle) {
 TEST_F(NetsTest, AHostNetOfTheSameNameIsReusedWithoutAReport) {
   auto b = Design();
   b.Name("GND").Net({.minWidth = 24, .maxWidth = 24});
+  // Two nets make 10 mil the dialog's default widths.
+  b.Name("D1").Net({.minWidth = 12, .maxWidth = 12});
+  b.Name("D2").Net({.minWidth = 12, .maxWidth = 12});
   Ready(b);
   TPcbNet existing(PcbApi.PcbApi_CreateObject(NetObject));
   existing.Synchronise(SyncRead);
@@ -131,9 +134,9 @@ TEST_F(NetsTest, AHostNetOfTheSameNameIsReusedWithoutAReport) {
   existing.Synchronise(SyncWrite);
   PcbApi.PcbApi_AddObjectToContainer(Board(), existing.Handle);
 
-  translator->TranslateNets();
-  EXPECT_EQ(Count(NetObject), 1u);
-  EXPECT_EQ(translator->NetHandle(1), existing.Handle);
+  Translator()->TranslateNets();
+  EXPECT_EQ(Count(NetObject), 3u);  // GND once, D1, D2
+  EXPECT_EQ(Translator()->NetHandle(1), existing.Handle);
   EXPECT_THAT(ImportEvents(), Not(Contains("Net Added: GND")));
   EXPECT_EQ(NetRules(MaxMinWidthRule, "GND").size(), 1u);  // its rules are still added
 }
@@ -143,13 +146,13 @@ TEST_F(NetsTest, NetNumbersBeyondTheFirstTableAreKept) {
   constexpr int nets = 16003;
   for (int n = 1; n <= nets; ++n) b.Name("N" + std::to_string(n)).Net({});
   Ready(b);
-  translator->TranslateNets();
+  Translator()->TranslateNets();
   EXPECT_EQ(Count(NetObject), static_cast<size_t>(nets));
-  ASSERT_NE(translator->NetHandle(nets), nullptr);
-  TPcbNet last(translator->NetHandle(nets));
+  ASSERT_NE(Translator()->NetHandle(nets), nullptr);
+  TPcbNet last(Translator()->NetHandle(nets));
   last.Synchronise(SyncRead);
   EXPECT_EQ(last.Name.Str(), "N16003");
-  EXPECT_EQ(translator->NetHandle(nets + 1), nullptr);
+  EXPECT_EQ(Translator()->NetHandle(nets + 1), nullptr);
 }
 
 TEST_F(NetsTest, FindNetByNameMatchesExactlyInAndOutsideThePass) {
@@ -157,12 +160,12 @@ TEST_F(NetsTest, FindNetByNameMatchesExactlyInAndOutsideThePass) {
   b.Name("Gnd").Net({});
   b.Name("GND").Net({});
   Ready(b);
-  translator->TranslateNets();
-  EXPECT_EQ(translator->FindNetByName("GND"), translator->NetHandle(2));
-  EXPECT_EQ(translator->FindNetByName("Gnd"), translator->NetHandle(1));
-  EXPECT_NE(translator->NetHandle(1), translator->NetHandle(2));
-  EXPECT_EQ(translator->FindNetByName("gnd"), nullptr);
-  EXPECT_EQ(translator->FindNetByName(""), nullptr);
+  Translator()->TranslateNets();
+  EXPECT_EQ(Translator()->FindNetByName("GND"), Translator()->NetHandle(2));
+  EXPECT_EQ(Translator()->FindNetByName("Gnd"), Translator()->NetHandle(1));
+  EXPECT_NE(Translator()->NetHandle(1), Translator()->NetHandle(2));
+  EXPECT_EQ(Translator()->FindNetByName("gnd"), nullptr);
+  EXPECT_EQ(Translator()->FindNetByName(""), nullptr);
 }
 
 // --- width rules -------------------------------------------------------------------
@@ -171,11 +174,9 @@ TEST_F(NetsTest, NetsWithTheDefaultWidthsMakeNoWidthRule) {
   auto b = Design();
   b.Name("A").Net({.minWidth = 12, .maxWidth = 24});
   b.Name("B").Net({.minWidth = 12, .maxWidth = 24});
-  Ready(b);
-  translator->DefaultMinWidth = 10 * Mil;
-  translator->DefaultMaxWidth = 20 * Mil;
+  Ready(b);  // the dialog's default widths: 10 and 20 mil, the most frequent pair
   size_t before = Rules(MaxMinWidthRule).size();
-  translator->TranslateNets();
+  Translator()->TranslateNets();
   EXPECT_EQ(Rules(MaxMinWidthRule).size(), before);
 }
 
@@ -188,10 +189,11 @@ TEST_F(NetsTest, AWidthThatDiffersGetsARuleOfItsNet) {
     SCOPED_TRACE(std::to_string(c.min) + "/" + std::to_string(c.max));
     auto b = Design();
     b.Name("N").Net({.minWidth = c.min, .maxWidth = c.max});
+    // Two nets make 10 and 20 mil the dialog's default widths.
+    b.Name("D1").Net({.minWidth = 12, .maxWidth = 24});
+    b.Name("D2").Net({.minWidth = 12, .maxWidth = 24});
     Ready(b);
-    translator->DefaultMinWidth = 10 * Mil;
-    translator->DefaultMaxWidth = 20 * Mil;
-    translator->TranslateNets();
+    Translator()->TranslateNets();
     auto rules = NetRules(MaxMinWidthRule, "N");
     ASSERT_EQ(rules.size(), c.rule ? 1u : 0u);
     if (!c.rule) continue;
@@ -222,8 +224,13 @@ TEST_F(NetsTest, TopologyFollowsTheFirstMatchingRouteFlag) {
     auto b = Design();
     b.Name("N").Net({.routeFlags = c.flags});
     Ready(b);
-    translator->defaultTopology_ = c.defaultTopology;
-    translator->TranslateNets();
+    // The board's "All" topology rule gives the default the rule step reads.
+    auto all = Rules(RoutingTopologyRule);
+    ASSERT_EQ(all.size(), 1u);
+    uint8_t topology = c.defaultTopology;
+    PcbApi.PcbApi_QueryRuleRoutingTopologyRule(SyncWrite, all[0].handle, &topology);
+    Translator()->SetupRules();
+    Translator()->TranslateNets();
     auto rules = NetRules(RoutingTopologyRule, "N");
     if (c.expected < 0) {
       EXPECT_TRUE(rules.empty());
@@ -249,7 +256,7 @@ TEST_F(NetsTest, RoutingLayersClearEveryBoundSignalLayerOutsideTheMask) {
   start.fill(7);
   PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncWrite, all[0].handle, start.data());
 
-  translator->TranslateNets();
+  Translator()->TranslateNets();
   EXPECT_TRUE(NetRules(RoutingLayersRule, "ANY").empty());
 
   auto only1 = NetRules(RoutingLayersRule, "ONLY1");
@@ -275,7 +282,7 @@ TEST_F(NetsTest, WithoutABoardWideLayersRuleTheNewRulesOwnSettingsStart) {
   auto hostDefaults = Layers(fresh);
   PcbApi.PcbApi_DestroyObject(fresh);
 
-  translator->TranslateNets();
+  Translator()->TranslateNets();
   auto rules = NetRules(RoutingLayersRule, "BOTTOMONLY");
   ASSERT_EQ(rules.size(), 1u);
   auto s = Layers(rules[0].handle);
@@ -300,7 +307,7 @@ TEST_F(NetsTest, SpacingAttributesGiveLayerClearanceRulesInFileOrder) {
   b.Attribute(
       {.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 1, .value = 36});
   Ready(b);
-  translator->TranslateNets();
+  Translator()->TranslateNets();
 
   auto rules = NetRules(ClearanceRule, "GND");
   ASSERT_EQ(rules.size(), 2u);
@@ -326,14 +333,26 @@ TEST_F(NetsTest, FindAllRuleIgnoresTheCaseOfAll) {
   SetScope(netRule, "InNet('X')");
   PcbApi.PcbApi_AddObjectToContainer(Board(), netRule);
   SetScope(clearance[0].handle, "all");
-  EXPECT_EQ(translator->FindAllRule(ClearanceRule), clearance[0].handle);
+  EXPECT_EQ(Translator()->FindAllRule(ClearanceRule), clearance[0].handle);
   SetScope(clearance[0].handle, "ALL ");
-  EXPECT_EQ(translator->FindAllRule(ClearanceRule), nullptr);
-  EXPECT_EQ(translator->FindAllRule(ComponentRotationsRule), nullptr);
+  EXPECT_EQ(Translator()->FindAllRule(ClearanceRule), nullptr);
+  EXPECT_EQ(Translator()->FindAllRule(ComponentRotationsRule), nullptr);
 }
 
+// The defaults come from the design as the dialog derives them (whole mils
+// at 1/1200 inch): clearance 16 units (13 mil) on the routing layers, widths
+// 10 and 48 units (8 and 40 mil), solder mask and paste 4 and 2 units beyond
+// the top pad (3 and 2 mil).
 TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
-  auto b = Design({.inchFactor = 1.0 / 1200, .planeRules = {12, 24, 36}});
+  fixture::MaxFileBuilder b;
+  b.Header().Db({.inchFactor = 1.0 / 1200, .planeRules = {12, 24, 36}});
+  b.NamedLayer("Conn", 0);
+  b.Names({"TOP", "TOP", "TOP"}).Layer({.rules = {16, 16, 16, 16, 16, 16}});
+  b.NamedLayer("BOTTOM").NamedLayer("INNER1").NamedLayer("SMTOP", 4).NamedLayer("SPTOP", 4);
+  b.Name("PS").ThruCode({.layers = {{1, Square(6)}, {4, Square(8)}, {5, Square(7)}}});
+  b.Names({"FP", "1"}).Footprint({.pads = {{.thruCode = 1}}});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  b.Name("N").Net({.minWidth = 10, .maxWidth = 48, .routeFlags = 0x02});
   Ready(b);
   auto clearance = Rules(ClearanceRule);
   ASSERT_EQ(clearance.size(), 1u);
@@ -342,14 +361,9 @@ TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
   ASSERT_EQ(topology.size(), 1u);
   uint8_t two = 2;
   PcbApi.PcbApi_QueryRuleRoutingTopologyRule(SyncWrite, topology[0].handle, &two);
-  translator->DefaultClearance = 13 * Mil;
-  translator->DefaultMinWidth = 8 * Mil;
-  translator->DefaultMaxWidth = 40 * Mil;
-  translator->DefaultSolderMaskExpansion = 3 * Mil;
-  translator->DefaultPasteMaskExpansion = -2 * Mil;
   size_t rulesBefore = Count(RuleObject);
 
-  translator->SetupRules();
+  Translator()->SetupRules();
   EXPECT_EQ(Count(RuleObject), rulesBefore);  // all found, none made
   EXPECT_EQ(Clearance(clearance[0].handle), 13 * Mil);
   int32_t min = 0, max = 0;
@@ -357,7 +371,6 @@ TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
                                                &max);
   EXPECT_EQ(min, 8 * Mil);
   EXPECT_EQ(max, 40 * Mil);
-  EXPECT_EQ(translator->defaultTopology_, 2);
 
   auto plane = Rules(PowerPlaneConnectStyleRule);
   ASSERT_EQ(plane.size(), 1u);
@@ -376,36 +389,52 @@ TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
   PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(SyncRead, Rules(PasteMaskExpansionRule)[0].handle,
                                                 &paste);
   EXPECT_EQ(solder, 3 * Mil);
-  EXPECT_EQ(paste, -2 * Mil);
+  EXPECT_EQ(paste, 2 * Mil);
   EXPECT_THAT(ImportEvents(), ElementsAre("Rule Added: Power Plane Connect Style Rule",
                                           "Rule Added: Solder Mask Expansion Rule",
                                           "Rule Added: Paste Mask Expansion Rule"));
+  // The board's topology (2) is the default the nets are held against: a
+  // net routed that way gets no rule of its own.
+  ASSERT_TRUE(Translator()->TranslateNets());
+  EXPECT_TRUE(NetRules(RoutingTopologyRule, "N").empty());
 }
 
+// Defaults from the design: clearance 13 mil (16 units), paste 5 mil (6 units).
 TEST_F(NetsTest, SetupRulesMakesMissingMaskRulesAndLeavesOthersAlone) {
-  auto b = Design();
+  fixture::MaxFileBuilder b;
+  b.Header().Db({.inchFactor = 1.0 / 1200});
+  b.NamedLayer("Conn", 0);
+  b.Names({"TOP", "TOP", "TOP"}).Layer({.rules = {16, 16, 16, 16, 16, 16}});
+  b.NamedLayer("BOTTOM").NamedLayer("INNER1").NamedLayer("SPTOP", 4);
+  b.Name("PS").ThruCode({.layers = {{1, Square(6)}, {4, Square(9)}}});
+  b.Names({"FP", "1"}).Footprint({.pads = {{.thruCode = 1}}});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  b.Name("N").Net({.routeFlags = 0x10});  // routed as topology 0
   Ready(b);
   for (uint8_t kind : {SolderMaskExpansionRule, PasteMaskExpansionRule, PowerPlaneConnectStyleRule,
                        ClearanceRule, RoutingTopologyRule}) {
     for (const auto& r : Rules(kind)) SetScope(r.handle, "InNet('ELSEWHERE')");
   }
-  translator->DefaultClearance = 13 * Mil;
-  translator->DefaultPasteMaskExpansion = 5 * Mil;
+  uint8_t two = 2;
+  PcbApi.PcbApi_QueryRuleRoutingTopologyRule(SyncWrite, Rules(RoutingTopologyRule)[0].handle, &two);
   size_t rulesBefore = Count(RuleObject);
 
-  translator->SetupRules();
+  Translator()->SetupRules();
   EXPECT_EQ(Count(RuleObject), rulesBefore + 3);
   for (uint8_t kind :
        {SolderMaskExpansionRule, PasteMaskExpansionRule, PowerPlaneConnectStyleRule}) {
-    EXPECT_NE(translator->FindAllRule(kind), nullptr) << int(kind);
+    EXPECT_NE(Translator()->FindAllRule(kind), nullptr) << int(kind);
   }
   int32_t paste = 0;
   PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(
-      SyncRead, translator->FindAllRule(PasteMaskExpansionRule), &paste);
+      SyncRead, Translator()->FindAllRule(PasteMaskExpansionRule), &paste);
   EXPECT_EQ(paste, 5 * Mil);
-  EXPECT_EQ(translator->FindAllRule(ClearanceRule), nullptr);  // not made
+  EXPECT_EQ(Translator()->FindAllRule(ClearanceRule), nullptr);  // not made
   EXPECT_NE(Clearance(Rules(ClearanceRule)[0].handle), 13 * Mil);
-  EXPECT_EQ(translator->defaultTopology_, 0);
+  // Without a board-wide topology rule the default is 0, whatever another
+  // topology rule holds: a net routed as 0 gets no rule of its own.
+  ASSERT_TRUE(Translator()->TranslateNets());
+  EXPECT_TRUE(NetRules(RoutingTopologyRule, "N").empty());
 }
 
 }  // namespace

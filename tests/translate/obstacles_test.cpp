@@ -53,11 +53,11 @@ class ObstaclesTest : public TranslatorTest {
   // Loads, binds OrCAD layers 1 to 4 (5 stays unbound) and runs the net pass.
   void Ready(fixture::MaxFileBuilder& b) {
     LoadDesign(b);
-    translator->LayerMap[1] = TopLayer;
-    translator->LayerMap[2] = BottomLayer;
-    translator->LayerMap[3] = InternalPlane1;
-    translator->LayerMap[4] = InternalPlane1 + 1;
-    translator->TranslateNets();
+    MapLayer(1, TopLayer);
+    MapLayer(2, BottomLayer);
+    MapLayer(3, InternalPlane1);
+    MapLayer(4, InternalPlane1 + 1);
+    Translator()->TranslateNets();
   }
   TOrcadObstacleRec Obstacle(int i) { return TOrcadObstacleRec(design->GetObstacle(i)->Body()); }
   template <typename T>
@@ -140,7 +140,7 @@ TEST_F(ObstaclesTest, BuildObstacleArcTakesItsDirectionFromTheCentreKind) {
                {2, std::atan2(4.0, 3.0) * 180 / M_PI, 90, 0, 5 * Unit, KeepOutLayer}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.obstacle);
-    std::unique_ptr<TPcbArc> made(translator->BuildObstacleArc(Obstacle(c.obstacle), 0, 1, 2));
+    std::unique_ptr<TPcbArc> made(Translator()->BuildObstacleArc(Obstacle(c.obstacle), 0, 1, 2));
     auto arc = Read<TPcbArc>(made->Handle);  // what the host holds
     EXPECT_EQ(arc->X, 0);
     EXPECT_EQ(arc->Y, 0);
@@ -159,7 +159,7 @@ TEST_F(ObstaclesTest, AMirroredArcNegatesEveryXAndInvertsTheCentreKind) {
   b.Obstacle({.layer = 1, .points = {P(2, 0), P(1, 0, 32), P(1, 1)}});
   b.Obstacle({.layer = 1, .points = {P(2, 0), P(1, 0, 16), P(1, 1)}});
   Ready(b);
-  std::unique_ptr<TPcbArc> mirrored(translator->BuildObstacleArc(Obstacle(0), 0, 1, 2, true));
+  std::unique_ptr<TPcbArc> mirrored(Translator()->BuildObstacleArc(Obstacle(0), 0, 1, 2, true));
   auto arc = Read<TPcbArc>(mirrored->Handle);
   EXPECT_EQ(arc->X, -Unit);
   EXPECT_EQ(arc->Y, 0);
@@ -167,12 +167,12 @@ TEST_F(ObstaclesTest, AMirroredArcNegatesEveryXAndInvertsTheCentreKind) {
   // The mirror image of 0..90 counter-clockwise is 90..180 counter-clockwise.
   EXPECT_NEAR(arc->StartAngle, 90, 1e-9);
   EXPECT_NEAR(arc->EndAngle, 180, 1e-9);
-  std::unique_ptr<TPcbArc> other(translator->BuildObstacleArc(Obstacle(1), 0, 1, 2, true));
+  std::unique_ptr<TPcbArc> other(Translator()->BuildObstacleArc(Obstacle(1), 0, 1, 2, true));
   EXPECT_NEAR(other->StartAngle, 180, 1e-9);
   EXPECT_NEAR(other->EndAngle, 90, 1e-9);
   // The design record is left as it was.
   EXPECT_EQ(Obstacle(0).Point(1).PointKind(), 32);
-  std::unique_ptr<TPcbArc> plain(translator->BuildObstacleArc(Obstacle(0), 0, 1, 2));
+  std::unique_ptr<TPcbArc> plain(Translator()->BuildObstacleArc(Obstacle(0), 0, 1, 2));
   EXPECT_EQ(plain->X, Unit);
   EXPECT_NEAR(plain->StartAngle, 0, 1e-9);
   EXPECT_NEAR(plain->EndAngle, 90, 1e-9);
@@ -188,11 +188,11 @@ TEST_F(ObstaclesTest, TrackWidthFallsBackToTheObstacleThenTenMil) {
   b.Obstacle({.x1 = 0, .y1 = 0, .x2 = 24, .y2 = 24, .width = 36, .layer = 2,
               .points = {P(0, 0, 0, 1200), P(2, 0), P(2, 2, 32, 12), P(2, 0)}});
   Ready(b);
-  std::unique_ptr<TPcbTrack> a(translator->BuildObstacleTrack(Obstacle(0), 0, 1));
-  std::unique_ptr<TPcbTrack> c(translator->BuildObstacleTrack(Obstacle(0), 1, 2));
-  std::unique_ptr<TPcbTrack> d(translator->BuildObstacleTrack(Obstacle(1), 0, 1));
-  std::unique_ptr<TPcbTrack> e(translator->BuildObstacleTrack(Obstacle(2), 0, 1));
-  std::unique_ptr<TPcbArc> arc(translator->BuildObstacleArc(Obstacle(2), 1, 2, 3, false));
+  std::unique_ptr<TPcbTrack> a(Translator()->BuildObstacleTrack(Obstacle(0), 0, 1));
+  std::unique_ptr<TPcbTrack> c(Translator()->BuildObstacleTrack(Obstacle(0), 1, 2));
+  std::unique_ptr<TPcbTrack> d(Translator()->BuildObstacleTrack(Obstacle(1), 0, 1));
+  std::unique_ptr<TPcbTrack> e(Translator()->BuildObstacleTrack(Obstacle(2), 0, 1));
+  std::unique_ptr<TPcbArc> arc(Translator()->BuildObstacleArc(Obstacle(2), 1, 2, 3, false));
   EXPECT_EQ(Read<TPcbTrack>(a->Handle)->Width, 2 * Unit);  // the start point's width
   EXPECT_EQ(Read<TPcbTrack>(c->Handle)->Width, 3 * Unit);  // the obstacle's
   EXPECT_EQ(Read<TPcbTrack>(d->Handle)->Width, 10 * Mil);
@@ -210,10 +210,10 @@ TEST_F(ObstaclesTest, AFullCircleGives73Segments) {
   auto b = Design();
   b.Obstacle({.layer = 1, .points = {P(1, 0), P(0, 0, 32), P(1, 0)}});
   Ready(b);
-  std::unique_ptr<TPcbArc> arc(translator->BuildObstacleArc(Obstacle(0), 0, 1, 2));
+  std::unique_ptr<TPcbArc> arc(Translator()->BuildObstacleArc(Obstacle(0), 0, 1, 2));
   auto outline = StartedOutline(Unit, 0);
   TPcbPolygon& polygon = *outline;
-  translator->AppendArcToOutline(polygon, *arc);
+  Translator()->AppendArcToOutline(polygon, *arc);
   ASSERT_EQ(polygon.SegmentCount, 1 + 73);
   for (int k = 1; k <= 73; ++k) {
     double angle = (k - 1) * 5.0 * M_PI / 180;
@@ -230,13 +230,13 @@ TEST_F(ObstaclesTest, AnArcIsTracedFromTheEndNearestTheOutline) {
   auto b = Design();
   b.Obstacle({.layer = 1, .points = {P(1, 0), P(0, 0, 32), P(0, 1)}});  // 0 to 90
   Ready(b);
-  std::unique_ptr<TPcbArc> arc(translator->BuildObstacleArc(Obstacle(0), 0, 1, 2));
+  std::unique_ptr<TPcbArc> arc(Translator()->BuildObstacleArc(Obstacle(0), 0, 1, 2));
   auto startOutline = StartedOutline(Unit, 0);  // at the start
   TPcbPolygon& forward = *startOutline;
-  translator->AppendArcToOutline(forward, *arc);
+  Translator()->AppendArcToOutline(forward, *arc);
   auto endOutline = StartedOutline(0, Unit);  // at the end
   TPcbPolygon& backward = *endOutline;
-  translator->AppendArcToOutline(backward, *arc);
+  Translator()->AppendArcToOutline(backward, *arc);
   ASSERT_EQ(forward.SegmentCount, 1 + 19);
   ASSERT_EQ(backward.SegmentCount, 1 + 19);
   for (int k = 1; k <= 19; ++k) {
@@ -282,7 +282,7 @@ TEST_F(ObstaclesTest, PolygonHatchFollowsFillStyleAndAngle) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(i);
-    std::unique_ptr<TPcbPolygon> made(translator->BuildPolygon(Obstacle(static_cast<int>(i))));
+    std::unique_ptr<TPcbPolygon> made(Translator()->BuildPolygon(Obstacle(static_cast<int>(i))));
     auto p = Read<TPcbPolygon>(made->Handle);
     EXPECT_EQ(p->TypeFlag, 1);
     EXPECT_EQ(p->Layer, TopLayer);
@@ -302,7 +302,7 @@ TEST_F(ObstaclesTest, ATwoPointObstacleOnLayerZeroIsAKeepOutTrack) {
   auto b = Design();
   b.Obstacle({.layer = 0, .type = 0, .points = {P(1, 2), P(3, 4)}});
   Ready(b);
-  ASSERT_TRUE(translator->TranslateObstacles());
+  ASSERT_TRUE(Translator()->TranslateObstacles());
   auto tracks = Tracks();
   ASSERT_EQ(tracks.size(), 1u);
   EXPECT_EQ(tracks[0]->Layer, KeepOutLayer);
@@ -321,7 +321,7 @@ TEST_F(ObstaclesTest, ClosedOutlinesGetAClosingTrackUnlessTheyEndWhereTheyStart)
   b.Obstacle({.layer = 2, .type = 4, .points = {P(0, 0), P(1, 0), P(1, 1), P(0, 1), P(0, 0)}});
   b.Obstacle({.layer = 1, .type = 0, .points = {P(5, 0), P(6, 0), P(6, 1)}});  // open: no closing
   Ready(b);
-  translator->TranslateObstacles();
+  Translator()->TranslateObstacles();
   int top = 0, bottom = 0;
   bool closing = false;
   for (const auto& t : Tracks()) {
@@ -341,8 +341,8 @@ TEST_F(ObstaclesTest, OutlinePrimitivesJoinTheirNet) {
   b.Obstacle({.layer = 1, .net = -32767, .points = {P(0, 0), P(1, 0)}});
   b.Obstacle({.layer = 1, .net = 30000, .points = {P(0, 0), P(1, 0)}});  // beyond every net
   Ready(b);
-  translator->TranslateObstacles();
-  tarsel::Handle vcc = translator->NetHandle(2);
+  Translator()->TranslateObstacles();
+  tarsel::Handle vcc = Translator()->NetHandle(2);
   EXPECT_EQ(Members(vcc, TrackObject).size(), 1u);
   EXPECT_EQ(Members(vcc, ArcObject).size(), 1u);
   EXPECT_EQ(Count(TrackObject), 3u);
@@ -356,9 +356,9 @@ TEST_F(ObstaclesTest, APrimitiveOnAnUnboundLayerIsReportedAndJoinsItsNetButNotTh
   b.Obstacle({.layer = 5, .points = {P(1, 1), P(3, 3)}});
   Ready(b);
   size_t live = korvex::LiveObjectCount();
-  translator->TranslateObstacles();
+  Translator()->TranslateObstacles();
   EXPECT_EQ(Count(TrackObject), 0u);
-  auto members = Members(translator->NetHandle(1), TrackObject);
+  auto members = Members(Translator()->NetHandle(1), TrackObject);
   ASSERT_EQ(members.size(), 1u);
   EXPECT_EQ(Read<TPcbTrack>(members[0])->Layer, 0);
   EXPECT_THAT(ImportEvents(), Contains("Track Added At: 10mil, 10mil To 20mil, 20mil"));
@@ -379,7 +379,7 @@ TEST_F(ObstaclesTest, ObstaclesWithFewerThanTwoPointsMakeNothing) {
   b.Obstacle({.layer = 1, .type = 0, .points = {P(1, 1), P(0, 0, 32)}});         // ends on a centre
   Ready(b);
   size_t live = korvex::LiveObjectCount();
-  translator->TranslateObstacles();
+  Translator()->TranslateObstacles();
   EXPECT_EQ(Count(TrackObject), 1u);
   EXPECT_EQ(Count(ArcObject), 0u);
   EXPECT_EQ(Count(PolygonObject), 0u);
@@ -393,7 +393,7 @@ TEST_F(ObstaclesTest, ComponentObstaclesAndOtherTypesAreLeftAlone) {
   for (uint8_t type : {3, 5, 20, 2, 7, 99})
     b.Obstacle({.layer = 1, .type = type, .points = {P(0, 0), P(1, 0)}});
   Ready(b);
-  translator->TranslateObstacles();
+  Translator()->TranslateObstacles();
   EXPECT_EQ(Count(TrackObject), 0u);
   EXPECT_EQ(Count(PolygonObject), 0u);
   EXPECT_THAT(ImportWarnings(), IsEmpty());
@@ -406,7 +406,7 @@ TEST_F(ObstaclesTest, AntiCopperAndDoNotFillBeyondEdgeAreReported) {
   b.Obstacle({.layer = 1, .type = 18, .pourFlags = 0x40, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Obstacle({.layer = 1, .type = 1, .pourFlags = 0xBF, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   Ready(b);
-  translator->TranslateObstacles();
+  Translator()->TranslateObstacles();
   std::vector<std::string> expected(5, "WARNING: Anticopper Polygon has been ignored.");
   expected.push_back("WARNING: The Do Not Fill Beyond Edge option is not translated.");
   EXPECT_EQ(ImportWarnings(), expected);
@@ -422,18 +422,18 @@ TEST_F(ObstaclesTest, ACopperAreaBecomesAClosedPolygonOfItsOutline) {
       {.layer = 1, .type = 18, .net = 1, .points = {P(0, 0), P(2, 0), P(2, 2), P(0, 2), P(0, 0)}});
   b.Obstacle({.layer = 2, .type = 1, .points = {P(1, 0), P(1, 1, 16), P(0, 1), P(0, 0)}});
   Ready(b);
-  translator->TranslateObstacles();
+  Translator()->TranslateObstacles();
   auto polygons = Objects(PolygonObject);
   ASSERT_EQ(polygons.size(), 2u);
 
   auto square = Read<TPcbPolygon>(polygons[0]);
   EXPECT_EQ(square->TypeFlag, 0);
   EXPECT_EQ(square->Layer, TopLayer);
-  EXPECT_EQ(square->Net, translator->NetHandle(1));
+  EXPECT_EQ(square->Net, Translator()->NetHandle(1));
   ASSERT_EQ(square->SegmentCount, 4);  // the repeated first point is not counted
   EXPECT_EQ(int32_t(square->Segments[2].X), 2 * Unit);
   EXPECT_EQ(int32_t(square->Segments[2].Y), 2 * Unit);
-  EXPECT_EQ(Members(translator->NetHandle(1), PolygonObject).size(), 1u);
+  EXPECT_EQ(Members(Translator()->NetHandle(1), PolygonObject).size(), 1u);
 
   // Kind 16: the host arc runs from (0, 1) round to (1, 0); the outline is at
   // (1, 0), its end, so the arc is traced from end to start.
@@ -461,9 +461,16 @@ TEST_F(ObstaclesTest, APolygonOnAnInternalPlaneNamesItsNetAsAPlaneNet) {
   b.Obstacle({.layer = 4, .type = 1, .net = 2, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Obstacle({.layer = 3, .type = 1, .points = {P(0, 0), P(1, 0), P(1, 1)}});  // no net
   b.Obstacle({.layer = 1, .type = 1, .net = 1, .points = {P(0, 0), P(1, 0), P(1, 1)}});
+  b.Connection({.net = 1}).Connection({.net = 2});
   Ready(b);
-  translator->TranslateObstacles();
-  EXPECT_THAT(translator->planeNets_, ElementsAre("VCC"));
+  auto onPlane = [&](int i) {
+    return Translator()->IsPlaneNet(TOrcadConnectionRec(design->GetConnection(i)->Body()));
+  };
+  ASSERT_FALSE(onPlane(1));
+  Translator()->TranslateObstacles();
+  // The connection pass takes VCC for a plane net from now on, GND not.
+  EXPECT_TRUE(onPlane(1));
+  EXPECT_FALSE(onPlane(0));
   auto polygons = Objects(PolygonObject);
   ASSERT_EQ(polygons.size(), 3u);
   EXPECT_EQ(Read<TPcbPolygon>(polygons[0])->Option1, 1);
@@ -481,7 +488,7 @@ TEST_F(ObstaclesTest, AnOutlineBeyondThePolygonsRoomIsCutAndReported) {
   for (int k = 0; k < 500; ++k) fits.push_back(P(k, k % 2));
   b.Obstacle({.layer = 2, .type = 1, .points = fits});
   Ready(b);
-  translator->TranslateObstacles();
+  Translator()->TranslateObstacles();
   auto polygons = Objects(PolygonObject);
   ASSERT_EQ(polygons.size(), 2u);
   auto cut = Read<TPcbPolygon>(polygons[0]);
@@ -518,7 +525,7 @@ class RealDesignsTest : public TranslatorTest {
     for (int i = 0; i < 31 && i < static_cast<int>(design->Layers.size()); ++i) {
       std::string name = design->GetName(TOrcadLayerRec(design->GetLayer(i)->Body()).FullName());
       for (const auto& [n, code] : names)
-        if (name == n) translator->LayerMap[i] = code;
+        if (name == n) MapLayer(i, code);
     }
     return true;
   }
@@ -535,21 +542,21 @@ TEST_F(RealDesignsTest, NetsAndObstaclesOfEveryRealBoardTranslate) {
   for (const auto& file : files) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(LoadReal(file));
-    translator->SetupRules();
-    ASSERT_TRUE(translator->TranslateNets());
+    Translator()->SetupRules();
+    ASSERT_TRUE(Translator()->TranslateNets());
     std::set<std::string> names;
     for (const auto& n : design->Nets)
       names.insert(design->GetName(TOrcadNetRec(n->Body()).Name()));
     EXPECT_EQ(Count(NetObject), names.size());
     for (size_t n = 1; n <= design->Nets.size(); ++n)
-      EXPECT_NE(translator->NetHandle(static_cast<int>(n)), nullptr);
+      EXPECT_NE(Translator()->NetHandle(static_cast<int>(n)), nullptr);
 
-    ASSERT_TRUE(translator->TranslateObstacles());
+    ASSERT_TRUE(Translator()->TranslateObstacles());
     size_t areas = 0;
     for (const auto& o : design->Obstacles) {
       TOrcadObstacleRec r(o->Body());
       areas += r.OwnerComponent() == 0 && (r.ObstacleType() == 1 || r.ObstacleType() == 18) &&
-               r.PointCount() > 0 && translator->HostLayerOf(r.Layer()) != 0;
+               r.PointCount() > 0 && Translator()->HostLayerOf(r.Layer()) != 0;
     }
     auto polygons = Objects(PolygonObject);
     EXPECT_EQ(polygons.size(), areas);

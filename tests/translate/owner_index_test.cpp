@@ -50,8 +50,8 @@ class OwnerIndexTest : public TranslatorTest {
       }
     }
     LoadDesign(b);
-    translator->LayerMap[PosTop] = TopLayer;
-    translator->LayerMap[PosSilkTop] = TopOverlay;
+    MapLayer(PosTop, TopLayer);
+    MapLayer(PosSilkTop, TopOverlay);
   }
 
   // X (host units) of each text and track of a component, in member order.
@@ -77,7 +77,7 @@ TEST_F(OwnerIndexTest, TextsAndDrawingsComeInFileOrderForEveryOwner) {
   for (uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     Build(seed);
-    translator->TranslateComponents();
+    Translator()->TranslateComponents();
 
     // What a scan of every record gives, component by component.
     std::vector<std::vector<int32_t>> texts(Components + 1), tracks(Components + 1);
@@ -86,16 +86,16 @@ TEST_F(OwnerIndexTest, TextsAndDrawingsComeInFileOrderForEveryOwner) {
       for (const auto& r : design->Texts) {  // instance texts first
         TOrcadTextRec t(r->Body());
         if (t.Owner() == -k && (t.TextKind() == 1 || t.TextKind() == 5))
-          texts[k].push_back(translator->ConvertCoord(t.X()));
+          texts[k].push_back(Translator()->ConvertCoord(t.X()));
       }
       for (const auto& r : design->Texts) {  // then the footprint's
         TOrcadTextRec t(r->Body());
         if (t.Owner() == -fp && (t.TextKind() == 2 || t.TextKind() == 6))
-          texts[k].push_back(translator->ConvertCoord(t.X()));
+          texts[k].push_back(Translator()->ConvertCoord(t.X()));
       }
       for (const auto& r : design->Obstacles) {
         TOrcadObstacleRec o(r->Body());
-        if (o.OwnerComponent() == fp) tracks[k].push_back(translator->ConvertCoord(o.Point(0).X()));
+        if (o.OwnerComponent() == fp) tracks[k].push_back(Translator()->ConvertCoord(o.Point(0).X()));
       }
     }
 
@@ -116,16 +116,16 @@ TEST_F(OwnerIndexTest, TextsAndDrawingsComeInFileOrderForEveryOwner) {
 
 TEST_F(OwnerIndexTest, RecordsAddedAfterTheFirstLookUpAreFound) {
   Build(7);
-  const size_t before = translator->TextsOwnedBy(-1).size();
-  const size_t drawings = translator->ObstaclesOwnedBy(1).size();
+  const size_t before = Translator()->TextsOwnedBy(-1).size();
+  const size_t drawings = Translator()->ObstaclesOwnedBy(1).size();
   auto body = fixture::MaxFileBuilder::TextBody({.text = "late", .owner = -1, .kind = 5});
   design->AddRecord(body.data(), static_cast<int32_t>(body.size()), 14);
   auto obstacle = fixture::MaxFileBuilder::ObstacleBody({.owner = 1, .points = {{}, {.x = 5}}});
   design->AddRecord(obstacle.data(), static_cast<int32_t>(obstacle.size()), 13);
-  ASSERT_EQ(translator->TextsOwnedBy(-1).size(), before + 1);
-  EXPECT_EQ(translator->TextsOwnedBy(-1).back(), design->Texts.back().get());
-  EXPECT_EQ(translator->ObstaclesOwnedBy(1).size(), drawings + 1);
-  EXPECT_TRUE(translator->TextsOwnedBy(-999).empty());
+  ASSERT_EQ(Translator()->TextsOwnedBy(-1).size(), before + 1);
+  EXPECT_EQ(Translator()->TextsOwnedBy(-1).back(), design->Texts.back().get());
+  EXPECT_EQ(Translator()->ObstaclesOwnedBy(1).size(), drawings + 1);
+  EXPECT_TRUE(Translator()->TextsOwnedBy(-999).empty());
 }
 
 }  // namespace

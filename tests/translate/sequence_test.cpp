@@ -140,6 +140,7 @@ class SequenceTest : public TranslatorTest {
     progress = {};
   }
   void TearDown() override {
+    translator.reset();
     BindPcbApi();
     platform::SetPresenter(nullptr);
     fixture::FakeClient::Replacement() = nullptr;
@@ -214,6 +215,7 @@ class SequenceTest : public TranslatorTest {
 
   EditorClient client;
   platform::BatchPresenter presenter;
+  std::unique_ptr<TOrcadTranslator> translator;  // made as the import makes it
 
  private:
   std::optional<std::string> oldConfig_;
@@ -246,9 +248,8 @@ TEST_F(SequenceTest, AcceptedDialogRunsEveryStepInOrder) {
 
   // The dialog was shown once, with the file name without its folder.
   EXPECT_EQ(presenter.PendingActions(), 0u);
-  EXPECT_EQ(translator->dialog_, nullptr);
-  EXPECT_EQ(translator->LayerMap[0], TopLayer);
-  EXPECT_EQ(translator->LayerMap[1], BottomLayer);
+  EXPECT_EQ(translator->HostLayerOf(0), TopLayer);
+  EXPECT_EQ(translator->HostLayerOf(1), BottomLayer);
 }
 
 // The zoom converts the extent with the design's own inch factor, read by
@@ -332,12 +333,12 @@ TEST_F(SequenceTest, MetricDesignSetsMetricUnits) {
   auto board = ReadBoard();
   EXPECT_EQ(board->MeasurementUnit, 0);
   EXPECT_EQ(board->GridUnit1, 0);
-  EXPECT_EQ(translator->BoardUnits, 0);
   EXPECT_EQ(progress.total, 1);
 }
 
 TEST_F(SequenceTest, OptionsAndReportLevelsComeFromTheDialog) {
   auto b = Design();
+  b.Color({.kind = 0, .value = 0x00123456});  // the background, with OrCAD colours
   Prepare(b);
   presenter.For("OrCAD Layout Importer")
       .Choose("ComboBoxDetailLevel", "Full")
@@ -354,9 +355,9 @@ TEST_F(SequenceTest, OptionsAndReportLevelsComeFromTheDialog) {
   EXPECT_EQ(report.ImportWarningLevel, 2);
   EXPECT_EQ(report.LoadEventLevel, 3);
   EXPECT_EQ(report.ImportEventLevel, 3);
-  EXPECT_TRUE(translator->useOrcadColours_);
-  EXPECT_FALSE(translator->importPasteRules_);
-  EXPECT_EQ(translator->BoardUnits, 1);
+  auto board = ReadBoard();
+  EXPECT_EQ(board->LayerColours[BackGroundLayer], 0x123456);
+  EXPECT_EQ(board->MeasurementUnit, 1);
 }
 
 TEST_F(SequenceTest, EnterOnTheGridAcceptsWithoutTheMappingCheck) {
@@ -366,7 +367,7 @@ TEST_F(SequenceTest, EnterOnTheGridAcceptsWithoutTheMappingCheck) {
   presenter.For("OrCAD Layout Importer").Press("StringGridAssociations", 13);
   ASSERT_TRUE(translator->Translate());
   EXPECT_GE(EventIndex("    Orcad Layer UNKNOWN is not imported"), 0);
-  EXPECT_EQ(translator->LayerMap[2], 0);
+  EXPECT_EQ(translator->HostLayerOf(2), 0);
   // The detail box reads "Normal" and no report box changed: levels 2.
   EXPECT_EQ(report.ImportErrorLevel, 2);
   EXPECT_EQ(report.ImportEventLevel, 0);
@@ -400,7 +401,6 @@ TEST_F(SequenceTest, CancelMakesNothingButClosesTheRun) {
   EXPECT_EQ(progress.inits, 1);
   EXPECT_EQ(progress.updates, 0);
   EXPECT_EQ(progress.finishes, 1);
-  EXPECT_EQ(translator->dialog_, nullptr);
 
   EXPECT_EQ(report.ImportErrors.Entries(), (std::vector<TReportEntry>{{"ERROR: User Canceled Abort.", 1}}));
   EXPECT_EQ(report.ImportErrorCount, 1);
@@ -500,6 +500,8 @@ TEST_F(RealDesignSequenceTest, FourLayerBoardTranslatesWithItsPlanes) {
   ASSERT_NE(design, nullptr);
   ASSERT_LT(loader.LoadStatus, 392000);
   MakeTranslator();
+  translator = std::make_unique<TOrcadTranslator>(design.get(), path, Board());
+  translator->AttachReport(report);
   client.path = path;
   client.editorDocument = document;
   // Enter on the grid: accepted as the stored defaults map the layers.
@@ -512,12 +514,11 @@ TEST_F(RealDesignSequenceTest, FourLayerBoardTranslatesWithItsPlanes) {
   for (const auto& e : ImportEvents())
     if (e.rfind("    Orcad Layer ", 0) == 0) ++bindings;
   EXPECT_EQ(bindings, design->Layers.size());
-  // GND and POWER are planes bound to internal planes 1 and 2 by default.
-  ASSERT_EQ(translator->planeNets_.size(), 2u);
+  // GND and VDD are planes bound to internal planes 1 and 2 by default.
   auto board = ReadBoard();
   board->SynchronisePlanes(SyncRead);
-  EXPECT_EQ(board->GetPlaneNetName(1), translator->planeNets_[0]);
-  EXPECT_EQ(board->GetPlaneNetName(2), translator->planeNets_[1]);
+  EXPECT_EQ(board->GetPlaneNetName(1), "GND");
+  EXPECT_EQ(board->GetPlaneNetName(2), "VDD");
   EXPECT_NE(EventIndex("Import Events: Static Text Infomation."), -1);
   EXPECT_GT(Count(TextObject), 1u);  // the legend and the design's texts
 }

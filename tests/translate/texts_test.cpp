@@ -25,8 +25,8 @@ class TextsTest : public TranslatorTest {
   }
   void LoadAndTranslateWith(fixture::MaxFileBuilder& b) {
     LoadDesign(b);
-    translator->LayerMap[1] = TopLayer;
-    translator->LayerMap[2] = BottomLayer;
+    MapLayer(1, TopLayer);
+    MapLayer(2, BottomLayer);
   }
   std::unique_ptr<TPcbText> ReadText(tarsel::Handle h) {
     auto t = std::make_unique<TPcbText>(h);
@@ -48,7 +48,7 @@ TEST_F(TextsTest, BuildTextConvertsEveryField) {
   b.Text({.text = "B", .height = 3, .layer = 2});
   LoadAndTranslateWith(b);
 
-  std::unique_ptr<TPcbText> made(translator->BuildText(TextRecord(0)));
+  std::unique_ptr<TPcbText> made(Translator()->BuildText(TextRecord(0)));
   ASSERT_NE(made->Handle, nullptr);
   auto t = ReadText(made->Handle);  // what the host holds: BuildText wrote it
   EXPECT_EQ(t->X, 10000000);        // 1000 mil
@@ -60,7 +60,7 @@ TEST_F(TextsTest, BuildTextConvertsEveryField) {
   EXPECT_EQ(t->TextFlag, 1);
   EXPECT_EQ(t->Text.Str(), "HELLO");
 
-  std::unique_ptr<TPcbText> other(translator->BuildText(TextRecord(1)));
+  std::unique_ptr<TPcbText> other(Translator()->BuildText(TextRecord(1)));
   auto u = ReadText(other->Handle);
   EXPECT_EQ(u->Layer, BottomLayer);  // through the layer map
   EXPECT_EQ(u->Height, 22500);       // 3 mil x 0.75 = 2.25 mil
@@ -69,23 +69,32 @@ TEST_F(TextsTest, BuildTextConvertsEveryField) {
   PcbApi.PcbApi_DestroyObject(other->Handle);
 }
 
+// A text of height 1 is drawn at 0.75 of the unit; the unit is 1, 2 or 6
+// host units by the design's inch factor.
 TEST_F(TextsTest, HeightRoundsHalvesToEven) {
-  auto b = Design();
-  // 1/1000 inch: 1 unit = 10000 host units; 0.75 of 10000 * h.
-  b.Text({.text = "A", .height = 1});
-  LoadAndTranslateWith(b);
-  translator->inchFactor_ = 1.0 / 10000000;  // one unit = 1 host unit
-  std::unique_ptr<TPcbText> made(translator->BuildText(TextRecord(0)));
-  EXPECT_EQ(ReadText(made->Handle)->Height, 1);  // 0.75 rounds to 1
-  PcbApi.PcbApi_DestroyObject(made->Handle);
-  translator->inchFactor_ = 2.0 / 10000000;      // 2 host units: 1.5 -> 2
-  TPcbText fill(PcbApi.PcbApi_CreateObject(TextObject));
-  translator->FillText(fill, TextRecord(0));
-  EXPECT_EQ(fill.Height, 2);
-  translator->inchFactor_ = 6.0 / 10000000;  // 6 host units: 4.5 -> 4
-  translator->FillText(fill, TextRecord(0));
-  EXPECT_EQ(fill.Height, 4);
-  PcbApi.PcbApi_DestroyObject(fill.Handle);
+  struct Case {
+    double inchFactor;
+    int32_t height;
+  } cases[] = {{1.0 / 10000000, 1},   // 0.75 rounds to 1
+               {2.0 / 10000000, 2},   // 1.5 -> 2
+               {6.0 / 10000000, 4}};  // 4.5 -> 4
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    TearDown();
+    SetUp();
+    fixture::MaxFileBuilder b;
+    b.Header().Db({.inchFactor = c.inchFactor, .xMax = 12000, .yMax = 6000});
+    b.NamedLayer("Conn").NamedLayer("TOP").NamedLayer("BOTTOM");
+    b.Text({.text = "A", .height = 1});
+    LoadAndTranslateWith(b);
+    std::unique_ptr<TPcbText> made(Translator()->BuildText(TextRecord(0)));
+    EXPECT_EQ(ReadText(made->Handle)->Height, c.height);
+    PcbApi.PcbApi_DestroyObject(made->Handle);
+    TPcbText fill(PcbApi.PcbApi_CreateObject(TextObject));
+    Translator()->FillText(fill, TextRecord(0));
+    EXPECT_EQ(fill.Height, c.height);
+    PcbApi.PcbApi_DestroyObject(fill.Handle);
+  }
 }
 
 TEST_F(TextsTest, FillTextPutsLayersOneAndTwoOnTheOverlays) {
@@ -94,14 +103,15 @@ TEST_F(TextsTest, FillTextPutsLayersOneAndTwoOnTheOverlays) {
     uint8_t orcadLayer;
     uint8_t host;
   } cases[] = {{1, TopOverlay}, {2, BottomOverlay}, {0, 0}, {3, MidLayer1}, {40, 0}};
+  b.NamedLayer("MID");
   for (const auto& c : cases) b.Text({.text = "T", .layer = c.orcadLayer});
   LoadAndTranslateWith(b);
-  translator->LayerMap[0] = 0;
-  translator->LayerMap[3] = MidLayer1;
+  MapLayer(0, 0);
+  MapLayer(3, MidLayer1);
   for (size_t i = 0; i < std::size(cases); ++i) {
     TPcbText text(nullptr);
     text.Layer = 99;
-    translator->FillText(text, TextRecord(static_cast<int>(i)));
+    Translator()->FillText(text, TextRecord(static_cast<int>(i)));
     EXPECT_EQ(text.Layer, cases[i].host) << "OrCAD layer " << int(cases[i].orcadLayer);
   }
 }
@@ -113,7 +123,7 @@ TEST_F(TextsTest, FillTextFillsWithoutWriting) {
   LoadAndTranslateWith(b);
   TPcbText text(PcbApi.PcbApi_CreateObject(TextObject));
   text.Synchronise(SyncRead);
-  translator->FillText(text, TextRecord(0));
+  Translator()->FillText(text, TextRecord(0));
   EXPECT_EQ(text.Text.Str(), "REF");
   EXPECT_EQ(text.X, 100000);
   EXPECT_EQ(text.Y, 200000);
@@ -135,7 +145,7 @@ TEST_F(TextsTest, FreeTextPassTakesOnlyFreeBoardTexts) {
   LoadAndTranslateWith(b);
   PcbApi.PcbApi_Percent_Init(nullptr, 100);
 
-  EXPECT_TRUE(translator->TranslateFreeTexts());
+  EXPECT_TRUE(Translator()->TranslateFreeTexts());
 
   EXPECT_EQ(korvex::CurrentProgress().position, 5);  // one step per record
   PcbApi.PcbApi_Percent_Finish();
@@ -149,7 +159,7 @@ TEST_F(TextsTest, FreeTextPassTakesOnlyFreeBoardTexts) {
 TEST_F(TextsTest, LegendGoesOnTheDrillDrawingWithoutReportEntry) {
   auto b = Design();
   LoadAndTranslateWith(b);
-  translator->AddLegend(123, -456);
+  Translator()->AddLegend(123, -456);
   auto texts = Objects(TextObject);
   ASSERT_EQ(texts.size(), 1u);
   auto t = ReadText(texts[0]);
@@ -181,9 +191,9 @@ TEST_F(ColoursTest, WithOrcadColoursEveryKindSetsItsLayer) {
                {3, PadHoleLayer, 0x00000103},   {7, HighlightLayer, 0x00000107},
                {9, DRCErrorLayer, 0x00000109},  {11, GridColor1, 0x0000010B}};
   for (const auto& c : cases) b.Color({.kind = c.kind, .value = c.value});
+  choices.orcadColours = true;
   LoadAndTranslateWith(b);
-  translator->useOrcadColours_ = true;
-  translator->ApplyColours();
+  Translator()->ApplyColours();
   auto board = ReadBoard();
   for (const auto& c : cases)
     EXPECT_EQ(board->LayerColours[c.hostLayer], c.value & 0x0FFFFFFF) << "kind " << c.kind;
@@ -192,10 +202,10 @@ TEST_F(ColoursTest, WithOrcadColoursEveryKindSetsItsLayer) {
 TEST_F(ColoursTest, KindsWithoutEffectChangeNothing) {
   auto b = Design();
   for (int16_t kind : {4, 5, 6, 8, 10, 12, 99, -1}) b.Color({.kind = kind, .layer = 1, .value = 0x00ABCDEF});
+  choices.orcadColours = true;
   LoadAndTranslateWith(b);
   auto before = ReadBoard();
-  translator->useOrcadColours_ = true;
-  translator->ApplyColours();
+  Translator()->ApplyColours();
   auto after = ReadBoard();
   EXPECT_EQ(before->LayerColours, after->LayerColours);
   for (int l = 1; l < LayerCount; ++l)
@@ -206,10 +216,10 @@ TEST_F(ColoursTest, LayerColourWithTopBitsHidesTheLayerAndSetsTheLowBits) {
   auto b = Design();
   b.Color({.kind = 1, .layer = 1, .value = 0x10FF00FF});
   b.Color({.kind = 1, .layer = 2, .value = 0x0000FF00});
+  choices.orcadColours = true;
   LoadAndTranslateWith(b);
   ASSERT_EQ(ReadBoard()->LayerObject(TopLayer)->IsDisplayed, 1);
-  translator->useOrcadColours_ = true;
-  translator->ApplyColours();
+  Translator()->ApplyColours();
   auto board = ReadBoard();
   EXPECT_EQ(board->LayerObject(TopLayer)->IsDisplayed, 0);
   EXPECT_EQ(board->LayerColours[TopLayer], 0x00FF00FF);
@@ -220,9 +230,9 @@ TEST_F(ColoursTest, LayerColourWithTopBitsHidesTheLayerAndSetsTheLowBits) {
 TEST_F(ColoursTest, NegativeValueCountsAsHidden) {
   auto b = Design();
   b.Color({.kind = 1, .layer = 1, .value = static_cast<int32_t>(0xF0000010u)});
+  choices.orcadColours = true;
   LoadAndTranslateWith(b);
-  translator->useOrcadColours_ = true;
-  translator->ApplyColours();
+  Translator()->ApplyColours();
   auto board = ReadBoard();
   EXPECT_EQ(board->LayerObject(TopLayer)->IsDisplayed, 0);
   EXPECT_EQ(board->LayerColours[TopLayer], 0x10);
@@ -236,8 +246,7 @@ TEST_F(ColoursTest, WithoutOrcadColoursOnlyTheDisplayChanges) {
   b.Color({.kind = 2, .value = 0x00000002});
   LoadAndTranslateWith(b);
   auto before = ReadBoard();
-  translator->useOrcadColours_ = false;
-  translator->ApplyColours();
+  Translator()->ApplyColours();  // the box left unchecked
   auto after = ReadBoard();
   EXPECT_EQ(after->LayerColours, before->LayerColours);  // background included
   EXPECT_EQ(after->LayerObject(TopLayer)->IsDisplayed, 0);
@@ -249,10 +258,12 @@ TEST_F(ColoursTest, UnmappedLayerChangesNothing) {
   b.Color({.kind = 1, .layer = 0, .value = 0x10FF00FF});   // position 0: not imported
   b.Color({.kind = 1, .layer = 45, .value = 0x10FF00FF});  // beyond the map
   LoadAndTranslateWith(b);
-  auto before = ReadBoard();
   for (bool colours : {true, false}) {
-    translator->useOrcadColours_ = colours;
-    translator->ApplyColours();
+    SCOPED_TRACE(colours);
+    MakeTranslator();  // a fresh board and the dialog shown again
+    choices.orcadColours = colours;
+    auto before = ReadBoard();
+    Translator()->ApplyColours();
     auto after = ReadBoard();
     EXPECT_EQ(after->LayerColours, before->LayerColours);
     for (int l = 1; l < LayerCount; ++l)

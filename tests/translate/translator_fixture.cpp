@@ -1,5 +1,9 @@
 #include "translator_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include "clientapi/client.h"
 #include "fake_client.h"
 #include "orcad/orcad_loader.h"
@@ -10,6 +14,17 @@
 
 void TranslatorTest::SetUp() {
   dir = std::make_unique<fixture::TempDir>();
+  // The dialog reads (and may write) the stored layer mapping: a fresh one.
+  if (!configSaved_) {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    oldConfig_ = old ? std::optional<std::string>(old) : std::nullopt;
+    configSaved_ = true;
+  }
+  const std::string config = dir->File("config");
+  std::filesystem::create_directories(config);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  presenter_.SetMessageStream(nullptr);
+  platform::SetPresenter(&presenter_);
   fixture::FakeClient::Reset();
   BindClientApi();
   BindPcbApi();
@@ -17,8 +32,17 @@ void TranslatorTest::SetUp() {
 
 void TranslatorTest::TearDown() {
   translator.reset();
+  dialog.reset();
   design.reset();
   korvex::CloseAllDocuments();
+}
+
+// Tests that run several cases call TearDown between them: the presenter
+// and the settings folder stay until the test ends.
+TranslatorTest::~TranslatorTest() {
+  platform::SetPresenter(nullptr);
+  if (oldConfig_) setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
 }
 
 void TranslatorTest::Load(fixture::MaxFileBuilder& builder, const std::string& fileName) {
@@ -40,11 +64,46 @@ void TranslatorTest::MakeTranslator(korvex::DocumentKind kind) {
   document = korvex::CreateDocument(kind, path);
   ASSERT_NE(document, nullptr);
   korvex::SetCurrentDocument(document);
-  translator = std::make_unique<TOrcadTranslator>(design.get(), path, korvex::BoardHandleOf(document));
+  translator.reset();
+  dialog.reset();
+}
+
+void TranslatorTest::MapLayer(int orcadLayer, uint8_t hostLayer) {
+  if (translator) ADD_FAILURE() << "a layer chosen after the dialog closed";
+  choices.layers[orcadLayer] = hostLayer;
+}
+
+TPassTranslator* TranslatorTest::Translator() {
+  if (translator) return translator.get();
+  translator = std::make_unique<TPassTranslator>(design.get(), path, korvex::BoardHandleOf(document));
   translator->AttachReport(report);
-  if (design && design->GetDb()) {
-    translator->inchFactor_ = TOrcadDbRec(design->GetDb()->Body()).InchFactor();
+  // The dialog as the import shows it, played by the batch presenter: every
+  // row of the grid gets its layer from the list, the option boxes are set,
+  // and Enter in the grid accepts it as chosen.
+  dialog = std::make_unique<TTranslateDialog>(nullptr, design.get());
+  const int rows = std::min(static_cast<int>(design->Layers.size()), LayerMapSize);
+  auto script = presenter_.For("OrCAD Layout Importer");
+  for (int row = 0; row < rows; ++row) {
+    const auto chosen = choices.layers.find(row);
+    const int code = chosen == choices.layers.end() ? 0 : chosen->second;
+    script.ClickCell("StringGridAssociations", 2, row).ChooseIndex("ComboBoxTarselLayers", code);
   }
+  script.SetChecked("CheckBoxColorRules", choices.orcadColours)
+      .SetChecked("CheckBoxImportSolderMaskRule", choices.maskRules)
+      .SetChecked("CheckBoxImportSolderPasteRules", choices.pasteRules)
+      .SetChecked("CheckBoxAllowViaUnderPad", choices.viaUnderPad)
+      .Press("StringGridAssociations", platform::vk::Enter);
+  EXPECT_EQ(dialog->ShowModal(), 1) << "the translate dialog was not accepted";
+  EXPECT_EQ(presenter_.PendingActions(), 0u);
+  for (const auto& [row, code] : choices.layers) {
+    if (row < 0 || row >= rows) {
+      ADD_FAILURE() << "the dialog has no row for OrCAD layer " << row;
+    } else {
+      EXPECT_EQ(dialog->LayerMap[static_cast<size_t>(row)], code) << "OrCAD layer " << row;
+    }
+  }
+  translator->AttachDialog(dialog.get());
+  return translator.get();
 }
 
 tarsel::Handle TranslatorTest::Board() const { return korvex::BoardHandleOf(document); }
@@ -56,16 +115,6 @@ std::vector<tarsel::Handle> TranslatorTest::Objects(uint8_t kind) const {
     return true;
   });
   return found;
-}
-
-tarsel::Handle TranslatorTest::MakeNet(int number, const std::string& name) {
-  TPcbNet net(PcbApi.PcbApi_CreateObject(NetObject));
-  net.Synchronise(SyncRead);
-  net.Name.Assign(name);
-  net.Synchronise(SyncWrite);
-  PcbApi.PcbApi_AddObjectToContainer(Board(), net.Handle);
-  translator->SetNetHandle(number, net.Handle);
-  return net.Handle;
 }
 
 std::vector<std::string> TranslatorTest::ImportEvents() const {

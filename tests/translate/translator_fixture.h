@@ -4,22 +4,32 @@
 //   b.Header().Db({.inchFactor = 1.0 / 1200}) ... .EndOfFile();
 //   Load(b);                     // loads the design through TOrcadLoader
 //   MakeTranslator();            // a new board document, the translator on it
-//   translator->LayerMap[1] = 1; // bind OrCAD layer 1 to "Top Layer"
-//   translator->TranslateNets();
+//   MapLayer(1, TopLayer);       // the user's choice for OrCAD layer 1
+//   Translator()->TranslateNets();
 //   EXPECT_EQ(Count(NetObject), 2);
+//
+// The translator takes its options the way an import does: the translate
+// dialog is shown for the design, the batch presenter plays the choices
+// (every grid row set, unchosen rows to "Not Imported", the option boxes)
+// and accepts it, and the translator reads the closed dialog (AttachDialog).
+// That happens at the first Translator() call; choices come before it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
+#include "mapping/user_translate.h"
 #include "maxwriter/max_builder.h"
 #include "orcad/orcad_pcb.h"
+#include "platform/batch_presenter.h"
 #include "report/report_manager.h"
 #include "tarsel/types.h"
 #include "translate/translator.h"
@@ -37,22 +47,73 @@ std::unique_ptr<W> Read(tarsel::Handle h) {
   return w;
 }
 
+// The translator of the pass tests: one pass at a time, on options read from
+// the translate dialog. Nothing of its state is reachable from here.
+class TPassTranslator : public TOrcadTranslator {
+ public:
+  using TOrcadTranslator::TOrcadTranslator;
+  using TOrcadTranslator::AddLegend;
+  using TOrcadTranslator::AddLibraryTexts;
+  using TOrcadTranslator::AppendArcToOutline;
+  using TOrcadTranslator::ApplyColours;
+  using TOrcadTranslator::ArcStartsAtFirst;
+  using TOrcadTranslator::BeginModify;
+  using TOrcadTranslator::BuildConnectionArc;
+  using TOrcadTranslator::BuildLibraryComponent;
+  using TOrcadTranslator::BuildObstacleArc;
+  using TOrcadTranslator::BuildObstacleTrack;
+  using TOrcadTranslator::BuildPad;
+  using TOrcadTranslator::BuildPolygon;
+  using TOrcadTranslator::BuildText;
+  using TOrcadTranslator::ClassifyPadStack;
+  using TOrcadTranslator::EndModify;
+  using TOrcadTranslator::FillText;
+  using TOrcadTranslator::FindAllRule;
+  using TOrcadTranslator::FindNetByName;
+  using TOrcadTranslator::IsPlaneNet;
+  using TOrcadTranslator::MiddleLayerOf;
+  using TOrcadTranslator::ObstaclesOwnedBy;
+  using TOrcadTranslator::PadNet;
+  using TOrcadTranslator::PlaneNetName;
+  using TOrcadTranslator::SetupBoard;
+  using TOrcadTranslator::SetupRules;
+  using TOrcadTranslator::TextsOwnedBy;
+  using TOrcadTranslator::TranslateComponents;
+  using TOrcadTranslator::TranslateConnections;
+  using TOrcadTranslator::TranslateFreeTexts;
+  using TOrcadTranslator::TranslateLayers;
+  using TOrcadTranslator::TranslateNets;
+  using TOrcadTranslator::TranslateObstacles;
+};
+
+// What the user chooses in the translate dialog.
+struct DialogChoices {
+  std::map<int, uint8_t> layers;  // OrCAD layer position -> host layer; others "Not Imported"
+  bool orcadColours = false;      // "Use OrCAD Color &Settings "
+  bool maskRules = false;         // "Import Solder &Mask Rules"
+  bool pasteRules = false;        // "Import Solder &Paste Rules"
+  bool viaUnderPad = false;       // "Import Allow Via &Underneath Pad"
+};
+
 class TranslatorTest : public ::testing::Test {
  protected:
+  ~TranslatorTest() override;
   void SetUp() override;
   void TearDown() override;
 
   // Writes the design to BOARD.MAX in a temporary folder and loads it.
   void Load(fixture::MaxFileBuilder& builder, const std::string& fileName = "BOARD.MAX");
-  // A new board (or library) document made current, and a translator on it
-  // with the report attached and the design's inch factor taken over.
+  // A new board (or library) document made current; the translator on it,
+  // with the report attached, is made at the first Translator() call.
   void MakeTranslator(korvex::DocumentKind kind = korvex::DocumentKind::Board);
+  // The user's choice of host layer for an OrCAD layer position (0: not imported).
+  void MapLayer(int orcadLayer, uint8_t hostLayer);
+  // The translator, made on the first call from the dialog's choices.
+  TPassTranslator* Translator();
   // Ends the design, loads it from BOARD.MAX and makes the board translator.
   void LoadDesign(fixture::MaxFileBuilder& builder);
 
   tarsel::Handle Board() const;
-  // A host net of the name on the board, bound to OrCAD net number.
-  tarsel::Handle MakeNet(int number, const std::string& name);
   // The board's objects of one kind (host iterator over the board).
   std::vector<tarsel::Handle> Objects(uint8_t kind) const;
   size_t Count(uint8_t kind) const { return Objects(kind).size(); }
@@ -64,6 +125,13 @@ class TranslatorTest : public ::testing::Test {
   std::string path;
   std::unique_ptr<TOrcadPCB> design;
   korvex::Document* document = nullptr;
-  std::unique_ptr<TOrcadTranslator> translator;
+  DialogChoices choices;
+  std::unique_ptr<TTranslateDialog> dialog;
+  std::unique_ptr<TPassTranslator> translator;
   TReportManager report;
+  platform::BatchPresenter presenter_;
+
+ private:
+  std::optional<std::string> oldConfig_;
+  bool configSaved_ = false;
 };

@@ -45,16 +45,16 @@ class UnmappedLayerTest : public TranslatorTest, public ::testing::WithParamInte
     b.Name("N1").Net({});
     GetParam().add(b);
     LoadDesign(b);
-    translator->LayerMap[PosTop] = TopLayer;
-    translator->LayerMap[PosBottom] = BottomLayer;
-    translator->LayerMap[PosAssembly] = assemblyLayer;
-    translator->LayerMap[PosSilk] = TopOverlay;
-    EXPECT_TRUE(translator->TranslateLayers());
-    EXPECT_TRUE(translator->TranslateNets());
-    EXPECT_TRUE(translator->TranslateComponents());
-    EXPECT_TRUE(translator->TranslateObstacles());
-    EXPECT_TRUE(translator->TranslateConnections());
-    EXPECT_TRUE(translator->TranslateFreeTexts());
+    MapLayer(PosTop, TopLayer);
+    MapLayer(PosBottom, BottomLayer);
+    MapLayer(PosAssembly, assemblyLayer);
+    MapLayer(PosSilk, TopOverlay);
+    EXPECT_TRUE(Translator()->TranslateLayers());
+    EXPECT_TRUE(Translator()->TranslateNets());
+    EXPECT_TRUE(Translator()->TranslateComponents());
+    EXPECT_TRUE(Translator()->TranslateObstacles());
+    EXPECT_TRUE(Translator()->TranslateConnections());
+    EXPECT_TRUE(Translator()->TranslateFreeTexts());
 
     size_t found = 0;
     auto visit = [&](tarsel::Handle h) {
