@@ -49,6 +49,7 @@ Document* FindBoard(tarsel::Handle h) {
 }
 
 bool IsLive(Id id) { return TheEditor().objects.Find(id) != nullptr; }
+Object* IndexedObject(uint64_t id) { return TheEditor().objects.Find(id); }
 
 // ---- rules ----
 
@@ -211,10 +212,10 @@ void Reindex(Object* o) {
   if (d) NoteLayerUse(d, o->layer);
   Box b = d ? BoundsOf(*o) : Box{};
   if (o->indexedIn == d && o->indexedBox == b) return;
-  if (o->indexedIn) o->indexedIn->index.Remove(o, o->indexedBox);
+  if (o->indexedIn) o->indexedIn->index.Remove(o, o->id, o->indexedBox);
   o->indexedIn = d;
   o->indexedBox = b;
-  if (d) d->index.Insert(o, o->kind, b);
+  if (d) d->index.Insert(o, o->id, o->kind, b);
 }
 
 void Unplace(Object* o) {

@@ -80,16 +80,16 @@ void SpatialIndex::Rehash(size_t slotCount) {
 
 void SpatialIndex::Compact() { Rehash(keys_.size()); }
 
-void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
+void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
   if (b.Empty()) return;
   ++size_;
   const uint32_t kindBit = kind < 32 ? 1u << kind : 0u;
-  if (IsLarge(b)) {
+  if (!InCells(id, b)) {
     large_.push_back({b, o, kindBit});
     return;
   }
   const Entry e{static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),
-                static_cast<int32_t>(b.y2), o, kindBit};
+                static_cast<int32_t>(b.y2), static_cast<uint32_t>(id), kindBit};
   for (int64_t cx = CellOf(b.x1); cx <= CellOf(b.x2); ++cx)
     for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) {
       Block& bl = FindOrAddBlock(BlockKey(cx, cy));
@@ -118,10 +118,10 @@ void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
   if (wasted_ > 1024 && wasted_ * 4 > entries_.size()) Compact();
 }
 
-void SpatialIndex::Remove(Object* o, const Box& b) {
+void SpatialIndex::Remove(Object* o, uint64_t id, const Box& b) {
   if (b.Empty()) return;
   --size_;
-  if (IsLarge(b)) {
+  if (!InCells(id, b)) {
     EraseOne(large_, o);
     return;
   }
@@ -133,7 +133,7 @@ void SpatialIndex::Remove(Object* o, const Box& b) {
       Entry* run = entries_.data() + bl->begin;
       Entry* first = run + bl->Start(k);
       Entry* last = run + bl->end[k];
-      Entry* it = std::find_if(first, last, [o](const Entry& e) { return e.object == o; });
+      Entry* it = std::find_if(first, last, [id](const Entry& e) { return e.id == id; });
       if (it == last) continue;
       // The last entry of the cell fills the gap, and the gap then walks up
       // the later cells, each one's last entry moving to the place before
