@@ -248,6 +248,13 @@ class DocumentWriter {
   // object as base_ + id; keys of earlier saves lie below base_, so an object
   // this document does not write answers null.
   void Number() {
+    // Keys are 32-bit: when the next save's might not fit, every object's
+    // key is dropped and numbering starts again from 0.
+    const uint64_t room = TheEditor().objects.Size() + 2;
+    if (nextSaveKey_ > UINT32_MAX - room) {
+      TheEditor().objects.ForEach([](const Object* o) { o->saveKey = 0; });
+      nextSaveKey_ = 0;
+    }
     base_ = nextSaveKey_;
     auto add = [&](const Object* o) {
       if (!o) {  // a missing object takes one number, as any other would
@@ -256,7 +263,7 @@ class DocumentWriter {
         return;
       }
       if (o->saveKey > base_) return;  // numbered already
-      o->saveKey = base_ + ++count_;
+      o->saveKey = static_cast<uint32_t>(base_ + ++count_);
     };
     for (Object* n : d_.objects[kNet]) add(n);
     for (Object* o : d_.objects[kClass]) add(o);

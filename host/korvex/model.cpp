@@ -211,10 +211,12 @@ void Reindex(Object* o) {
   Document* d = PlacedOn(o);
   if (d) NoteLayerUse(d, o->layer);
   Box b = d ? BoundsOf(*o) : Box{};
-  if (o->indexedIn == d && o->indexedBox == b) return;
-  if (o->indexedIn) o->indexedIn->index.Remove(o, o->id, o->indexedBox);
+  const IndexedBox kept = IndexedBox::Of(b);
+  // A wide box is always indexed again: the side list keeps its whole box.
+  if (o->indexedIn == d && o->indexedBox == kept && !kept.IsWide()) return;
+  if (o->indexedIn) o->indexedIn->index.Remove(o, o->id, o->indexedBox.Unpacked());
   o->indexedIn = d;
-  o->indexedBox = b;
+  o->indexedBox = kept;
   if (d) d->index.Insert(o, o->id, o->kind, b);
 }
 
@@ -242,6 +244,26 @@ void LeaveNet(Object* o) {
   o->net = nullptr;
 }
 
+namespace {
+// The next place order. Orders are 32-bit; when they run out, the placed
+// objects are numbered again from 1 in the order they had, which keeps the
+// order of every list.
+uint32_t NextPlaceSeq() {
+  Editor& e = TheEditor();
+  if (e.nextPlaceSeq == UINT32_MAX) {
+    std::vector<Object*> placed;
+    e.objects.ForEach([&](Object* o) {
+      if (o->board || o->component) placed.push_back(o);
+    });
+    std::sort(placed.begin(), placed.end(), [](Object* a, Object* b) { return a->placeSeq < b->placeSeq; });
+    uint32_t seq = 1;
+    for (Object* o : placed) o->placeSeq = seq++;
+    e.nextPlaceSeq = seq;
+  }
+  return e.nextPlaceSeq++;
+}
+}  // namespace
+
 bool AddToBoard(Document* d, Object* o) {
   if (TextOwnerOf(o) || o->kind > MaxKind) return false;
   if (d->kind == DocumentKind::Library && IsPrimitiveKind(o->kind)) {
@@ -252,7 +274,7 @@ bool AddToBoard(Document* d, Object* o) {
   Unplace(o);
   d->objects[o->kind].push_back(o);
   o->board = d;
-  o->placeSeq = TheEditor().nextPlaceSeq++;
+  o->placeSeq = NextPlaceSeq();
   Reindex(o);
   return true;
 }
@@ -263,7 +285,7 @@ bool AddToComponent(Component* c, Object* o) {
   Unplace(o);
   c->members[o->kind].push_back(o);
   o->component = c;
-  o->placeSeq = TheEditor().nextPlaceSeq++;
+  o->placeSeq = NextPlaceSeq();
   Reindex(o);
   return true;
 }

@@ -45,6 +45,29 @@ struct Box {  // inclusive; 64-bit so that widths and margins never overflow
   bool operator==(const Box&) const = default;
 };
 
+// The box an object was indexed with, as the object keeps it: 32-bit. A box
+// that does not fit is kept as "wide" (such a box lies in the side list of
+// the index, where the object is found by itself).
+struct IndexedBox {
+  int32_t x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  static IndexedBox Of(const Box& b) {
+    if (b.Empty()) return IndexedBox{};
+    if (b.x1 < INT32_MIN || b.y1 < INT32_MIN || b.x2 > INT32_MAX || b.y2 > INT32_MAX) return Wide();
+    return IndexedBox{static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),
+                      static_cast<int32_t>(b.y2)};
+  }
+  bool IsWide() const { return *this == Wide(); }
+  // The box to remove the object with: a wide one as the whole plane.
+  Box Unpacked() const {
+    if (IsWide()) return Box{INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+    return Box{x1, y1, x2, y2};
+  }
+  bool operator==(const IndexedBox&) const = default;
+
+ private:
+  static IndexedBox Wide() { return IndexedBox{1, 0, 0, 0}; }  // an empty box of its own
+};
+
 class SpatialIndex {
  public:
   static constexpr int kCellShift = 21;              // 2^21 units, about 210 mil
