@@ -26,6 +26,10 @@ namespace {
 // never held whole in memory. Made as a string, it grows.
 constexpr size_t kBlockSize = 1 << 20;
 
+// The writer's small steps are inlined where they are used, so that a key's
+// length and text are known where it is copied.
+#define HOT [[gnu::always_inline]] inline
+
 class Writer {
  public:
   explicit Writer(std::ostream* sink) : sink_(sink) { buf_.resize(sink ? kBlockSize : 64 << 10); }
@@ -41,7 +45,7 @@ class Writer {
   }
 
   // Keys are the writer's own names: nothing in them needs escaping.
-  void Key(std::string_view k) {
+  HOT void Key(std::string_view k) {
     char* p = Separate(k.size() + 4);
     *p++ = '"';
     p = Copy(p, k);
@@ -49,13 +53,13 @@ class Writer {
     Done(p);
     keyed_ = true;
   }
-  void Open(char c) {
+  HOT void Open(char c) {
     char* p = Lead(1);
     *p++ = c;
     Done(p);
     first_.push_back(1);
   }
-  void Close(char c) {
+  HOT void Close(char c) {
     bool empty = first_.back() != 0;
     first_.pop_back();
     char* p = empty ? Room(1) : NewLine(1);
@@ -63,15 +67,15 @@ class Writer {
     Done(p);
   }
   void Raw(std::string_view s) { Done(Copy(Room(s.size()), s)); }
-  void Int(int64_t v) { Done(Digits(Lead(kIntChars), v)); }
-  void Real(double v) {
+  HOT void Int(int64_t v) { Done(Digits(Lead(kIntChars), v)); }
+  HOT void Real(double v) {
     char* p = Lead(32);
     if (!std::isfinite(v)) return Done(Copy(p, "null"));
     Done(std::to_chars(p, p + 32, v).ptr);
   }
   void Bool(bool v) { Done(Copy(Lead(5), v ? "true" : "false")); }
-  void Null() { Done(Copy(Lead(4), "null")); }
-  void Str(std::string_view s) { Done(String(Lead(2 + 6 * s.size()), s)); }
+  HOT void Null() { Done(Copy(Lead(4), "null")); }
+  HOT void Str(std::string_view s) { Done(String(Lead(2 + 6 * s.size()), s)); }
   void Hex(const uint8_t* data, size_t n) {
     char* p = Lead(2 + 2 * n);
     *p++ = '"';
@@ -97,10 +101,10 @@ class Writer {
     Done(p);
   }
   // key: value shorthands
-  void KInt(std::string_view k, int64_t v) { Key(k), Int(v); }
-  void KReal(std::string_view k, double v) { Key(k), Real(v); }
-  void KStr(std::string_view k, std::string_view v) { Key(k), Str(v); }
-  void KBool(std::string_view k, bool v) { Key(k), Bool(v); }
+  HOT void KInt(std::string_view k, int64_t v) { Key(k), Int(v); }
+  HOT void KReal(std::string_view k, double v) { Key(k), Real(v); }
+  HOT void KStr(std::string_view k, std::string_view v) { Key(k), Str(v); }
+  HOT void KBool(std::string_view k, bool v) { Key(k), Bool(v); }
 
  private:
   static constexpr size_t kIntChars = 20;  // "-9223372036854775808"
@@ -108,11 +112,11 @@ class Writer {
 
   // Room for n more bytes at the end of the text; where they go. The
   // pointer holds until the next call.
-  char* Room(size_t n) {
+  HOT char* Room(size_t n) {
     if (buf_.size() - pos_ < n) MakeRoom(n);
     return buf_.data() + pos_;
   }
-  void MakeRoom(size_t n) {
+  [[gnu::noinline]] void MakeRoom(size_t n) {
     if (sink_) {
       Flush();
       if (n <= buf_.size()) return;
@@ -124,16 +128,16 @@ class Writer {
     sink_->write(buf_.data(), static_cast<std::streamsize>(pos_));
     pos_ = 0;
   }
-  void Done(char* end) { pos_ = static_cast<size_t>(end - buf_.data()); }
-  static char* Copy(char* p, std::string_view s) {
+  HOT void Done(char* end) { pos_ = static_cast<size_t>(end - buf_.data()); }
+  HOT static char* Copy(char* p, std::string_view s) {
     std::memcpy(p, s.data(), s.size());
     return p + s.size();
   }
-  static char* Digits(char* p, int64_t v) { return std::to_chars(p, p + kIntChars, v).ptr; }
+  HOT static char* Digits(char* p, int64_t v) { return std::to_chars(p, p + kIntChars, v).ptr; }
 
   // A line break and the indentation of the open containers, with room for
   // extra bytes after it.
-  char* NewLine(size_t extra) {
+  HOT char* NewLine(size_t extra) {
     const size_t indent = 2 * first_.size();
     char* p = Room(1 + indent + extra);
     *p++ = '\n';
@@ -141,13 +145,17 @@ class Writer {
     return p + indent;
   }
   // The separator before the next item of the open container.
-  char* Separate(size_t extra) {
+  HOT char* Separate(size_t extra) {
     if (first_.empty()) return Room(extra);
-    if (!first_.back()) *Room(1) = ',', ++pos_;
+    const size_t indent = 2 * first_.size();
+    char* p = Room(2 + indent + extra);
+    if (!first_.back()) *p++ = ',';
     first_.back() = 0;
-    return NewLine(extra);
+    *p++ = '\n';
+    std::memset(p, ' ', indent);
+    return p + indent;
   }
-  char* Lead(size_t extra) {
+  HOT char* Lead(size_t extra) {
     if (!keyed_) return Separate(extra);
     keyed_ = false;
     return Room(extra);
@@ -192,13 +200,27 @@ std::string ColourText(int32_t c) {
   return buf;
 }
 
-std::vector<Object*> InPlaceOrder(const KindLists& lists, bool (*want)(int)) {
-  std::vector<Object*> v;
-  for (int k = 0; k <= MaxKind; ++k)
-    if (want(k))
-      for (Object* o : lists[static_cast<size_t>(k)]) v.push_back(o);
-  std::sort(v.begin(), v.end(), [](Object* a, Object* b) { return a->placeSeq < b->placeSeq; });
-  return v;
+// Appends the objects of the kinds wanted to out, in place order. Each list
+// is in place order already (an object joins at its end with the next order),
+// so the lists are merged.
+void AppendInPlaceOrder(const KindLists& lists, bool (*want)(int), std::vector<Object*>& out) {
+  std::array<Object*, MaxKind + 1> heads;
+  size_t n = 0, total = 0;
+  for (int k = 0; k <= MaxKind; ++k) {
+    const MemberList& list = lists[static_cast<size_t>(k)];
+    if (!want(k) || list.empty()) continue;
+    heads[n++] = list.front();
+    total += list.size();
+  }
+  if (out.empty()) out.reserve(total);
+  while (n > 0) {
+    size_t first = 0;
+    for (size_t i = 1; i < n; ++i)
+      if (heads[i]->placeSeq < heads[first]->placeSeq) first = i;
+    out.push_back(heads[first]);
+    heads[first] = heads[first]->placeLinks.next;
+    if (!heads[first]) heads[first] = heads[--n];
+  }
 }
 
 class DocumentWriter {
@@ -273,13 +295,12 @@ class DocumentWriter {
       add(c);
       add(c->nameText);
       add(c->commentText);
-      std::vector<Object*> members = InPlaceOrder(c->members, IsPrimitiveKind);
       memberStart_.push_back(members_.size());
-      for (Object* m : members) add(m);
-      members_.insert(members_.end(), members.begin(), members.end());
+      AppendInPlaceOrder(c->members, IsPrimitiveKind, members_);
+      for (size_t i = memberStart_.back(); i < members_.size(); ++i) add(members_[i]);
     }
     memberStart_.push_back(members_.size());
-    primitives_ = InPlaceOrder(d_.objects, IsPrimitiveKind);
+    AppendInPlaceOrder(d_.objects, IsPrimitiveKind, primitives_);
     for (Object* o : primitives_) add(o);
     for (Object* n : d_.objects[kNet])
       for (Object* m : static_cast<Net*>(n)->members)
@@ -678,6 +699,8 @@ class DocumentWriter {
   std::vector<Object*> members_;
   std::vector<size_t> memberStart_;
 };
+
+#undef HOT
 
 }  // namespace
 
