@@ -200,11 +200,14 @@ void RepairStack(Document* d) {
   }
 }
 
-void Reindex(Object* o) {
+namespace {
+// Reindex, where o was placed on document was before the change (or on
+// none): an indexed object lies in the index of that document.
+void ReindexFrom(Object* o, Document* was) {
   if (o->kind == kComponent) {
     auto* c = static_cast<Component*>(o);
     for (auto& list : c->members)
-      for (Object* m : list) Reindex(m);
+      for (Object* m : list) ReindexFrom(m, was);
     return;
   }
   if (!IsPrimitiveKind(o->kind)) return;
@@ -213,14 +216,17 @@ void Reindex(Object* o) {
   Box b = d ? BoundsOf(*o) : Box{};
   const IndexedBox kept = IndexedBox::Of(b);
   // A wide box is always indexed again: the side list keeps its whole box.
-  if (o->indexedIn == d && o->indexedBox == kept && !kept.IsWide()) return;
-  if (o->indexedIn) o->indexedIn->index.Remove(o, o->id, o->indexedBox.Unpacked());
-  o->indexedIn = d;
+  if (was == d && o->indexedBox == kept && !kept.IsWide()) return;
+  if (!(o->indexedBox == IndexedBox{})) was->index.Remove(o, o->id, o->indexedBox.Unpacked());
   o->indexedBox = kept;
   if (d) d->index.Insert(o, o->id, o->kind, b);
 }
+}  // namespace
+
+void Reindex(Object* o) { ReindexFrom(o, PlacedOn(o)); }
 
 void Unplace(Object* o) {
+  Document* was = PlacedOn(o);
   if (o->board) {
     Document* d = o->board;
     d->objects[o->kind].erase(o);
@@ -235,7 +241,7 @@ void Unplace(Object* o) {
   } else {
     return;
   }
-  Reindex(o);
+  ReindexFrom(o, was);
 }
 
 void LeaveNet(Object* o) {

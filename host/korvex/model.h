@@ -57,8 +57,8 @@ struct Object {
   // Net membership, independent of placement.
   Net* net = nullptr;
   Links netLinks;  // in its net's list
-  // Spatial index state.
-  Document* indexedIn = nullptr;
+  // The box the object is indexed with, in the spatial index of the
+  // document it is placed on; empty when it is not indexed.
   IndexedBox indexedBox;
   // Set while the document is saved: the object's id in the saved text.
   mutable uint32_t saveKey = 0;
