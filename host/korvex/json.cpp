@@ -531,7 +531,7 @@ class DocumentWriter {
     w_.KInt("extraByte3", c.extraByte3);
     w_.KInt("extraValue4", c.extraValue4);
     w_.Key("sourceLinks"), w_.Open('[');
-    for (auto& s : c.sourceLinks) w_.Str(s);
+    for (size_t i = 0; i < 7; ++i) w_.Str(c.SourceLink(i));
     w_.Close(']');
     w_.Key("nameText"), Primitive(*c.nameText);
     w_.Key("commentText"), Primitive(*c.commentText);

@@ -22,18 +22,23 @@ Editor& TheEditor() {
 void ObjectTable::Add(std::unique_ptr<Object> o) {
   const Id id = o->id;
   if (id < kFirstId) return;
-  const size_t slot = static_cast<size_t>(id - kFirstId);
-  if (slot >= slots_.size()) slots_.resize(std::max(slot + 1, slots_.size() + slots_.size() / 2));
-  if (!slots_[slot]) ++live_;
-  slots_[slot] = std::move(o);
+  while (id - kFirstId >= slotCount_) {
+    chunks_.push_back(std::make_unique<std::unique_ptr<Object>[]>(kChunkSlots));
+    slotCount_ += kChunkSlots;
+  }
+  const auto slot = static_cast<size_t>(id - kFirstId);
+  std::unique_ptr<Object>& place = chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)];
+  if (!place) ++live_;
+  place = std::move(o);
 }
 
 void ObjectTable::Erase(Id id) {
-  if (id < kFirstId || id - kFirstId >= slots_.size()) return;
-  std::unique_ptr<Object>& slot = slots_[static_cast<size_t>(id - kFirstId)];
-  if (!slot) return;
+  if (id < kFirstId || id - kFirstId >= slotCount_) return;
+  const auto slot = static_cast<size_t>(id - kFirstId);
+  std::unique_ptr<Object>& place = chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)];
+  if (!place) return;
   --live_;
-  slot.reset();
+  place.reset();
 }
 
 Object* FindObject(tarsel::Handle h) {

@@ -254,7 +254,13 @@ struct Component : Object {
   int32_t extraValue3 = 0;
   uint8_t extraByte2 = 0, extraByte3 = 0;
   int32_t extraValue4 = 0;
-  std::array<std::string, 7> sourceLinks;
+  // The seven source links, made at the first one written that is not
+  // empty: most components never have any.
+  std::unique_ptr<std::array<std::string, 7>> sourceLinks;
+  const std::string& SourceLink(size_t i) const {
+    static const std::string none;
+    return sourceLinks ? (*sourceLinks)[i] : none;
+  }
   KindLists members;
 };
 
@@ -391,28 +397,36 @@ struct Progress {
 };
 
 // Every live object by id. Ids are handed out one after the other from
-// kFirstId, so the table is an array indexed by id: a look-up is one read.
+// kFirstId, so the table is an array indexed by id: a look-up is two reads.
+// It lies in chunks of 64K slots, so that it grows without being copied.
 class ObjectTable {
  public:
   static constexpr Id kFirstId = 0x10000;
   Object* Find(Id id) const {
-    return id >= kFirstId && id - kFirstId < slots_.size() ? slots_[id - kFirstId].get() : nullptr;
+    if (id < kFirstId || id - kFirstId >= slotCount_) return nullptr;
+    const auto slot = static_cast<size_t>(id - kFirstId);
+    return chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)].get();
   }
   void Add(std::unique_ptr<Object> o);  // at its id
   void Erase(Id id);
   void Clear() {
-    slots_.clear();
+    chunks_.clear();
+    slotCount_ = 0;
     live_ = 0;
   }
   size_t Size() const { return live_; }
   template <class F>
   void ForEach(F&& f) const {
-    for (const auto& slot : slots_)
-      if (slot) f(slot.get());
+    for (const auto& chunk : chunks_)
+      for (size_t i = 0; i < kChunkSlots; ++i)
+        if (chunk[i]) f(chunk[i].get());
   }
 
  private:
-  std::vector<std::unique_ptr<Object>> slots_;
+  static constexpr int kChunkShift = 16;
+  static constexpr size_t kChunkSlots = size_t{1} << kChunkShift;
+  std::vector<std::unique_ptr<std::unique_ptr<Object>[]>> chunks_;
+  uint64_t slotCount_ = 0;  // chunks_.size() * kChunkSlots
   size_t live_ = 0;
 };
 

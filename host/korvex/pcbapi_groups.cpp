@@ -72,7 +72,16 @@ extern "C" int32_t PcbApi_QueryComponentSourceLinks(uint8_t mode, Handle h, Shor
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   ShortString* links[] = {link1, link2, link3, link4, link5, link6, link7};
-  for (int i = 0; i < 7; ++i) ex.Str(links[i], c->sourceLinks[i]);
+  for (size_t i = 0; i < 7; ++i) {
+    if (!links[i]) continue;
+    if (ex.read) {
+      links[i]->Assign(c->SourceLink(i), 255);
+      continue;
+    }
+    if (!c->sourceLinks && links[i]->Length == 0) continue;  // stays empty
+    if (!c->sourceLinks) c->sourceLinks = std::make_unique<std::array<std::string, 7>>();
+    ex.Str(links[i], (*c->sourceLinks)[i]);
+  }
   return kOk;
 }
 
