@@ -50,7 +50,7 @@ void SpatialIndex::Rehash(size_t slotCount) {
     Block& b = blocks_[byPlace[j]];
     const uint32_t count = b.Count();
     if (b.begin != to) std::memmove(entries_.data() + to, entries_.data() + b.begin, count * sizeof(Entry));
-    size_t room = count + count / 4 + 2;
+    size_t room = count + count / 8 + 2;
     if (j + 1 < byPlace.size()) room = std::min<size_t>(room, blocks_[byPlace[j + 1]].begin - to);
     b.begin = static_cast<uint32_t>(to);
     b.capacity = static_cast<uint32_t>(room);
@@ -95,9 +95,10 @@ void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
       Block& bl = FindOrAddBlock(BlockKey(cx, cy));
       const uint32_t count = bl.Count();
       if (count == bl.capacity) {
-        // No room: the run moves to the end of the pool with twice as much.
+        // No room: the run moves to the end of the pool with half as much
+        // again.
         const uint32_t begin = static_cast<uint32_t>(entries_.size());
-        const uint32_t capacity = std::max<uint32_t>(8, 2 * bl.capacity);
+        const uint32_t capacity = std::max<uint32_t>(8, bl.capacity + bl.capacity / 2);
         entries_.resize(entries_.size() + capacity);
         std::copy_n(entries_.data() + bl.begin, count, entries_.data() + begin);
         wasted_ += bl.capacity;
@@ -115,7 +116,7 @@ void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
       run[bl.end[k]] = e;
       for (size_t j = k; j < kBlockCells; ++j) ++bl.end[j];
     }
-  if (wasted_ > 1024 && wasted_ * 4 > entries_.size()) Compact();
+  if (wasted_ > 1024 && wasted_ * 8 > entries_.size()) Compact();
 }
 
 void SpatialIndex::Remove(Object* o, uint64_t id, const Box& b) {
