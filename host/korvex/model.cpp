@@ -19,6 +19,73 @@ Editor& TheEditor() {
   return *editor;
 }
 
+namespace {
+// Blocks for objects, by size in steps of 8 bytes: a freed block waits in the
+// list of its size for the next object of that size; new blocks are cut from
+// chunks of 256 KiB, which are never given back (the editor lives as long as
+// the process). Under AddressSanitizer objects come from the system, so that
+// a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+class ObjectPools {
+ public:
+  static constexpr size_t kStep = 8, kLargest = 4096, kChunkSize = 256 << 10;
+  static size_t Rounded(size_t size) { return (size + kStep - 1) / kStep * kStep; }
+  void* Take(size_t size) {
+    const size_t n = Rounded(size);
+    if (void*& head = free_[n / kStep]) {
+      void* p = head;
+      head = *static_cast<void**>(p);
+      return p;
+    }
+    if (left_ < n) {
+      chunk_ = static_cast<char*>(::operator new(kChunkSize));
+      left_ = kChunkSize;
+    }
+    void* p = chunk_;
+    chunk_ += n;
+    left_ -= n;
+    return p;
+  }
+  void Give(void* p, size_t size) {
+    void*& head = free_[Rounded(size) / kStep];
+    *static_cast<void**>(p) = head;
+    head = p;
+  }
+
+ private:
+  std::array<void*, kLargest / kStep + 1> free_{};
+  char* chunk_ = nullptr;
+  size_t left_ = 0;
+};
+
+ObjectPools& Pools() {
+  static ObjectPools* pools = new ObjectPools;
+  return *pools;
+}
+}  // namespace
+
+void* Object::operator new(size_t size) {
+  if (!kPooled || size > ObjectPools::kLargest) return ::operator new(size);
+  return Pools().Take(size);
+}
+
+void Object::operator delete(void* p, size_t size) {
+  if (!p) return;
+  if (!kPooled || size > ObjectPools::kLargest) return ::operator delete(p);
+  Pools().Give(p, size);
+}
+
 void ObjectTable::Add(std::unique_ptr<Object> o) {
   const Id id = o->id;
   if (id < kFirstId) return;

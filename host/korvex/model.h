@@ -30,6 +30,12 @@ struct Object;
 struct Component;
 struct Net;
 
+#if defined(_WIN32)
+#define KORVEX_POOL_EXPORT  // a Windows build exports every symbol
+#else
+#define KORVEX_POOL_EXPORT __attribute__((visibility("default")))
+#endif
+
 // The two links an object has in one kind of list (placement or net).
 struct Links {
   Object* prev = nullptr;
@@ -64,6 +70,11 @@ struct Object {
   mutable uint32_t saveKey = 0;
 
   virtual ~Object() = default;
+  // Objects come from pools of blocks of their size, without the system
+  // allocator's header and rounding on each of them. Exported: code outside
+  // the editor that copies or frees an object calls them.
+  KORVEX_POOL_EXPORT static void* operator new(size_t size);
+  KORVEX_POOL_EXPORT static void operator delete(void* p, size_t size);
 };
 static_assert(sizeof(void*) != 8 || sizeof(Object) <= 128, "objects stay small");
 
@@ -288,6 +299,9 @@ struct Rule : Object {
   std::array<std::string, 8> recordTexts; // record texts 3, 4, 5 .. 10
 };
 void SetRuleDefaults(Rule& rule);  // the values of its kind for a new rule
+static_assert(alignof(Pad) <= 8 && alignof(Text) <= 8 && alignof(Dimension) <= 8 && alignof(Rule) <= 8 &&
+                  alignof(Component) <= 8,
+              "object pools hand out blocks aligned to 8 bytes");
 
 struct LayerInfo {
   std::string name;
