@@ -87,6 +87,18 @@ void TReportMessageList::Add(std::string_view text, uint8_t level) {
   item.Level = level;
   item.Form = fText;
   item.Kind = CurrentKind;
+  decltype(Item::Place)* recent = nullptr;
+  if (!text.empty() && text.size() <= RecentTextLongest) {
+    uint32_t hash = 2166136261u;
+    for (char c : text) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    recent = &RecentTexts[hash % RecentTextSlots];
+    if (recent->Length == text.size() &&
+        std::memcmp(TextChunks[recent->Chunk].get() + recent->Offset, text.data(), text.size()) == 0) {
+      item.Place = *recent;
+      Push(item);
+      return;
+    }
+  }
   if (text.size() > TextChunkSize - TextUsed) {
     // A long text gets a chunk of its own; the next one starts a new chunk.
     const bool own = text.size() > TextChunkSize / 2;
@@ -104,6 +116,7 @@ void TReportMessageList::Add(std::string_view text, uint8_t level) {
                 static_cast<uint32_t>(text.size())};
   if (!text.empty()) std::memcpy(TextChunks.back().get() + TextUsed, text.data(), text.size());
   TextUsed += text.size();
+  if (recent) *recent = item.Place;
   Push(item);
 }
 

@@ -2,6 +2,7 @@
 // kept with its detail level and filtered only when the file is written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,6 +88,10 @@ class TReportMessageList {
   size_t Size = 0;
   std::vector<std::unique_ptr<char[]>> TextChunks;
   size_t TextUsed = TextChunkSize;  // in the last of TextChunks
+  // Short texts added lately, by a hash of their bytes: a text met again
+  // (a pad's line, "Added To Component") is kept once.
+  static constexpr size_t RecentTextSlots = 256, RecentTextLongest = 64;
+  std::array<decltype(Item::Place), RecentTextSlots> RecentTexts{};
 };
 
 // The load event list: the bytes of each record that its dump reads, with the

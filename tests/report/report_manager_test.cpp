@@ -62,8 +62,8 @@ TEST(ReportManager, DumpBytesWritesSixteenBytesPerLineAtRisingLevels) {
 }
 
 // A list of many entries: texts short and long (past the room left in a
-// text chunk, longer than a chunk), empty ones and coordinates, read back in
-// order with their levels and kinds.
+// text chunk, longer than a chunk), repeated, empty ones and coordinates,
+// read back in order with their levels and kinds.
 TEST(ReportManager, AMessageListOfManyEntriesReadsBackInOrder) {
   TReportMessageList list;
   std::vector<TReportEntry> expected;
@@ -76,8 +76,11 @@ TEST(ReportManager, AMessageListOfManyEntriesReadsBackInOrder) {
       list.AddCoords(TReportMessageList::fVia, level, i * 1000, -i * 2000);
       text = "Via Added at " + CoordToText(true, i * 1000) + ", " + CoordToText(true, -i * 2000);
     } else {
-      text = i % 997 == 0 ? std::string(40000 + i, static_cast<char>('a' + i % 26))
+      // Texts met again (kept once) among ones met once.
+      text = i % 997 == 0  ? std::string(40000 + i, static_cast<char>('a' + i % 26))
              : i % 13 == 0 ? std::string()
+             : i % 5 == 2  ? "Component Pad Added: " + std::to_string(i % 40)
+             : i % 5 == 3  ? std::string("Added To Component")
                            : "Net Added: N" + std::to_string(i);
       if (i == 5000) text.assign(200000, 'z');
       list.Add(text, level);
