@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <ostream>
 #include <streambuf>
@@ -73,28 +74,37 @@ ObjectPools& Pools() {
   static ObjectPools* pools = new ObjectPools;
   return *pools;
 }
-}  // namespace
 
-void* Object::operator new(size_t size) {
+void* TakeBlock(size_t size) {
   if (!kPooled || size > ObjectPools::kLargest) return ::operator new(size);
   return Pools().Take(size);
 }
 
-void Object::operator delete(void* p, size_t size) {
-  if (!p) return;
+void GiveBlock(void* p, size_t size) {
   if (!kPooled || size > ObjectPools::kLargest) return ::operator delete(p);
   Pools().Give(p, size);
 }
 
-void ObjectTable::Add(std::unique_ptr<Object> o) {
+// The size of the block of an object of a kind (the kind it was made as).
+size_t BlockSize(uint8_t kind);
+}  // namespace
+
+void ObjectDelete::operator()(Object* o) const {
+  if (!o) return;
+  const size_t size = BlockSize(o->kind);
+  o->~Object();
+  GiveBlock(o, size);
+}
+
+void ObjectTable::Add(ObjectPtr o) {
   const Id id = o->id;
   if (id < kFirstId) return;
   while (id - kFirstId >= slotCount_) {
-    chunks_.push_back(std::make_unique<std::unique_ptr<Object>[]>(kChunkSlots));
+    chunks_.push_back(std::make_unique<ObjectPtr[]>(kChunkSlots));
     slotCount_ += kChunkSlots;
   }
   const auto slot = static_cast<size_t>(id - kFirstId);
-  std::unique_ptr<Object>& place = chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)];
+  ObjectPtr& place = chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)];
   if (!place) ++live_;
   place = std::move(o);
 }
@@ -102,7 +112,7 @@ void ObjectTable::Add(std::unique_ptr<Object> o) {
 void ObjectTable::Erase(Id id) {
   if (id < kFirstId || id - kFirstId >= slotCount_) return;
   const auto slot = static_cast<size_t>(id - kFirstId);
-  std::unique_ptr<Object>& place = chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)];
+  ObjectPtr& place = chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)];
   if (!place) return;
   --live_;
   place.reset();
@@ -147,41 +157,80 @@ void SetRuleDefaults(Rule& r) {
 
 namespace {
 
-std::unique_ptr<Object> Make(uint8_t kind) {
+template <class T>
+std::unique_ptr<T, ObjectDelete> MakeAs(uint8_t kind) {
+  static_assert(alignof(T) <= ObjectPools::kStep, "pools hand out blocks aligned to 8 bytes");
+  void* block = TakeBlock(sizeof(T));
+  T* o;
+  try {
+    o = new (block) T();
+  } catch (...) {
+    GiveBlock(block, sizeof(T));
+    throw;
+  }
+  o->kind = kind;  // tells the size of its block when it is freed
+  return std::unique_ptr<T, ObjectDelete>(o);
+}
+
+size_t BlockSize(uint8_t kind) {
   switch (kind) {
-    case kArc: return std::make_unique<Arc>();
+    case kArc: return sizeof(Arc);
+    case kPad: return sizeof(Pad);
+    case kVia: return sizeof(Via);
+    case kTrack: return sizeof(Track);
+    case kText: return sizeof(Text);
+    case kFill: return sizeof(Fill);
+    case kConnection: return sizeof(FromTo);
+    case kNet: return sizeof(Net);
+    case kComponent: return sizeof(Component);
+    case kPolygon:
+    case kBoardOutline: return sizeof(Polygon);
+    case kDimension: return sizeof(Dimension);
+    case kCoordinate: return sizeof(Coordinate);
+    case kClass: return sizeof(ClassObject);
+    case kRule: return sizeof(Rule);
+    case kManualConnection: return sizeof(ManualFromTo);
+    default: return sizeof(Object);
+  }
+}
+
+// A new object of a kind (null for an unknown kind); BlockSize gives the
+// size of its block from the same kind.
+ObjectPtr Make(uint8_t kind) {
+  switch (kind) {
+    case kArc: return MakeAs<Arc>(kind);
     case kPad: {
-      auto p = std::make_unique<Pad>();
+      auto p = MakeAs<Pad>(kind);
       p->layer = MultiLayer;
       return p;
     }
     case kVia: {
-      auto v = std::make_unique<Via>();
+      auto v = MakeAs<Via>(kind);
       v->layer = MultiLayer;
       return v;
     }
-    case kTrack: return std::make_unique<Track>();
+    case kTrack: return MakeAs<Track>(kind);
     case kText: {
-      auto t = std::make_unique<Text>();
+      auto t = MakeAs<Text>(kind);
       t->layer = TopOverlay;
       return t;
     }
-    case kFill: return std::make_unique<Fill>();
-    case kConnection: return std::make_unique<FromTo>();
-    case kNet: return std::make_unique<Net>();
-    case kComponent: return std::make_unique<Component>();
+    case kFill: return MakeAs<Fill>(kind);
+    case kConnection: return MakeAs<FromTo>(kind);
+    case kNet: return MakeAs<Net>(kind);
+    case kComponent: return MakeAs<Component>(kind);
     case kPolygon:
-    case kBoardOutline: return std::make_unique<Polygon>();
-    case kDimension: return std::make_unique<Dimension>();
-    case kCoordinate: return std::make_unique<Coordinate>();
-    case kClass: return std::make_unique<ClassObject>();
-    case kRule: return std::make_unique<Rule>();
-    case kManualConnection: return std::make_unique<ManualFromTo>();
+    case kBoardOutline: return MakeAs<Polygon>(kind);
+    case kDimension: return MakeAs<Dimension>(kind);
+    case kCoordinate: return MakeAs<Coordinate>(kind);
+    case kClass: return MakeAs<ClassObject>(kind);
+    case kRule: return MakeAs<Rule>(kind);
+    case kManualConnection: return MakeAs<ManualFromTo>(kind);
     default: return nullptr;
   }
 }
 
-Object* Register(std::unique_ptr<Object> o, uint8_t kind) {
+Object* Register(ObjectPtr o, uint8_t kind) {
   Editor& e = TheEditor();
   o->id = e.nextId++;
   o->kind = kind;

@@ -30,12 +30,6 @@ struct Object;
 struct Component;
 struct Net;
 
-#if defined(_WIN32)
-#define KORVEX_POOL_EXPORT  // a Windows build exports every symbol
-#else
-#define KORVEX_POOL_EXPORT __attribute__((visibility("default")))
-#endif
-
 // The two links an object has in one kind of list (placement or net).
 struct Links {
   Object* prev = nullptr;
@@ -70,11 +64,6 @@ struct Object {
   mutable uint32_t saveKey = 0;
 
   virtual ~Object() = default;
-  // Objects come from pools of blocks of their size, without the system
-  // allocator's header and rounding on each of them. Exported: code outside
-  // the editor that copies or frees an object calls them.
-  KORVEX_POOL_EXPORT static void* operator new(size_t size);
-  KORVEX_POOL_EXPORT static void operator delete(void* p, size_t size);
 };
 static_assert(sizeof(void*) != 8 || sizeof(Object) <= 128, "objects stay small");
 
@@ -299,9 +288,6 @@ struct Rule : Object {
   std::array<std::string, 8> recordTexts; // record texts 3, 4, 5 .. 10
 };
 void SetRuleDefaults(Rule& rule);  // the values of its kind for a new rule
-static_assert(alignof(Pad) <= 8 && alignof(Text) <= 8 && alignof(Dimension) <= 8 && alignof(Rule) <= 8 &&
-                  alignof(Component) <= 8,
-              "object pools hand out blocks aligned to 8 bytes");
 
 struct LayerInfo {
   std::string name;
@@ -410,6 +396,13 @@ struct Progress {
   int drawnPercent = -1;
 };
 
+// The editor makes its objects in pools of blocks of their size, without
+// the system allocator's header and rounding on each of them; this frees one.
+struct ObjectDelete {
+  void operator()(Object* o) const;
+};
+using ObjectPtr = std::unique_ptr<Object, ObjectDelete>;
+
 // Every live object by id. Ids are handed out one after the other from
 // kFirstId, so the table is an array indexed by id: a look-up is two reads.
 // It lies in chunks of 64K slots, so that it grows without being copied.
@@ -421,7 +414,7 @@ class ObjectTable {
     const auto slot = static_cast<size_t>(id - kFirstId);
     return chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)].get();
   }
-  void Add(std::unique_ptr<Object> o);  // at its id
+  void Add(ObjectPtr o);  // at its id
   void Erase(Id id);
   void Clear() {
     chunks_.clear();
@@ -439,7 +432,7 @@ class ObjectTable {
  private:
   static constexpr int kChunkShift = 16;
   static constexpr size_t kChunkSlots = size_t{1} << kChunkShift;
-  std::vector<std::unique_ptr<std::unique_ptr<Object>[]>> chunks_;
+  std::vector<std::unique_ptr<ObjectPtr[]>> chunks_;
   uint64_t slotCount_ = 0;  // chunks_.size() * kChunkSlots
   size_t live_ = 0;
 };
