@@ -11,7 +11,9 @@
 //              translate dialog accepted by the batch presenter
 //   report     the report file (WriteReport)
 //   save       the document saved as JSON; "write" is writing the same bytes
-//              to a new file with plain write() calls (the page cache's cost)
+//              to a new file with plain write() calls (the page cache's cost),
+//              "sync" the same followed by fsync(), as the save makes sure of
+//              its file before it replaces the old one
 //   peak       the process's maximum resident set (VmHWM), once the design
 //              is loaded and at the end
 // With --repeat R every size is measured R times and each figure is the
@@ -79,7 +81,7 @@ struct Row {
   bool sorted = false;
   long bytes = 0;
   double readMs = 0, loadMs = 0, translateMs = 0, saveMs = 0;
-  double streamMs = 0, reportMs = 0, writeMs = 0;
+  double streamMs = 0, reportMs = 0, writeMs = 0, syncMs = 0;
   long peakKb = 0;
   long loadPeakKb = 0;  // the peak once the design is loaded
   long jsonBytes = 0;  // size of the saved document
@@ -106,7 +108,7 @@ std::vector<char> PlainRead(const std::string& path) {
 }
 
 // Writes bytes to a new file in pieces of 1 MiB, as the document writer does.
-bool PlainWrite(const std::string& path, const std::vector<char>& bytes) {
+bool PlainWrite(const std::string& path, const std::vector<char>& bytes, bool sync) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
   size_t done = 0;
@@ -116,6 +118,7 @@ bool PlainWrite(const std::string& path, const std::vector<char>& bytes) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+  if (sync && fsync(fd) != 0) done = 0;
   close(fd);
   return done == bytes.size();
 }
@@ -193,16 +196,20 @@ int MeasureOne(const std::string& path) {
     const std::vector<char> bytes = PlainRead(json);
     const std::string copy = json + ".copy";
     start = Clock::now();
-    if (!PlainWrite(copy, bytes)) return 1;
+    if (!PlainWrite(copy, bytes, false)) return 1;
     row.writeMs = Since(start);
+    std::filesystem::remove(copy);
+    start = Clock::now();
+    if (!PlainWrite(copy, bytes, true)) return 1;
+    row.syncMs = Since(start);
     std::filesystem::remove(copy);
   }
   std::filesystem::remove(json);
   if (!report.ReportFileName.empty()) std::filesystem::remove(report.ReportFileName);
   platform::SetPresenter(nullptr);
-  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld %ld %.3f %.3f %.3f\n", row.bytes, row.readMs, row.loadMs,
+  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld %ld %.3f %.3f %.3f %.3f\n", row.bytes, row.readMs, row.loadMs,
               row.translateMs, row.saveMs, row.peakKb, row.jsonBytes, row.loadPeakKb, row.streamMs, row.reportMs,
-              row.writeMs);
+              row.writeMs, row.syncMs);
   return 0;
 }
 
@@ -235,7 +242,7 @@ bool MeasureInChild(const std::string& self, const std::string& path, Row& row) 
   std::istringstream in(out);
   return static_cast<bool>(in >> row.bytes >> row.readMs >> row.loadMs >> row.translateMs >> row.saveMs >>
                            row.peakKb >> row.jsonBytes >> row.loadPeakKb >> row.streamMs >> row.reportMs >>
-                           row.writeMs);
+                           row.writeMs >> row.syncMs);
 }
 
 std::string Ratio(double now, double before) {
@@ -246,9 +253,9 @@ std::string Ratio(double now, double before) {
 }
 
 void PrintHeader() {
-  std::printf("%-6s %-6s %6s %6s %7s %8s %5s %5s %9s %5s %8s %5s %8s %5s %7s %5s %6s %5s %6s %5s %5s\n", "size",
-              "order", "MB", "read", "stream", "load", "", "/read", "transl", "", "report", "", "save", "", "write",
-              "/wrt", "loadMB", "/file", "peakMB", "", "/file");
+  std::printf("%-6s %-6s %6s %6s %7s %8s %5s %5s %9s %5s %8s %5s %8s %5s %7s %5s %7s %5s %6s %5s %6s %5s %5s\n",
+              "size", "order", "MB", "read", "stream", "load", "", "/read", "transl", "", "report", "", "save", "",
+              "write", "/wrt", "sync", "/syn", "loadMB", "/file", "peakMB", "", "/file");
 }
 
 void PrintRow(const Row& r, const Row* before) {
@@ -256,12 +263,13 @@ void PrintRow(const Row& r, const Row* before) {
   auto ratio = [&](double now, double Row::*field) { return Ratio(now, before ? before->*field : 0); };
   const double fileKb = r.bytes / 1024.0;
   std::printf(
-      "%-6d %-6s %6.1f %6.1f %7.1f %8.1f %5s %5.1f %9.1f %5s %8.1f %5s %8.1f %5s %7.1f %5.1f %6.1f %5.1f %6.0f %5s "
-      "%5.1f\n",
+      "%-6d %-6s %6.1f %6.1f %7.1f %8.1f %5s %5.1f %9.1f %5s %8.1f %5s %8.1f %5s %7.1f %5.1f %7.1f %5.1f %6.1f %5.1f "
+      "%6.0f %5s %5.1f\n",
       r.size, r.sorted ? "sorted" : "mixed", r.bytes / mb, r.readMs, r.streamMs, r.loadMs,
       ratio(r.loadMs, &Row::loadMs).c_str(), r.readMs > 0 ? r.loadMs / r.readMs : 0, r.translateMs,
       ratio(r.translateMs, &Row::translateMs).c_str(), r.reportMs, ratio(r.reportMs, &Row::reportMs).c_str(),
       r.saveMs, ratio(r.saveMs, &Row::saveMs).c_str(), r.writeMs, r.writeMs > 0 ? r.saveMs / r.writeMs : 0,
+      r.syncMs, r.syncMs > 0 ? r.saveMs / r.syncMs : 0,
       r.loadPeakKb / 1024.0, r.loadPeakKb / fileKb, r.peakKb / 1024.0,
       Ratio(static_cast<double>(r.peakKb), before ? static_cast<double>(before->peakKb) : 0).c_str(),
       r.peakKb / fileKb);
@@ -333,6 +341,7 @@ int main(int argc, char** argv) {
         row.streamMs = std::min(row.streamMs, one.streamMs);
         row.reportMs = std::min(row.reportMs, one.reportMs);
         row.writeMs = std::min(row.writeMs, one.writeMs);
+        row.syncMs = std::min(row.syncMs, one.syncMs);
         row.loadMs = std::min(row.loadMs, one.loadMs);
         row.translateMs = std::min(row.translateMs, one.translateMs);
         row.saveMs = std::min(row.saveMs, one.saveMs);

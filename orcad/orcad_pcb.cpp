@@ -196,7 +196,7 @@ void TTrackTree::PlaceNew(TTrackNode* node, uint64_t hash) {
 }
 
 bool TTrackTree::Place(TTrackNode* node) {
-  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  if ((count_ + 1) * 3 > slots_.size() * 2) Grow();
   const uint64_t hash = KeyHash(*node);
   const auto high = static_cast<uint32_t>(hash >> 32);
   const size_t mask = slots_.size() - 1;

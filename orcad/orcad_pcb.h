@@ -169,7 +169,7 @@ class TTrackTree : public tarsel::TObject {
 
  private:
   // Open addressing with linear probing; capacity a power of two, at most
-  // half full. A slot keeps the upper half of its node's hash, so that a
+  // two thirds full. A slot keeps the upper half of its node's hash, so that a
   // probe reads a node only when the hashes agree.
   struct Slot {
     TTrackNode* node = nullptr;

@@ -77,14 +77,57 @@ const char* ReportLevelName(int32_t level) {
   return level >= 0 && level <= 4 ? names[level] : "";
 }
 
+void TReportMessageList::Push(const Item& item) {
+  if (Size % ItemsPerChunk == 0) ItemChunks.push_back(std::make_unique_for_overwrite<Item[]>(ItemsPerChunk));
+  ItemChunks.back()[Size % ItemsPerChunk] = item;
+  ++Size;
+}
+
 void TReportMessageList::Add(std::string_view text, uint8_t level) {
-  Item item{Pool.size(), static_cast<uint32_t>(text.size()), {0, 0, 0, 0}, level, fText, CurrentKind};
-  Pool.append(text);
-  Items.push_back(item);
+  Item item;
+  item.Level = level;
+  item.Form = fText;
+  item.Kind = CurrentKind;
+  decltype(Item::Place)* recent = nullptr;
+  if (!text.empty() && text.size() <= RecentTextLongest) {
+    uint32_t hash = 2166136261u;
+    for (char c : text) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    recent = &RecentTexts[hash % RecentTextSlots];
+    if (recent->Length == text.size() &&
+        std::memcmp(TextChunks[recent->Chunk].get() + recent->Offset, text.data(), text.size()) == 0) {
+      item.Place = *recent;
+      Push(item);
+      return;
+    }
+  }
+  if (text.size() > TextChunkSize - TextUsed) {
+    // A long text gets a chunk of its own; the next one starts a new chunk.
+    const bool own = text.size() > TextChunkSize / 2;
+    TextChunks.push_back(std::make_unique_for_overwrite<char[]>(own ? text.size() : TextChunkSize));
+    TextUsed = 0;
+    if (own) {
+      item.Place = {static_cast<uint32_t>(TextChunks.size() - 1), 0, static_cast<uint32_t>(text.size())};
+      std::memcpy(TextChunks.back().get(), text.data(), text.size());
+      TextUsed = TextChunkSize;
+      Push(item);
+      return;
+    }
+  }
+  item.Place = {static_cast<uint32_t>(TextChunks.size() - 1), static_cast<uint32_t>(TextUsed),
+                static_cast<uint32_t>(text.size())};
+  if (!text.empty()) std::memcpy(TextChunks.back().get() + TextUsed, text.data(), text.size());
+  TextUsed += text.size();
+  if (recent) *recent = item.Place;
+  Push(item);
 }
 
 void TReportMessageList::AddCoords(Format format, uint8_t level, int32_t a, int32_t b, int32_t c, int32_t d) {
-  Items.push_back(Item{0, 0, {a, b, c, d}, level, format, CurrentKind});
+  Item item;
+  item.V[0] = a, item.V[1] = b, item.V[2] = c, item.V[3] = d;
+  item.Level = level;
+  item.Form = format;
+  item.Kind = CurrentKind;
+  Push(item);
 }
 
 std::string TReportMessageList::Text(const Item& item) const {
@@ -98,22 +141,25 @@ std::string TReportMessageList::Text(const Item& item) const {
     case fPolygon:
       return "Polygon Added: Bouding Rect: " + mils(item.V[0]) + ", " + mils(item.V[1]) + "   " +
              mils(item.V[2]) + ", " + mils(item.V[3]);
-    default: return Pool.substr(static_cast<size_t>(item.Text), item.Length);
+    default:
+      if (item.Place.Length == 0) return std::string();
+      return std::string(TextChunks[item.Place.Chunk].get() + item.Place.Offset, item.Place.Length);
   }
 }
 
-TReportEntry TReportMessageList::operator[](size_t i) const { return {Text(Items[i]), Items[i].Level}; }
+TReportEntry TReportMessageList::operator[](size_t i) const { return {Text(At(i)), At(i).Level}; }
 
 std::vector<TReportEntry> TReportMessageList::Entries() const {
   std::vector<TReportEntry> out;
-  out.reserve(Items.size());
-  for (const Item& item : Items) out.push_back({Text(item), item.Level});
+  out.reserve(Size);
+  ForEach([&](const Item& item) { out.push_back({Text(item), item.Level}); });
   return out;
 }
 
 void TReportMessageList::AppendFiltered(uint8_t level, std::vector<std::string>& lines) const {
-  for (const Item& item : Items)
+  ForEach([&](const Item& item) {
     if (item.Level <= level) lines.push_back(Text(item));
+  });
 }
 
 std::vector<std::string> TReportMessageList::Filtered(uint8_t level) const {

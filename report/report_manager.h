@@ -2,6 +2,7 @@
 // kept with its detail level and filtered only when the file is written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,9 +46,9 @@ class TReportMessageList {
 
   void Add(std::string_view text, uint8_t level);
   void AddCoords(Format format, uint8_t level, int32_t a, int32_t b, int32_t c = 0, int32_t d = 0);
-  size_t Count() const { return Items.size(); }
+  size_t Count() const { return Size; }
   // The kind of entry i; -1 when none was kept.
-  int16_t KindOf(size_t i) const { return i < Items.size() ? Items[i].Kind : -1; }
+  int16_t KindOf(size_t i) const { return i < Size ? At(i).Kind : -1; }
   int16_t CurrentKind = -1;  // stamped on the entries added next
   TReportEntry operator[](size_t i) const;
   // Every entry, in order.
@@ -58,17 +59,39 @@ class TReportMessageList {
   void AppendFiltered(uint8_t level, std::vector<std::string>& lines) const;
 
  private:
+  // 20 bytes: where a text lies, or the coordinates of a line.
   struct Item {
-    uint64_t Text;    // fText: offset in Pool
-    uint32_t Length;  // fText: bytes in Pool
-    int32_t V[4];
+    union {
+      struct {
+        uint32_t Chunk, Offset, Length;  // fText: in TextChunks
+      } Place;
+      int32_t V[4];
+    };
     uint8_t Level;
     uint8_t Form;
     int16_t Kind;
   };
+  static_assert(sizeof(Item) == 20, "a board's list holds millions of items");
   std::string Text(const Item& item) const;
-  std::vector<Item> Items;
-  std::string Pool;
+  // Items and texts lie in chunks that are never moved or copied as the list
+  // grows (a board's list runs to millions of entries); a text longer than a
+  // chunk has one of its own.
+  static constexpr size_t ItemsPerChunk = 4096;
+  static constexpr size_t TextChunkSize = 64 << 10;
+  const Item& At(size_t i) const { return ItemChunks[i / ItemsPerChunk][i % ItemsPerChunk]; }
+  void Push(const Item& item);
+  template <class F>
+  void ForEach(F&& f) const {
+    for (size_t i = 0; i < Size; ++i) f(At(i));
+  }
+  std::vector<std::unique_ptr<Item[]>> ItemChunks;
+  size_t Size = 0;
+  std::vector<std::unique_ptr<char[]>> TextChunks;
+  size_t TextUsed = TextChunkSize;  // in the last of TextChunks
+  // Short texts added lately, by a hash of their bytes: a text met again
+  // (a pad's line, "Added To Component") is kept once.
+  static constexpr size_t RecentTextSlots = 256, RecentTextLongest = 64;
+  std::array<decltype(Item::Place), RecentTextSlots> RecentTexts{};
 };
 
 // The load event list: the bytes of each record that its dump reads, with the

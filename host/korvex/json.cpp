@@ -5,7 +5,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 
@@ -19,139 +21,175 @@ namespace korvex {
 
 namespace {
 
-constexpr size_t kFlushSize = 1 << 20;
+// The text is written into one buffer. Saved to a file, the buffer is
+// written out whenever it is full, in blocks of this size: a large board is
+// never held whole in memory. Made as a string, it grows.
+constexpr size_t kBlockSize = 1 << 20;
+
+// The writer's small steps are inlined where they are used, so that a key's
+// length and text are known where it is copied.
+#define HOT [[gnu::always_inline]] inline
 
 class Writer {
  public:
-  std::string out;
-  // When set, the text goes to this stream piece by piece instead of being
-  // kept whole: a large board is never held twice in memory.
-  std::ostream* sink = nullptr;
+  explicit Writer(std::ostream* sink) : sink_(sink) { buf_.resize(sink ? kBlockSize : 64 << 10); }
 
-  void Flush() {
-    if (sink && !out.empty()) {
-      sink->write(out.data(), static_cast<std::streamsize>(out.size()));
-      out.clear();
+  // The text (empty when it went to the stream).
+  std::string Finish() {
+    if (sink_) {
+      Flush();
+      return std::string();
     }
+    buf_.resize(pos_);
+    return std::move(buf_);
   }
 
   // Keys are the writer's own names: nothing in them needs escaping.
-  void Key(std::string_view k) {
-    Separate();
-    out += '"';
-    out.append(k);
-    out.append("\": ", 3);
+  HOT void Key(std::string_view k) {
+    char* p = Separate(k.size() + 4);
+    *p++ = '"';
+    p = Copy(p, k);
+    p = Copy(p, "\": ");
+    Done(p);
     keyed_ = true;
   }
-  void Open(char c) {
-    Lead();
-    out += c;
+  HOT void Open(char c) {
+    char* p = Lead(1);
+    *p++ = c;
+    Done(p);
     first_.push_back(1);
   }
-  void Close(char c) {
+  HOT void Close(char c) {
     bool empty = first_.back() != 0;
     first_.pop_back();
-    if (!empty) NewLine();
-    out += c;
+    char* p = empty ? Room(1) : NewLine(1);
+    *p++ = c;
+    Done(p);
   }
-  void Int(int64_t v) {
-    Lead();
-    Digits(v);
+  void Raw(std::string_view s) { Done(Copy(Room(s.size()), s)); }
+  HOT void Int(int64_t v) { Done(Digits(Lead(kIntChars), v)); }
+  HOT void Real(double v) {
+    char* p = Lead(32);
+    if (!std::isfinite(v)) return Done(Copy(p, "null"));
+    Done(std::to_chars(p, p + 32, v).ptr);
   }
-  void Real(double v) {
-    Lead();
-    if (!std::isfinite(v)) {
-      out += "null";
-      return;
-    }
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-  }
-  void Bool(bool v) {
-    Lead();
-    out += v ? "true" : "false";
-  }
-  void Null() {
-    Lead();
-    out += "null";
-  }
-  void Str(std::string_view s) {
-    Lead();
-    String(s);
-  }
+  void Bool(bool v) { Done(Copy(Lead(5), v ? "true" : "false")); }
+  HOT void Null() { Done(Copy(Lead(4), "null")); }
+  HOT void Str(std::string_view s) { Done(String(Lead(2 + 6 * s.size()), s)); }
   void Hex(const uint8_t* data, size_t n) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string h;
+    char* p = Lead(2 + 2 * n);
+    *p++ = '"';
     for (size_t i = 0; i < n; ++i) {
-      h += kDigits[data[i] >> 4];
-      h += kDigits[data[i] & 15];
+      *p++ = kHexDigits[data[i] >> 4];
+      *p++ = kHexDigits[data[i] & 15];
     }
-    Str(h);
+    *p++ = '"';
+    Done(p);
   }
   template <class T>
   void IntArray(const T& values) {  // on one line
-    Lead();
-    out += '[';
+    const size_t n = std::size(values);
+    char* p = Lead(2 + n * (kIntChars + 2));
+    *p++ = '[';
     bool first = true;
     for (auto v : values) {
-      if (!first) out += ", ";
+      if (!first) p = Copy(p, ", ");
       first = false;
-      Digits(static_cast<int64_t>(v));
+      p = Digits(p, static_cast<int64_t>(v));
     }
-    out += ']';
+    *p++ = ']';
+    Done(p);
   }
   // key: value shorthands
-  void KInt(std::string_view k, int64_t v) { Key(k), Int(v); }
-  void KReal(std::string_view k, double v) { Key(k), Real(v); }
-  void KStr(std::string_view k, std::string_view v) { Key(k), Str(v); }
-  void KBool(std::string_view k, bool v) { Key(k), Bool(v); }
+  HOT void KInt(std::string_view k, int64_t v) { Key(k), Int(v); }
+  HOT void KReal(std::string_view k, double v) { Key(k), Real(v); }
+  HOT void KStr(std::string_view k, std::string_view v) { Key(k), Str(v); }
+  HOT void KBool(std::string_view k, bool v) { Key(k), Bool(v); }
 
  private:
-  void NewLine() {
-    if (sink && out.size() >= kFlushSize) Flush();
-    out += '\n';
-    out.append(2 * first_.size(), ' ');
+  static constexpr size_t kIntChars = 20;  // "-9223372036854775808"
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+
+  // Room for n more bytes at the end of the text; where they go. The
+  // pointer holds until the next call.
+  HOT char* Room(size_t n) {
+    if (buf_.size() - pos_ < n) MakeRoom(n);
+    return buf_.data() + pos_;
   }
-  void Separate() {
-    if (first_.empty()) return;
-    if (!first_.back()) out += ',';
+  [[gnu::noinline]] void MakeRoom(size_t n) {
+    if (sink_) {
+      Flush();
+      if (n <= buf_.size()) return;
+    }
+    buf_.resize(std::max(2 * buf_.size(), pos_ + n));
+  }
+  void Flush() {
+    if (pos_ == 0) return;
+    sink_->write(buf_.data(), static_cast<std::streamsize>(pos_));
+    pos_ = 0;
+  }
+  HOT void Done(char* end) { pos_ = static_cast<size_t>(end - buf_.data()); }
+  HOT static char* Copy(char* p, std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+  }
+  HOT static char* Digits(char* p, int64_t v) { return std::to_chars(p, p + kIntChars, v).ptr; }
+
+  // A line break and the indentation of the open containers, with room for
+  // extra bytes after it.
+  HOT char* NewLine(size_t extra) {
+    const size_t indent = 2 * first_.size();
+    char* p = Room(1 + indent + extra);
+    *p++ = '\n';
+    std::memset(p, ' ', indent);
+    return p + indent;
+  }
+  // The separator before the next item of the open container.
+  HOT char* Separate(size_t extra) {
+    if (first_.empty()) return Room(extra);
+    const size_t indent = 2 * first_.size();
+    char* p = Room(2 + indent + extra);
+    if (!first_.back()) *p++ = ',';
     first_.back() = 0;
-    NewLine();
+    *p++ = '\n';
+    std::memset(p, ' ', indent);
+    return p + indent;
   }
-  void Digits(int64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-  }
-  void Lead() {
-    if (keyed_) keyed_ = false;
-    else Separate();
+  HOT char* Lead(size_t extra) {
+    if (!keyed_) return Separate(extra);
+    keyed_ = false;
+    return Room(extra);
   }
   static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
-  void String(std::string_view s) {
-    static const char kDigits[] = "0123456789abcdef";
-    out += '"';
-    size_t plain = 0;
-    while (plain < s.size() && Plain(static_cast<unsigned char>(s[plain]))) ++plain;
-    out.append(s.data(), plain);
-    for (char ch : s.substr(plain)) {
-      auto c = static_cast<unsigned char>(ch);
-      if (c == '"') out += "\\\"";
-      else if (c == '\\') out += "\\\\";
-      else if (c == '\n') out += "\\n";
-      else if (c == '\r') out += "\\r";
-      else if (c == '\t') out += "\\t";
-      else if (c < 0x20 || c >= 0x7f) {  // host text is ANSI: bytes above 0x7f are Latin-1
-        out += "\\u00";
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-      } else {
-        out += ch;
+  // s quoted and escaped; p has room for 2 + 6 * s.size() bytes.
+  static char* String(char* p, std::string_view s) {
+    *p++ = '"';
+    size_t i = 0;
+    while (i < s.size()) {
+      size_t run = i;
+      while (run < s.size() && Plain(static_cast<unsigned char>(s[run]))) ++run;
+      p = Copy(p, s.substr(i, run - i));
+      if (run == s.size()) break;
+      auto c = static_cast<unsigned char>(s[run]);
+      if (c == '"') p = Copy(p, "\\\"");
+      else if (c == '\\') p = Copy(p, "\\\\");
+      else if (c == '\n') p = Copy(p, "\\n");
+      else if (c == '\r') p = Copy(p, "\\r");
+      else if (c == '\t') p = Copy(p, "\\t");
+      else {  // below 0x20 or above 0x7e: host text is ANSI, bytes above 0x7f are Latin-1
+        p = Copy(p, "\\u00");
+        *p++ = kHexDigits[c >> 4];
+        *p++ = kHexDigits[c & 15];
       }
+      i = run + 1;
     }
-    out += '"';
+    *p++ = '"';
+    return p;
   }
+
+  std::ostream* sink_;
+  std::string buf_;  // the text from pos_ on is room
+  size_t pos_ = 0;
   std::vector<uint8_t> first_;  // per open container: nothing written in it yet
   bool keyed_ = false;
 };
@@ -162,21 +200,32 @@ std::string ColourText(int32_t c) {
   return buf;
 }
 
-std::vector<Object*> InPlaceOrder(const KindLists& lists, bool (*want)(int)) {
-  std::vector<Object*> v;
-  for (int k = 0; k <= MaxKind; ++k)
-    if (want(k))
-      for (Object* o : lists[static_cast<size_t>(k)]) v.push_back(o);
-  std::sort(v.begin(), v.end(), [](Object* a, Object* b) { return a->placeSeq < b->placeSeq; });
-  return v;
+// Appends the objects of the kinds wanted to out, in place order. Each list
+// is in place order already (an object joins at its end with the next order),
+// so the lists are merged.
+void AppendInPlaceOrder(const KindLists& lists, bool (*want)(int), std::vector<Object*>& out) {
+  std::array<Object*, MaxKind + 1> heads;
+  size_t n = 0, total = 0;
+  for (int k = 0; k <= MaxKind; ++k) {
+    const MemberList& list = lists[static_cast<size_t>(k)];
+    if (!want(k) || list.empty()) continue;
+    heads[n++] = list.front();
+    total += list.size();
+  }
+  if (out.empty()) out.reserve(total);
+  while (n > 0) {
+    size_t first = 0;
+    for (size_t i = 1; i < n; ++i)
+      if (heads[i]->placeSeq < heads[first]->placeSeq) first = i;
+    out.push_back(heads[first]);
+    heads[first] = heads[first]->placeLinks.next;
+    if (!heads[first]) heads[first] = heads[--n];
+  }
 }
 
 class DocumentWriter {
  public:
-  explicit DocumentWriter(const Document& d, std::ostream* sink = nullptr) : d_(d) {
-    w_.sink = sink;
-    if (sink) w_.out.reserve(kFlushSize + (64 << 10));
-  }
+  explicit DocumentWriter(const Document& d, std::ostream* sink = nullptr) : d_(d), w_(sink) {}
 
   std::string Run() {
     Number();
@@ -212,9 +261,8 @@ class DocumentWriter {
     w_.Close(']');
     Logs();
     w_.Close('}');
-    w_.out += '\n';
-    w_.Flush();
-    return std::move(w_.out);
+    w_.Raw("\n");
+    return w_.Finish();
   }
 
  private:
@@ -222,6 +270,13 @@ class DocumentWriter {
   // object as base_ + id; keys of earlier saves lie below base_, so an object
   // this document does not write answers null.
   void Number() {
+    // Keys are 32-bit: when the next save's might not fit, every object's
+    // key is dropped and numbering starts again from 0.
+    const uint64_t room = TheEditor().objects.Size() + 2;
+    if (nextSaveKey_ > UINT32_MAX - room) {
+      TheEditor().objects.ForEach([](const Object* o) { o->saveKey = 0; });
+      nextSaveKey_ = 0;
+    }
     base_ = nextSaveKey_;
     auto add = [&](const Object* o) {
       if (!o) {  // a missing object takes one number, as any other would
@@ -230,7 +285,7 @@ class DocumentWriter {
         return;
       }
       if (o->saveKey > base_) return;  // numbered already
-      o->saveKey = base_ + ++count_;
+      o->saveKey = static_cast<uint32_t>(base_ + ++count_);
     };
     for (Object* n : d_.objects[kNet]) add(n);
     for (Object* o : d_.objects[kClass]) add(o);
@@ -240,13 +295,12 @@ class DocumentWriter {
       add(c);
       add(c->nameText);
       add(c->commentText);
-      std::vector<Object*> members = InPlaceOrder(c->members, IsPrimitiveKind);
       memberStart_.push_back(members_.size());
-      for (Object* m : members) add(m);
-      members_.insert(members_.end(), members.begin(), members.end());
+      AppendInPlaceOrder(c->members, IsPrimitiveKind, members_);
+      for (size_t i = memberStart_.back(); i < members_.size(); ++i) add(members_[i]);
     }
     memberStart_.push_back(members_.size());
-    primitives_ = InPlaceOrder(d_.objects, IsPrimitiveKind);
+    AppendInPlaceOrder(d_.objects, IsPrimitiveKind, primitives_);
     for (Object* o : primitives_) add(o);
     for (Object* n : d_.objects[kNet])
       for (Object* m : static_cast<Net*>(n)->members)
@@ -477,7 +531,7 @@ class DocumentWriter {
     w_.KInt("extraByte3", c.extraByte3);
     w_.KInt("extraValue4", c.extraValue4);
     w_.Key("sourceLinks"), w_.Open('[');
-    for (auto& s : c.sourceLinks) w_.Str(s);
+    for (size_t i = 0; i < 7; ++i) w_.Str(c.SourceLink(i));
     w_.Close(']');
     w_.Key("nameText"), Primitive(*c.nameText);
     w_.Key("commentText"), Primitive(*c.commentText);
@@ -645,6 +699,8 @@ class DocumentWriter {
   std::vector<Object*> members_;
   std::vector<size_t> memberStart_;
 };
+
+#undef HOT
 
 }  // namespace
 

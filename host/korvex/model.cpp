@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <ostream>
 #include <streambuf>
@@ -19,21 +20,102 @@ Editor& TheEditor() {
   return *editor;
 }
 
-void ObjectTable::Add(std::unique_ptr<Object> o) {
+namespace {
+// Blocks for objects, by size in steps of 8 bytes: a freed block waits in the
+// list of its size for the next object of that size; new blocks are cut from
+// chunks of 256 KiB, which are never given back (the editor lives as long as
+// the process). Under AddressSanitizer objects come from the system, so that
+// a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+class ObjectPools {
+ public:
+  static constexpr size_t kStep = 8, kLargest = 4096, kChunkSize = 256 << 10;
+  static size_t Rounded(size_t size) { return (size + kStep - 1) / kStep * kStep; }
+  void* Take(size_t size) {
+    const size_t n = Rounded(size);
+    if (void*& head = free_[n / kStep]) {
+      void* p = head;
+      head = *static_cast<void**>(p);
+      return p;
+    }
+    if (left_ < n) {
+      chunk_ = static_cast<char*>(::operator new(kChunkSize));
+      left_ = kChunkSize;
+    }
+    void* p = chunk_;
+    chunk_ += n;
+    left_ -= n;
+    return p;
+  }
+  void Give(void* p, size_t size) {
+    void*& head = free_[Rounded(size) / kStep];
+    *static_cast<void**>(p) = head;
+    head = p;
+  }
+
+ private:
+  std::array<void*, kLargest / kStep + 1> free_{};
+  char* chunk_ = nullptr;
+  size_t left_ = 0;
+};
+
+ObjectPools& Pools() {
+  static ObjectPools* pools = new ObjectPools;
+  return *pools;
+}
+
+void* TakeBlock(size_t size) {
+  if (!kPooled || size > ObjectPools::kLargest) return ::operator new(size);
+  return Pools().Take(size);
+}
+
+void GiveBlock(void* p, size_t size) {
+  if (!kPooled || size > ObjectPools::kLargest) return ::operator delete(p);
+  Pools().Give(p, size);
+}
+
+// The size of the block of an object of a kind (the kind it was made as).
+size_t BlockSize(uint8_t kind);
+}  // namespace
+
+void ObjectDelete::operator()(Object* o) const {
+  if (!o) return;
+  const size_t size = BlockSize(o->kind);
+  o->~Object();
+  GiveBlock(o, size);
+}
+
+void ObjectTable::Add(ObjectPtr o) {
   const Id id = o->id;
   if (id < kFirstId) return;
-  const size_t slot = static_cast<size_t>(id - kFirstId);
-  if (slot >= slots_.size()) slots_.resize(std::max(slot + 1, slots_.size() + slots_.size() / 2));
-  if (!slots_[slot]) ++live_;
-  slots_[slot] = std::move(o);
+  while (id - kFirstId >= slotCount_) {
+    chunks_.push_back(std::make_unique<ObjectPtr[]>(kChunkSlots));
+    slotCount_ += kChunkSlots;
+  }
+  const auto slot = static_cast<size_t>(id - kFirstId);
+  ObjectPtr& place = chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)];
+  if (!place) ++live_;
+  place = std::move(o);
 }
 
 void ObjectTable::Erase(Id id) {
-  if (id < kFirstId || id - kFirstId >= slots_.size()) return;
-  std::unique_ptr<Object>& slot = slots_[static_cast<size_t>(id - kFirstId)];
-  if (!slot) return;
+  if (id < kFirstId || id - kFirstId >= slotCount_) return;
+  const auto slot = static_cast<size_t>(id - kFirstId);
+  ObjectPtr& place = chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)];
+  if (!place) return;
   --live_;
-  slot.reset();
+  place.reset();
 }
 
 Object* FindObject(tarsel::Handle h) {
@@ -49,6 +131,7 @@ Document* FindBoard(tarsel::Handle h) {
 }
 
 bool IsLive(Id id) { return TheEditor().objects.Find(id) != nullptr; }
+Object* IndexedObject(uint64_t id) { return TheEditor().objects.Find(id); }
 
 // ---- rules ----
 
@@ -74,41 +157,80 @@ void SetRuleDefaults(Rule& r) {
 
 namespace {
 
-std::unique_ptr<Object> Make(uint8_t kind) {
+template <class T>
+std::unique_ptr<T, ObjectDelete> MakeAs(uint8_t kind) {
+  static_assert(alignof(T) <= ObjectPools::kStep, "pools hand out blocks aligned to 8 bytes");
+  void* block = TakeBlock(sizeof(T));
+  T* o;
+  try {
+    o = new (block) T();
+  } catch (...) {
+    GiveBlock(block, sizeof(T));
+    throw;
+  }
+  o->kind = kind;  // tells the size of its block when it is freed
+  return std::unique_ptr<T, ObjectDelete>(o);
+}
+
+size_t BlockSize(uint8_t kind) {
   switch (kind) {
-    case kArc: return std::make_unique<Arc>();
+    case kArc: return sizeof(Arc);
+    case kPad: return sizeof(Pad);
+    case kVia: return sizeof(Via);
+    case kTrack: return sizeof(Track);
+    case kText: return sizeof(Text);
+    case kFill: return sizeof(Fill);
+    case kConnection: return sizeof(FromTo);
+    case kNet: return sizeof(Net);
+    case kComponent: return sizeof(Component);
+    case kPolygon:
+    case kBoardOutline: return sizeof(Polygon);
+    case kDimension: return sizeof(Dimension);
+    case kCoordinate: return sizeof(Coordinate);
+    case kClass: return sizeof(ClassObject);
+    case kRule: return sizeof(Rule);
+    case kManualConnection: return sizeof(ManualFromTo);
+    default: return sizeof(Object);
+  }
+}
+
+// A new object of a kind (null for an unknown kind); BlockSize gives the
+// size of its block from the same kind.
+ObjectPtr Make(uint8_t kind) {
+  switch (kind) {
+    case kArc: return MakeAs<Arc>(kind);
     case kPad: {
-      auto p = std::make_unique<Pad>();
+      auto p = MakeAs<Pad>(kind);
       p->layer = MultiLayer;
       return p;
     }
     case kVia: {
-      auto v = std::make_unique<Via>();
+      auto v = MakeAs<Via>(kind);
       v->layer = MultiLayer;
       return v;
     }
-    case kTrack: return std::make_unique<Track>();
+    case kTrack: return MakeAs<Track>(kind);
     case kText: {
-      auto t = std::make_unique<Text>();
+      auto t = MakeAs<Text>(kind);
       t->layer = TopOverlay;
       return t;
     }
-    case kFill: return std::make_unique<Fill>();
-    case kConnection: return std::make_unique<FromTo>();
-    case kNet: return std::make_unique<Net>();
-    case kComponent: return std::make_unique<Component>();
+    case kFill: return MakeAs<Fill>(kind);
+    case kConnection: return MakeAs<FromTo>(kind);
+    case kNet: return MakeAs<Net>(kind);
+    case kComponent: return MakeAs<Component>(kind);
     case kPolygon:
-    case kBoardOutline: return std::make_unique<Polygon>();
-    case kDimension: return std::make_unique<Dimension>();
-    case kCoordinate: return std::make_unique<Coordinate>();
-    case kClass: return std::make_unique<ClassObject>();
-    case kRule: return std::make_unique<Rule>();
-    case kManualConnection: return std::make_unique<ManualFromTo>();
+    case kBoardOutline: return MakeAs<Polygon>(kind);
+    case kDimension: return MakeAs<Dimension>(kind);
+    case kCoordinate: return MakeAs<Coordinate>(kind);
+    case kClass: return MakeAs<ClassObject>(kind);
+    case kRule: return MakeAs<Rule>(kind);
+    case kManualConnection: return MakeAs<ManualFromTo>(kind);
     default: return nullptr;
   }
 }
 
-Object* Register(std::unique_ptr<Object> o, uint8_t kind) {
+Object* Register(ObjectPtr o, uint8_t kind) {
   Editor& e = TheEditor();
   o->id = e.nextId++;
   o->kind = kind;
@@ -199,25 +321,33 @@ void RepairStack(Document* d) {
   }
 }
 
-void Reindex(Object* o) {
+namespace {
+// Reindex, where o was placed on document was before the change (or on
+// none): an indexed object lies in the index of that document.
+void ReindexFrom(Object* o, Document* was) {
   if (o->kind == kComponent) {
     auto* c = static_cast<Component*>(o);
     for (auto& list : c->members)
-      for (Object* m : list) Reindex(m);
+      for (Object* m : list) ReindexFrom(m, was);
     return;
   }
   if (!IsPrimitiveKind(o->kind)) return;
   Document* d = PlacedOn(o);
   if (d) NoteLayerUse(d, o->layer);
   Box b = d ? BoundsOf(*o) : Box{};
-  if (o->indexedIn == d && o->indexedBox == b) return;
-  if (o->indexedIn) o->indexedIn->index.Remove(o, o->indexedBox);
-  o->indexedIn = d;
-  o->indexedBox = b;
-  if (d) d->index.Insert(o, o->kind, b);
+  const IndexedBox kept = IndexedBox::Of(b);
+  // A wide box is always indexed again: the side list keeps its whole box.
+  if (was == d && o->indexedBox == kept && !kept.IsWide()) return;
+  if (!(o->indexedBox == IndexedBox{})) was->index.Remove(o, o->id, o->indexedBox.Unpacked());
+  o->indexedBox = kept;
+  if (d) d->index.Insert(o, o->id, o->kind, b);
 }
+}  // namespace
+
+void Reindex(Object* o) { ReindexFrom(o, PlacedOn(o)); }
 
 void Unplace(Object* o) {
+  Document* was = PlacedOn(o);
   if (o->board) {
     Document* d = o->board;
     d->objects[o->kind].erase(o);
@@ -232,7 +362,7 @@ void Unplace(Object* o) {
   } else {
     return;
   }
-  Reindex(o);
+  ReindexFrom(o, was);
 }
 
 void LeaveNet(Object* o) {
@@ -240,6 +370,26 @@ void LeaveNet(Object* o) {
   o->net->members.erase(o);
   o->net = nullptr;
 }
+
+namespace {
+// The next place order. Orders are 32-bit; when they run out, the placed
+// objects are numbered again from 1 in the order they had, which keeps the
+// order of every list.
+uint32_t NextPlaceSeq() {
+  Editor& e = TheEditor();
+  if (e.nextPlaceSeq == UINT32_MAX) {
+    std::vector<Object*> placed;
+    e.objects.ForEach([&](Object* o) {
+      if (o->board || o->component) placed.push_back(o);
+    });
+    std::sort(placed.begin(), placed.end(), [](Object* a, Object* b) { return a->placeSeq < b->placeSeq; });
+    uint32_t seq = 1;
+    for (Object* o : placed) o->placeSeq = seq++;
+    e.nextPlaceSeq = seq;
+  }
+  return e.nextPlaceSeq++;
+}
+}  // namespace
 
 bool AddToBoard(Document* d, Object* o) {
   if (TextOwnerOf(o) || o->kind > MaxKind) return false;
@@ -251,7 +401,7 @@ bool AddToBoard(Document* d, Object* o) {
   Unplace(o);
   d->objects[o->kind].push_back(o);
   o->board = d;
-  o->placeSeq = TheEditor().nextPlaceSeq++;
+  o->placeSeq = NextPlaceSeq();
   Reindex(o);
   return true;
 }
@@ -262,7 +412,7 @@ bool AddToComponent(Component* c, Object* o) {
   Unplace(o);
   c->members[o->kind].push_back(o);
   o->component = c;
-  o->placeSeq = TheEditor().nextPlaceSeq++;
+  o->placeSeq = NextPlaceSeq();
   Reindex(o);
   return true;
 }

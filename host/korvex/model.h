@@ -36,34 +36,36 @@ struct Links {
   Object* next = nullptr;
 };
 
+// Kept small: a board holds millions of objects.
 struct Object {
   Id id = 0;
-  uint8_t kind = 0;
-  uint16_t flags = 0;
-  uint16_t stateWord = 0;
-  uint8_t bitField2 = 0;
-  uint8_t bitField3 = 0;
-  uint8_t layer = 0;
-  uint8_t stateByte = 0;
   int32_t x = 0;
   int32_t y = 0;
+  uint8_t kind = 0;
+  uint8_t layer = 0;
+  uint8_t stateByte = 0;
+  uint8_t bitField2 = 0;
+  uint8_t bitField3 = 0;
+  uint16_t flags = 0;
+  uint16_t stateWord = 0;
+  uint32_t placeSeq = 0;  // order of placement, for saving in insertion order
 
   // Placement: directly on a board, or in a component; never both.
   Document* board = nullptr;
   Component* component = nullptr;
   Links placeLinks;  // in its board's or component's list
-  uint64_t placeSeq = 0;  // order of placement, for saving in insertion order
   // Net membership, independent of placement.
   Net* net = nullptr;
   Links netLinks;  // in its net's list
-  // Spatial index state.
-  Document* indexedIn = nullptr;
-  Box indexedBox;
+  // The box the object is indexed with, in the spatial index of the
+  // document it is placed on; empty when it is not indexed.
+  IndexedBox indexedBox;
   // Set while the document is saved: the object's id in the saved text.
-  mutable uint64_t saveKey = 0;
+  mutable uint32_t saveKey = 0;
 
   virtual ~Object() = default;
 };
+static_assert(sizeof(void*) != 8 || sizeof(Object) <= 128, "objects stay small");
 
 // A list of objects linked through the objects themselves (Hook names the
 // links it uses), in the order they were added: joining and leaving cost no
@@ -158,10 +160,10 @@ struct Pad : Object {
           botY = 60 * Mil;
   int32_t holeSize = 30 * Mil;
   uint8_t topShape = 1, midShape = 1, botShape = 1;
-  std::string name;
   uint8_t pinType = 0, padFlag = 0;
-  double rotation = 0.0;
   uint8_t stackMode = 0;
+  double rotation = 0.0;
+  std::string name;
   // Sizes and shapes of the pad on each layer (index = layer code): made at
   // the first one set, as most pads never have any; all 0 until then.
   struct LayerShapes {
@@ -185,13 +187,13 @@ struct Fill : Object {
 };
 
 struct Text : Object {
+  int32_t height = 60 * Mil, textValue = 0;
+  int32_t width = 10 * Mil, extra1 = 0, extra2 = 0;
+  double rotation = 0.0;
   // A component's designator or comment text: owned by it, never placed.
   Component* textOwner = nullptr;
-  int32_t height = 60 * Mil, textValue = 0;
-  double rotation = 0.0;
-  uint8_t textFlag = 0;
   std::string text;
-  int32_t width = 10 * Mil, extra1 = 0, extra2 = 0;
+  uint8_t textFlag = 0;
 };
 
 // The component whose designator or comment text o is, or null.
@@ -252,7 +254,13 @@ struct Component : Object {
   int32_t extraValue3 = 0;
   uint8_t extraByte2 = 0, extraByte3 = 0;
   int32_t extraValue4 = 0;
-  std::array<std::string, 7> sourceLinks;
+  // The seven source links, made at the first one written that is not
+  // empty: most components never have any.
+  std::unique_ptr<std::array<std::string, 7>> sourceLinks;
+  const std::string& SourceLink(size_t i) const {
+    static const std::string none;
+    return sourceLinks ? (*sourceLinks)[i] : none;
+  }
   KindLists members;
 };
 
@@ -388,30 +396,50 @@ struct Progress {
   int drawnPercent = -1;
 };
 
+// The editor makes its objects in pools of blocks of their size, without
+// the system allocator's header and rounding on each of them; this frees one.
+struct ObjectDelete {
+  void operator()(Object* o) const;
+};
+using ObjectPtr = std::unique_ptr<Object, ObjectDelete>;
+
 // Every live object by id. Ids are handed out one after the other from
-// kFirstId, so the table is an array indexed by id: a look-up is one read.
+// kFirstId, so the table is an array indexed by id: a look-up is two reads.
+// It lies in chunks of 64K slots, so that it grows without being copied.
 class ObjectTable {
  public:
   static constexpr Id kFirstId = 0x10000;
   Object* Find(Id id) const {
-    return id >= kFirstId && id - kFirstId < slots_.size() ? slots_[id - kFirstId].get() : nullptr;
+    if (id < kFirstId || id - kFirstId >= slotCount_) return nullptr;
+    const auto slot = static_cast<size_t>(id - kFirstId);
+    return chunks_[slot >> kChunkShift][slot & (kChunkSlots - 1)].get();
   }
-  void Add(std::unique_ptr<Object> o);  // at its id
+  void Add(ObjectPtr o);  // at its id
   void Erase(Id id);
   void Clear() {
-    slots_.clear();
+    chunks_.clear();
+    slotCount_ = 0;
     live_ = 0;
   }
   size_t Size() const { return live_; }
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const auto& chunk : chunks_)
+      for (size_t i = 0; i < kChunkSlots; ++i)
+        if (chunk[i]) f(chunk[i].get());
+  }
 
  private:
-  std::vector<std::unique_ptr<Object>> slots_;
+  static constexpr int kChunkShift = 16;
+  static constexpr size_t kChunkSlots = size_t{1} << kChunkShift;
+  std::vector<std::unique_ptr<ObjectPtr[]>> chunks_;
+  uint64_t slotCount_ = 0;  // chunks_.size() * kChunkSlots
   size_t live_ = 0;
 };
 
 struct Editor {
   Id nextId = ObjectTable::kFirstId;
-  uint64_t nextPlaceSeq = 1;
+  uint32_t nextPlaceSeq = 1;  // see NextPlaceSeq
   ObjectTable objects;
   std::vector<std::unique_ptr<Document>> documents;  // creation order
   std::unordered_map<Id, Document*> boards;

@@ -50,7 +50,7 @@ void SpatialIndex::Rehash(size_t slotCount) {
     Block& b = blocks_[byPlace[j]];
     const uint32_t count = b.Count();
     if (b.begin != to) std::memmove(entries_.data() + to, entries_.data() + b.begin, count * sizeof(Entry));
-    size_t room = count + count / 4 + 2;
+    size_t room = count + count / 8 + 2;
     if (j + 1 < byPlace.size()) room = std::min<size_t>(room, blocks_[byPlace[j + 1]].begin - to);
     b.begin = static_cast<uint32_t>(to);
     b.capacity = static_cast<uint32_t>(room);
@@ -80,24 +80,25 @@ void SpatialIndex::Rehash(size_t slotCount) {
 
 void SpatialIndex::Compact() { Rehash(keys_.size()); }
 
-void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
+void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
   if (b.Empty()) return;
   ++size_;
   const uint32_t kindBit = kind < 32 ? 1u << kind : 0u;
-  if (IsLarge(b)) {
+  if (!InCells(id, b)) {
     large_.push_back({b, o, kindBit});
     return;
   }
   const Entry e{static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),
-                static_cast<int32_t>(b.y2), o, kindBit};
+                static_cast<int32_t>(b.y2), static_cast<uint32_t>(id), kindBit};
   for (int64_t cx = CellOf(b.x1); cx <= CellOf(b.x2); ++cx)
     for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) {
       Block& bl = FindOrAddBlock(BlockKey(cx, cy));
       const uint32_t count = bl.Count();
       if (count == bl.capacity) {
-        // No room: the run moves to the end of the pool with twice as much.
+        // No room: the run moves to the end of the pool with half as much
+        // again.
         const uint32_t begin = static_cast<uint32_t>(entries_.size());
-        const uint32_t capacity = std::max<uint32_t>(8, 2 * bl.capacity);
+        const uint32_t capacity = std::max<uint32_t>(8, bl.capacity + bl.capacity / 2);
         entries_.resize(entries_.size() + capacity);
         std::copy_n(entries_.data() + bl.begin, count, entries_.data() + begin);
         wasted_ += bl.capacity;
@@ -115,13 +116,13 @@ void SpatialIndex::Insert(Object* o, uint8_t kind, const Box& b) {
       run[bl.end[k]] = e;
       for (size_t j = k; j < kBlockCells; ++j) ++bl.end[j];
     }
-  if (wasted_ > 1024 && wasted_ * 4 > entries_.size()) Compact();
+  if (wasted_ > 1024 && wasted_ * 8 > entries_.size()) Compact();
 }
 
-void SpatialIndex::Remove(Object* o, const Box& b) {
+void SpatialIndex::Remove(Object* o, uint64_t id, const Box& b) {
   if (b.Empty()) return;
   --size_;
-  if (IsLarge(b)) {
+  if (!InCells(id, b)) {
     EraseOne(large_, o);
     return;
   }
@@ -133,7 +134,7 @@ void SpatialIndex::Remove(Object* o, const Box& b) {
       Entry* run = entries_.data() + bl->begin;
       Entry* first = run + bl->Start(k);
       Entry* last = run + bl->end[k];
-      Entry* it = std::find_if(first, last, [o](const Entry& e) { return e.object == o; });
+      Entry* it = std::find_if(first, last, [id](const Entry& e) { return e.id == id; });
       if (it == last) continue;
       // The last entry of the cell fills the gap, and the gap then walks up
       // the later cells, each one's last entry moving to the place before

@@ -14,6 +14,11 @@
 namespace korvex {
 
 struct Object;
+// The live object of an id in an index (the editor's registry); exported
+// for the benchmarks that query an index directly.
+#pragma GCC visibility push(default)
+Object* IndexedObject(uint64_t id);
+#pragma GCC visibility pop
 
 struct Box {  // inclusive; 64-bit so that widths and margins never overflow
   int64_t x1 = 0, y1 = 0, x2 = -1, y2 = -1;
@@ -40,13 +45,37 @@ struct Box {  // inclusive; 64-bit so that widths and margins never overflow
   bool operator==(const Box&) const = default;
 };
 
+// The box an object was indexed with, as the object keeps it: 32-bit. A box
+// that does not fit is kept as "wide" (such a box lies in the side list of
+// the index, where the object is found by itself).
+struct IndexedBox {
+  int32_t x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  static IndexedBox Of(const Box& b) {
+    if (b.Empty()) return IndexedBox{};
+    if (b.x1 < INT32_MIN || b.y1 < INT32_MIN || b.x2 > INT32_MAX || b.y2 > INT32_MAX) return Wide();
+    return IndexedBox{static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),
+                      static_cast<int32_t>(b.y2)};
+  }
+  bool IsWide() const { return *this == Wide(); }
+  // The box to remove the object with: a wide one as the whole plane.
+  Box Unpacked() const {
+    if (IsWide()) return Box{INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+    return Box{x1, y1, x2, y2};
+  }
+  bool operator==(const IndexedBox&) const = default;
+
+ private:
+  static IndexedBox Wide() { return IndexedBox{1, 0, 0, 0}; }  // an empty box of its own
+};
+
 class SpatialIndex {
  public:
   static constexpr int kCellShift = 21;              // 2^21 units, about 210 mil
   static constexpr int64_t kMaxCellsPerObject = 64;  // larger objects go to a side list
 
-  void Insert(Object* o, uint8_t kind, const Box& b);
-  void Remove(Object* o, const Box& b);
+  // id is the object's, which the cells keep instead of its address.
+  void Insert(Object* o, uint64_t id, uint8_t kind, const Box& b);
+  void Remove(Object* o, uint64_t id, const Box& b);
   // Calls visit(object) once for every object whose box meets the query box
   // and whose kind is in the mask (bit k for kind k).
   template <class F>
@@ -59,15 +88,17 @@ class SpatialIndex {
 
  private:
   // Boxes and kind bits are kept in the entry so that a candidate is turned
-  // down without reading the object. The box is 32-bit: a box that does not
-  // fit goes to the side list with the large objects.
+  // down without reading the object. The box is 32-bit, and the object is
+  // named by its 32-bit id: a box that does not fit or an object with a
+  // larger id goes to the side list with the large objects.
   struct Entry {
     int32_t x1, y1, x2, y2;
-    Object* object;
+    uint32_t id;
     uint32_t kindBit;
     bool Intersects(const Box& q) const { return x1 <= q.x2 && q.x1 <= x2 && y1 <= q.y2 && q.y1 <= y2; }
   };
-  static_assert(sizeof(Entry) <= 32, "entries of the cells stay small");  // 24 bytes on 32-bit builds
+  static_assert(sizeof(Entry) == 24, "entries of the cells stay small");
+  static bool InCells(uint64_t id, const Box& b) { return id <= UINT32_MAX && !IsLarge(b); }
   // The pool of entries. It grows through realloc, so that a large pool
   // grows where it lies (the system moves its pages) instead of being copied:
   // the old and the new pool never hold memory at the same time. Entries past
@@ -187,7 +218,7 @@ void SpatialIndex::Query(const Box& q, uint32_t kindMask, F&& visit) const {
         for (; e != end; ++e) {
           if (!(e->kindBit & kindMask) || !e->Intersects(q)) continue;
           if (cx != std::max(CellOf(e->x1), cx1) || cy != std::max(CellOf(e->y1), cy1)) continue;
-          visit(e->object);
+          visit(IndexedObject(e->id));
         }
       }
   };

@@ -4,6 +4,7 @@
 
 #include "maxwriter/max_builder.h"
 #include "orcad/orcad_format.h"
+#include "pcbmodel/layers.h"
 #include "report/report_manager.h"
 #include "support/report_texts.h"
 
@@ -58,6 +59,46 @@ TEST(ReportManager, DumpBytesWritesSixteenBytesPerLineAtRisingLevels) {
   TReportManager::DumpBytes(data.data(), 0, none);
   TReportManager::DumpBytes(nullptr, 20, none);
   EXPECT_EQ(none.Count(), 0u);
+}
+
+// A list of many entries: texts short and long (past the room left in a
+// text chunk, longer than a chunk), repeated, empty ones and coordinates,
+// read back in order with their levels and kinds.
+TEST(ReportManager, AMessageListOfManyEntriesReadsBackInOrder) {
+  TReportMessageList list;
+  std::vector<TReportEntry> expected;
+  std::vector<int16_t> kinds;
+  for (int i = 0; i < 20000; ++i) {
+    list.CurrentKind = static_cast<int16_t>(i % 7 - 1);
+    const uint8_t level = static_cast<uint8_t>(1 + i % 4);
+    std::string text;
+    if (i % 5 == 1) {
+      list.AddCoords(TReportMessageList::fVia, level, i * 1000, -i * 2000);
+      text = "Via Added at " + CoordToText(true, i * 1000) + ", " + CoordToText(true, -i * 2000);
+    } else {
+      // Texts met again (kept once) among ones met once.
+      text = i % 997 == 0  ? std::string(40000 + i, static_cast<char>('a' + i % 26))
+             : i % 13 == 0 ? std::string()
+             : i % 5 == 2  ? "Component Pad Added: " + std::to_string(i % 40)
+             : i % 5 == 3  ? std::string("Added To Component")
+                           : "Net Added: N" + std::to_string(i);
+      if (i == 5000) text.assign(200000, 'z');
+      list.Add(text, level);
+    }
+    expected.push_back({text, level});
+    kinds.push_back(list.CurrentKind);
+  }
+  ASSERT_EQ(list.Count(), expected.size());
+  EXPECT_TRUE(list.Entries() == expected);
+  for (size_t i = 0; i < expected.size(); i += 977) {
+    EXPECT_EQ(list[i], expected[i]) << i;
+    EXPECT_EQ(list.KindOf(i), kinds[i]) << i;
+  }
+  EXPECT_EQ(list.KindOf(expected.size()), -1);
+  std::vector<std::string> brief;
+  for (const TReportEntry& e : expected)
+    if (e.Level <= 2) brief.push_back(e.Text);
+  EXPECT_TRUE(list.Filtered(2) == brief);
 }
 
 TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {

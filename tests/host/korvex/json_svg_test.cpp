@@ -139,6 +139,40 @@ TEST_F(SaveTest, ALargeDocumentIsSavedPieceByPieceWithTheSameBytes) {
   EXPECT_TRUE(Read(dir + "/korvex_large.json") == whole);
 }
 
+// Every byte, escaped or copied in runs, in a text longer than the pieces
+// the file is written in: the file and the text are the same bytes, and read
+// back as the host's Latin-1 characters.
+TEST_F(SaveTest, EveryByteOfALongTextIsWrittenAndReadBack) {
+  std::string name, expected;
+  for (int round = 0; name.size() < (3u << 19); ++round)
+    for (int b = 0; b < 256; ++b) {
+      for (int run = 0; run < round % 5; ++run) name += 'a', expected += 'a';
+      name += static_cast<char>(b);
+      if (b < 0x80) {
+        expected += static_cast<char>(b);
+      } else {
+        expected += static_cast<char>(0xc0 | (b >> 6));
+        expected += static_cast<char>(0x80 | (b & 0x3f));
+      }
+    }
+  doc_ = korvex::CreateDocument(korvex::DocumentKind::Board, name);
+  const std::string whole = korvex::ToJson(doc_);
+  EXPECT_TRUE(document_json::AllAscii(whole));
+  ASSERT_GT(whole.size(), 2u << 20) << "the text must span several written pieces";
+  Json parsed = document_json::Parse(whole);
+  ASSERT_FALSE(parsed.is_discarded());
+  EXPECT_TRUE(parsed["fileName"].get<std::string>() == expected);
+  EXPECT_NE(whole.find(R"(\u0000\u0001)"), std::string::npos);
+  EXPECT_NE(whole.find(R"(\t\n\u000b\u000c\r)"), std::string::npos);
+  EXPECT_NE(whole.find(R"( !\"#)"), std::string::npos);
+  EXPECT_NE(whole.find(R"([\\])"), std::string::npos);
+  EXPECT_NE(whole.find(R"(~\u007f\u0080)"), std::string::npos);
+  std::string dir = ::testing::TempDir();
+  std::string error;
+  ASSERT_TRUE(korvex::SaveJson(doc_, dir + "/korvex_bytes.json", &error)) << error;
+  EXPECT_TRUE(Read(dir + "/korvex_bytes.json") == whole);
+}
+
 TEST_F(SaveTest, JsonIsValidAndNamesObjectsByNumberedIds) {
   BuildSample();
   const std::string text = korvex::ToJson(doc_);

@@ -239,6 +239,20 @@ TEST_F(ObjectsTest, GroupObjectsRoundTrip) {
                                    &got[6]);
   EXPECT_EQ(std::tie(off, kind, e3, b2, b3, e4), std::make_tuple(42, 6, 3, 7, 8, 4));
   for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i].Str(), "link" + std::to_string(i));
+  // A link written empty reads back empty, the others stay; a new component
+  // reads seven empty links, also after empty ones were written.
+  ShortString empty;
+  PcbApi_QueryComponentSourceLinks(kWrite, c, nullptr, nullptr, nullptr, &empty, nullptr, nullptr, nullptr);
+  PcbApi_QueryComponentSourceLinks(kRead, c, &got[0], &got[1], &got[2], &got[3], &got[4], &got[5],
+                                   &got[6]);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i].Str(), i == 3 ? "" : "link" + std::to_string(i)) << i;
+  Handle fresh = PcbApi_CreateObject(9);
+  std::array<ShortString, 7> blank;
+  PcbApi_QueryComponentSourceLinks(kWrite, fresh, &blank[0], &blank[1], &blank[2], &blank[3], &blank[4],
+                                   &blank[5], &blank[6]);
+  PcbApi_QueryComponentSourceLinks(kRead, fresh, &got[0], &got[1], &got[2], &got[3], &got[4], &got[5],
+                                   &got[6]);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i].Str(), "") << i;
 
   Handle cls = PcbApi_CreateClassObjectEx(1);
   uint16_t sw = 5;

@@ -180,6 +180,54 @@ TEST_F(SpatialTest, FiltersByLayerKindAndSoughtKind) {
   EXPECT_EQ(PcbApi_GetFirstSpatialObject(nullptr, &kind), nullptr);
 }
 
+// An object, a component with its members and an object whose box does not
+// fit 32 bits, moved from one board to another and changed there: each board
+// finds them while they are on it, with their geometry as it is.
+TEST_F(SpatialTest, ObjectsMovedBetweenBoardsAreFoundOnTheBoardTheyAreOn) {
+  Handle a = NewBoard("C:\\Designs\\A.PcbDoc");
+  Handle b = NewBoard("C:\\Designs\\B.PcbDoc");
+  Handle track = MakeTrack(a, 1, 0, 0, 100 * kMil, 0);
+  Handle comp = PcbApi_CreateObject(9);
+  Handle pad = MakePad(comp, 0, 50 * kMil, "1", 74);
+  PcbApi_AddObjectToContainer(a, comp);
+  // Its width takes its box past the largest 32-bit coordinate.
+  Handle wide = MakeTrack(a, 1, INT32_MAX - 10, 0, INT32_MAX - 5, 0, 100 * kMil);
+  const Query nearOrigin{-kMil, -kMil, 100 * kMil, 100 * kMil, Layers({1, 74}), 0};
+  const Query nearEdge{INT32_MAX - 20 * kMil, -kMil, INT32_MAX, kMil, Layers({1}), 0};
+  EXPECT_EQ(Spatial(a, nearOrigin), BruteForce(a, nearOrigin));
+  EXPECT_EQ(Spatial(a, nearOrigin).size(), 2u);
+  EXPECT_THAT(Spatial(a, nearEdge), ElementsAre(wide));
+
+  PcbApi_AddObjectToContainer(b, track);
+  PcbApi_AddObjectToContainer(b, comp);
+  PcbApi_AddObjectToContainer(b, wide);
+  EXPECT_THAT(Spatial(a, nearOrigin), IsEmpty());
+  EXPECT_THAT(Spatial(a, nearEdge), IsEmpty());
+  EXPECT_EQ(Spatial(b, nearOrigin), BruteForce(b, nearOrigin));
+  EXPECT_EQ(Spatial(b, nearOrigin).size(), 2u);
+  EXPECT_THAT(Spatial(b, nearEdge), ElementsAre(wide));
+
+  // Changed on the new board: found where they are now, and only there.
+  TrackData t;
+  ExchangeTrack(kRead, wide, t);
+  t.x = t.x2 = 0, t.y = t.y2 = 20 * kMil;
+  ExchangeTrack(kWrite, wide, t);
+  PadData p;
+  ExchangePad(kRead, pad, p);
+  p.x = 5000 * kMil;
+  ExchangePad(kWrite, pad, p);
+  EXPECT_THAT(Spatial(b, nearEdge), IsEmpty());
+  EXPECT_EQ(Spatial(b, nearOrigin), BruteForce(b, nearOrigin));
+  EXPECT_EQ(Spatial(b, nearOrigin).size(), 2u);  // the track and the one that was wide
+  PcbApi_DestroyObject(wide);
+  PcbApi_DeleteObjectFromContainer(b, comp);
+  PcbApi_AddObjectToContainer(a, comp);
+  const Query farRight{4900 * kMil, 0, 5100 * kMil, 100 * kMil, Layers({74}), 0};
+  EXPECT_THAT(Spatial(b, farRight), IsEmpty());
+  EXPECT_THAT(Spatial(a, farRight), ElementsAre(pad));
+  EXPECT_THAT(Spatial(b, nearOrigin), ElementsAre(track));
+}
+
 TEST_F(SpatialTest, ADestroyedObjectIsSkippedByARunningQuery) {
   Handle board = NewBoard();
   Handle a = MakeVia(board, 0, 0);
