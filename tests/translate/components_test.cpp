@@ -761,13 +761,7 @@ TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
     design.reset(loader.Load(path));
     ASSERT_NE(design, nullptr);
     MakeTranslator();
-    for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) {
-      const std::string layer = design->GetName(TOrcadLayerRec(design->Layers[i]->Body()).FullName());
-      if (layer == "TOP") MapLayer(i, TopLayer);
-      if (layer == "BOTTOM") MapLayer(i, BottomLayer);
-      if (layer == "SSTOP") MapLayer(i, TopOverlay);
-      if (layer == "SSBOT") MapLayer(i, BottomOverlay);
-    }
+    MapLayersByName({{"TOP", TopLayer}, {"BOTTOM", BottomLayer}, {"SSTOP", TopOverlay}, {"SSBOT", BottomOverlay}});
 
     ASSERT_TRUE(Translator()->TranslateComponents());
 
@@ -805,7 +799,7 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
   ASSERT_NE(design, nullptr);
   MakeTranslator();
   // Every layer on a host layer of its own.
-  for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) MapLayer(i, static_cast<uint8_t>(Mechanical1 + i % 16));
+  for (size_t i = 0; i < design->Layers.size() && i < LayerMapSize; ++i) MapLayer(i, static_cast<uint8_t>(Mechanical1 + i % 16));
   MapLayer(1, TopLayer);
   MapLayer(2, BottomLayer);
   ASSERT_TRUE(Translator()->TranslateComponents());
@@ -858,14 +852,11 @@ TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
   design.reset(loader.Load(path));
   ASSERT_NE(design, nullptr);
   MakeTranslator();
-  for (size_t i = 0; i < design->Layers.size() && i < 31; ++i) {
-    const std::string layer = design->GetName(TOrcadLayerRec(design->Layers[i]->Body()).FullName());
-    if (layer == "TOP") MapLayer(i, TopLayer);
-    if (layer == "BOTTOM") MapLayer(i, BottomLayer);
-    if (layer == "GND") MapLayer(i, InternalPlane1);
-    if (layer == "POWER") MapLayer(i, InternalPlane1 + 1);
-    if (layer == "DRILL") MapLayer(i, DrillGuide);
-  }
+  MapLayersByName({{"TOP", TopLayer},
+                   {"BOTTOM", BottomLayer},
+                   {"GND", InternalPlane1},
+                   {"POWER", InternalPlane1 + 1},
+                   {"DRILL", DrillGuide}});
   ASSERT_TRUE(Translator()->TranslateComponents());
 
   std::multiset<std::string> multiWithoutHole;

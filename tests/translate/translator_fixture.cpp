@@ -73,6 +73,13 @@ void TranslatorTest::MapLayer(int orcadLayer, uint8_t hostLayer) {
   choices.layers[orcadLayer] = hostLayer;
 }
 
+void TranslatorTest::MapLayersByName(const std::map<std::string, uint8_t>& byName) {
+  for (size_t i = 0; i < design->Layers.size() && i < LayerMapSize; ++i) {
+    const auto found = byName.find(design->GetName(TOrcadLayerRec(design->Layers[i]->Body()).FullName()));
+    if (found != byName.end()) MapLayer(static_cast<int>(i), found->second);
+  }
+}
+
 TPassTranslator* TranslatorTest::Translator() {
   if (translator) return translator.get();
   translator = std::make_unique<TPassTranslator>(design.get(), path, korvex::BoardHandleOf(document));

@@ -108,6 +108,8 @@ class TranslatorTest : public ::testing::Test {
   void MakeTranslator(korvex::DocumentKind kind = korvex::DocumentKind::Board);
   // The user's choice of host layer for an OrCAD layer position (0: not imported).
   void MapLayer(int orcadLayer, uint8_t hostLayer);
+  // The same for every layer of the loaded design whose full name is a key.
+  void MapLayersByName(const std::map<std::string, uint8_t>& byName);
   // The translator, made on the first call from the dialog's choices.
   TPassTranslator* Translator();
   // Ends the design, loads it from BOARD.MAX and makes the board translator.
