@@ -16,12 +16,20 @@
 //              its file before it replaces the old one
 //   peak       the process's maximum resident set (VmHWM), once the design
 //              is loaded and at the end
+//   shm        the save and the plain write once more, both into a tmpfs
+//              (/dev/shm), where fsync() waits for no disk: the writer's own
+//              cost against the page cache's, like with like
+//   start, own the resident set before the load (the program's start-up:
+//              libraries, static tables, the bench's own buffers freed), and
+//              the heap bytes the load added (the loaded design and the
+//              report), over the file
 // With --repeat R every size is measured R times and each figure is the
 // smallest of them, which keeps other work on the machine out of the table.
 // and prints one table row per size, with the ratio of each figure to the
 // size before it. The sorted rows are the worst case of the duplicate filter
 // for straight segments (every routed segment above and right of the last).
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -76,12 +84,37 @@ long PeakKb() {
   return usage.ru_maxrss;  // kilobytes on Linux
 }
 
+// The process's resident set now (VmRSS).
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Bytes the allocator has handed out and not had back.
+size_t HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A folder on a tmpfs for the like-with-like save, or empty.
+std::string TmpfsDir() {
+  const char* shm = "/dev/shm";
+  struct stat st {};
+  if (stat(shm, &st) != 0 || !S_ISDIR(st.st_mode) || access(shm, W_OK) != 0) return std::string();
+  return std::string(shm) + "/import_bench." + std::to_string(getpid());
+}
+
 struct Row {
   int size = 0;
   bool sorted = false;
   long bytes = 0;
   double readMs = 0, loadMs = 0, translateMs = 0, saveMs = 0;
   double streamMs = 0, reportMs = 0, writeMs = 0, syncMs = 0;
+  double shmSaveMs = 0, shmWriteMs = 0;  // 0: no tmpfs
+  long startKb = 0;  // the resident set before the load
+  long ownKb = 0;    // heap bytes the load added
   long peakKb = 0;
   long loadPeakKb = 0;  // the peak once the design is loaded
   long jsonBytes = 0;  // size of the saved document
@@ -149,6 +182,9 @@ int MeasureOne(const std::string& path) {
   row.readMs = Since(start);
   if (row.bytes == 0) return 1;
 
+  malloc_trim(0);  // the bench's buffers above go back before the start is measured
+  row.startKb = ResidentKb();
+  const size_t heapBefore = HeapBytes();
   TReportManager report;
   report.SetFileName(path);
   start = Clock::now();
@@ -157,6 +193,7 @@ int MeasureOne(const std::string& path) {
   std::unique_ptr<TOrcadPCB> design(loader.Load(path));
   row.loadMs = Since(start);
   row.loadPeakKb = PeakKb();
+  row.ownKb = static_cast<long>((HeapBytes() - std::min(HeapBytes(), heapBefore)) / 1024);
   if (!design || loader.LoadStatus >= 392000) {
     std::fprintf(stderr, "import_bench: %s did not load (%d)\n", path.c_str(), loader.LoadStatus);
     return 1;
@@ -203,13 +240,28 @@ int MeasureOne(const std::string& path) {
     if (!PlainWrite(copy, bytes, true)) return 1;
     row.syncMs = Since(start);
     std::filesystem::remove(copy);
+    // Both on a tmpfs: the save's fsync() and rename cost nothing there.
+    const std::string shm = TmpfsDir();
+    std::error_code made;
+    if (!shm.empty() && std::filesystem::create_directories(shm, made)) {
+      const std::string shmJson = shm + "/document.json";
+      start = Clock::now();
+      const bool saved = korvex::SaveJson(document, shmJson, &error);
+      row.shmSaveMs = Since(start);
+      std::filesystem::remove(shmJson);
+      start = Clock::now();
+      const bool written = PlainWrite(shmJson, bytes, false);
+      row.shmWriteMs = Since(start);
+      std::filesystem::remove_all(shm);
+      if (!saved || !written) return 1;
+    }
   }
   std::filesystem::remove(json);
   if (!report.ReportFileName.empty()) std::filesystem::remove(report.ReportFileName);
   platform::SetPresenter(nullptr);
-  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld %ld %.3f %.3f %.3f %.3f\n", row.bytes, row.readMs, row.loadMs,
-              row.translateMs, row.saveMs, row.peakKb, row.jsonBytes, row.loadPeakKb, row.streamMs, row.reportMs,
-              row.writeMs, row.syncMs);
+  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld %ld %.3f %.3f %.3f %.3f %.3f %.3f %ld %ld\n", row.bytes, row.readMs,
+              row.loadMs, row.translateMs, row.saveMs, row.peakKb, row.jsonBytes, row.loadPeakKb, row.streamMs,
+              row.reportMs, row.writeMs, row.syncMs, row.shmSaveMs, row.shmWriteMs, row.startKb, row.ownKb);
   return 0;
 }
 
@@ -242,7 +294,8 @@ bool MeasureInChild(const std::string& self, const std::string& path, Row& row) 
   std::istringstream in(out);
   return static_cast<bool>(in >> row.bytes >> row.readMs >> row.loadMs >> row.translateMs >> row.saveMs >>
                            row.peakKb >> row.jsonBytes >> row.loadPeakKb >> row.streamMs >> row.reportMs >>
-                           row.writeMs >> row.syncMs);
+                           row.writeMs >> row.syncMs >> row.shmSaveMs >> row.shmWriteMs >> row.startKb >>
+                           row.ownKb);
 }
 
 std::string Ratio(double now, double before) {
@@ -253,9 +306,12 @@ std::string Ratio(double now, double before) {
 }
 
 void PrintHeader() {
-  std::printf("%-6s %-6s %6s %6s %7s %8s %5s %5s %9s %5s %8s %5s %8s %5s %7s %5s %7s %5s %6s %5s %6s %5s %5s\n",
-              "size", "order", "MB", "read", "stream", "load", "", "/read", "transl", "", "report", "", "save", "",
-              "write", "/wrt", "sync", "/syn", "loadMB", "/file", "peakMB", "", "/file");
+  std::printf(
+      "%-6s %-6s %6s %6s %7s %8s %5s %5s %9s %5s %8s %5s %8s %5s %7s %5s %7s %5s %7s %6s %5s %6s %5s %7s %6s %5s %6s %5s "
+      "%5s\n",
+      "size", "order", "MB", "read", "stream", "load", "", "/read", "transl", "", "report", "", "save", "", "write",
+      "/wrt", "sync", "/syn", "shmsav", "shmwrt", "/shm", "loadMB", "/file", "startMB", "ownMB", "/file", "peakMB", "",
+      "/file");
 }
 
 void PrintRow(const Row& r, const Row* before) {
@@ -263,14 +319,15 @@ void PrintRow(const Row& r, const Row* before) {
   auto ratio = [&](double now, double Row::*field) { return Ratio(now, before ? before->*field : 0); };
   const double fileKb = r.bytes / 1024.0;
   std::printf(
-      "%-6d %-6s %6.1f %6.1f %7.1f %8.1f %5s %5.1f %9.1f %5s %8.1f %5s %8.1f %5s %7.1f %5.1f %7.1f %5.1f %6.1f %5.1f "
-      "%6.0f %5s %5.1f\n",
+      "%-6d %-6s %6.1f %6.1f %7.1f %8.1f %5s %5.1f %9.1f %5s %8.1f %5s %8.1f %5s %7.1f %5.1f %7.1f %5.1f %7.1f %6.1f "
+      "%5.1f %6.1f %5.1f %7.1f %6.1f %5.1f %6.0f %5s %5.1f\n",
       r.size, r.sorted ? "sorted" : "mixed", r.bytes / mb, r.readMs, r.streamMs, r.loadMs,
       ratio(r.loadMs, &Row::loadMs).c_str(), r.readMs > 0 ? r.loadMs / r.readMs : 0, r.translateMs,
       ratio(r.translateMs, &Row::translateMs).c_str(), r.reportMs, ratio(r.reportMs, &Row::reportMs).c_str(),
       r.saveMs, ratio(r.saveMs, &Row::saveMs).c_str(), r.writeMs, r.writeMs > 0 ? r.saveMs / r.writeMs : 0,
-      r.syncMs, r.syncMs > 0 ? r.saveMs / r.syncMs : 0,
-      r.loadPeakKb / 1024.0, r.loadPeakKb / fileKb, r.peakKb / 1024.0,
+      r.syncMs, r.syncMs > 0 ? r.saveMs / r.syncMs : 0, r.shmSaveMs, r.shmWriteMs,
+      r.shmWriteMs > 0 ? r.shmSaveMs / r.shmWriteMs : 0, r.loadPeakKb / 1024.0, r.loadPeakKb / fileKb,
+      r.startKb / 1024.0, r.ownKb / 1024.0, r.ownKb / fileKb, r.peakKb / 1024.0,
       Ratio(static_cast<double>(r.peakKb), before ? static_cast<double>(before->peakKb) : 0).c_str(),
       r.peakKb / fileKb);
   std::fflush(stdout);
@@ -342,6 +399,10 @@ int main(int argc, char** argv) {
         row.reportMs = std::min(row.reportMs, one.reportMs);
         row.writeMs = std::min(row.writeMs, one.writeMs);
         row.syncMs = std::min(row.syncMs, one.syncMs);
+        row.shmSaveMs = std::min(row.shmSaveMs, one.shmSaveMs);
+        row.shmWriteMs = std::min(row.shmWriteMs, one.shmWriteMs);
+        row.startKb = std::min(row.startKb, one.startKb);
+        row.ownKb = std::min(row.ownKb, one.ownKb);
         row.loadMs = std::min(row.loadMs, one.loadMs);
         row.translateMs = std::min(row.translateMs, one.translateMs);
         row.saveMs = std::min(row.saveMs, one.saveMs);

@@ -194,7 +194,7 @@ void TReportManager::DumpBytes(const uint8_t* data, int32_t length, TReportMessa
 
 void TReportManager::StartLoadSection(uint8_t kind) {
   CurrentLoadSection = kind;
-  LoadEvents.Events.push_back({nullptr, 0, 0, kind, true});
+  LoadEvents.Push({nullptr, 0, 0, kind, true});
 }
 
 void TReportManager::AppendSection(uint8_t kind, TReportMessageList& l) const {
@@ -220,8 +220,14 @@ void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t s
   if (kind != CurrentLoadSection) StartLoadSection(kind);
   if (kind >= std::size(DumpedBytes) || DumpedBytes[kind] == 0) return;  // no dump
   int32_t kept = record && size > 0 ? std::min(size, DumpedBytes[kind]) : 0;
-  LoadEvents.Events.push_back({LoadEvents.Keep(record, static_cast<size_t>(kept)),
-                               static_cast<int32_t>(Names.size()), static_cast<uint16_t>(kept), kind, false});
+  LoadEvents.Push({LoadEvents.Keep(record, static_cast<size_t>(kept)), static_cast<int32_t>(Names.size()),
+                   static_cast<uint16_t>(kept), kind, false});
+}
+
+void TLoadEventList::Push(const Event& event) {
+  if (Count % EventsPerChunk == 0) EventChunks.push_back(std::make_unique_for_overwrite<Event[]>(EventsPerChunk));
+  EventChunks.back()[Count % EventsPerChunk] = event;
+  ++Count;
 }
 
 const uint8_t* TLoadEventList::Keep(const uint8_t* data, size_t size) {
@@ -239,22 +245,22 @@ const uint8_t* TLoadEventList::Keep(const uint8_t* data, size_t size) {
 void TReportManager::AppendLoadEvents(uint8_t level, std::vector<std::string>& lines) const {
   if (level == 0) return;
   TReportMessageList one;
-  for (const TLoadEventList::Event& e : LoadEvents.Events) {
+  LoadEvents.ForEach([&](const TLoadEventList::Event& e) {
     one = TReportMessageList();
     if (e.Section) AppendSection(e.Kind, one);
     else DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, one);
     one.AppendFiltered(level, lines);
-  }
+  });
 }
 
 TReportMessageList TReportManager::LoadEventEntries() const {
   TReportMessageList l;
-  for (const TLoadEventList::Event& e : LoadEvents.Events) {
+  LoadEvents.ForEach([&](const TLoadEventList::Event& e) {
     // Each dump line carries its record's kind; section lines none.
     l.CurrentKind = e.Section ? -1 : e.Kind;
     if (e.Section) AppendSection(e.Kind, l);
     else DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, l);
-  }
+  });
   return l;
 }
 

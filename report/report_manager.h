@@ -99,8 +99,8 @@ class TReportMessageList {
 // read. Section headings are kept in order between the records.
 class TLoadEventList {
  public:
-  size_t Records() const { return Events.size(); }
-  bool Empty() const { return Events.empty(); }
+  size_t Records() const { return Count; }
+  bool Empty() const { return Count == 0; }
 
  private:
   friend class TReportManager;
@@ -115,7 +115,16 @@ class TLoadEventList {
   // what it holds.
   const uint8_t* Keep(const uint8_t* data, size_t size);
   static constexpr size_t ChunkSize = 256 << 10;  // above every record kept
-  std::vector<Event> Events;
+  // The events lie in chunks that are never moved or copied as the list
+  // grows (a record each: hundreds of thousands on a large board).
+  static constexpr size_t EventsPerChunk = 4096;
+  void Push(const Event& event);
+  template <class F>
+  void ForEach(F&& f) const {
+    for (size_t i = 0; i < Count; ++i) f(EventChunks[i / EventsPerChunk][i % EventsPerChunk]);
+  }
+  std::vector<std::unique_ptr<Event[]>> EventChunks;
+  size_t Count = 0;
   std::vector<std::unique_ptr<uint8_t[]>> Chunks;
   size_t ChunkUsed = ChunkSize;
 };

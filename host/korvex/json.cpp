@@ -133,27 +133,41 @@ class Writer {
     std::memcpy(p, s.data(), s.size());
     return p + s.size();
   }
-  HOT static char* Digits(char* p, int64_t v) { return std::to_chars(p, p + kIntChars, v).ptr; }
+  // Most numbers of a board are flags and small codes: a single digit is
+  // written without to_chars.
+  HOT static char* Digits(char* p, int64_t v) {
+    if (static_cast<uint64_t>(v) < 10) {
+      *p = static_cast<char>('0' + v);
+      return p + 1;
+    }
+    return std::to_chars(p, p + kIntChars, v).ptr;
+  }
 
   // A line break and the indentation of the open containers, with room for
   // extra bytes after it.
   HOT char* NewLine(size_t extra) {
     const size_t indent = 2 * first_.size();
-    char* p = Room(1 + indent + extra);
+    char* p = Room(1 + std::max(indent, kSpaces) + extra);
     *p++ = '\n';
-    std::memset(p, ' ', indent);
+    return Indent(p, indent);
+  }
+  // indent spaces at p, which has room for at least kSpaces: the usual
+  // depths in one fixed-size store.
+  static constexpr size_t kSpaces = 16;
+  HOT static char* Indent(char* p, size_t indent) {
+    if (indent <= kSpaces) std::memcpy(p, "                ", kSpaces);
+    else std::memset(p, ' ', indent);
     return p + indent;
   }
   // The separator before the next item of the open container.
   HOT char* Separate(size_t extra) {
     if (first_.empty()) return Room(extra);
     const size_t indent = 2 * first_.size();
-    char* p = Room(2 + indent + extra);
+    char* p = Room(2 + std::max(indent, kSpaces) + extra);
     if (!first_.back()) *p++ = ',';
     first_.back() = 0;
     *p++ = '\n';
-    std::memset(p, ' ', indent);
-    return p + indent;
+    return Indent(p, indent);
   }
   HOT char* Lead(size_t extra) {
     if (!keyed_) return Separate(extra);
@@ -424,7 +438,7 @@ class DocumentWriter {
 
   void Head(const Object& o) {
     w_.Key("id"), Ref(&o);
-    w_.KStr("kind", KindName(o.kind));
+    w_.KStr("kind", KindText(o.kind));
     w_.KInt("kindCode", o.kind);
   }
   void StateFields(const Object& o) {
@@ -687,6 +701,16 @@ class DocumentWriter {
   uint64_t count_ = 0;
   bool nullNumbered_ = false;
   std::array<std::string, 256> layerNames_;
+  // Kind names with their lengths, measured once per save.
+  std::array<std::string_view, 256> kindNames_{};
+  std::array<bool, 256> kindNamed_{};
+  std::string_view KindText(uint8_t kind) {
+    if (!kindNamed_[kind]) {
+      kindNames_[kind] = KindName(kind);
+      kindNamed_[kind] = true;
+    }
+    return kindNames_[kind];
+  }
   const std::string& LayerName(int layer) {
     std::string& name = layerNames_[static_cast<uint8_t>(layer)];
     if (name.empty() && layer >= 0 && layer < 256) name = LayerDisplayName(layer);

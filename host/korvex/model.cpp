@@ -802,6 +802,16 @@ class ReplacementBuffer : public std::streambuf {
     return traits_type::not_eof(c);
   }
   int sync() override { return Drain() ? 0 : -1; }
+  // A piece as large as the buffer goes to the file as it is, without a copy.
+  std::streamsize xsputn(const char_type* s, std::streamsize n) override {
+    if (n < static_cast<std::streamsize>(sizeof buffer_)) return std::streambuf::xsputn(s, n);
+    if (!Drain()) return 0;
+    if (!platform::WriteFileReplacement(file_, s, static_cast<size_t>(n))) {
+      failed_ = true;
+      return 0;
+    }
+    return n;
+  }
 
  private:
   bool Drain() {

@@ -1,5 +1,8 @@
 // Saving: deterministic JSON that names objects by numbered ids, never by
 // handle; SVG that a stock renderer accepts.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -137,6 +140,35 @@ TEST_F(SaveTest, ALargeDocumentIsSavedPieceByPieceWithTheSameBytes) {
   std::string error;
   ASSERT_TRUE(korvex::SaveJson(doc_, dir + "/korvex_large.json", &error)) << error;
   EXPECT_TRUE(Read(dir + "/korvex_large.json") == whole);
+}
+
+// A disk that fills part way through a save of several pieces: the save
+// fails with the system's reason and the older file stays as it was.
+TEST_F(SaveTest, ALargeSaveThatRunsOutOfSpaceKeepsTheOldFile) {
+  BuildSample();
+  Handle board = korvex::BoardHandleOf(doc_);
+  for (int i = 0; i < 6000; ++i) MakeTrack(board, 1, i * kMil, 0, i * kMil, 50 * kMil);
+  const std::string path = ::testing::TempDir() + "/korvex_full.json";
+  {
+    std::ofstream old(path, std::ios::binary | std::ios::trunc);
+    old << "old";
+  }
+  // A file size limit past the first piece makes a later one fail, as a full disk does.
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved), 0);
+  struct rlimit limit {}, savedLimit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
+  limit = savedLimit;
+  limit.rlim_cur = (1u << 20) + 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::string error;
+  const bool savedOk = korvex::SaveJson(doc_, path, &error);
+  setrlimit(RLIMIT_FSIZE, &savedLimit);
+  sigaction(SIGXFSZ, &saved, nullptr);
+  EXPECT_FALSE(savedOk);
+  EXPECT_EQ(error, "File too large");
+  EXPECT_EQ(Read(path), "old");
 }
 
 // Every byte, escaped or copied in runs, in a text longer than the pieces
