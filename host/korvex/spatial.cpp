@@ -76,6 +76,7 @@ void SpatialIndex::Rehash(size_t slotCount) {
   slots_ = std::move(slots);
   blocks_ = std::move(blocks);
   wasted_ = 0;
+  holes_.clear();
 }
 
 // Packs the runs down where they lie, as Rehash does, but keeps the table:
@@ -105,6 +106,7 @@ void SpatialIndex::Compact() {
   }
   entries_.resize(to);
   wasted_ = 0;
+  holes_.clear();
 }
 
 void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
@@ -127,15 +129,30 @@ void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
         bl.capacity = std::max<uint32_t>(8, bl.capacity + bl.capacity / 2);
         entries_.resize(bl.begin + bl.capacity);
       } else if (count == bl.capacity) {
-        // No room: the run moves to the end of the pool with half as much
-        // again.
-        const uint32_t begin = static_cast<uint32_t>(entries_.size());
+        // No room: the run moves, with half as much room again, to the
+        // smallest place left behind by another run that holds that (taking
+        // all of it, when it is at most twice that room), else to the end of
+        // the pool. The place it leaves is kept for another run.
         const uint32_t capacity = std::max<uint32_t>(8, bl.capacity + bl.capacity / 2);
-        entries_.resize(entries_.size() + capacity);
+        uint32_t begin = 0, room = capacity;
+        auto hole = holes_.lower_bound(capacity);
+        if (hole != holes_.end() && hole->first <= 2 * capacity) {
+          room = hole->first;
+          begin = hole->second.back();
+          hole->second.pop_back();
+          if (hole->second.empty()) holes_.erase(hole);
+          wasted_ -= room;
+        } else {
+          begin = static_cast<uint32_t>(entries_.size());
+          entries_.resize(entries_.size() + capacity);
+        }
         std::copy_n(entries_.data() + bl.begin, count, entries_.data() + begin);
-        wasted_ += bl.capacity;
+        if (bl.capacity) {
+          wasted_ += bl.capacity;
+          holes_[bl.capacity].push_back(bl.begin);
+        }
         bl.begin = begin;
-        bl.capacity = capacity;
+        bl.capacity = room;
       }
       const size_t k = CellInBlock(cx, cy);
       if (bl.Start(k) == bl.end[k]) ++occupied_;
