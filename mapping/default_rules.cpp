@@ -24,7 +24,8 @@ int32_t SaturateToInt32(long double v) {
 
 // Every pad of every component's footprint; components without a footprint
 // add nothing.
-void ForEachComponentPad(const TOrcadPCB& design, const std::function<void(const TOrcadPadEntry&)>& visit) {
+template <typename Visit>
+void ForEachComponentPad(const TOrcadPCB& design, Visit&& visit) {
   for (const auto& component : design.Components) {
     const TOrcadRecord* footprint =
         design.GetFootprint(TOrcadComponentRec(component->Body()).Footprint());
@@ -124,14 +125,20 @@ void CountNetWidths(const TOrcadPCB& design, TValuesCount2List& pairs) {
 }
 
 void CountPadExpansions(const TOrcadPCB& design, int maskLayer, int topLayer, TValueCountList& expansions) {
+  // Pads of a footprint mostly share their stack: the last one's value is kept.
+  const TOrcadRecord* last = nullptr;
+  int32_t lastValue = 0;
   ForEachComponentPad(design, [&](const TOrcadPadEntry& pad) {
     const TOrcadRecord* record = design.GetThruCode(pad.ThruCode());
     if (!record) return;
-    const TOrcadThruCodeRec thruCode(record->Body());
-    const long double half = static_cast<long double>(ExtentSum(thruCode.Layer(maskLayer))) / 2.0L -
-                             static_cast<long double>(ExtentSum(thruCode.Layer(topLayer))) / 2.0L;
-    const int32_t e = SaturateToInt32(std::nearbyint(half));
-    if (e >= 0) expansions.CountValue(e);
+    if (record != last) {
+      const TOrcadThruCodeRec thruCode(record->Body());
+      const long double half = static_cast<long double>(ExtentSum(thruCode.Layer(maskLayer))) / 2.0L -
+                               static_cast<long double>(ExtentSum(thruCode.Layer(topLayer))) / 2.0L;
+      lastValue = SaturateToInt32(std::nearbyint(half));
+      last = record;
+    }
+    if (lastValue >= 0) expansions.CountValue(lastValue);
   });
 }
 

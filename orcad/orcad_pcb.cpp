@@ -184,26 +184,25 @@ void TTrackTree::Grow() {
   old.swap(slots_);
   count_ = 0;
   for (const Slot& s : old)
-    if (s.node) PlaceNew(s.node, KeyHash(*s.node));
+    if (s.node) PlaceNew(s.node, s.hash);
 }
 
 void TTrackTree::PlaceNew(TTrackNode* node, uint64_t hash) {
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
   while (slots_[i].node) i = (i + 1) & mask;
-  slots_[i] = {node, static_cast<uint32_t>(hash >> 32)};
+  slots_[i] = {node, hash};
   ++count_;
 }
 
 bool TTrackTree::Place(TTrackNode* node) {
   if ((count_ + 1) * 3 > slots_.size() * 2) Grow();
   const uint64_t hash = KeyHash(*node);
-  const auto high = static_cast<uint32_t>(hash >> 32);
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (!s.node) break;
-    if (s.hash == high && SameKeys(*s.node, *node)) return false;
+    if (s.hash == hash && SameKeys(*s.node, *node)) return false;
   }
   PlaceNew(node, hash);
   return true;

@@ -169,11 +169,11 @@ class TTrackTree : public tarsel::TObject {
 
  private:
   // Open addressing with linear probing; capacity a power of two, at most
-  // two thirds full. A slot keeps the upper half of its node's hash, so that a
-  // probe reads a node only when the hashes agree.
+  // two thirds full. A slot keeps its node's hash, so that a probe reads a
+  // node only when the hashes agree and a growth reads no node at all.
   struct Slot {
     TTrackNode* node = nullptr;
-    uint32_t hash = 0;
+    uint64_t hash = 0;
   };
   std::vector<Slot> slots_;
   size_t count_ = 0;

@@ -204,6 +204,11 @@ class TOrcadTranslator : public tarsel::TObject {
   int32_t polygonHatch4a_ = 0, polygonHatch4b_ = 0;  // fill style 4
   double arcStep1_ = 5.0, arcStep2_ = 5.0;
   uint8_t LayerMap[LayerMapSize] = {};
+  // OrcadLayerOf's answers by host layer, made again whenever the map or the
+  // design's layer count is not the one they were made from.
+  mutable uint8_t orcadLayerOf_[256] = {};
+  mutable uint8_t orcadLayerOfMap_[LayerMapSize] = {};
+  mutable int orcadLayerOfCount_ = -1;
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
   std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number, 16001 to start

@@ -76,9 +76,38 @@ void SpatialIndex::Rehash(size_t slotCount) {
   slots_ = std::move(slots);
   blocks_ = std::move(blocks);
   wasted_ = 0;
+  holes_.clear();
 }
 
-void SpatialIndex::Compact() { Rehash(keys_.size()); }
+// Packs the runs down where they lie, as Rehash does, but keeps the table:
+// the keys stay where they are, and a block left without entries keeps its
+// slot with no room.
+void SpatialIndex::Compact() {
+  std::vector<uint64_t> byPlace;  // begin in the high half, the block below
+  byPlace.reserve(blocks_.size());
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    Block& b = blocks_[i];
+    if (b.Count())
+      byPlace.push_back(static_cast<uint64_t>(b.begin) << 32 | i);
+    else
+      b.begin = b.capacity = 0;
+  }
+  std::sort(byPlace.begin(), byPlace.end());
+  size_t to = 0;
+  for (size_t j = 0; j < byPlace.size(); ++j) {
+    Block& b = blocks_[static_cast<uint32_t>(byPlace[j])];
+    const uint32_t count = b.Count();
+    if (b.begin != to) std::memmove(entries_.data() + to, entries_.data() + b.begin, count * sizeof(Entry));
+    size_t room = count + count / 8 + 2;
+    if (j + 1 < byPlace.size()) room = std::min<size_t>(room, (byPlace[j + 1] >> 32) - to);
+    b.begin = static_cast<uint32_t>(to);
+    b.capacity = static_cast<uint32_t>(room);
+    to += room;
+  }
+  entries_.resize(to);
+  wasted_ = 0;
+  holes_.clear();
+}
 
 void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
   if (b.Empty()) return;
@@ -94,16 +123,36 @@ void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
     for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) {
       Block& bl = FindOrAddBlock(BlockKey(cx, cy));
       const uint32_t count = bl.Count();
-      if (count == bl.capacity) {
-        // No room: the run moves to the end of the pool with half as much
-        // again.
-        const uint32_t begin = static_cast<uint32_t>(entries_.size());
+      if (count == bl.capacity && count && bl.begin + bl.capacity == entries_.size()) {
+        // No room, but the run is the last of the pool: it grows where it
+        // lies by half as much again.
+        bl.capacity = std::max<uint32_t>(8, bl.capacity + bl.capacity / 2);
+        entries_.resize(bl.begin + bl.capacity);
+      } else if (count == bl.capacity) {
+        // No room: the run moves, with half as much room again, to the
+        // smallest place left behind by another run that holds that (taking
+        // all of it, when it is at most twice that room), else to the end of
+        // the pool. The place it leaves is kept for another run.
         const uint32_t capacity = std::max<uint32_t>(8, bl.capacity + bl.capacity / 2);
-        entries_.resize(entries_.size() + capacity);
+        uint32_t begin = 0, room = capacity;
+        auto hole = holes_.lower_bound(capacity);
+        if (hole != holes_.end() && hole->first <= 2 * capacity) {
+          room = hole->first;
+          begin = hole->second.back();
+          hole->second.pop_back();
+          if (hole->second.empty()) holes_.erase(hole);
+          wasted_ -= room;
+        } else {
+          begin = static_cast<uint32_t>(entries_.size());
+          entries_.resize(entries_.size() + capacity);
+        }
         std::copy_n(entries_.data() + bl.begin, count, entries_.data() + begin);
-        wasted_ += bl.capacity;
+        if (bl.capacity) {
+          wasted_ += bl.capacity;
+          holes_[bl.capacity].push_back(bl.begin);
+        }
         bl.begin = begin;
-        bl.capacity = capacity;
+        bl.capacity = room;
       }
       const size_t k = CellInBlock(cx, cy);
       if (bl.Start(k) == bl.end[k]) ++occupied_;

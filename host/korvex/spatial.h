@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -190,6 +191,9 @@ class SpatialIndex {
   std::vector<LargeEntry> large_;
   size_t occupied_ = 0;   // cells with live entries
   size_t wasted_ = 0;     // entries_ no block owns any more
+  // The places runs moved away from, by their room: a run that moves takes
+  // one of them when one fits, before the end of the pool.
+  std::map<uint32_t, std::vector<uint32_t>> holes_;
   size_t size_ = 0;
   mutable uint64_t examined_ = 0;
 };

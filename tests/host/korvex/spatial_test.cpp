@@ -148,6 +148,38 @@ TEST_F(SpatialTest, MatchesBruteForceOnARandomBoardThroughMovesAndRemovals) {
   check("component off the board");
 }
 
+// Many small objects over about a hundred blocks, placed, moved and removed
+// in random order: the cells' runs fill up, move into the places other runs
+// left and are packed down again, and every query still answers what the
+// whole board holds.
+TEST_F(SpatialTest, CrowdedBlocksMatchBruteForceWhileTheirRunsMoveAndArePacked) {
+  Handle board = NewBoard();
+  std::mt19937 rng(777);
+  auto coord = [&](int32_t span) { return std::uniform_int_distribution<int32_t>(0, span)(rng); };
+  std::vector<Handle> vias;
+  for (int i = 0; i < 6000; ++i)
+    vias.push_back(MakeVia(board, coord(8000 * kMil), coord(8000 * kMil), (10 + rng() % 40) * kMil));
+  auto check = [&](const char* phase) {
+    for (int i = 0; i < 60; ++i) {
+      const int32_t x = coord(8000 * kMil), y = coord(8000 * kMil);
+      const int32_t w = coord(900 * kMil), h = coord(900 * kMil);
+      Query q{x, y, x + w, y + h, Layers({74}), 1u << 3};
+      ASSERT_EQ(Spatial(board, q), BruteForce(board, q)) << phase << " query " << i;
+    }
+  };
+  check("placed");
+  for (size_t i = 0; i < vias.size(); i += 2) {
+    ViaData v;
+    ExchangeVia(kRead, vias[i], v);
+    v.x = coord(8000 * kMil), v.y = coord(8000 * kMil);
+    ExchangeVia(kWrite, vias[i], v);
+  }
+  check("moved");
+  for (size_t i = 0; i < vias.size(); i += 3) PcbApi_DestroyObject(vias[i]);
+  for (int i = 0; i < 3000; ++i) MakeVia(board, coord(8000 * kMil), coord(8000 * kMil), 20 * kMil);
+  check("removed and placed again");
+}
+
 TEST_F(SpatialTest, FiltersByLayerKindAndSoughtKind) {
   Handle board = NewBoard();
   Handle via = MakeVia(board, 0, 0);
