@@ -626,7 +626,7 @@ class Writer {
     }
     // A pad whose stack holds no copper gets KiCad's smallest size, 1 um.
     const auto size = [](int32_t v) { return Mm(std::max<int64_t>(1000, ToNm(v))); };
-    out_ += indent + "  (pad " + Quoted(p.name) + (smd ? " smd " : " thru_hole ") + kind + " (at " + f.At(p.x, p.y) +
+    out_ += indent + "  (pad " + Quoted(p.name.str()) + (smd ? " smd " : " thru_hole ") + kind + " (at " + f.At(p.x, p.y) +
             " " + Angle(p.rotation) + ") (size " + size(sx) + " " + size(sy) + ")";
     if (!smd) out_ += " (drill " + MmOf(p.holeSize) + ")";
     out_ += " (layers " + layers + ")" + extra;

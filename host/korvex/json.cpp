@@ -591,7 +591,7 @@ class DocumentWriter {
       }
       case kPad: {
         auto& p = static_cast<const Pad&>(o);
-        w_.KStr("name", p.name);
+        w_.KStr("name", p.name.str());
         w_.KInt("x", p.x), w_.KInt("y", p.y);
         w_.Key("top"), w_.IntArray(std::array<int64_t, 3>{p.topX, p.topY, p.topShape});
         w_.Key("mid"), w_.IntArray(std::array<int64_t, 3>{p.midX, p.midY, p.midShape});

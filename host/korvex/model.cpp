@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -151,6 +152,56 @@ void SetRuleDefaults(Rule& r) {
   r.expansion = r.ruleKind == 13 ? 4 * Mil : 0;
   r.viaWidth = 50 * Mil;
   r.viaHole = 28 * Mil;
+}
+
+// ---- names kept once ----
+
+namespace {
+// The entries never move, so the map's keys may look at their texts; an
+// entry no object refers to any more waits in freeEntries for the next new
+// text. Made once and never destroyed, like the editor, whose objects hold
+// pointers into it.
+struct NameTable {
+  std::deque<NameEntry> entries;
+  std::vector<NameEntry*> freeEntries;
+  std::unordered_map<std::string_view, NameEntry*> byText;
+};
+
+NameTable& Names() {
+  static NameTable* table = new NameTable;
+  return *table;
+}
+}  // namespace
+
+void SharedName::Assign(std::string_view s) {
+  NameEntry* e = nullptr;
+  if (!s.empty()) {
+    NameTable& t = Names();
+    if (auto found = t.byText.find(s); found != t.byText.end()) {
+      e = found->second;
+      ++e->holders;
+    } else {
+      if (t.freeEntries.empty()) {
+        e = &t.entries.emplace_back();
+      } else {
+        e = t.freeEntries.back();
+        t.freeEntries.pop_back();
+      }
+      e->text.assign(s);
+      e->holders = 1;
+      t.byText.emplace(std::string_view(e->text), e);
+    }
+  }
+  Release(entry_);
+  entry_ = e;
+}
+
+void SharedName::Release(NameEntry* e) {
+  if (!e || --e->holders) return;
+  NameTable& t = Names();
+  t.byText.erase(std::string_view(e->text));
+  std::string().swap(e->text);
+  t.freeEntries.push_back(e);
 }
 
 // ---- objects ----
