@@ -525,8 +525,8 @@ class DocumentWriter {
   void ComponentObj(const Component& c, size_t n) {
     w_.Open('{');
     Head(c);
-    w_.KStr("designator", c.nameText->text);
-    w_.KStr("comment", c.commentText->text);
+    w_.KStr("designator", c.nameText->text.str());
+    w_.KStr("comment", c.commentText->text.str());
     w_.KStr("pattern", c.pattern);
     w_.KInt("x", c.x);
     w_.KInt("y", c.y);
@@ -617,7 +617,7 @@ class DocumentWriter {
       }
       case kText: {
         auto& t = static_cast<const Text&>(o);
-        w_.KStr("text", t.text);
+        w_.KStr("text", t.text.str());
         w_.KInt("x", t.x), w_.KInt("y", t.y), w_.KInt("height", t.height);
         w_.KInt("width", t.width), w_.KReal("rotation", t.rotation);
         w_.KInt("textFlag", t.textFlag), w_.KInt("textValue", t.textValue);

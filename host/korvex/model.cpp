@@ -171,6 +171,8 @@ NameTable& Names() {
   static NameTable* table = new NameTable;
   return *table;
 }
+
+void FreeName(NameEntry* e);
 }  // namespace
 
 void SharedName::Assign(std::string_view s) {
@@ -189,6 +191,7 @@ void SharedName::Assign(std::string_view s) {
       }
       e->text.assign(s);
       e->holders = 1;
+      e->lastGone = &FreeName;
       t.byText.emplace(std::string_view(e->text), e);
     }
   }
@@ -196,13 +199,14 @@ void SharedName::Assign(std::string_view s) {
   entry_ = e;
 }
 
-void SharedName::Release(NameEntry* e) {
-  if (!e || --e->holders) return;
+namespace {
+void FreeName(NameEntry* e) {
   NameTable& t = Names();
   t.byText.erase(std::string_view(e->text));
   std::string().swap(e->text);
   t.freeEntries.push_back(e);
 }
+}  // namespace
 
 // ---- objects ----
 

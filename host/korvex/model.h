@@ -162,6 +162,7 @@ struct Via : Object {
 struct NameEntry {
   std::string text;
   uint32_t holders = 0;
+  void (*lastGone)(NameEntry*) = nullptr;  // gives the entry back to its table
 };
 
 class SharedName {
@@ -198,7 +199,9 @@ class SharedName {
   static void Hold(NameEntry* e) {
     if (e) ++e->holders;
   }
-  static void Release(NameEntry* e);
+  static void Release(NameEntry* e) {
+    if (e && --e->holders == 0) e->lastGone(e);
+  }
   NameEntry* entry_ = nullptr;  // none: the empty string
 };
 
@@ -242,7 +245,7 @@ struct Text : Object {
   double rotation = 0.0;
   // A component's designator or comment text: owned by it, never placed.
   Component* textOwner = nullptr;
-  std::string text;
+  SharedName text;
   uint8_t textFlag = 0;
 };
 
