@@ -596,9 +596,11 @@ class Writer {
     return s;
   }
 
-  void FpText(const char* role, const Text& t, const Frame& f, bool hide, const std::string& indent) {
+  // text: what to write instead of the text's own, if given.
+  void FpText(const char* role, const Text& t, const Frame& f, bool hide, const std::string& indent,
+              const std::string* text = nullptr) {
     const std::string layer = LayerName(t.layer);
-    out_ += indent + "  (fp_text " + role + " " + Quoted(t.text) + " (at " + f.At(t.x, t.y) + " " + Angle(t.rotation) +
+    out_ += indent + "  (fp_text " + role + " " + Quoted(text ? *text : t.text.str()) + " (at " + f.At(t.x, t.y) + " " + Angle(t.rotation) +
             ") (layer \"" + layer + "\")" + (hide ? " hide" : "") + "\n";
     out_ += indent + "    " + Effects(t, layer.rfind("B.", 0) == 0) + "\n" + indent + "  )\n";
   }
@@ -626,7 +628,7 @@ class Writer {
     }
     // A pad whose stack holds no copper gets KiCad's smallest size, 1 um.
     const auto size = [](int32_t v) { return Mm(std::max<int64_t>(1000, ToNm(v))); };
-    out_ += indent + "  (pad " + Quoted(p.name) + (smd ? " smd " : " thru_hole ") + kind + " (at " + f.At(p.x, p.y) +
+    out_ += indent + "  (pad " + Quoted(p.name.str()) + (smd ? " smd " : " thru_hole ") + kind + " (at " + f.At(p.x, p.y) +
             " " + Angle(p.rotation) + ") (size " + size(sx) + " " + size(sy) + ")";
     if (!smd) out_ += " (drill " + MmOf(p.holeSize) + ")";
     out_ += " (layers " + layers + ")" + extra;
@@ -699,10 +701,10 @@ class Writer {
     out_ += indent + "  (attr " + (anyHole || !anyPad ? "through_hole" : "smd") + ")\n";
     if (library) {
       Text ref = *c.nameText, value = *c.commentText;
-      ref.text = "REF**", value.text = c.pattern;
+      const std::string refText = "REF**";
       ref.x = value.x = c.x, ref.y = value.y = c.y;
-      FpText("reference", ref, f, false, indent);
-      FpText("value", value, f, true, indent);
+      FpText("reference", ref, f, false, indent, &refText);
+      FpText("value", value, f, true, indent, &c.pattern);
     } else {
       FpText("reference", *c.nameText, f, c.optionByte1 == 0, indent);
       FpText("value", *c.commentText, f, c.optionByte2 == 0, indent);
@@ -725,10 +727,9 @@ class Writer {
     out_ += std::string("    (attr ") + (p.holeSize > 0 ? "through_hole" : "smd") + " board_only)\n";
     Text t;
     t.x = p.x, t.y = p.y, t.layer = bottom ? 34 : 33;
-    t.text = p.name;
-    FpText("reference", t, f, true, "  ");
-    t.text = "";
-    FpText("value", t, f, true, "  ");
+    const std::string noText;
+    FpText("reference", t, f, true, "  ", &p.name.str());
+    FpText("value", t, f, true, "  ", &noText);
     PadItem(p, f, "  ");
     out_ += "  )\n";
   }
@@ -969,7 +970,7 @@ class Writer {
       }
       case kText: {
         const auto& t = static_cast<const Text&>(o);
-        out_ += "  (gr_text " + Quoted(t.text) + " (at " + frame_.At(t.x, t.y) + " " + Angle(t.rotation) +
+        out_ += "  (gr_text " + Quoted(t.text.str()) + " (at " + frame_.At(t.x, t.y) + " " + Angle(t.rotation) +
                 ") (layer \"" + layer + "\")\n    " + Effects(t, IsBottomSide(t.layer)) + "\n  )\n";
         break;
       }

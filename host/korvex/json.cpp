@@ -525,8 +525,8 @@ class DocumentWriter {
   void ComponentObj(const Component& c, size_t n) {
     w_.Open('{');
     Head(c);
-    w_.KStr("designator", c.nameText->text);
-    w_.KStr("comment", c.commentText->text);
+    w_.KStr("designator", c.nameText->text.str());
+    w_.KStr("comment", c.commentText->text.str());
     w_.KStr("pattern", c.pattern);
     w_.KInt("x", c.x);
     w_.KInt("y", c.y);
@@ -591,7 +591,7 @@ class DocumentWriter {
       }
       case kPad: {
         auto& p = static_cast<const Pad&>(o);
-        w_.KStr("name", p.name);
+        w_.KStr("name", p.name.str());
         w_.KInt("x", p.x), w_.KInt("y", p.y);
         w_.Key("top"), w_.IntArray(std::array<int64_t, 3>{p.topX, p.topY, p.topShape});
         w_.Key("mid"), w_.IntArray(std::array<int64_t, 3>{p.midX, p.midY, p.midShape});
@@ -617,7 +617,7 @@ class DocumentWriter {
       }
       case kText: {
         auto& t = static_cast<const Text&>(o);
-        w_.KStr("text", t.text);
+        w_.KStr("text", t.text.str());
         w_.KInt("x", t.x), w_.KInt("y", t.y), w_.KInt("height", t.height);
         w_.KInt("width", t.width), w_.KReal("rotation", t.rotation);
         w_.KInt("textFlag", t.textFlag), w_.KInt("textValue", t.textValue);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -152,6 +153,60 @@ void SetRuleDefaults(Rule& r) {
   r.viaWidth = 50 * Mil;
   r.viaHole = 28 * Mil;
 }
+
+// ---- names kept once ----
+
+namespace {
+// The entries never move, so the map's keys may look at their texts; an
+// entry no object refers to any more waits in freeEntries for the next new
+// text. Made once and never destroyed, like the editor, whose objects hold
+// pointers into it.
+struct NameTable {
+  std::deque<NameEntry> entries;
+  std::vector<NameEntry*> freeEntries;
+  std::unordered_map<std::string_view, NameEntry*> byText;
+};
+
+NameTable& Names() {
+  static NameTable* table = new NameTable;
+  return *table;
+}
+
+void FreeName(NameEntry* e);
+}  // namespace
+
+void SharedName::Assign(std::string_view s) {
+  NameEntry* e = nullptr;
+  if (!s.empty()) {
+    NameTable& t = Names();
+    if (auto found = t.byText.find(s); found != t.byText.end()) {
+      e = found->second;
+      ++e->holders;
+    } else {
+      if (t.freeEntries.empty()) {
+        e = &t.entries.emplace_back();
+      } else {
+        e = t.freeEntries.back();
+        t.freeEntries.pop_back();
+      }
+      e->text.assign(s);
+      e->holders = 1;
+      e->lastGone = &FreeName;
+      t.byText.emplace(std::string_view(e->text), e);
+    }
+  }
+  Release(entry_);
+  entry_ = e;
+}
+
+namespace {
+void FreeName(NameEntry* e) {
+  NameTable& t = Names();
+  t.byText.erase(std::string_view(e->text));
+  std::string().swap(e->text);
+  t.freeEntries.push_back(e);
+}
+}  // namespace
 
 // ---- objects ----
 

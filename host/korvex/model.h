@@ -10,6 +10,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -153,6 +154,57 @@ struct Via : Object {
   uint8_t viaByte1 = 0, viaByte2 = 0;
 };
 
+// A string kept once in the editor's table of names however many objects
+// hold it (a board's pads are named "1", "2", ... over and over): the object
+// holds a pointer to the table's entry. Reads give the string itself; a
+// write makes the holder refer to the new text and leaves every other holder
+// as it was. A text no object holds any more leaves the table.
+struct NameEntry {
+  std::string text;
+  uint32_t holders = 0;
+  void (*lastGone)(NameEntry*) = nullptr;  // gives the entry back to its table
+};
+
+class SharedName {
+ public:
+  SharedName() = default;
+  SharedName(std::string_view s) { Assign(s); }
+  SharedName(const SharedName& other) : entry_(other.entry_) { Hold(entry_); }
+  SharedName& operator=(const SharedName& other) {
+    Hold(other.entry_);
+    Release(entry_);
+    entry_ = other.entry_;
+    return *this;
+  }
+  SharedName& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+  SharedName& operator=(const std::string& s) { return *this = std::string_view(s); }
+  SharedName& operator=(const char* s) { return *this = std::string_view(s); }
+  ~SharedName() { Release(entry_); }
+
+  const std::string& str() const {
+    static const std::string kEmpty;
+    return entry_ ? entry_->text : kEmpty;
+  }
+  operator const std::string&() const { return str(); }
+  size_t size() const { return str().size(); }
+  bool empty() const { return entry_ == nullptr; }
+  friend bool operator==(const SharedName& a, std::string_view b) { return std::string_view(a.str()) == b; }
+
+
+ private:
+  void Assign(std::string_view s);
+  static void Hold(NameEntry* e) {
+    if (e) ++e->holders;
+  }
+  static void Release(NameEntry* e) {
+    if (e && --e->holders == 0) e->lastGone(e);
+  }
+  NameEntry* entry_ = nullptr;  // none: the empty string
+};
+
 // Pad shapes: 0 default (drawn round), 1 round, 2 rectangular, 3 octagonal,
 // 4 rounded rectangle.
 struct Pad : Object {
@@ -162,8 +214,8 @@ struct Pad : Object {
   uint8_t topShape = 1, midShape = 1, botShape = 1;
   uint8_t pinType = 0, padFlag = 0;
   uint8_t stackMode = 0;
+  SharedName name;
   double rotation = 0.0;
-  std::string name;
   // Sizes and shapes of the pad on each layer (index = layer code): made at
   // the first one set, as most pads never have any; all 0 until then.
   struct LayerShapes {
@@ -179,6 +231,7 @@ struct Pad : Object {
     return *onLayer;
   }
 };
+static_assert(sizeof(void*) != 8 || sizeof(Pad) <= 176, "a board holds hundreds of thousands of pads");
 
 struct Fill : Object {
   int32_t x2 = 0, y2 = 0;
@@ -192,7 +245,7 @@ struct Text : Object {
   double rotation = 0.0;
   // A component's designator or comment text: owned by it, never placed.
   Component* textOwner = nullptr;
-  std::string text;
+  SharedName text;
   uint8_t textFlag = 0;
 };
 

@@ -36,6 +36,11 @@ struct Ex {
     if (read) p->Assign(field, max);
     else field = std::string(p->View().substr(0, std::min<size_t>(p->Length, max)));
   }
+  void Str(ShortString* p, SharedName& field, size_t max = 255) const {
+    if (!p) return;
+    if (read) p->Assign(field.str(), max);
+    else field = p->View().substr(0, std::min<size_t>(p->Length, max));
+  }
 };
 
 inline bool ModeOk(uint8_t mode) { return mode <= tarsel::SyncWriteAll; }

@@ -229,7 +229,7 @@ class Renderer {
         if (t.text.empty()) break;
         On(t.layer) += "<text x=\"" + Num(X(t.x)) + "\" y=\"" + Num(Y(t.y)) +
                        "\" font-family=\"monospace\" font-size=\"" + Num(L(t.height) * 1.2) +
-                       "\" stroke=\"none\"" + Rotate(t.rotation, t.x, t.y) + ">" + XmlText(t.text) +
+                       "\" stroke=\"none\"" + Rotate(t.rotation, t.x, t.y) + ">" + XmlText(t.text.str()) +
                        "</text>\n";
         break;
       }

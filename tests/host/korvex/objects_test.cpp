@@ -402,5 +402,62 @@ TEST_F(ObjectsTest, BoundingRectangles) {
                                                 nullptr, nullptr), 0);
 }
 
+// Pad names are kept once for every pad that has the same one: each pad
+// still reads its own, whatever is written to or done with the others.
+TEST_F(ObjectsTest, PadNamesSharedAcrossPadsStayEachPadsOwn) {
+  auto nameOf = [](Handle h) {
+    PadData p;
+    EXPECT_EQ(ExchangePad(kRead, h, p), 0);
+    return std::string(p.name.View());
+  };
+  auto rename = [](Handle h, const std::string& name) {
+    PadData p;
+    ASSERT_EQ(ExchangePad(kRead, h, p), 0);
+    p.name.Assign(name);
+    ASSERT_EQ(ExchangePad(kWrite, h, p), 0);
+  };
+  Handle board = NewBoard();
+  Handle a = MakePad(board, 0, 0, "1"), b = MakePad(board, 100, 0, "1"), c = MakePad(board, 200, 0, "2");
+  const std::string longName = "ABCDEFGHIJKLMNOPQRST";  // the longest a pad takes, past any inline buffer
+  Handle d = MakePad(board, 300, 0, longName + "XYZ"), e = MakePad(nullptr, 400, 0, longName);
+  Handle blank = MakePad(board, 500, 0, "");
+  EXPECT_EQ(nameOf(a), "1");
+  EXPECT_EQ(nameOf(b), "1");
+  EXPECT_EQ(nameOf(c), "2");
+  EXPECT_EQ(nameOf(d), longName);
+  EXPECT_EQ(nameOf(e), longName);
+  EXPECT_EQ(nameOf(blank), "");
+
+  // A name changed after it was shared: only that pad's changes.
+  rename(b, "2");
+  EXPECT_EQ(nameOf(a), "1");
+  EXPECT_EQ(nameOf(b), "2");
+  EXPECT_EQ(nameOf(c), "2");
+  rename(a, "");
+  EXPECT_EQ(nameOf(a), "");
+  rename(a, "1");
+  EXPECT_EQ(nameOf(a), "1");
+
+  // The last pad with a name gone, the name made again reads whole.
+  PcbApi_DestroyObject(a);
+  Handle f = MakePad(board, 600, 0, "1");
+  EXPECT_EQ(nameOf(f), "1");
+  PcbApi_DestroyObject(b);
+  EXPECT_EQ(nameOf(c), "2");
+
+  // Pads on another document keep their names when the first one, whose
+  // pads had the same names, is closed.
+  korvex::Document* first = doc_;
+  Handle other = NewBoard("C:\\Designs\\Other.PcbDoc");
+  ASSERT_EQ(PcbApi_AddObjectToContainer(other, e), 0);
+  Handle g = MakePad(other, 0, 0, "2");
+  korvex::CloseDocument(first);
+  EXPECT_EQ(nameOf(e), longName);
+  EXPECT_EQ(nameOf(g), "2");
+  rename(g, "3");
+  EXPECT_EQ(nameOf(g), "3");
+  EXPECT_EQ(nameOf(MakePad(other, 0, 100, "2")), "2");
+}
+
 }  // namespace
 }  // namespace korvex_test
