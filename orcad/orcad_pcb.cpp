@@ -175,23 +175,23 @@ TTrackTree::TTrackTree(int32_t a, int32_t b) : slots_(64) {
 }
 
 TTrackTree::~TTrackTree() {
-  for (const Slot& s : slots_) delete s.node;
+  for (TTrackNode* node : slots_) delete node;
   Root = nullptr;
 }
 
 void TTrackTree::Grow() {
-  std::vector<Slot> old(slots_.size() * 2);
+  std::vector<TTrackNode*> old(slots_.size() * 2);
   old.swap(slots_);
   count_ = 0;
-  for (const Slot& s : old)
-    if (s.node) PlaceNew(s.node, s.hash);
+  for (TTrackNode* node : old)
+    if (node) PlaceNew(node, KeyHash(*node));
 }
 
 void TTrackTree::PlaceNew(TTrackNode* node, uint64_t hash) {
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
-  while (slots_[i].node) i = (i + 1) & mask;
-  slots_[i] = {node, hash};
+  while (slots_[i]) i = (i + 1) & mask;
+  slots_[i] = node;
   ++count_;
 }
 
@@ -200,9 +200,9 @@ bool TTrackTree::Place(TTrackNode* node) {
   const uint64_t hash = KeyHash(*node);
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (!s.node) break;
-    if (s.hash == hash && SameKeys(*s.node, *node)) return false;
+    const TTrackNode* held = slots_[i];
+    if (!held) break;
+    if (SameKeys(*held, *node)) return false;
   }
   PlaceNew(node, hash);
   return true;

@@ -169,13 +169,11 @@ class TTrackTree : public tarsel::TObject {
 
  private:
   // Open addressing with linear probing; capacity a power of two, at most
-  // two thirds full. A slot keeps its node's hash, so that a probe reads a
-  // node only when the hashes agree and a growth reads no node at all.
-  struct Slot {
-    TTrackNode* node = nullptr;
-    uint64_t hash = 0;
-  };
-  std::vector<Slot> slots_;
+  // two thirds full. A slot holds only the node (8 bytes on 64-bit): a probe
+  // compares the node's keys, a growth hashes each node again; keeping the
+  // hash beside it would double the table, which is at its largest when the
+  // process's memory is.
+  std::vector<TTrackNode*> slots_;
   size_t count_ = 0;
   void Grow();
   // Answers true when node was added, false when an equal one is held.

@@ -77,6 +77,11 @@ bool TOrcadTranslator::TranslateComponents() {
     PcbApi.PcbApi_Percent_Update();
   }
   RenameFlaggedClasses();
+  // The pads have their nets: the index of the pads' connections goes before
+  // the connection pass, where the process's memory is at its largest (it is
+  // built again should a pad's net be asked for later).
+  std::unordered_map<int64_t, size_t>().swap(padConnections_);
+  padConnectionsIndexed_ = false;
   return true;
 }
 
