@@ -119,7 +119,8 @@ void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
       return;
     }
     for (int64_t kx = CoarseOf(b.x1); kx <= CoarseOf(b.x2); ++kx)
-      for (int64_t ky = CoarseOf(b.y1); ky <= CoarseOf(b.y2); ++ky) coarse_[CoarseKey(kx, ky)].push_back({b, o, kindBit});
+      for (int64_t ky = CoarseOf(b.y1); ky <= CoarseOf(b.y2); ++ky)
+        coarse_[CoarseKey(kx, ky)].push_back({b, o, kindBit});
     return;
   }
   const Entry e{static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),

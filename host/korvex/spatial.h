@@ -245,7 +245,8 @@ void SpatialIndex::Query(const Box& q, uint32_t kindMask, F&& visit) const {
         }
     } else {
       for (const auto& [key, list] : coarse_) {
-        const int64_t kx = static_cast<int32_t>(key >> 32), ky = static_cast<int32_t>(static_cast<uint32_t>(key));
+        const int64_t kx = static_cast<int32_t>(key >> 32);
+        const int64_t ky = static_cast<int32_t>(static_cast<uint32_t>(key));
         if (kx >= kx1 && kx <= kx2 && ky >= ky1 && ky <= ky2) scanCoarse(kx, ky, list);
       }
     }

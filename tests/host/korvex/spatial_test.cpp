@@ -240,7 +240,8 @@ TEST_F(SpatialTest, ASmallQueryReadsOnlyTheLargeObjectsNearIt) {
   // A grid of 20 x 20 tracks, each across 2000 mil (10 x 10 cells).
   for (int i = 0; i < 20; ++i)
     for (int j = 0; j < 20; ++j)
-      MakeTrack(board, 1, i * 5000 * kMil, j * 5000 * kMil, i * 5000 * kMil + 2000 * kMil, j * 5000 * kMil + 2000 * kMil);
+      MakeTrack(board, 1, i * 5000 * kMil, j * 5000 * kMil, i * 5000 * kMil + 2000 * kMil,
+                j * 5000 * kMil + 2000 * kMil);
   const uint64_t before = doc_->index.EntriesExamined();
   const Query q{1000 * kMil, 1000 * kMil, 1010 * kMil, 1010 * kMil, Layers({1}), 1u << 4};
   EXPECT_EQ(Spatial(board, q).size(), 1u);
