@@ -219,8 +219,9 @@ TEST_F(SpatialTest, LargeObjectsMatchBruteForceThroughMovesAndRemovals) {
     found += !Spatial(board, {x, y, x + 300 * kMil, y + 300 * kMil, Layers({1, 32}), 0}).empty();
   }
   EXPECT_GT(found, 20u) << "the small queries should find something";
-  // A third change size: small ones become large, large ones small.
-  for (size_t i = 0; i < all.size(); i += 3) {
+  // A third change size: small ones become large, large ones small (the one
+  // at the 32-bit edge stays where it is).
+  for (size_t i = 0; i + 1 < all.size(); i += 3) {
     TrackData t;
     ExchangeTrack(kRead, all[i], t);
     t.x2 = t.x + length(static_cast<int>(i) + 1), t.y2 = t.y + length(static_cast<int>(i) + 5);
