@@ -163,9 +163,13 @@ uint64_t KeyHash(const TTrackNode& n) {
   return Mix(h ^ (u(n.Width) << 32 | u(n.Layer)));
 }
 
+// The byte of a hash kept beside its slot: never 0, which marks an empty
+// slot. The table's index uses the hash's low bits, the tag its top ones.
+uint8_t TagOf(uint64_t hash) { return static_cast<uint8_t>(hash >> 57) | 0x80u; }
+
 }  // namespace
 
-TTrackTree::TTrackTree(int32_t a, int32_t b) : slots_(64) {
+TTrackTree::TTrackTree(int32_t a, int32_t b) : slots_(64), tags_(64) {
   Root = new TTrackNode;
   Root->X1 = a;
   Root->Y1 = a;
@@ -179,9 +183,19 @@ TTrackTree::~TTrackTree() {
   Root = nullptr;
 }
 
-void TTrackTree::Grow() {
-  std::vector<TTrackNode*> old(slots_.size() * 2);
+void TTrackTree::Reserve(size_t segments) {
+  const size_t wanted = count_ + std::min(segments, MaxReserve);
+  size_t capacity = slots_.size();
+  while ((wanted + 1) * 3 > capacity * 2) capacity *= 2;
+  if (capacity != slots_.size()) Rehash(capacity);
+}
+
+void TTrackTree::Grow() { Rehash(slots_.size() * 2); }
+
+void TTrackTree::Rehash(size_t capacity) {
+  std::vector<TTrackNode*> old(capacity);
   old.swap(slots_);
+  std::vector<uint8_t>(capacity).swap(tags_);
   count_ = 0;
   for (TTrackNode* node : old)
     if (node) PlaceNew(node, KeyHash(*node));
@@ -190,21 +204,23 @@ void TTrackTree::Grow() {
 void TTrackTree::PlaceNew(TTrackNode* node, uint64_t hash) {
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
-  while (slots_[i]) i = (i + 1) & mask;
+  while (tags_[i]) i = (i + 1) & mask;
   slots_[i] = node;
+  tags_[i] = TagOf(hash);
   ++count_;
 }
 
 bool TTrackTree::Place(TTrackNode* node) {
   if ((count_ + 1) * 3 > slots_.size() * 2) Grow();
   const uint64_t hash = KeyHash(*node);
+  const uint8_t tag = TagOf(hash);
   const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const TTrackNode* held = slots_[i];
-    if (!held) break;
-    if (SameKeys(*held, *node)) return false;
-  }
-  PlaceNew(node, hash);
+  size_t i = hash & mask;
+  for (; tags_[i]; i = (i + 1) & mask)
+    if (tags_[i] == tag && SameKeys(*slots_[i], *node)) return false;
+  slots_[i] = node;
+  tags_[i] = tag;
+  ++count_;
   return true;
 }
 

@@ -161,21 +161,34 @@ class TTrackTree : public tarsel::TObject {
   // Insert(node, Root), keeping Root.
   bool Insert(TTrackNode* node);
 
+  // Makes room for about this many more segments at once, so that the table
+  // is not grown (and every node hashed again) while they are inserted. Only
+  // a hint: fewer or more may come; a hint beyond MaxReserve is taken as
+  // MaxReserve.
+  void Reserve(size_t segments);
+  static constexpr size_t MaxReserve = size_t{1} << 20;
+
   // Segments held, the root included.
   size_t Count() const { return count_; }
+  // Slots of the table (a power of two).
+  size_t Capacity() const { return slots_.size(); }
 
   TTrackNode* Root = nullptr;
   bool Added = false;
 
  private:
   // Open addressing with linear probing; capacity a power of two, at most
-  // two thirds full. A slot holds only the node (8 bytes on 64-bit): a probe
-  // compares the node's keys, a growth hashes each node again; keeping the
-  // hash beside it would double the table, which is at its largest when the
-  // process's memory is.
+  // two thirds full. A slot holds the node, and beside it in a table of its
+  // own a byte of the node's hash (0 for an empty slot): a probe reads the
+  // nodes' keys only where that byte matches, so a new segment costs no read
+  // of the nodes held, which lie all over the heap. A growth hashes each
+  // node again; keeping the whole hash would double the table, which is at
+  // its largest when the process's memory is.
   std::vector<TTrackNode*> slots_;
+  std::vector<uint8_t> tags_;
   size_t count_ = 0;
   void Grow();
+  void Rehash(size_t capacity);
   // Answers true when node was added, false when an equal one is held.
   bool Place(TTrackNode* node);
   void PlaceNew(TTrackNode* node, uint64_t hash);

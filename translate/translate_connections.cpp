@@ -69,6 +69,21 @@ bool TOrcadTranslator::TranslateConnections() {
   TOrcadDbRec db(dbRecord ? dbRecord->Body() : TOrcadBody());
   trackTree_ = std::make_unique<TTrackTree>(Wrap32(int64_t{db.BoardXMax()} - db.BoardXMin()),
                                             Wrap32(int64_t{db.BoardYMax()} - db.BoardYMin()));
+  // The straight segments the records ask for, shared ones included: the
+  // loop below inserts one for each pair of vertices neither of which is an
+  // arc's centre, the first on a layer. Only vertices a record's bytes hold
+  // are counted, whatever its count says.
+  size_t segments = 0;
+  for (const auto& rec : design_->Connections) {
+    const TOrcadConnectionRec connection(rec->Body());
+    const int32_t vertices =
+        connection.EntriesInBody(connection.VertexCount(), ConnectionFixedSize, ConnectionVertexSize);
+    for (int32_t k = 0; k + 1 < vertices; ++k) {
+      const TOrcadVertex first = connection.Vertex(k);
+      if (!first.IsArcCentre() && first.Layer() != 0 && !connection.Vertex(k + 1).IsArcCentre()) ++segments;
+    }
+  }
+  trackTree_->Reserve(segments);
   for (const auto& rec : design_->Connections) TranslateConnection(TOrcadConnectionRec(rec->Body()));
   trackTree_.reset();
   return true;

@@ -114,7 +114,13 @@ void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
   ++size_;
   const uint32_t kindBit = kind < 32 ? 1u << kind : 0u;
   if (!InCells(id, b)) {
-    large_.push_back({b, o, kindBit});
+    if (!InCoarse(b)) {
+      large_.push_back({b, o, kindBit});
+      return;
+    }
+    for (int64_t kx = CoarseOf(b.x1); kx <= CoarseOf(b.x2); ++kx)
+      for (int64_t ky = CoarseOf(b.y1); ky <= CoarseOf(b.y2); ++ky)
+        coarse_[CoarseKey(kx, ky)].push_back({b, o, kindBit});
     return;
   }
   const Entry e{static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),
@@ -172,7 +178,17 @@ void SpatialIndex::Remove(Object* o, uint64_t id, const Box& b) {
   if (b.Empty()) return;
   --size_;
   if (!InCells(id, b)) {
-    EraseOne(large_, o);
+    if (!InCoarse(b)) {
+      EraseOne(large_, o);
+      return;
+    }
+    for (int64_t kx = CoarseOf(b.x1); kx <= CoarseOf(b.x2); ++kx)
+      for (int64_t ky = CoarseOf(b.y1); ky <= CoarseOf(b.y2); ++ky) {
+        const auto found = coarse_.find(CoarseKey(kx, ky));
+        if (found == coarse_.end()) continue;
+        EraseOne(found->second, o);
+        if (found->second.empty()) coarse_.erase(found);
+      }
     return;
   }
   for (int64_t cx = CellOf(b.x1); cx <= CellOf(b.x2); ++cx)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace korvex {
@@ -72,7 +73,7 @@ struct IndexedBox {
 class SpatialIndex {
  public:
   static constexpr int kCellShift = 21;              // 2^21 units, about 210 mil
-  static constexpr int64_t kMaxCellsPerObject = 64;  // larger objects go to a side list
+  static constexpr int64_t kMaxCellsPerObject = 64;  // larger objects go to coarse cells
 
   // id is the object's, which the cells keep instead of its address.
   void Insert(Object* o, uint64_t id, uint8_t kind, const Box& b);
@@ -91,7 +92,7 @@ class SpatialIndex {
   // Boxes and kind bits are kept in the entry so that a candidate is turned
   // down without reading the object. The box is 32-bit, and the object is
   // named by its 32-bit id: a box that does not fit or an object with a
-  // larger id goes to the side list with the large objects.
+  // larger id goes with the large objects (see InCoarse).
   struct Entry {
     int32_t x1, y1, x2, y2;
     uint32_t id;
@@ -170,6 +171,21 @@ class SpatialIndex {
     int64_t nx = CellOf(b.x2) - CellOf(b.x1) + 1, ny = CellOf(b.y2) - CellOf(b.y1) + 1;
     return nx * ny > kMaxCellsPerObject;
   }
+  // Objects too large for the cells lie in coarse cells of 8 x 8 cells each
+  // when they cover at most kMaxCellsPerObject of those (a copper pour, a
+  // long track), so that a query reads only the large objects near it; the
+  // few larger still (and boxes past 32 bits) stay in the side list, which
+  // every query reads whole.
+  static constexpr int kCoarseShift = kCellShift + 3;
+  static int64_t CoarseOf(int64_t v) { return v >> kCoarseShift; }
+  static uint64_t CoarseKey(int64_t kx, int64_t ky) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(kx)) << 32) | static_cast<uint32_t>(ky);
+  }
+  static bool InCoarse(const Box& b) {
+    if (b.x1 < INT32_MIN || b.y1 < INT32_MIN || b.x2 > INT32_MAX || b.y2 > INT32_MAX) return false;
+    int64_t nx = CoarseOf(b.x2) - CoarseOf(b.x1) + 1, ny = CoarseOf(b.y2) - CoarseOf(b.y1) + 1;
+    return nx * ny <= kMaxCellsPerObject;
+  }
   const Block* FindBlock(uint64_t key) const {
     if (keys_.empty()) return nullptr;
     const size_t mask = keys_.size() - 1;
@@ -189,6 +205,7 @@ class SpatialIndex {
   std::vector<Block> blocks_;
   EntryPool entries_;  // runs of the blocks
   std::vector<LargeEntry> large_;
+  std::unordered_map<uint64_t, std::vector<LargeEntry>> coarse_;  // by CoarseKey
   size_t occupied_ = 0;   // cells with live entries
   size_t wasted_ = 0;     // entries_ no block owns any more
   // The places runs moved away from, by their room: a run that moves takes
@@ -206,6 +223,34 @@ void SpatialIndex::Query(const Box& q, uint32_t kindMask, F&& visit) const {
   examined_ += large_.size();
   for (const LargeEntry& e : large_)
     if ((e.kindBit & kindMask) && e.box.Intersects(q)) visit(e.object);
+  if (!coarse_.empty()) {
+    const int64_t kx1 = CoarseOf(q.x1), kx2 = CoarseOf(q.x2), ky1 = CoarseOf(q.y1), ky2 = CoarseOf(q.y2);
+    // Each object from the first coarse cell that both it and the query
+    // cover, as in the cells.
+    auto scanCoarse = [&](int64_t kx, int64_t ky, const std::vector<LargeEntry>& list) {
+      examined_ += list.size();
+      for (const LargeEntry& e : list) {
+        if (!(e.kindBit & kindMask) || !e.box.Intersects(q)) continue;
+        if (kx != std::max(CoarseOf(e.box.x1), kx1) || ky != std::max(CoarseOf(e.box.y1), ky1)) continue;
+        visit(e.object);
+      }
+    };
+    const uint64_t held = coarse_.size();
+    const uint64_t w = static_cast<uint64_t>(kx2 - kx1) + 1, h = static_cast<uint64_t>(ky2 - ky1) + 1;
+    if (w <= held && h <= held && w * h <= held) {
+      for (int64_t kx = kx1; kx <= kx2; ++kx)
+        for (int64_t ky = ky1; ky <= ky2; ++ky) {
+          const auto found = coarse_.find(CoarseKey(kx, ky));
+          if (found != coarse_.end()) scanCoarse(kx, ky, found->second);
+        }
+    } else {
+      for (const auto& [key, list] : coarse_) {
+        const int64_t kx = static_cast<int32_t>(key >> 32);
+        const int64_t ky = static_cast<int32_t>(static_cast<uint32_t>(key));
+        if (kx >= kx1 && kx <= kx2 && ky >= ky1 && ky <= ky2) scanCoarse(kx, ky, list);
+      }
+    }
+  }
   const int64_t cx1 = CellOf(q.x1), cx2 = CellOf(q.x2), cy1 = CellOf(q.y1), cy2 = CellOf(q.y2);
   // Scans the cells of one block that lie in the query, given the first cell
   // of the block.

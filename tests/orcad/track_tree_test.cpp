@@ -162,3 +162,36 @@ TEST(TrackTreeDescent, TwoHundredThousandSortedSegmentsAreTakenAndReleased) {
   EXPECT_EQ(tree->Count(), static_cast<size_t>(N) + 1);
   tree.reset();  // ASan checks that every held node is released once
 }
+
+// Room made beforehand is only a hint: too little, none, exactly enough or
+// far too much, every answer stays the descent's, and room made for what
+// comes keeps the table from growing while it comes.
+TEST(TrackTreeDescent, ReservedRoomChangesNoAnswer) {
+  std::mt19937 rng(20261221);
+  auto segments = RandomSegments(rng, 6000, 40);
+  for (size_t i = 0; i < 2000; ++i) segments.push_back(segments[rng() % 6000]);
+  for (size_t hint : {size_t{0}, size_t{1}, size_t{100}, segments.size(), size_t{200000}, SIZE_MAX}) {
+    SCOPED_TRACE(hint);
+    DescentTree reference(3, 7);
+    TTrackTree tree(3, 7);
+    tree.Reserve(hint);
+    EXPECT_LE(tree.Capacity(), size_t{4} << 20);  // a hint beyond the bound makes no bigger table
+    const size_t reserved = tree.Capacity();
+    for (size_t i = 0; i < segments.size(); ++i) {
+      TTrackNode* node = NodeOf(segments[i]);
+      const bool added = tree.Insert(node);
+      if (!added) delete node;
+      ASSERT_EQ(added, reference.Insert(segments[i])) << "segment " << i;
+    }
+    if (hint >= segments.size()) {
+      EXPECT_EQ(tree.Capacity(), reserved);
+    }
+    // Reserving again for what is held already shrinks nothing.
+    const size_t now = tree.Capacity();
+    tree.Reserve(0);
+    EXPECT_EQ(tree.Capacity(), now);
+    TTrackNode* again = NodeOf(segments[5]);
+    EXPECT_FALSE(tree.Insert(again));
+    delete again;
+  }
+}

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -412,6 +413,42 @@ TEST_F(ConnectionsTest, AnArcStartingAtItsSecondEndSwapsItsAngles) {
 
 // On every real board the connection pass makes one track per distinct
 // routed segment, as a walk of the records counts them, and no track twice.
+// The segments the records ask for are counted before the pass to size its
+// duplicate filter; a vertex count that says more (or less) than the record
+// holds changes nothing the pass makes from the vertices really there.
+TEST_F(ConnectionsTest, ChainsWhoseVertexCountsLieStillGiveEachSegmentOnce) {
+  auto b = Design();
+  const std::vector<V> chain = {V{.x = 0, .y = 0, .width = 12, .layer = PosTop},
+                                V{.x = 120, .y = 0, .width = 12, .layer = PosTop},
+                                V{.x = 120, .y = 120, .width = 12, .layer = PosTop}};
+  b.Connection({.vertices = chain, .vertexCount = 30000});  // three vertices, a count of 30000
+  b.Connection({.vertices = chain, .vertexCount = -3});      // a negative count: no chain
+  for (int i = 0; i < 200; ++i) b.Connection({.vertices = chain});  // the same segments again
+  // More segments than the first records' bytes promise.
+  for (int i = 0; i < 300; ++i)
+    b.Connection({.vertices = {V{.x = 12 * i, .y = 600, .width = 12, .layer = PosBottom},
+                               V{.x = 12 * i + 12, .y = 612, .width = 12, .layer = PosBottom}}});
+  LoadAndMap(b);
+
+  Translator()->TranslateConnections();
+
+  std::map<std::tuple<int32_t, int32_t, int32_t, int32_t, int>, int> tracks;
+  for (auto h : Objects(TrackObject)) {
+    auto t = Read<TPcbTrack>(h);
+    ++tracks[{t->X, t->Y, t->X2, t->Y2, t->Layer}];
+  }
+  const int32_t far = 1000000;
+  EXPECT_EQ((tracks[{0, 0, far, 0, TopLayer}]), 1);
+  EXPECT_EQ((tracks[{far, 0, far, far, TopLayer}]), 1);
+  int bottom = 0;
+  for (const auto& [key, count] : tracks) {
+    EXPECT_EQ(count, 1) << "identical tracks";
+    bottom += std::get<4>(key) == BottomLayer;
+  }
+  EXPECT_EQ(bottom, 300);
+  EXPECT_EQ(Events("Track Added At: "), tracks.size());
+}
+
 TEST_F(ConnectionsTest, EveryRealBoardGetsEachDistinctSegmentOnce) {
   int boards = 0;
   for (const auto& file : fixture::RealDataFiles()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "host/korvex/model.h"
 #include "korvex_fixture.h"
 
 namespace korvex_test {
@@ -178,6 +179,74 @@ TEST_F(SpatialTest, CrowdedBlocksMatchBruteForceWhileTheirRunsMoveAndArePacked) 
   for (size_t i = 0; i < vias.size(); i += 3) PcbApi_DestroyObject(vias[i]);
   for (int i = 0; i < 3000; ++i) MakeVia(board, coord(8000 * kMil), coord(8000 * kMil), 20 * kMil);
   check("removed and placed again");
+}
+
+// Objects too large for the cells (long tracks over many cells, larger ones
+// still, one past 32 bits), among small ones, placed, moved between sizes
+// and removed: every query, small or over the whole board, answers what the
+// board holds.
+TEST_F(SpatialTest, LargeObjectsMatchBruteForceThroughMovesAndRemovals) {
+  Handle board = NewBoard();
+  std::mt19937 rng(4242);
+  auto coord = [&](int32_t span) { return std::uniform_int_distribution<int32_t>(-span, span)(rng); };
+  auto length = [&](int i) {
+    // Mostly small; every fifth over tens of cells; a few over hundreds of
+    // coarse cells.
+    if (i % 40 == 0) return coord(60000 * kMil);
+    if (i % 5 == 0) return coord(6000 * kMil);
+    return coord(150 * kMil);
+  };
+  std::vector<Handle> all;
+  for (int i = 0; i < 1500; ++i) {
+    const int32_t x = coord(40000 * kMil), y = coord(40000 * kMil);
+    all.push_back(MakeTrack(board, i % 3 ? 1 : 32, x, y, x + length(i), y + length(i)));
+  }
+  all.push_back(MakeTrack(board, 1, INT32_MAX - 10, 0, INT32_MAX - 5, 0, 100 * kMil));
+  const Query whole{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, Layers({1, 32}), 0};
+  auto check = [&](const char* phase) {
+    ASSERT_EQ(Spatial(board, whole), BruteForce(board, whole)) << phase;
+    for (int i = 0; i < 120; ++i) {
+      const int32_t x = coord(45000 * kMil), y = coord(45000 * kMil);
+      const int32_t w = i % 4 ? coord(300 * kMil) : coord(20000 * kMil), h = coord(300 * kMil);
+      Query q{x, y, x + w, y + h, i % 2 ? Layers({1}) : Layers({1, 32}), 1u << 4};
+      ASSERT_EQ(Spatial(board, q), BruteForce(board, q)) << phase << " query " << i;
+    }
+  };
+  check("placed");
+  size_t found = 0;
+  for (int i = 0; i < 100; ++i) {
+    const int32_t x = coord(40000 * kMil), y = coord(40000 * kMil);
+    found += !Spatial(board, {x, y, x + 300 * kMil, y + 300 * kMil, Layers({1, 32}), 0}).empty();
+  }
+  EXPECT_GT(found, 20u) << "the small queries should find something";
+  // A third change size: small ones become large, large ones small (the one
+  // at the 32-bit edge stays where it is).
+  for (size_t i = 0; i + 1 < all.size(); i += 3) {
+    TrackData t;
+    ExchangeTrack(kRead, all[i], t);
+    t.x2 = t.x + length(static_cast<int>(i) + 1), t.y2 = t.y + length(static_cast<int>(i) + 5);
+    ExchangeTrack(kWrite, all[i], t);
+  }
+  check("moved");
+  for (size_t i = 1; i < all.size(); i += 4) PcbApi_DestroyObject(all[i]);
+  for (size_t i = 2; i < all.size(); i += 9) PcbApi_DeleteObjectFromContainer(board, all[i]);
+  check("removed");
+}
+
+// A small query reads the large objects near it, not every large object of
+// the board: a board with hundreds of copper-pour sized objects costs each
+// query about what one with a few would.
+TEST_F(SpatialTest, ASmallQueryReadsOnlyTheLargeObjectsNearIt) {
+  Handle board = NewBoard();
+  // A grid of 20 x 20 tracks, each across 2000 mil (10 x 10 cells).
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j)
+      MakeTrack(board, 1, i * 5000 * kMil, j * 5000 * kMil, i * 5000 * kMil + 2000 * kMil,
+                j * 5000 * kMil + 2000 * kMil);
+  const uint64_t before = doc_->index.EntriesExamined();
+  const Query q{1000 * kMil, 1000 * kMil, 1010 * kMil, 1010 * kMil, Layers({1}), 1u << 4};
+  EXPECT_EQ(Spatial(board, q).size(), 1u);
+  EXPECT_LT(doc_->index.EntriesExamined() - before, 20u);
 }
 
 TEST_F(SpatialTest, FiltersByLayerKindAndSoughtKind) {
