@@ -70,6 +70,7 @@ class TOrcadPCB : public tarsel::TObject {
   TOrcadRecord* AddHeldRecord(uint8_t* data, int32_t size, int16_t kind);
   // Keeps memory for as long as the design lives (the loaded file's bytes).
   void Hold(std::unique_ptr<uint8_t[]> memory) { held_.push_back(std::move(memory)); }
+  void Hold(std::shared_ptr<uint8_t[]> memory) { shared_.push_back(std::move(memory)); }
 
   // The list that holds records of a kind, or null for kinds not stored.
   TOrcadRecordList* ListOf(int32_t kind);
@@ -97,6 +98,7 @@ class TOrcadPCB : public tarsel::TObject {
 
  private:
   std::vector<std::unique_ptr<uint8_t[]>> held_;
+  std::vector<std::shared_ptr<uint8_t[]>> shared_;
   // Records in chunks that never move, each twice the one before (at most
   // 16384 records).
   std::vector<std::unique_ptr<TOrcadRecord[]>> chunks_;

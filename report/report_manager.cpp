@@ -172,9 +172,77 @@ TReportManager::TReportManager() = default;
 
 void TReportManager::SetFileName(const std::string& path) { FileName = CutTo255(path); }
 
+namespace {
+bool Inside(const uint8_t* data, size_t size, const uint8_t* begin, size_t room) {
+  if (!data || !begin) return false;
+  const auto at = reinterpret_cast<std::uintptr_t>(data), from = reinterpret_cast<std::uintptr_t>(begin);
+  return at >= from && at - from <= room && size <= room - (at - from);
+}
+}  // namespace
+
+std::string_view TReportNameTable::operator[](size_t i) const {
+  const Entry& e = Entries[i];
+  const char* base = e.Own ? OwnBytes.data() : reinterpret_cast<const char*>(Shared);
+  return std::string_view(base + e.Offset, e.Length);
+}
+
+std::vector<std::string> TReportNameTable::Texts() const {
+  std::vector<std::string> out;
+  out.reserve(Count());
+  for (size_t i = 0; i < Count(); ++i) out.emplace_back((*this)[i]);
+  return out;
+}
+
+void TReportNameTable::AddOwn(const char* text, size_t length) {
+  Entries.push_back({static_cast<uint32_t>(OwnBytes.size()), static_cast<uint32_t>(length), 1});
+  OwnBytes.append(text, length);
+}
+
+void TReportNameTable::Add(const uint8_t* data, size_t length) {
+  // A place needs its offset and length in 32 and 31 bits; anything else is
+  // copied (the own bytes of a table never come near 4 GiB: a name record
+  // holds at most 32767 bytes).
+  if (Inside(data, length, Shared, SharedSize) && SharedSize <= UINT32_MAX && length < (1u << 31)) {
+    Entries.push_back({static_cast<uint32_t>(data - Shared), static_cast<uint32_t>(length), 0});
+    return;
+  }
+  AddOwn(reinterpret_cast<const char*>(data), std::min<size_t>(length, (1u << 31) - 1));
+}
+
+TReportNameTable& TReportNameTable::operator=(std::initializer_list<std::string_view> names) {
+  Entries.clear();
+  OwnBytes.clear();
+  for (std::string_view name : names) AddOwn(name.data(), name.size());
+  return *this;
+}
+
+void TReportNameTable::Share(const uint8_t* begin, size_t size) {
+  if (Shared) {
+    // Entries into the bytes shared before become copies of their own.
+    TReportNameTable copied;
+    for (size_t i = 0; i < Count(); ++i) {
+      const std::string_view text = (*this)[i];
+      copied.AddOwn(text.data(), text.size());
+    }
+    Entries = std::move(copied.Entries);
+    OwnBytes = std::move(copied.OwnBytes);
+  }
+  Shared = begin;
+  SharedSize = size;
+}
+
+void TReportManager::ShareFileImage(std::shared_ptr<const uint8_t[]> image, size_t size) {
+  if (!image) return;
+  Names.Share(image.get(), size);
+  LoadEvents.Shared = image.get();
+  LoadEvents.SharedSize = size;
+  SharedImages.push_back(std::move(image));
+}
+
 std::string TReportManager::LookupName(int32_t n) const {
-  if (n < 0 || static_cast<size_t>(n) >= Names.size()) return {};
-  return CutTo255(Names[static_cast<size_t>(n)]);
+  if (n < 0 || static_cast<size_t>(n) >= Names.Count()) return {};
+  const std::string_view name = Names[static_cast<size_t>(n)];
+  return std::string(name.substr(0, MaxShortString));
 }
 
 void TReportManager::DumpBytes(const uint8_t* data, int32_t length, TReportMessageList& list) {
@@ -214,13 +282,19 @@ static_assert(std::size(DumpedBytes) == 21, "load event kinds 0 to 20");
 
 void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size) {
   if (kind == leName) {
-    Names.push_back(BodyText(record, size));
+    // Up to the first zero byte, never past the body.
+    size_t n = 0;
+    if (record && size > 0) {
+      const void* zero = std::memchr(record, 0, static_cast<size_t>(size));
+      n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - record) : static_cast<size_t>(size);
+    }
+    Names.Add(record, n);
     return;
   }
   if (kind != CurrentLoadSection) StartLoadSection(kind);
   if (kind >= std::size(DumpedBytes) || DumpedBytes[kind] == 0) return;  // no dump
   int32_t kept = record && size > 0 ? std::min(size, DumpedBytes[kind]) : 0;
-  LoadEvents.Push({LoadEvents.Keep(record, static_cast<size_t>(kept)), static_cast<int32_t>(Names.size()),
+  LoadEvents.Push({LoadEvents.Keep(record, static_cast<size_t>(kept)), static_cast<int32_t>(Names.Count()),
                    static_cast<uint16_t>(kept), kind, false});
 }
 
@@ -232,6 +306,7 @@ void TLoadEventList::Push(const Event& event) {
 
 const uint8_t* TLoadEventList::Keep(const uint8_t* data, size_t size) {
   if (size == 0) return nullptr;
+  if (Inside(data, size, Shared, SharedSize)) return data;
   if (ChunkUsed + size > ChunkSize) {
     Chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(std::max(ChunkSize, size)));
     ChunkUsed = 0;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,40 @@ class TReportMessageList {
   std::array<decltype(Item::Place), RecentTextSlots> RecentTexts{};
 };
 
+// The report's name table: the texts of the name and note records, in file
+// order. A text inside the file's bytes the report shares (see
+// TLoadLog::ShareFileImage) is kept as its place there, 8 bytes an entry;
+// any other is copied into the table's own bytes.
+class TReportNameTable {
+ public:
+  size_t Count() const { return Entries.size(); }
+  std::string_view operator[](size_t i) const;
+  // Appends a text of length bytes.
+  void Add(const uint8_t* data, size_t length);
+  // Appends a copy of a text.
+  void Add(std::string_view text) { AddOwn(text.data(), text.size()); }
+  // Every text, in order.
+  std::vector<std::string> Texts() const;
+  // The table of these texts, copied (tests and tools).
+  TReportNameTable& operator=(std::initializer_list<std::string_view> names);
+  // Texts inside [begin, begin + size) are kept as places from now on; the
+  // texts kept in bytes shared before are copied first.
+  void Share(const uint8_t* begin, size_t size);
+
+ private:
+  struct Entry {
+    uint32_t Offset;      // in the shared bytes, or in OwnBytes
+    uint32_t Length : 31;
+    uint32_t Own : 1;
+  };
+  static_assert(sizeof(Entry) == 8, "one entry per name record of the file");
+  void AddOwn(const char* text, size_t length);
+  std::vector<Entry> Entries;
+  std::string OwnBytes;
+  const uint8_t* Shared = nullptr;
+  size_t SharedSize = 0;
+};
+
 // The load event list: the bytes of each record that its dump reads, with the
 // size of the name table when the record came, dumped only when the list is
 // read. Section headings are kept in order between the records.
@@ -111,9 +146,12 @@ class TLoadEventList {
     uint8_t Kind;
     bool Section;  // a section heading for Kind, no record
   };
-  // A copy of size bytes in the pool, which grows by chunks and never moves
-  // what it holds.
+  // The size bytes at data: where they lie when they are inside the shared
+  // file bytes, else a copy in the pool, which grows by chunks and never
+  // moves what it holds.
   const uint8_t* Keep(const uint8_t* data, size_t size);
+  const uint8_t* Shared = nullptr;
+  size_t SharedSize = 0;
   static constexpr size_t ChunkSize = 256 << 10;  // above every record kept
   // The events lie in chunks that are never moved or copied as the list
   // grows (a record each: hundreds of thousands on a large board).
@@ -150,7 +188,7 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   TLoadEventList LoadEvents;
   TReportMessageList LoadErrors;
   TReportMessageList LoadWarnings;
-  std::vector<std::string> Names;  // the report's copy of the design's name table
+  TReportNameTable Names;  // the report's own name table, in step with the design's
   TReportMessageList ImportEvents;
   TReportMessageList ImportErrors;
   TReportMessageList ImportWarnings;
@@ -175,6 +213,9 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size) override;
   // The client's error box; the report keeps nothing of it.
   void ShowErrorBox(const std::string& message) override;
+  // Keeps the file's bytes for as long as the report lives: the load
+  // events' dumps and the names read them there instead of copies.
+  void ShareFileImage(std::shared_ptr<const uint8_t[]> image, size_t size) override;
   void StartLoadSection(uint8_t kind);
 
   // --- levels, 0 to 4 ---
@@ -238,6 +279,7 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   void DumpRecord(uint8_t kind, const uint8_t* record, int32_t size, int32_t nameLimit,
                   TReportMessageList& l) const;
   void AppendSection(uint8_t kind, TReportMessageList& l) const;
+  std::vector<std::shared_ptr<const uint8_t[]>> SharedImages;
 };
 
 // Host rule kinds 0 to 41; "Unknown Rule Kind" above.

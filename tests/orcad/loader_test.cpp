@@ -404,7 +404,7 @@ TEST(Loader, LayerNamesAndPlaceholders) {
   EXPECT_EQ(p.GetName(8), "E");
   EXPECT_EQ(p.Names, (std::vector<std::string_view>{"A", "B", "C", "D", "none", "none", "none", "none", "E"}));
   // The report's name table stays in step with the design's.
-  EXPECT_EQ(r->Report->Names, std::vector<std::string>(p.Names.begin(), p.Names.end()));
+  EXPECT_EQ(r->Report->Names.Texts(), std::vector<std::string>(p.Names.begin(), p.Names.end()));
 }
 
 TEST(Loader, ComponentCommentIsTheThirdNameOnlyWhenThereAreThree) {

@@ -108,7 +108,7 @@ TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {
   EXPECT_EQ(r.CurrentLoadSection, 16);  // names open no section
   Event(r, 3, MaxFileBuilder::LayerBody({.fullName = 0, .nickName = 1, .libraryName = 9}));
   Event(r, 4, MaxFileBuilder::ThruCodeBody({.name = 1}));
-  EXPECT_EQ(r.Names, (std::vector<std::string>{"TOP", "T"}));
+  EXPECT_EQ(r.Names.Texts(), (std::vector<std::string>{"TOP", "T"}));
   EXPECT_EQ(Texts(r.LoadEventEntries()),
             (std::vector<std::string>{"", "Load Events: Layer Infomation.", "", "  Layer Full Name     : TOP",
                                       "  Layer Nick Name     : T", "  Layer Library Name  : ", "", "",
@@ -258,7 +258,7 @@ TEST(ReportManager, RecordTextStopsAtTheBodyEnd) {
   EXPECT_EQ(r.LoadWarnings[1].Text, "  Name : AB");
   r.AddLoadEvent(1, text, 3);
   EXPECT_EQ(r.LookupName(0), "ABC");
-  r.Names.push_back(std::string(400, 'n'));
+  r.Names.Add(std::string(400, 'n'));
   EXPECT_EQ(r.LookupName(1).size(), 255u);
   EXPECT_EQ(r.LookupName(-1), "");
   EXPECT_EQ(r.LookupName(2), "");
