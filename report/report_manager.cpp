@@ -77,10 +77,134 @@ const char* ReportLevelName(int32_t level) {
   return level >= 0 && level <= 4 ? names[level] : "";
 }
 
-void TReportMessageList::Push(const Item& item) {
-  if (Size % ItemsPerChunk == 0) ItemChunks.push_back(std::make_unique_for_overwrite<Item[]>(ItemsPerChunk));
-  ItemChunks.back()[Size % ItemsPerChunk] = item;
+namespace {
+// Zig-zag: small differences of either sign in few bytes; a difference of
+// two 32-bit values needs 33 bits, so it is taken in 64.
+inline uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+inline int64_t UnZigZag(uint64_t u) { return static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1); }
+inline uint8_t* PutVarint(uint8_t* to, uint64_t u) {
+  while (u >= 0x80) {
+    *to++ = static_cast<uint8_t>(u | 0x80);
+    u >>= 7;
+  }
+  *to++ = static_cast<uint8_t>(u);
+  return to;
+}
+inline uint64_t GetVarint(const uint8_t*& from) {
+  uint64_t u = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t byte = *from++;
+    u |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return u;
+  }
+}
+// What a line's coordinates are told apart from: the line of its format
+// before, and for a track its start from where the track before started (a
+// connection's segments come end to start) and for a polygon its second
+// corner from its first.
+inline void Predict(uint8_t form, const int32_t (&last)[4], const int32_t (&now)[4], int64_t (&out)[4]) {
+  out[0] = last[0];
+  out[1] = last[1];
+  if (form == TReportMessageList::fTrack) {
+    out[2] = last[0];
+    out[3] = last[1];
+  } else if (form == TReportMessageList::fPolygon) {
+    out[2] = now[0];
+    out[3] = now[1];
+  } else {
+    out[2] = last[2];
+    out[3] = last[3];
+  }
+}
+constexpr uint8_t SameAttributes = 0, NewAttributes = 1;
+}  // namespace
+
+void TReportMessageList::Encode(const Item& item) {
+  const size_t room = StreamChunks.empty() ? 0 : StreamChunkSizes.back();
+  if (StreamChunks.empty() || room - StreamUsed < LongestItem) {
+    const size_t size = StreamChunks.empty() ? FirstStreamChunk : std::min(room * 2, LastStreamChunk);
+    StreamChunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
+    StreamChunkSizes.push_back(static_cast<uint32_t>(size));
+    StreamUsed = 0;
+  }
+  if (Size % BlockSize == 0) {
+    Blocks.push_back({static_cast<uint32_t>(StreamChunks.size() - 1), static_cast<uint32_t>(StreamUsed)});
+    Writer = Coder();
+  }
+  uint8_t* const start = StreamChunks.back().get() + StreamUsed;
+  uint8_t* to = start;
+  if (item.Level == Writer.Level && item.Form == Writer.Form && item.Kind == Writer.Kind) {
+    *to++ = SameAttributes;
+  } else {
+    *to++ = NewAttributes;
+    *to++ = item.Level;
+    *to++ = item.Form;
+    to = PutVarint(to, ZigZag(item.Kind));
+    Writer.Level = item.Level, Writer.Form = item.Form, Writer.Kind = item.Kind;
+  }
+  if (item.Form == fText) {
+    to = PutVarint(to, ZigZag(int64_t{item.Place.Chunk} - Writer.TextChunk));
+    to = PutVarint(to, ZigZag(int64_t{item.Place.Offset} - Writer.TextEnd));
+    to = PutVarint(to, item.Place.Length);
+    Writer.TextChunk = item.Place.Chunk;
+    Writer.TextEnd = item.Place.Offset + item.Place.Length;
+  } else {
+    int32_t(&last)[4] = Writer.V[item.Form < 5 ? item.Form : 0];
+    int64_t guess[4];
+    Predict(item.Form, last, item.V, guess);
+    for (int k = 0; k < 4; ++k) to = PutVarint(to, ZigZag(int64_t{item.V[k]} - guess[k]));
+    for (int k = 0; k < 4; ++k) last[k] = item.V[k];
+  }
+  StreamUsed += static_cast<size_t>(to - start);
   ++Size;
+}
+
+TReportMessageList::Item TReportMessageList::Decode(Position& at, Coder& coder) const {
+  if (StreamChunkSizes[at.Chunk] - at.Offset < LongestItem) {
+    // The writer went on in the next chunk.
+    ++at.Chunk;
+    at.Offset = 0;
+  }
+  const uint8_t* const start = StreamChunks[at.Chunk].get() + at.Offset;
+  const uint8_t* from = start;
+  Item item;
+  if (*from++ == NewAttributes) {
+    coder.Level = *from++;
+    coder.Form = *from++;
+    coder.Kind = static_cast<int16_t>(UnZigZag(GetVarint(from)));
+  }
+  item.Level = coder.Level, item.Form = coder.Form, item.Kind = coder.Kind;
+  if (item.Form == fText) {
+    item.Place.Chunk = static_cast<uint32_t>(coder.TextChunk + UnZigZag(GetVarint(from)));
+    item.Place.Offset = static_cast<uint32_t>(coder.TextEnd + UnZigZag(GetVarint(from)));
+    item.Place.Length = static_cast<uint32_t>(GetVarint(from));
+    coder.TextChunk = item.Place.Chunk;
+    coder.TextEnd = item.Place.Offset + item.Place.Length;
+  } else {
+    int32_t(&last)[4] = coder.V[item.Form < 5 ? item.Form : 0];
+    int64_t guess[4];
+    // A polygon's second corner is told apart from its first, read before it.
+    for (int k = 0; k < 4; ++k) {
+      Predict(item.Form, last, item.V, guess);
+      item.V[k] = static_cast<int32_t>(guess[k] + UnZigZag(GetVarint(from)));
+    }
+    for (int k = 0; k < 4; ++k) last[k] = item.V[k];
+  }
+  at.Offset += static_cast<uint32_t>(from - start);
+  return item;
+}
+
+const TReportMessageList::Item& TReportMessageList::At(size_t i) const {
+  if (ReadNext > 0 && i + 1 == ReadNext) return ReadItem;  // the one read last
+  if (i < ReadNext || i / BlockSize != ReadNext / BlockSize) {
+    ReadAt = Blocks[i / BlockSize];
+    ReadNext = i / BlockSize * BlockSize;
+  }
+  for (; ReadNext <= i; ++ReadNext) {
+    if (ReadNext % BlockSize == 0) Reader = Coder();
+    ReadItem = Decode(ReadAt, Reader);
+  }
+  return ReadItem;
 }
 
 void TReportMessageList::Add(std::string_view text, uint8_t level) {

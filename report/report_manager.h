@@ -60,7 +60,8 @@ class TReportMessageList {
   void AppendFiltered(uint8_t level, std::vector<std::string>& lines) const;
 
  private:
-  // 20 bytes: where a text lies, or the coordinates of a line.
+  // An entry as it is read back: where a text lies, or the coordinates of a
+  // line.
   struct Item {
     union {
       struct {
@@ -72,21 +73,61 @@ class TReportMessageList {
     uint8_t Form;
     int16_t Kind;
   };
-  static_assert(sizeof(Item) == 20, "a board's list holds millions of items");
   std::string Text(const Item& item) const;
-  // Items and texts lie in chunks that are never moved or copied as the list
-  // grows (a board's list runs to millions of entries); a text longer than a
-  // chunk has one of its own.
-  static constexpr size_t ItemsPerChunk = 4096;
-  static constexpr size_t TextChunkSize = 64 << 10;
-  const Item& At(size_t i) const { return ItemChunks[i / ItemsPerChunk][i % ItemsPerChunk]; }
-  void Push(const Item& item);
+
+  // The entries are kept as a stream of bytes (a board's list runs to
+  // millions of them): each entry a header byte, its level, format and kind
+  // when they differ from the entry before, then its numbers as varints of
+  // the zig-zag difference from what the entries before predict (a text's
+  // place from the end of the text before, a line's coordinates from the
+  // line of its format before). Every BlockSize entries the prediction
+  // starts again from nothing, and Blocks keeps where each such block
+  // starts, so that entry i is found by reading at most one block.
+  struct Coder {
+    uint8_t Level = 0, Form = 0xFF;
+    int16_t Kind = -1;
+    uint32_t TextChunk = 0, TextEnd = 0;
+    int32_t V[5][4] = {};  // the last line of each format
+  };
+  struct Position {
+    uint32_t Chunk = 0, Offset = 0;
+  };
+  static constexpr size_t BlockSize = 128;
+  static constexpr size_t LongestItem = 32;  // header, attributes and four varints of 5 bytes
+  // Chunks of the stream: 1 KiB first, each twice the one before up to
+  // 64 KiB; an entry never spans two.
+  static constexpr size_t FirstStreamChunk = 1 << 10, LastStreamChunk = 64 << 10;
+  void Encode(const Item& item);
+  // Reads the entry at at with the prediction in coder and moves at past it.
+  Item Decode(Position& at, Coder& coder) const;
+  const Item& At(size_t i) const;
   template <class F>
   void ForEach(F&& f) const {
-    for (size_t i = 0; i < Size; ++i) f(At(i));
+    Position at;
+    Coder coder;
+    for (size_t i = 0; i < Size; ++i) {
+      if (i % BlockSize == 0) coder = Coder();
+      const Item item = Decode(at, coder);
+      f(item);
+    }
   }
-  std::vector<std::unique_ptr<Item[]>> ItemChunks;
+  std::vector<std::unique_ptr<uint8_t[]>> StreamChunks;
+  std::vector<uint32_t> StreamChunkSizes;
+  size_t StreamUsed = 0;  // in the last of StreamChunks
+  std::vector<Position> Blocks;
+  Coder Writer;
   size_t Size = 0;
+  // The entry read last and where the one after it starts: reading the
+  // entries in turn decodes each once.
+  mutable Position ReadAt;
+  mutable Coder Reader;
+  mutable size_t ReadNext = 0;  // the entry ReadAt starts; 0 = none read yet
+  mutable Item ReadItem{};
+
+  void Push(const Item& item) { Encode(item); }
+  // Texts lie in chunks that are never moved or copied as the list grows; a
+  // text longer than a chunk has one of its own.
+  static constexpr size_t TextChunkSize = 64 << 10;
   std::vector<std::unique_ptr<char[]>> TextChunks;
   size_t TextUsed = TextChunkSize;  // in the last of TextChunks
   // Short texts added lately, by a hash of their bytes: a text met again
