@@ -187,6 +187,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   platform::CloseByteFile(File);
   File = nullptr;
   pcb->Hold(std::move(Image_));
+  pcb->Trim();
   ImageSize_ = 0;
   progress_.End();
   Pcb = nullptr;

@@ -101,6 +101,53 @@ TEST(ReportManager, AMessageListOfManyEntriesReadsBackInOrder) {
   EXPECT_TRUE(list.Filtered(2) == brief);
 }
 
+// Coordinates at the ends of the 32-bit range, in every format, with each
+// number jumping across the whole range from one entry to the next (the
+// largest differences the stream holds), read back in order, out of order
+// and across the blocks its index starts at.
+TEST(ReportManager, ExtremeCoordinatesReadBackInAnyOrder) {
+  using L = TReportMessageList;
+  const int32_t lo = INT32_MIN, hi = INT32_MAX;
+  const int32_t values[] = {lo, hi, 0, -1, 1, hi, lo, lo, hi - 1, lo + 1};
+  const L::Format formats[] = {L::fTrack, L::fArc, L::fVia, L::fPolygon};
+  L list;
+  std::vector<TReportEntry> expected;
+  std::vector<int16_t> kinds;
+  auto mils = [](int32_t v) { return CoordToText(true, v); };
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t a = values[i % 10], b = values[(i + 3) % 10], c = values[(i * 7 + 1) % 10],
+                  d = values[(i * 3 + 2) % 10];
+    const uint8_t level = static_cast<uint8_t>(1 + (i / 3) % 4);
+    list.CurrentKind = static_cast<int16_t>(i % 11 == 0 ? INT16_MIN : i % 11 == 1 ? INT16_MAX : i % 5 - 1);
+    std::string text;
+    if (i % 9 == 4) {
+      text = "Text " + std::to_string(i);
+      list.Add(text, level);
+    } else {
+      const L::Format f = formats[(i / 2) % 4];
+      list.AddCoords(f, level, a, b, c, d);
+      switch (f) {
+        case L::fTrack: text = "Track Added At: " + mils(a) + ", " + mils(b) + " To " + mils(c) + ", " + mils(d); break;
+        case L::fArc: text = "Arc Added At: " + mils(a) + ", " + mils(b); break;
+        case L::fVia: text = "Via Added at " + mils(a) + ", " + mils(b); break;
+        default: text = "Polygon Added: Bouding Rect: " + mils(a) + ", " + mils(b) + "   " + mils(c) + ", " + mils(d);
+      }
+    }
+    expected.push_back({text, level});
+    kinds.push_back(list.CurrentKind);
+  }
+  ASSERT_EQ(list.Count(), expected.size());
+  EXPECT_TRUE(list.Entries() == expected);
+  for (size_t i = expected.size(); i-- > 0;) {
+    ASSERT_EQ(list[i], expected[i]) << i;
+    ASSERT_EQ(list.KindOf(i), kinds[i]) << i;
+  }
+  for (size_t i = 0; i < expected.size(); i += 127) ASSERT_EQ(list[i], expected[i]) << i;
+  // Entries added after a read are read back as well.
+  list.AddCoords(L::fTrack, 3, hi, lo, lo, hi);
+  EXPECT_EQ(list[expected.size()].Text, "Track Added At: " + mils(hi) + ", " + mils(lo) + " To " + mils(lo) + ", " + mils(hi));
+}
+
 TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {
   TReportManager r;
   Event(r, 1, MaxFileBuilder::NameBody("TOP"));
