@@ -121,7 +121,7 @@ class TReportMessageList {
   // entries in turn decodes each once.
   mutable Position ReadAt;
   mutable Coder Reader;
-  mutable size_t ReadNext = 0;  // the entry ReadAt starts; 0 = none read yet
+  mutable size_t ReadNext = 0;  // the entry that starts at ReadAt
   mutable Item ReadItem{};
 
   void Push(const Item& item) { Encode(item); }
