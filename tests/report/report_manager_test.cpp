@@ -2,6 +2,9 @@
 // the name table and the name look-ups.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "maxwriter/max_builder.h"
 #include "orcad/orcad_format.h"
 #include "pcbmodel/layers.h"
@@ -296,6 +299,35 @@ TEST(ReportManager, LoadWarningsNameTheRecord) {
                 "WARNING: Color Record is the Incorrect Size",
                 "WARNING: Connection/From-To Record is the Incorrect Size",
                 "  From-To On Pin 5 of Comp : 3\r      And On Pin 6 of Comp : 4"}));
+}
+
+// Names read from the file's bytes the report shares stay right when a
+// second file's bytes are shared afterwards, and the bytes stay readable
+// after the loader has let go of them.
+TEST(ReportManager, NamesInSharedBytesSurviveASecondShare) {
+  TReportManager r;
+  auto image = [](const std::string& bytes) {
+    std::shared_ptr<uint8_t[]> b(new uint8_t[bytes.size()]);
+    std::memcpy(b.get(), bytes.data(), bytes.size());
+    return b;
+  };
+  {
+    auto first = image(std::string("TOP\0", 4) + std::string(300, 'x') + '\0');
+    r.ShareFileImage(first, 305);
+    r.AddLoadEvent(1, first.get(), 4);
+    r.AddLoadEvent(1, first.get() + 4, 301);
+  }
+  const uint8_t outside[] = {'O', 'U', 'T'};
+  r.AddLoadEvent(1, outside, 3);
+  {
+    auto second = image(std::string("NEXT", 4));
+    r.ShareFileImage(second, 4);
+    r.AddLoadEvent(1, second.get(), 4);
+    r.AddLoadEvent(1, second.get() + 1, 3);
+  }
+  EXPECT_EQ(r.Names.Texts(), (std::vector<std::string>{"TOP", std::string(300, 'x'), "OUT", "NEXT", "EXT"}));
+  EXPECT_EQ(r.LookupName(1), std::string(255, 'x'));
+  EXPECT_EQ(r.LookupName(5), "");
 }
 
 TEST(ReportManager, RecordTextStopsAtTheBodyEnd) {
