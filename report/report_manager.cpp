@@ -120,6 +120,7 @@ constexpr uint8_t SameAttributes = 0, NewAttributes = 1;
 }  // namespace
 
 void TReportMessageList::Encode(const Item& item) {
+  if (Size == 0 || item.Level < LowestLevel) LowestLevel = item.Level;
   const size_t room = StreamChunks.empty() ? 0 : StreamChunkSizes.back();
   if (StreamChunks.empty() || room - StreamUsed < LongestItem) {
     const size_t size = StreamChunks.empty() ? FirstStreamChunk : std::min(room * 2, LastStreamChunk);
@@ -281,6 +282,7 @@ std::vector<TReportEntry> TReportMessageList::Entries() const {
 }
 
 void TReportMessageList::AppendFiltered(uint8_t level, std::vector<std::string>& lines) const {
+  if (Size == 0 || level < LowestLevel) return;  // no entry to write: the stream is not read
   ForEach([&](const Item& item) {
     if (item.Level <= level) lines.push_back(Text(item));
   });

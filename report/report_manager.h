@@ -117,6 +117,7 @@ class TReportMessageList {
   std::vector<Position> Blocks;
   Coder Writer;
   size_t Size = 0;
+  uint8_t LowestLevel = 0;  // of the entries added
   // The entry read last and where the one after it starts: reading the
   // entries in turn decodes each once.
   mutable Position ReadAt;

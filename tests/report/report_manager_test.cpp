@@ -146,6 +146,11 @@ TEST(ReportManager, ExtremeCoordinatesReadBackInAnyOrder) {
     ASSERT_EQ(list.KindOf(i), kinds[i]) << i;
   }
   for (size_t i = 0; i < expected.size(); i += 127) ASSERT_EQ(list[i], expected[i]) << i;
+  std::vector<std::string> headlines;
+  for (const TReportEntry& e : expected)
+    if (e.Level == 1) headlines.push_back(e.Text);
+  EXPECT_TRUE(list.Filtered(1) == headlines);
+  EXPECT_TRUE(list.Filtered(0).empty());
   // Entries added after a read are read back as well.
   list.AddCoords(L::fTrack, 3, hi, lo, lo, hi);
   EXPECT_EQ(list[expected.size()].Text, "Track Added At: " + mils(hi) + ", " + mils(lo) + " To " + mils(lo) + ", " + mils(hi));
