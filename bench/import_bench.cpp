@@ -23,6 +23,12 @@
 //              libraries, static tables, the bench's own buffers freed), and
 //              the heap bytes the load added (the loaded design and the
 //              report), over the file
+//   end        the importer's own heap at the end of the translation: the
+//              heap right after Translate returns (the translator, the
+//              design and the report alive) minus the heap left once the
+//              report is written and the translator, the design and the
+//              report are gone (the editor's document still open), over the
+//              file
 // With --repeat R every size is measured R times and each figure is the
 // smallest of them, which keeps other work on the machine out of the table.
 // and prints one table row per size, with the ratio of each figure to the
@@ -115,6 +121,7 @@ struct Row {
   double shmSaveMs = 0, shmWriteMs = 0;  // 0: no tmpfs
   long startKb = 0;  // the resident set before the load
   long ownKb = 0;    // heap bytes the load added
+  long endKb = 0;    // the importer's heap at the end of the translation
   long peakKb = 0;
   long loadPeakKb = 0;  // the peak once the design is loaded
   long jsonBytes = 0;  // size of the saved document
@@ -185,7 +192,8 @@ int MeasureOne(const std::string& path) {
   malloc_trim(0);  // the bench's buffers above go back before the start is measured
   row.startKb = ResidentKb();
   const size_t heapBefore = HeapBytes();
-  TReportManager report;
+  auto owned = std::make_unique<TReportManager>();
+  TReportManager& report = *owned;
   report.SetFileName(path);
   start = Clock::now();
   THostProgress bar;
@@ -203,10 +211,12 @@ int MeasureOne(const std::string& path) {
   korvex::SetCurrentDocument(document);
   start = Clock::now();
   bool translated = false;
+  size_t heapTranslated = 0;
   {
     TOrcadTranslator translator(design.get(), path, korvex::BoardHandleOf(document));
     translator.AttachReport(report);
     translated = translator.Translate();
+    heapTranslated = HeapBytes();
   }
   row.translateMs = Since(start);
   if (!translated) {
@@ -218,6 +228,11 @@ int MeasureOne(const std::string& path) {
   start = Clock::now();
   report.WriteReport();
   row.reportMs = Since(start);
+  const std::string reportFile = report.ReportFileName;
+  design.reset();
+  owned.reset();
+  const size_t heapLeft = HeapBytes();
+  row.endKb = static_cast<long>((heapTranslated - std::min(heapTranslated, heapLeft)) / 1024);
   start = Clock::now();
   std::string error;
   const std::string json = path + ".json";
@@ -257,11 +272,11 @@ int MeasureOne(const std::string& path) {
     }
   }
   std::filesystem::remove(json);
-  if (!report.ReportFileName.empty()) std::filesystem::remove(report.ReportFileName);
+  if (!reportFile.empty()) std::filesystem::remove(reportFile);
   platform::SetPresenter(nullptr);
-  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld %ld %.3f %.3f %.3f %.3f %.3f %.3f %ld %ld\n", row.bytes, row.readMs,
+  std::printf("%ld %.3f %.3f %.3f %.3f %ld %ld %ld %.3f %.3f %.3f %.3f %.3f %.3f %ld %ld %ld\n", row.bytes, row.readMs,
               row.loadMs, row.translateMs, row.saveMs, row.peakKb, row.jsonBytes, row.loadPeakKb, row.streamMs,
-              row.reportMs, row.writeMs, row.syncMs, row.shmSaveMs, row.shmWriteMs, row.startKb, row.ownKb);
+              row.reportMs, row.writeMs, row.syncMs, row.shmSaveMs, row.shmWriteMs, row.startKb, row.ownKb, row.endKb);
   return 0;
 }
 
@@ -295,7 +310,7 @@ bool MeasureInChild(const std::string& self, const std::string& path, Row& row) 
   return static_cast<bool>(in >> row.bytes >> row.readMs >> row.loadMs >> row.translateMs >> row.saveMs >>
                            row.peakKb >> row.jsonBytes >> row.loadPeakKb >> row.streamMs >> row.reportMs >>
                            row.writeMs >> row.syncMs >> row.shmSaveMs >> row.shmWriteMs >> row.startKb >>
-                           row.ownKb);
+                           row.ownKb >> row.endKb);
 }
 
 std::string Ratio(double now, double before) {
@@ -307,10 +322,10 @@ std::string Ratio(double now, double before) {
 
 void PrintHeader() {
   std::printf(
-      "%-6s %-6s %6s %6s %7s %8s %5s %5s %9s %5s %8s %5s %8s %5s %7s %5s %7s %5s %7s %6s %5s %6s %5s %7s %6s %5s %6s %5s "
+      "%-6s %-6s %6s %6s %7s %8s %5s %5s %9s %5s %8s %5s %8s %5s %7s %5s %7s %5s %7s %6s %5s %6s %5s %7s %6s %5s %6s %5s %6s %5s "
       "%5s\n",
       "size", "order", "MB", "read", "stream", "load", "", "/read", "transl", "", "report", "", "save", "", "write",
-      "/wrt", "sync", "/syn", "shmsav", "shmwrt", "/shm", "loadMB", "/file", "startMB", "ownMB", "/file", "peakMB", "",
+      "/wrt", "sync", "/syn", "shmsav", "shmwrt", "/shm", "loadMB", "/file", "startMB", "ownMB", "/file", "endMB", "/file", "peakMB", "",
       "/file");
 }
 
@@ -320,14 +335,14 @@ void PrintRow(const Row& r, const Row* before) {
   const double fileKb = r.bytes / 1024.0;
   std::printf(
       "%-6d %-6s %6.1f %6.1f %7.1f %8.1f %5s %5.1f %9.1f %5s %8.1f %5s %8.1f %5s %7.1f %5.1f %7.1f %5.1f %7.1f %6.1f "
-      "%5.1f %6.1f %5.1f %7.1f %6.1f %5.1f %6.0f %5s %5.1f\n",
+      "%5.1f %6.1f %5.1f %7.1f %6.1f %5.1f %6.1f %5.1f %6.0f %5s %5.1f\n",
       r.size, r.sorted ? "sorted" : "mixed", r.bytes / mb, r.readMs, r.streamMs, r.loadMs,
       ratio(r.loadMs, &Row::loadMs).c_str(), r.readMs > 0 ? r.loadMs / r.readMs : 0, r.translateMs,
       ratio(r.translateMs, &Row::translateMs).c_str(), r.reportMs, ratio(r.reportMs, &Row::reportMs).c_str(),
       r.saveMs, ratio(r.saveMs, &Row::saveMs).c_str(), r.writeMs, r.writeMs > 0 ? r.saveMs / r.writeMs : 0,
       r.syncMs, r.syncMs > 0 ? r.saveMs / r.syncMs : 0, r.shmSaveMs, r.shmWriteMs,
       r.shmWriteMs > 0 ? r.shmSaveMs / r.shmWriteMs : 0, r.loadPeakKb / 1024.0, r.loadPeakKb / fileKb,
-      r.startKb / 1024.0, r.ownKb / 1024.0, r.ownKb / fileKb, r.peakKb / 1024.0,
+      r.startKb / 1024.0, r.ownKb / 1024.0, r.ownKb / fileKb, r.endKb / 1024.0, r.endKb / fileKb, r.peakKb / 1024.0,
       Ratio(static_cast<double>(r.peakKb), before ? static_cast<double>(before->peakKb) : 0).c_str(),
       r.peakKb / fileKb);
   std::fflush(stdout);
@@ -403,6 +418,7 @@ int main(int argc, char** argv) {
         row.shmWriteMs = std::min(row.shmWriteMs, one.shmWriteMs);
         row.startKb = std::min(row.startKb, one.startKb);
         row.ownKb = std::min(row.ownKb, one.ownKb);
+        row.endKb = std::min(row.endKb, one.endKb);
         row.loadMs = std::min(row.loadMs, one.loadMs);
         row.translateMs = std::min(row.translateMs, one.translateMs);
         row.saveMs = std::min(row.saveMs, one.saveMs);

@@ -4,7 +4,9 @@
 // unsigned bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Load events: one per record kind taken in (the record kind in brackets).
@@ -87,6 +89,14 @@ class TLoadLog {
   // A modal error box (a refused version, too few names, too many pads);
   // the load goes on when it is closed.
   virtual void ShowErrorBox(const std::string& message) = 0;
+  // The file's bytes, read in one piece before the first record: the
+  // bodies and names passed afterwards lie in them, and no byte of them
+  // changes after its record has been passed (but a component's side flag,
+  // which no dump reads). A log may keep them instead of copying bodies.
+  virtual void ShareFileImage(std::shared_ptr<const uint8_t[]> image, size_t size) {
+    (void)image;
+    (void)size;
+  }
 
  protected:
   ~TLoadLog() = default;

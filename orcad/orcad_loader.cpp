@@ -44,20 +44,21 @@ bool TOrcadLoader::ReadImage() {
   int64_t room = File ? platform::ByteFileSize(File) : 0;
   if (room < 0) room = 0;
   room += 1;  // one byte more, so that the end is found without a second buffer
-  Image_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(room));
+  auto image = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(room));
   ImageSize_ = 0;
   while (File) {
     if (ImageSize_ == room) {
       int64_t bigger = room * 2;
       auto grown = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bigger));
-      std::memcpy(grown.get(), Image_.get(), static_cast<size_t>(ImageSize_));
-      Image_ = std::move(grown);
+      std::memcpy(grown.get(), image.get(), static_cast<size_t>(ImageSize_));
+      image = std::move(grown);
       room = bigger;
     }
-    int64_t got = platform::ReadBytes(File, Image_.get() + ImageSize_, room - ImageSize_);
+    int64_t got = platform::ReadBytes(File, image.get() + ImageSize_, room - ImageSize_);
     if (got <= 0) break;
     ImageSize_ += got;
   }
+  Image_ = std::move(image);
   return true;
 }
 
@@ -151,6 +152,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   CurrentRecordSize = 0;
   Overwritten_.clear();
   ReadImage();
+  log_.ShareFileImage(Image_, static_cast<size_t>(ImageSize_));
 
   int64_t total = platform::ByteFileSize(File) / ProgressBlock;
   progress_.Begin("Loading " + fileName + " (OrCAD-PCB)", static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
@@ -185,6 +187,7 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   platform::CloseByteFile(File);
   File = nullptr;
   pcb->Hold(std::move(Image_));
+  pcb->Trim();
   ImageSize_ = 0;
   progress_.End();
   Pcb = nullptr;

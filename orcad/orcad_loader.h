@@ -69,9 +69,9 @@ class TOrcadLoader : public tarsel::TObject {
   void ApplyBottomSide(const TOrcadRecord& attribute);
   void Advance();
 
-  // The file's bytes, read in one piece; handed to the design, which holds
-  // the bodies its records point at.
-  std::unique_ptr<uint8_t[]> Image_;
+  // The file's bytes, read in one piece; shared with the design, which holds
+  // the bodies its records point at, and with the log.
+  std::shared_ptr<uint8_t[]> Image_;
   int64_t ImageSize_ = 0;
   bool DbSeen_ = false;
   int64_t BytesRead_ = 0;

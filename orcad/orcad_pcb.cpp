@@ -70,6 +70,12 @@ TOrcadRecord* TOrcadPCB::AddRecord(const uint8_t* data, int32_t size, int16_t ki
   return AddRecord(std::move(copy), n, kind);
 }
 
+void TOrcadPCB::Trim() {
+  Names.shrink_to_fit();
+  for (int32_t kind = 1; kind <= rkLastKind; ++kind)
+    if (TOrcadRecordList* list = ListOf(kind)) list->shrink_to_fit();
+}
+
 TOrcadRecordList* TOrcadPCB::ListOf(int32_t kind) {
   return const_cast<TOrcadRecordList*>(static_cast<const TOrcadPCB*>(this)->ListOf(kind));
 }

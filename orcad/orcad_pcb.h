@@ -17,11 +17,13 @@
 class TOrcadRecord : public tarsel::TObject {
  public:
   TOrcadRecord() = default;
-  TOrcadRecord(int16_t kind, uint8_t* data, int32_t size) : Kind(kind), Data(data), Size(size > 0 ? size : 0) {}
+  TOrcadRecord(int16_t kind, uint8_t* data, int32_t size) : Data(data), Size(size > 0 ? size : 0), Kind(kind) {}
 
-  int16_t Kind = 0;
+  // In this order the record takes 24 bytes on 64-bit (32 with the kind
+  // first): one per record of the file.
   uint8_t* Data = nullptr;
   int32_t Size = 0;  // bytes in Data
+  int16_t Kind = 0;
 
   TOrcadBody Body() const { return TOrcadBody(Data, Size); }
 };
@@ -70,6 +72,11 @@ class TOrcadPCB : public tarsel::TObject {
   TOrcadRecord* AddHeldRecord(uint8_t* data, int32_t size, int16_t kind);
   // Keeps memory for as long as the design lives (the loaded file's bytes).
   void Hold(std::unique_ptr<uint8_t[]> memory) { held_.push_back(std::move(memory)); }
+  void Hold(std::shared_ptr<uint8_t[]> memory) { shared_.push_back(std::move(memory)); }
+
+  // Gives the lists and the name table back the room they grew beyond what
+  // they hold (the loader, once the file is read).
+  void Trim();
 
   // The list that holds records of a kind, or null for kinds not stored.
   TOrcadRecordList* ListOf(int32_t kind);
@@ -97,6 +104,7 @@ class TOrcadPCB : public tarsel::TObject {
 
  private:
   std::vector<std::unique_ptr<uint8_t[]>> held_;
+  std::vector<std::shared_ptr<uint8_t[]>> shared_;
   // Records in chunks that never move, each twice the one before (at most
   // 16384 records).
   std::vector<std::unique_ptr<TOrcadRecord[]>> chunks_;

@@ -77,10 +77,135 @@ const char* ReportLevelName(int32_t level) {
   return level >= 0 && level <= 4 ? names[level] : "";
 }
 
-void TReportMessageList::Push(const Item& item) {
-  if (Size % ItemsPerChunk == 0) ItemChunks.push_back(std::make_unique_for_overwrite<Item[]>(ItemsPerChunk));
-  ItemChunks.back()[Size % ItemsPerChunk] = item;
+namespace {
+// Zig-zag: small differences of either sign in few bytes; a difference of
+// two 32-bit values needs 33 bits, so it is taken in 64.
+inline uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+inline int64_t UnZigZag(uint64_t u) { return static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1); }
+inline uint8_t* PutVarint(uint8_t* to, uint64_t u) {
+  while (u >= 0x80) {
+    *to++ = static_cast<uint8_t>(u | 0x80);
+    u >>= 7;
+  }
+  *to++ = static_cast<uint8_t>(u);
+  return to;
+}
+inline uint64_t GetVarint(const uint8_t*& from) {
+  uint64_t u = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t byte = *from++;
+    u |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return u;
+  }
+}
+// What a line's coordinates are told apart from: the line of its format
+// before, and for a track its start from where the track before started (a
+// connection's segments come end to start) and for a polygon its second
+// corner from its first.
+inline void Predict(uint8_t form, const int32_t (&last)[4], const int32_t (&now)[4], int64_t (&out)[4]) {
+  out[0] = last[0];
+  out[1] = last[1];
+  if (form == TReportMessageList::fTrack) {
+    out[2] = last[0];
+    out[3] = last[1];
+  } else if (form == TReportMessageList::fPolygon) {
+    out[2] = now[0];
+    out[3] = now[1];
+  } else {
+    out[2] = last[2];
+    out[3] = last[3];
+  }
+}
+constexpr uint8_t SameAttributes = 0, NewAttributes = 1;
+}  // namespace
+
+void TReportMessageList::Encode(const Item& item) {
+  if (Size == 0 || item.Level < LowestLevel) LowestLevel = item.Level;
+  const size_t room = StreamChunks.empty() ? 0 : StreamChunkSizes.back();
+  if (StreamChunks.empty() || room - StreamUsed < LongestItem) {
+    const size_t size = StreamChunks.empty() ? FirstStreamChunk : std::min(room * 2, LastStreamChunk);
+    StreamChunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
+    StreamChunkSizes.push_back(static_cast<uint32_t>(size));
+    StreamUsed = 0;
+  }
+  if (Size % BlockSize == 0) {
+    Blocks.push_back({static_cast<uint32_t>(StreamChunks.size() - 1), static_cast<uint32_t>(StreamUsed)});
+    Writer = Coder();
+  }
+  uint8_t* const start = StreamChunks.back().get() + StreamUsed;
+  uint8_t* to = start;
+  if (item.Level == Writer.Level && item.Form == Writer.Form && item.Kind == Writer.Kind) {
+    *to++ = SameAttributes;
+  } else {
+    *to++ = NewAttributes;
+    *to++ = item.Level;
+    *to++ = item.Form;
+    to = PutVarint(to, ZigZag(item.Kind));
+    Writer.Level = item.Level, Writer.Form = item.Form, Writer.Kind = item.Kind;
+  }
+  if (item.Form == fText) {
+    to = PutVarint(to, ZigZag(int64_t{item.Place.Chunk} - Writer.TextChunk));
+    to = PutVarint(to, ZigZag(int64_t{item.Place.Offset} - Writer.TextEnd));
+    to = PutVarint(to, item.Place.Length);
+    Writer.TextChunk = item.Place.Chunk;
+    Writer.TextEnd = item.Place.Offset + item.Place.Length;
+  } else {
+    int32_t(&last)[4] = Writer.V[item.Form < 5 ? item.Form : 0];
+    int64_t guess[4];
+    Predict(item.Form, last, item.V, guess);
+    for (int k = 0; k < 4; ++k) to = PutVarint(to, ZigZag(int64_t{item.V[k]} - guess[k]));
+    for (int k = 0; k < 4; ++k) last[k] = item.V[k];
+  }
+  StreamUsed += static_cast<size_t>(to - start);
   ++Size;
+}
+
+TReportMessageList::Item TReportMessageList::Decode(Position& at, Coder& coder) const {
+  if (StreamChunkSizes[at.Chunk] - at.Offset < LongestItem) {
+    // The writer went on in the next chunk.
+    ++at.Chunk;
+    at.Offset = 0;
+  }
+  const uint8_t* const start = StreamChunks[at.Chunk].get() + at.Offset;
+  const uint8_t* from = start;
+  Item item;
+  if (*from++ == NewAttributes) {
+    coder.Level = *from++;
+    coder.Form = *from++;
+    coder.Kind = static_cast<int16_t>(UnZigZag(GetVarint(from)));
+  }
+  item.Level = coder.Level, item.Form = coder.Form, item.Kind = coder.Kind;
+  if (item.Form == fText) {
+    item.Place.Chunk = static_cast<uint32_t>(coder.TextChunk + UnZigZag(GetVarint(from)));
+    item.Place.Offset = static_cast<uint32_t>(coder.TextEnd + UnZigZag(GetVarint(from)));
+    item.Place.Length = static_cast<uint32_t>(GetVarint(from));
+    coder.TextChunk = item.Place.Chunk;
+    coder.TextEnd = item.Place.Offset + item.Place.Length;
+  } else {
+    int32_t(&last)[4] = coder.V[item.Form < 5 ? item.Form : 0];
+    int64_t guess[4];
+    // A polygon's second corner is told apart from its first, read before it.
+    for (int k = 0; k < 4; ++k) {
+      Predict(item.Form, last, item.V, guess);
+      item.V[k] = static_cast<int32_t>(guess[k] + UnZigZag(GetVarint(from)));
+    }
+    for (int k = 0; k < 4; ++k) last[k] = item.V[k];
+  }
+  at.Offset += static_cast<uint32_t>(from - start);
+  return item;
+}
+
+const TReportMessageList::Item& TReportMessageList::At(size_t i) const {
+  if (ReadNext > 0 && i + 1 == ReadNext) return ReadItem;  // the one read last
+  if (i < ReadNext || i / BlockSize != ReadNext / BlockSize) {
+    ReadAt = Blocks[i / BlockSize];
+    ReadNext = i / BlockSize * BlockSize;
+  }
+  for (; ReadNext <= i; ++ReadNext) {
+    if (ReadNext % BlockSize == 0) Reader = Coder();
+    ReadItem = Decode(ReadAt, Reader);
+  }
+  return ReadItem;
 }
 
 void TReportMessageList::Add(std::string_view text, uint8_t level) {
@@ -157,6 +282,7 @@ std::vector<TReportEntry> TReportMessageList::Entries() const {
 }
 
 void TReportMessageList::AppendFiltered(uint8_t level, std::vector<std::string>& lines) const {
+  if (Size == 0 || level < LowestLevel) return;  // no entry to write: the stream is not read
   ForEach([&](const Item& item) {
     if (item.Level <= level) lines.push_back(Text(item));
   });
@@ -172,9 +298,77 @@ TReportManager::TReportManager() = default;
 
 void TReportManager::SetFileName(const std::string& path) { FileName = CutTo255(path); }
 
+namespace {
+bool Inside(const uint8_t* data, size_t size, const uint8_t* begin, size_t room) {
+  if (!data || !begin) return false;
+  const auto at = reinterpret_cast<std::uintptr_t>(data), from = reinterpret_cast<std::uintptr_t>(begin);
+  return at >= from && at - from <= room && size <= room - (at - from);
+}
+}  // namespace
+
+std::string_view TReportNameTable::operator[](size_t i) const {
+  const Entry& e = Entries[i];
+  const char* base = e.Own ? OwnBytes.data() : reinterpret_cast<const char*>(Shared);
+  return std::string_view(base + e.Offset, e.Length);
+}
+
+std::vector<std::string> TReportNameTable::Texts() const {
+  std::vector<std::string> out;
+  out.reserve(Count());
+  for (size_t i = 0; i < Count(); ++i) out.emplace_back((*this)[i]);
+  return out;
+}
+
+void TReportNameTable::AddOwn(const char* text, size_t length) {
+  Entries.push_back({static_cast<uint32_t>(OwnBytes.size()), static_cast<uint32_t>(length), 1});
+  OwnBytes.append(text, length);
+}
+
+void TReportNameTable::Add(const uint8_t* data, size_t length) {
+  // A place needs its offset and length in 32 and 31 bits; anything else is
+  // copied (the own bytes of a table never come near 4 GiB: a name record
+  // holds at most 32767 bytes).
+  if (Inside(data, length, Shared, SharedSize) && SharedSize <= UINT32_MAX && length < (1u << 31)) {
+    Entries.push_back({static_cast<uint32_t>(data - Shared), static_cast<uint32_t>(length), 0});
+    return;
+  }
+  AddOwn(reinterpret_cast<const char*>(data), std::min<size_t>(length, (1u << 31) - 1));
+}
+
+TReportNameTable& TReportNameTable::operator=(std::initializer_list<std::string_view> names) {
+  Entries.clear();
+  OwnBytes.clear();
+  for (std::string_view name : names) AddOwn(name.data(), name.size());
+  return *this;
+}
+
+void TReportNameTable::Share(const uint8_t* begin, size_t size) {
+  if (Shared) {
+    // Entries into the bytes shared before become copies of their own.
+    TReportNameTable copied;
+    for (size_t i = 0; i < Count(); ++i) {
+      const std::string_view text = (*this)[i];
+      copied.AddOwn(text.data(), text.size());
+    }
+    Entries = std::move(copied.Entries);
+    OwnBytes = std::move(copied.OwnBytes);
+  }
+  Shared = begin;
+  SharedSize = size;
+}
+
+void TReportManager::ShareFileImage(std::shared_ptr<const uint8_t[]> image, size_t size) {
+  if (!image) return;
+  Names.Share(image.get(), size);
+  LoadEvents.Shared = image.get();
+  LoadEvents.SharedSize = size;
+  SharedImages.push_back(std::move(image));
+}
+
 std::string TReportManager::LookupName(int32_t n) const {
-  if (n < 0 || static_cast<size_t>(n) >= Names.size()) return {};
-  return CutTo255(Names[static_cast<size_t>(n)]);
+  if (n < 0 || static_cast<size_t>(n) >= Names.Count()) return {};
+  const std::string_view name = Names[static_cast<size_t>(n)];
+  return std::string(name.substr(0, MaxShortString));
 }
 
 void TReportManager::DumpBytes(const uint8_t* data, int32_t length, TReportMessageList& list) {
@@ -214,13 +408,19 @@ static_assert(std::size(DumpedBytes) == 21, "load event kinds 0 to 20");
 
 void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size) {
   if (kind == leName) {
-    Names.push_back(BodyText(record, size));
+    // Up to the first zero byte, never past the body.
+    size_t n = 0;
+    if (record && size > 0) {
+      const void* zero = std::memchr(record, 0, static_cast<size_t>(size));
+      n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - record) : static_cast<size_t>(size);
+    }
+    Names.Add(record, n);
     return;
   }
   if (kind != CurrentLoadSection) StartLoadSection(kind);
   if (kind >= std::size(DumpedBytes) || DumpedBytes[kind] == 0) return;  // no dump
   int32_t kept = record && size > 0 ? std::min(size, DumpedBytes[kind]) : 0;
-  LoadEvents.Push({LoadEvents.Keep(record, static_cast<size_t>(kept)), static_cast<int32_t>(Names.size()),
+  LoadEvents.Push({LoadEvents.Keep(record, static_cast<size_t>(kept)), static_cast<int32_t>(Names.Count()),
                    static_cast<uint16_t>(kept), kind, false});
 }
 
@@ -232,6 +432,7 @@ void TLoadEventList::Push(const Event& event) {
 
 const uint8_t* TLoadEventList::Keep(const uint8_t* data, size_t size) {
   if (size == 0) return nullptr;
+  if (Inside(data, size, Shared, SharedSize)) return data;
   if (ChunkUsed + size > ChunkSize) {
     Chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(std::max(ChunkSize, size)));
     ChunkUsed = 0;

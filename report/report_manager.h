@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,7 +60,8 @@ class TReportMessageList {
   void AppendFiltered(uint8_t level, std::vector<std::string>& lines) const;
 
  private:
-  // 20 bytes: where a text lies, or the coordinates of a line.
+  // An entry as it is read back: where a text lies, or the coordinates of a
+  // line.
   struct Item {
     union {
       struct {
@@ -71,27 +73,102 @@ class TReportMessageList {
     uint8_t Form;
     int16_t Kind;
   };
-  static_assert(sizeof(Item) == 20, "a board's list holds millions of items");
   std::string Text(const Item& item) const;
-  // Items and texts lie in chunks that are never moved or copied as the list
-  // grows (a board's list runs to millions of entries); a text longer than a
-  // chunk has one of its own.
-  static constexpr size_t ItemsPerChunk = 4096;
-  static constexpr size_t TextChunkSize = 64 << 10;
-  const Item& At(size_t i) const { return ItemChunks[i / ItemsPerChunk][i % ItemsPerChunk]; }
-  void Push(const Item& item);
+
+  // The entries are kept as a stream of bytes (a board's list runs to
+  // millions of them): each entry a header byte, its level, format and kind
+  // when they differ from the entry before, then its numbers as varints of
+  // the zig-zag difference from what the entries before predict (a text's
+  // place from the end of the text before, a line's coordinates from the
+  // line of its format before). Every BlockSize entries the prediction
+  // starts again from nothing, and Blocks keeps where each such block
+  // starts, so that entry i is found by reading at most one block.
+  struct Coder {
+    uint8_t Level = 0, Form = 0xFF;
+    int16_t Kind = -1;
+    uint32_t TextChunk = 0, TextEnd = 0;
+    int32_t V[5][4] = {};  // the last line of each format
+  };
+  struct Position {
+    uint32_t Chunk = 0, Offset = 0;
+  };
+  static constexpr size_t BlockSize = 128;
+  static constexpr size_t LongestItem = 32;  // header, attributes and four varints of 5 bytes
+  // Chunks of the stream: 1 KiB first, each twice the one before up to
+  // 64 KiB; an entry never spans two.
+  static constexpr size_t FirstStreamChunk = 1 << 10, LastStreamChunk = 64 << 10;
+  void Encode(const Item& item);
+  // Reads the entry at at with the prediction in coder and moves at past it.
+  Item Decode(Position& at, Coder& coder) const;
+  const Item& At(size_t i) const;
   template <class F>
   void ForEach(F&& f) const {
-    for (size_t i = 0; i < Size; ++i) f(At(i));
+    Position at;
+    Coder coder;
+    for (size_t i = 0; i < Size; ++i) {
+      if (i % BlockSize == 0) coder = Coder();
+      const Item item = Decode(at, coder);
+      f(item);
+    }
   }
-  std::vector<std::unique_ptr<Item[]>> ItemChunks;
+  std::vector<std::unique_ptr<uint8_t[]>> StreamChunks;
+  std::vector<uint32_t> StreamChunkSizes;
+  size_t StreamUsed = 0;  // in the last of StreamChunks
+  std::vector<Position> Blocks;
+  Coder Writer;
   size_t Size = 0;
+  uint8_t LowestLevel = 0;  // of the entries added
+  // The entry read last and where the one after it starts: reading the
+  // entries in turn decodes each once.
+  mutable Position ReadAt;
+  mutable Coder Reader;
+  mutable size_t ReadNext = 0;  // the entry that starts at ReadAt
+  mutable Item ReadItem{};
+
+  void Push(const Item& item) { Encode(item); }
+  // Texts lie in chunks that are never moved or copied as the list grows; a
+  // text longer than a chunk has one of its own.
+  static constexpr size_t TextChunkSize = 64 << 10;
   std::vector<std::unique_ptr<char[]>> TextChunks;
   size_t TextUsed = TextChunkSize;  // in the last of TextChunks
   // Short texts added lately, by a hash of their bytes: a text met again
   // (a pad's line, "Added To Component") is kept once.
   static constexpr size_t RecentTextSlots = 256, RecentTextLongest = 64;
   std::array<decltype(Item::Place), RecentTextSlots> RecentTexts{};
+};
+
+// The report's name table: the texts of the name and note records, in file
+// order. A text inside the file's bytes the report shares (see
+// TLoadLog::ShareFileImage) is kept as its place there, 8 bytes an entry;
+// any other is copied into the table's own bytes.
+class TReportNameTable {
+ public:
+  size_t Count() const { return Entries.size(); }
+  std::string_view operator[](size_t i) const;
+  // Appends a text of length bytes.
+  void Add(const uint8_t* data, size_t length);
+  // Appends a copy of a text.
+  void Add(std::string_view text) { AddOwn(text.data(), text.size()); }
+  // Every text, in order.
+  std::vector<std::string> Texts() const;
+  // The table of these texts, copied (tests and tools).
+  TReportNameTable& operator=(std::initializer_list<std::string_view> names);
+  // Texts inside [begin, begin + size) are kept as places from now on; the
+  // texts kept in bytes shared before are copied first.
+  void Share(const uint8_t* begin, size_t size);
+
+ private:
+  struct Entry {
+    uint32_t Offset;      // in the shared bytes, or in OwnBytes
+    uint32_t Length : 31;
+    uint32_t Own : 1;
+  };
+  static_assert(sizeof(Entry) == 8, "one entry per name record of the file");
+  void AddOwn(const char* text, size_t length);
+  std::vector<Entry> Entries;
+  std::string OwnBytes;
+  const uint8_t* Shared = nullptr;
+  size_t SharedSize = 0;
 };
 
 // The load event list: the bytes of each record that its dump reads, with the
@@ -111,9 +188,12 @@ class TLoadEventList {
     uint8_t Kind;
     bool Section;  // a section heading for Kind, no record
   };
-  // A copy of size bytes in the pool, which grows by chunks and never moves
-  // what it holds.
+  // The size bytes at data: where they lie when they are inside the shared
+  // file bytes, else a copy in the pool, which grows by chunks and never
+  // moves what it holds.
   const uint8_t* Keep(const uint8_t* data, size_t size);
+  const uint8_t* Shared = nullptr;
+  size_t SharedSize = 0;
   static constexpr size_t ChunkSize = 256 << 10;  // above every record kept
   // The events lie in chunks that are never moved or copied as the list
   // grows (a record each: hundreds of thousands on a large board).
@@ -150,7 +230,7 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   TLoadEventList LoadEvents;
   TReportMessageList LoadErrors;
   TReportMessageList LoadWarnings;
-  std::vector<std::string> Names;  // the report's copy of the design's name table
+  TReportNameTable Names;  // the report's own name table, in step with the design's
   TReportMessageList ImportEvents;
   TReportMessageList ImportErrors;
   TReportMessageList ImportWarnings;
@@ -175,6 +255,9 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size) override;
   // The client's error box; the report keeps nothing of it.
   void ShowErrorBox(const std::string& message) override;
+  // Keeps the file's bytes for as long as the report lives: the load
+  // events' dumps and the names read them there instead of copies.
+  void ShareFileImage(std::shared_ptr<const uint8_t[]> image, size_t size) override;
   void StartLoadSection(uint8_t kind);
 
   // --- levels, 0 to 4 ---
@@ -238,6 +321,7 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   void DumpRecord(uint8_t kind, const uint8_t* record, int32_t size, int32_t nameLimit,
                   TReportMessageList& l) const;
   void AppendSection(uint8_t kind, TReportMessageList& l) const;
+  std::vector<std::shared_ptr<const uint8_t[]>> SharedImages;
 };
 
 // Host rule kinds 0 to 41; "Unknown Rule Kind" above.

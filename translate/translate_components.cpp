@@ -82,6 +82,11 @@ bool TOrcadTranslator::TranslateComponents() {
   // built again should a pad's net be asked for later).
   std::unordered_map<int64_t, size_t>().swap(padConnections_);
   padConnectionsIndexed_ = false;
+  // So do the indexes of the texts and drawings by owner (built again on use).
+  decltype(textsByOwner_)().swap(textsByOwner_);
+  textsIndexed_ = 0;
+  decltype(obstaclesByOwner_)().swap(obstaclesByOwner_);
+  obstaclesIndexed_ = 0;
   return true;
 }
 

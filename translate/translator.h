@@ -211,7 +211,7 @@ class TOrcadTranslator : public tarsel::TObject {
   mutable int orcadLayerOfCount_ = -1;
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
-  std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number, 16001 to start
+  std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number; grows as nets are set
   uint8_t defaultTopology_ = 0;
   // Look-ups of the rule step and the net pass (translate_nets.cpp), built
   // once per pass and kept up to date as it adds nets and rules; outside a

@@ -13,6 +13,10 @@
 namespace {
 
 constexpr size_t InitialNetTableSize = 16001;  // net numbers 1 to 16000; grows beyond
+// Room for the design's own net numbers (1 to its net count) up to that.
+size_t NetTableSize(const TOrcadPCB* design) {
+  return design ? std::min(InitialNetTableSize, design->Nets.size() + 1) : 1;
+}
 constexpr int32_t ProcessBufferSize = 4096;
 
 // The low 32 bits of an integral double, as the processor's conversion of a
@@ -47,7 +51,7 @@ TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design, const std::string& fileNam
   BindPcbApi();
   if (handle == nullptr) handle = PcbApi.PcbApi_GetCurrentBoardHandle();
   board_ = std::make_unique<TPcbBoard>(handle);
-  netHandles_.assign(InitialNetTableSize, nullptr);
+  netHandles_.assign(NetTableSize(design_), nullptr);
   polygonHatch1_ = MilsToCoordDefault(20);
   polygonHatch2_ = MilsToCoordDefault(10);
   polygonHatch4a_ = MilsToCoordDefault(10);
@@ -57,7 +61,7 @@ TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design, const std::string& fileNam
 
 TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design) : design_(design) {
   BindPcbApi();
-  netHandles_.assign(InitialNetTableSize, nullptr);
+  netHandles_.assign(NetTableSize(design_), nullptr);
   polygonHatch1_ = MilsToCoordDefault(20);
   polygonHatch2_ = MilsToCoordDefault(10);
   polygonHatch4a_ = MilsToCoordDefault(10);

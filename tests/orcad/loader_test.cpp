@@ -2,6 +2,7 @@
 // the bottom-side rule and progress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "load_helper.h"
@@ -404,7 +405,7 @@ TEST(Loader, LayerNamesAndPlaceholders) {
   EXPECT_EQ(p.GetName(8), "E");
   EXPECT_EQ(p.Names, (std::vector<std::string_view>{"A", "B", "C", "D", "none", "none", "none", "none", "E"}));
   // The report's name table stays in step with the design's.
-  EXPECT_EQ(r->Report->Names, std::vector<std::string>(p.Names.begin(), p.Names.end()));
+  EXPECT_EQ(r->Report->Names.Texts(), std::vector<std::string>(p.Names.begin(), p.Names.end()));
 }
 
 TEST(Loader, ComponentCommentIsTheThirdNameOnlyWhenThereAreThree) {
@@ -604,4 +605,44 @@ TEST(Loader, TheLogListensAndChangesNothing) {
     EXPECT_EQ(boxes->Messages(), reported->Messages());
     EXPECT_TRUE(quiet->Messages().empty());
   }
+}
+
+// The report reads the load events' records and its names in the file's
+// bytes it shares with the design; they stay readable once the design is
+// gone and read as they were when each record came: names patched in before
+// the event, placeholders that are not in the file, a name of 300
+// characters (cut to 255), a name slot at the next name to be read (empty in
+// the dump), and a component whose side flag the loader sets afterwards.
+TEST(Loader, TheReportReadsTheSharedFileBytesAfterTheDesignIsGone) {
+  MaxFileBuilder b;
+  b.Header().Db();
+  b.Layer();  // no names: two placeholders, its library name is the next name read
+  b.Names({"U1", std::string(300, 'L'), "C1"}).Component({.x = 125, .y = -7});
+  b.Name("BOTTOM").Attribute({.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = 1});
+  b.Name("LATER").ThruCode();
+  b.EndOfFile();
+  auto r = LoadFixture(b);
+  ASSERT_TRUE(r->Pcb);
+  EXPECT_TRUE(TOrcadComponentRec(r->Pcb->GetComponent(0)).IsBottom());
+  const std::vector<std::string> names(r->Pcb->Names.begin(), r->Pcb->Names.end());
+  r->Pcb.reset();  // the design goes before the report is read, as in an import
+  EXPECT_EQ(r->Report->Names.Texts(), names);
+  EXPECT_EQ(r->Report->LookupName(0), "none");
+  EXPECT_EQ(r->Report->LookupName(3), std::string(255, 'L'));
+  EXPECT_EQ(r->Report->LookupName(6), "LATER");
+  EXPECT_EQ(r->Report->LookupName(7), "");
+  std::vector<std::string> lines;
+  r->Report->AppendLoadEvents(4, lines);
+  auto after = [&](const std::string& line, size_t n) {
+    auto at = std::find(lines.begin(), lines.end(), line);
+    return at == lines.end() ? std::vector<std::string>() : std::vector<std::string>(at, std::min(at + n, lines.end()));
+  };
+  EXPECT_EQ(after("  Layer Full Name     : none", 3),
+            (std::vector<std::string>{"  Layer Full Name     : none", "  Layer Nick Name     : none",
+                                      "  Layer Library Name  : "}));
+  EXPECT_EQ(after("  Component Name       : U1", 3),
+            (std::vector<std::string>{"  Component Name       : U1", "    X Location         : 125",
+                                      "    Y Location         : -7"}));
+  EXPECT_EQ(after("    String Id          : BOTTOM", 1).size(), 1u);
+  EXPECT_EQ(after("  Thru Code Name       : LATER", 1).size(), 1u);
 }

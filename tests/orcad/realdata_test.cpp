@@ -60,7 +60,7 @@ TEST(RealData, EveryFileLoadsCompletely) {
     EXPECT_EQ(pcb->Errors.size(), static_cast<size_t>(kinds[rkError]));
     // Real layers carry their three names: no placeholder joins the table.
     EXPECT_EQ(pcb->Names.size(), static_cast<size_t>(kinds[rkName] + kinds[rkNote]));
-    EXPECT_EQ(report.Names, std::vector<std::string>(pcb->Names.begin(), pcb->Names.end()));
+    EXPECT_EQ(report.Names.Texts(), std::vector<std::string>(pcb->Names.begin(), pcb->Names.end()));
     // Every layer's full name binds to a name of the table.
     for (size_t i = 0; i < pcb->Layers.size(); ++i)
       EXPECT_LT(TOrcadLayerRec(pcb->GetLayer(static_cast<int32_t>(i))).FullName(), pcb->NameCount());

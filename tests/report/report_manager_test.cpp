@@ -2,6 +2,9 @@
 // the name table and the name look-ups.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "maxwriter/max_builder.h"
 #include "orcad/orcad_format.h"
 #include "pcbmodel/layers.h"
@@ -101,6 +104,58 @@ TEST(ReportManager, AMessageListOfManyEntriesReadsBackInOrder) {
   EXPECT_TRUE(list.Filtered(2) == brief);
 }
 
+// Coordinates at the ends of the 32-bit range, in every format, with each
+// number jumping across the whole range from one entry to the next (the
+// largest differences the stream holds), read back in order, out of order
+// and across the blocks its index starts at.
+TEST(ReportManager, ExtremeCoordinatesReadBackInAnyOrder) {
+  using L = TReportMessageList;
+  const int32_t lo = INT32_MIN, hi = INT32_MAX;
+  const int32_t values[] = {lo, hi, 0, -1, 1, hi, lo, lo, hi - 1, lo + 1};
+  const L::Format formats[] = {L::fTrack, L::fArc, L::fVia, L::fPolygon};
+  L list;
+  std::vector<TReportEntry> expected;
+  std::vector<int16_t> kinds;
+  auto mils = [](int32_t v) { return CoordToText(true, v); };
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t a = values[i % 10], b = values[(i + 3) % 10], c = values[(i * 7 + 1) % 10],
+                  d = values[(i * 3 + 2) % 10];
+    const uint8_t level = static_cast<uint8_t>(1 + (i / 3) % 4);
+    list.CurrentKind = static_cast<int16_t>(i % 11 == 0 ? INT16_MIN : i % 11 == 1 ? INT16_MAX : i % 5 - 1);
+    std::string text;
+    if (i % 9 == 4) {
+      text = "Text " + std::to_string(i);
+      list.Add(text, level);
+    } else {
+      const L::Format f = formats[(i / 2) % 4];
+      list.AddCoords(f, level, a, b, c, d);
+      switch (f) {
+        case L::fTrack: text = "Track Added At: " + mils(a) + ", " + mils(b) + " To " + mils(c) + ", " + mils(d); break;
+        case L::fArc: text = "Arc Added At: " + mils(a) + ", " + mils(b); break;
+        case L::fVia: text = "Via Added at " + mils(a) + ", " + mils(b); break;
+        default: text = "Polygon Added: Bouding Rect: " + mils(a) + ", " + mils(b) + "   " + mils(c) + ", " + mils(d);
+      }
+    }
+    expected.push_back({text, level});
+    kinds.push_back(list.CurrentKind);
+  }
+  ASSERT_EQ(list.Count(), expected.size());
+  EXPECT_TRUE(list.Entries() == expected);
+  for (size_t i = expected.size(); i-- > 0;) {
+    ASSERT_EQ(list[i], expected[i]) << i;
+    ASSERT_EQ(list.KindOf(i), kinds[i]) << i;
+  }
+  for (size_t i = 0; i < expected.size(); i += 127) ASSERT_EQ(list[i], expected[i]) << i;
+  std::vector<std::string> headlines;
+  for (const TReportEntry& e : expected)
+    if (e.Level == 1) headlines.push_back(e.Text);
+  EXPECT_TRUE(list.Filtered(1) == headlines);
+  EXPECT_TRUE(list.Filtered(0).empty());
+  // Entries added after a read are read back as well.
+  list.AddCoords(L::fTrack, 3, hi, lo, lo, hi);
+  EXPECT_EQ(list[expected.size()].Text, "Track Added At: " + mils(hi) + ", " + mils(lo) + " To " + mils(lo) + ", " + mils(hi));
+}
+
 TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {
   TReportManager r;
   Event(r, 1, MaxFileBuilder::NameBody("TOP"));
@@ -108,7 +163,7 @@ TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {
   EXPECT_EQ(r.CurrentLoadSection, 16);  // names open no section
   Event(r, 3, MaxFileBuilder::LayerBody({.fullName = 0, .nickName = 1, .libraryName = 9}));
   Event(r, 4, MaxFileBuilder::ThruCodeBody({.name = 1}));
-  EXPECT_EQ(r.Names, (std::vector<std::string>{"TOP", "T"}));
+  EXPECT_EQ(r.Names.Texts(), (std::vector<std::string>{"TOP", "T"}));
   EXPECT_EQ(Texts(r.LoadEventEntries()),
             (std::vector<std::string>{"", "Load Events: Layer Infomation.", "", "  Layer Full Name     : TOP",
                                       "  Layer Nick Name     : T", "  Layer Library Name  : ", "", "",
@@ -251,6 +306,35 @@ TEST(ReportManager, LoadWarningsNameTheRecord) {
                 "  From-To On Pin 5 of Comp : 3\r      And On Pin 6 of Comp : 4"}));
 }
 
+// Names read from the file's bytes the report shares stay right when a
+// second file's bytes are shared afterwards, and the bytes stay readable
+// after the loader has let go of them.
+TEST(ReportManager, NamesInSharedBytesSurviveASecondShare) {
+  TReportManager r;
+  auto image = [](const std::string& bytes) {
+    std::shared_ptr<uint8_t[]> b(new uint8_t[bytes.size()]);
+    std::memcpy(b.get(), bytes.data(), bytes.size());
+    return b;
+  };
+  {
+    auto first = image(std::string("TOP\0", 4) + std::string(300, 'x') + '\0');
+    r.ShareFileImage(first, 305);
+    r.AddLoadEvent(1, first.get(), 4);
+    r.AddLoadEvent(1, first.get() + 4, 301);
+  }
+  const uint8_t outside[] = {'O', 'U', 'T'};
+  r.AddLoadEvent(1, outside, 3);
+  {
+    auto second = image(std::string("NEXT", 4));
+    r.ShareFileImage(second, 4);
+    r.AddLoadEvent(1, second.get(), 4);
+    r.AddLoadEvent(1, second.get() + 1, 3);
+  }
+  EXPECT_EQ(r.Names.Texts(), (std::vector<std::string>{"TOP", std::string(300, 'x'), "OUT", "NEXT", "EXT"}));
+  EXPECT_EQ(r.LookupName(1), std::string(255, 'x'));
+  EXPECT_EQ(r.LookupName(5), "");
+}
+
 TEST(ReportManager, RecordTextStopsAtTheBodyEnd) {
   TReportManager r;
   const uint8_t text[] = {'A', 'B', 'C'};
@@ -258,7 +342,7 @@ TEST(ReportManager, RecordTextStopsAtTheBodyEnd) {
   EXPECT_EQ(r.LoadWarnings[1].Text, "  Name : AB");
   r.AddLoadEvent(1, text, 3);
   EXPECT_EQ(r.LookupName(0), "ABC");
-  r.Names.push_back(std::string(400, 'n'));
+  r.Names.Add(std::string(400, 'n'));
   EXPECT_EQ(r.LookupName(1).size(), 255u);
   EXPECT_EQ(r.LookupName(-1), "");
   EXPECT_EQ(r.LookupName(2), "");
