@@ -29,8 +29,9 @@
 //              report is written and the translator, the design and the
 //              report are gone (the editor's document still open), over the
 //              file
-// With --repeat R every size is measured R times and each figure is the
-// smallest of them, which keeps other work on the machine out of the table.
+// With --repeat R every size is measured R times, in rounds over all the
+// sizes, and each figure is the smallest of them, which keeps other work on
+// the machine out of the table.
 // and prints one table row per size, with the ratio of each figure to the
 // size before it. The sorted rows are the worst case of the duplicate filter
 // for straight segments (every routed segment above and right of the last).
@@ -386,56 +387,74 @@ int main(int argc, char** argv) {
   setenv("HOME", dir.c_str(), 1);
   setenv("APPDATA", dir.c_str(), 1);
 
-  int failures = 0;
-  PrintHeader();
+  // Every design first, then the runs in rounds over all of them: a burst of
+  // other work on the machine then spoils one run of several sizes instead of
+  // every run of one size, and the smallest figures of each size are kept.
+  struct Case {
+    int size;
+    bool sorted;
+    std::string path;
+    Row row;
+    bool measured = true;
+  };
+  std::vector<Case> cases;
   for (bool isSorted : {false, true}) {
     if ((isSorted && !sorted) || (!isSorted && !mixed)) continue;
-    Row before;
-    bool haveBefore = false;
     for (int size : sizes) {
       const std::string path = (dir / ((isSorted ? "SORTED" : "LARGE") + std::to_string(size) + ".MAX")).string();
       largedesign::Build({.components = size,
                           .routing = isSorted ? largedesign::Routing::Sorted : largedesign::Routing::Mixed})
           .WriteTo(path);
-      Row row;
-      row.size = size;
-      row.sorted = isSorted;
-      bool measured = true;
-      for (int run = 0; run < repeat && measured; ++run) {
-        Row one = row;
-        measured = MeasureInChild(self, path, one);
-        if (!measured) break;
-        if (run == 0) {
-          row = one;
-          continue;
-        }
-        row.readMs = std::min(row.readMs, one.readMs);
-        row.streamMs = std::min(row.streamMs, one.streamMs);
-        row.reportMs = std::min(row.reportMs, one.reportMs);
-        row.writeMs = std::min(row.writeMs, one.writeMs);
-        row.syncMs = std::min(row.syncMs, one.syncMs);
-        row.shmSaveMs = std::min(row.shmSaveMs, one.shmSaveMs);
-        row.shmWriteMs = std::min(row.shmWriteMs, one.shmWriteMs);
-        row.startKb = std::min(row.startKb, one.startKb);
-        row.ownKb = std::min(row.ownKb, one.ownKb);
-        row.endKb = std::min(row.endKb, one.endKb);
-        row.loadMs = std::min(row.loadMs, one.loadMs);
-        row.translateMs = std::min(row.translateMs, one.translateMs);
-        row.saveMs = std::min(row.saveMs, one.saveMs);
-        row.loadPeakKb = std::min(row.loadPeakKb, one.loadPeakKb);
-        row.peakKb = std::min(row.peakKb, one.peakKb);
-      }
-      if (!measured) {
-        std::printf("%-7d %-6s failed\n", size, isSorted ? "sorted" : "mixed");
-        ++failures;
-        haveBefore = false;
-      } else {
-        PrintRow(row, haveBefore ? &before : nullptr);
-        before = row;
-        haveBefore = true;
-      }
-      if (keep.empty()) std::filesystem::remove(path);
+      Case c{size, isSorted, path, Row{}};
+      c.row.size = size;
+      c.row.sorted = isSorted;
+      cases.push_back(std::move(c));
     }
+  }
+  for (int run = 0; run < repeat; ++run) {
+    if (repeat > 1) std::fprintf(stderr, "import_bench: round %d of %d\n", run + 1, repeat);
+    for (Case& c : cases) {
+      if (!c.measured) continue;
+      Row one = c.row;
+      c.measured = MeasureInChild(self, c.path, one);
+      if (!c.measured) continue;
+      if (run == 0) {
+        c.row = one;
+        continue;
+      }
+      Row& row = c.row;
+      row.readMs = std::min(row.readMs, one.readMs);
+      row.streamMs = std::min(row.streamMs, one.streamMs);
+      row.reportMs = std::min(row.reportMs, one.reportMs);
+      row.writeMs = std::min(row.writeMs, one.writeMs);
+      row.syncMs = std::min(row.syncMs, one.syncMs);
+      row.shmSaveMs = std::min(row.shmSaveMs, one.shmSaveMs);
+      row.shmWriteMs = std::min(row.shmWriteMs, one.shmWriteMs);
+      row.startKb = std::min(row.startKb, one.startKb);
+      row.ownKb = std::min(row.ownKb, one.ownKb);
+      row.endKb = std::min(row.endKb, one.endKb);
+      row.loadMs = std::min(row.loadMs, one.loadMs);
+      row.translateMs = std::min(row.translateMs, one.translateMs);
+      row.saveMs = std::min(row.saveMs, one.saveMs);
+      row.loadPeakKb = std::min(row.loadPeakKb, one.loadPeakKb);
+      row.peakKb = std::min(row.peakKb, one.peakKb);
+    }
+  }
+
+  int failures = 0;
+  PrintHeader();
+  const Case* before = nullptr;
+  for (const Case& c : cases) {
+    if (before && before->sorted != c.sorted) before = nullptr;
+    if (!c.measured) {
+      std::printf("%-7d %-6s failed\n", c.size, c.sorted ? "sorted" : "mixed");
+      ++failures;
+      before = nullptr;
+    } else {
+      PrintRow(c.row, before ? &before->row : nullptr);
+      before = &c;
+    }
+    if (keep.empty()) std::filesystem::remove(c.path);
   }
   if (keep.empty()) std::filesystem::remove_all(dir);
   return failures == 0 ? 0 : 1;
