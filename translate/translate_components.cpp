@@ -80,7 +80,7 @@ bool TOrcadTranslator::TranslateComponents() {
   // The pads have their nets: the index of the pads' connections goes before
   // the connection pass, where the process's memory is at its largest (it is
   // built again should a pad's net be asked for later).
-  std::unordered_map<int64_t, size_t>().swap(padConnections_);
+  decltype(padConnections_)().swap(padConnections_);
   padConnectionsIndexed_ = false;
   // So do the indexes of the texts and drawings by owner (built again on use).
   decltype(textsByOwner_)().swap(textsByOwner_);
@@ -327,25 +327,41 @@ std::unique_ptr<TPcbPad> TOrcadTranslator::BuildViaPad(const TOrcadVertex& verte
 
 void TOrcadTranslator::IndexPadConnections() {
   if (padConnectionsIndexed_) return;
-  padConnections_.clear();
-  padConnections_.reserve(design_->Connections.size() * 2);
+  const size_t keys = design_->Connections.size() * 2;
+  size_t capacity = 16;
+  while (capacity < keys * 2) capacity *= 2;
+  padConnections_.assign(capacity, PadSlot{});
+  padConnectionsMask_ = capacity - 1;
   for (size_t i = 0; i < design_->Connections.size(); ++i) {
     TOrcadConnectionRec c(design_->Connections[i]->Body());
-    padConnections_.emplace(PadKey(c.Component1(), c.Pin1()), i);  // the first one stays
-    padConnections_.emplace(PadKey(c.Component2(), c.Pin2()), i);
+    AddPadConnection(PadKey(c.Component1(), c.Pin1()), i);
+    AddPadConnection(PadKey(c.Component2(), c.Pin2()), i);
   }
   padConnectionsIndexed_ = true;
 }
 
+size_t TOrcadTranslator::PadSlotOf(int64_t key) const {
+  size_t at = static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & padConnectionsMask_;
+  while (padConnections_[at].position != 0 && padConnections_[at].key != key) at = (at + 1) & padConnectionsMask_;
+  return at;
+}
+
+void TOrcadTranslator::AddPadConnection(int64_t key, size_t position) {
+  PadSlot& slot = padConnections_[PadSlotOf(key)];
+  if (slot.position != 0) return;  // the first one stays
+  slot.key = key;
+  slot.position = position + 1;
+}
+
 tarsel::Handle TOrcadTranslator::PadNet() {
   IndexPadConnections();
-  const auto found = padConnections_.find(PadKey(currentComponent_, currentPad_));
+  const size_t found = padConnections_[PadSlotOf(PadKey(currentComponent_, currentPad_))].position;
   // The bar moves once for each connection passed over before the match, or
   // for every connection when none matches.
-  const size_t passed = found == padConnections_.end() ? design_->Connections.size() : found->second;
+  const size_t passed = found == 0 ? design_->Connections.size() : found - 1;
   if (passed > 0) PcbApi.PcbApi_Percent_UpdateByNumber(static_cast<int32_t>(std::min<size_t>(passed, INT32_MAX)));
-  if (found == padConnections_.end()) return nullptr;
-  return NetHandle(TOrcadConnectionRec(design_->Connections[found->second]->Body()).Net());
+  if (found == 0) return nullptr;
+  return NetHandle(TOrcadConnectionRec(design_->Connections[found - 1]->Body()).Net());
 }
 
 // --- records by owner ---------------------------------------------------------------

@@ -86,6 +86,7 @@ void TOrcadTranslator::ReadOptions() {
   useOrcadColours_ = dialog.CheckBoxColorRules->Checked;
   for (size_t i = 0; i < sizeof LayerMap && i < dialog.LayerMap.size(); ++i)
     LayerMap[i] = dialog.LayerMap[i];
+  orcadLayerOfCount_ = -1;  // OrcadLayerOf's answers are made again from the new map
 
   report_->SetDetailLevels(static_cast<uint8_t>(DetailLevelOf(dialog.DetailLevelText())),
                            dialog.CheckBoxViewErrors->Checked, dialog.CheckBoxViewWarnings->Checked,

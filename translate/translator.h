@@ -158,6 +158,8 @@ class TOrcadTranslator : public tarsel::TObject {
   // The first connection (its position in file order) that names each
   // (component, pin) pair, so that PadNet never scans the connections.
   void IndexPadConnections();
+  size_t PadSlotOf(int64_t key) const;  // the slot holding the key, else the free one it would take
+  void AddPadConnection(int64_t key, size_t position);
   // The board's classes by name, the first of each name in board order.
   void IndexBoardClasses();
   // The texts of footprint n in a library: owner -n or n, in file order.
@@ -204,10 +206,10 @@ class TOrcadTranslator : public tarsel::TObject {
   int32_t polygonHatch4a_ = 0, polygonHatch4b_ = 0;  // fill style 4
   double arcStep1_ = 5.0, arcStep2_ = 5.0;
   uint8_t LayerMap[LayerMapSize] = {};
-  // OrcadLayerOf's answers by host layer, made again whenever the map or the
-  // design's layer count is not the one they were made from.
+  // OrcadLayerOf's answers by host layer, made again whenever the design's
+  // layer count is not the one they were made from; ReadOptions, the one
+  // writer of LayerMap, sets the count to -1 so they are made again.
   mutable uint8_t orcadLayerOf_[256] = {};
-  mutable uint8_t orcadLayerOfMap_[LayerMapSize] = {};
   mutable int orcadLayerOfCount_ = -1;
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
@@ -227,7 +229,15 @@ class TOrcadTranslator : public tarsel::TObject {
   std::vector<std::string> planeNets_;
   std::unordered_set<const TOrcadRecord*> warnedStacks_;  // pad stacks warned about
   std::vector<std::pair<std::string, tarsel::Handle>> classMembers_;
-  std::unordered_map<int64_t, size_t> padConnections_;  // (component << 32 | pin) -> position
+  // (component << 32 | pin) -> position + 1 of the first connection naming
+  // the pad, open addressing with linear probing; a slot holding 0 is free.
+  // Sized once for every key at under half full, so it never grows.
+  struct PadSlot {
+    int64_t key = 0;
+    size_t position = 0;
+  };
+  std::vector<PadSlot> padConnections_;
+  size_t padConnectionsMask_ = 0;
   bool padConnectionsIndexed_ = false;
   std::unordered_map<std::string, tarsel::Handle> classesByName_;
   std::unordered_map<int, std::vector<const TOrcadRecord*>> textsByOwner_;

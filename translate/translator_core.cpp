@@ -95,10 +95,9 @@ uint8_t TOrcadTranslator::HostLayerOf(int orcadLayer) const {
 int TOrcadTranslator::OrcadLayerOf(uint8_t hostLayer) const {
   int count = design_ ? static_cast<int>(design_->Layers.size()) : 0;
   if (count > LayerMapSize) count = LayerMapSize;
-  if (count != orcadLayerOfCount_ || std::memcmp(orcadLayerOfMap_, LayerMap, sizeof LayerMap) != 0) {
+  if (count != orcadLayerOfCount_) {
     std::fill(std::begin(orcadLayerOf_), std::end(orcadLayerOf_), uint8_t{0});
     for (int i = count - 1; i >= 0; --i) orcadLayerOf_[LayerMap[i]] = static_cast<uint8_t>(i);  // the first wins
-    std::memcpy(orcadLayerOfMap_, LayerMap, sizeof LayerMap);
     orcadLayerOfCount_ = count;
   }
   return orcadLayerOf_[hostLayer];
