@@ -22,19 +22,18 @@ TOrcadBody TOrcadBody::Sub(int32_t offset, int32_t width) const {
   return TOrcadBody(Data_ + offset, std::min(width, Size_ - offset));
 }
 
-std::string BodyText(const uint8_t* data, int32_t size) {
-  return TOrcadBody(data, size).Text(0, size);
+std::string_view BodyTextView(const uint8_t* data, int32_t size) {
+  if (!data || size <= 0) return {};
+  const void* zero = std::memchr(data, 0, static_cast<size_t>(size));
+  const size_t n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : static_cast<size_t>(size);
+  return std::string_view(reinterpret_cast<const char*>(data), n);
 }
+
+std::string BodyText(const uint8_t* data, int32_t size) { return std::string(BodyTextView(data, size)); }
 
 TOrcadRecord* TOrcadPCB::AddHeldRecord(uint8_t* data, int32_t size, int16_t kind) {
   if (kind == rkName || kind == rkNote) {
-    // Up to the first zero byte, never past the body.
-    size_t n = 0;
-    if (data && size > 0) {
-      const void* zero = std::memchr(data, 0, static_cast<size_t>(size));
-      n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : static_cast<size_t>(size);
-    }
-    Names.emplace_back(reinterpret_cast<const char*>(data), n);
+    Names.push_back(BodyTextView(data, size));
     return nullptr;
   }
   TOrcadRecordList* list = ListOf(kind);

@@ -115,6 +115,8 @@ class TOrcadPCB : public tarsel::TObject {
 // The text of a name or note body: up to its first zero byte, never past
 // the body.
 std::string BodyText(const uint8_t* data, int32_t size);
+// The same text where it lies in the body.
+std::string_view BodyTextView(const uint8_t* data, int32_t size);
 
 // "Etch", "Plane", "Documentation", "Jumper", "Drill", "Spare"; "Unknown"
 // for any other value.

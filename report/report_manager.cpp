@@ -221,7 +221,7 @@ void TReportMessageList::Add(std::string_view text, uint8_t level) {
     if (recent->Length == text.size() &&
         std::memcmp(TextChunks[recent->Chunk].get() + recent->Offset, text.data(), text.size()) == 0) {
       item.Place = *recent;
-      Push(item);
+      Encode(item);
       return;
     }
   }
@@ -234,7 +234,7 @@ void TReportMessageList::Add(std::string_view text, uint8_t level) {
       item.Place = {static_cast<uint32_t>(TextChunks.size() - 1), 0, static_cast<uint32_t>(text.size())};
       std::memcpy(TextChunks.back().get(), text.data(), text.size());
       TextUsed = TextChunkSize;
-      Push(item);
+      Encode(item);
       return;
     }
   }
@@ -243,7 +243,7 @@ void TReportMessageList::Add(std::string_view text, uint8_t level) {
   if (!text.empty()) std::memcpy(TextChunks.back().get() + TextUsed, text.data(), text.size());
   TextUsed += text.size();
   if (recent) *recent = item.Place;
-  Push(item);
+  Encode(item);
 }
 
 void TReportMessageList::AddCoords(Format format, uint8_t level, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -252,7 +252,7 @@ void TReportMessageList::AddCoords(Format format, uint8_t level, int32_t a, int3
   item.Level = level;
   item.Form = format;
   item.Kind = CurrentKind;
-  Push(item);
+  Encode(item);
 }
 
 std::string TReportMessageList::Text(const Item& item) const {
@@ -408,13 +408,7 @@ static_assert(std::size(DumpedBytes) == 21, "load event kinds 0 to 20");
 
 void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size) {
   if (kind == leName) {
-    // Up to the first zero byte, never past the body.
-    size_t n = 0;
-    if (record && size > 0) {
-      const void* zero = std::memchr(record, 0, static_cast<size_t>(size));
-      n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - record) : static_cast<size_t>(size);
-    }
-    Names.Add(record, n);
+    Names.Add(record, BodyTextView(record, size).size());
     return;
   }
   if (kind != CurrentLoadSection) StartLoadSection(kind);

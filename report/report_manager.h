@@ -125,7 +125,6 @@ class TReportMessageList {
   mutable size_t ReadNext = 0;  // the entry that starts at ReadAt
   mutable Item ReadItem{};
 
-  void Push(const Item& item) { Encode(item); }
   // Texts lie in chunks that are never moved or copied as the list grows; a
   // text longer than a chunk has one of its own.
   static constexpr size_t TextChunkSize = 64 << 10;

@@ -331,7 +331,6 @@ void TOrcadTranslator::IndexPadConnections() {
   size_t capacity = 16;
   while (capacity < keys * 2) capacity *= 2;
   padConnections_.assign(capacity, PadSlot{});
-  padConnectionsMask_ = capacity - 1;
   for (size_t i = 0; i < design_->Connections.size(); ++i) {
     TOrcadConnectionRec c(design_->Connections[i]->Body());
     AddPadConnection(PadKey(c.Component1(), c.Pin1()), i);
@@ -341,8 +340,9 @@ void TOrcadTranslator::IndexPadConnections() {
 }
 
 size_t TOrcadTranslator::PadSlotOf(int64_t key) const {
-  size_t at = static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & padConnectionsMask_;
-  while (padConnections_[at].position != 0 && padConnections_[at].key != key) at = (at + 1) & padConnectionsMask_;
+  const size_t mask = padConnections_.size() - 1;  // a power of two, never full
+  size_t at = static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (padConnections_[at].position != 0 && padConnections_[at].key != key) at = (at + 1) & mask;
   return at;
 }
 

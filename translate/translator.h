@@ -237,7 +237,6 @@ class TOrcadTranslator : public tarsel::TObject {
     size_t position = 0;
   };
   std::vector<PadSlot> padConnections_;
-  size_t padConnectionsMask_ = 0;
   bool padConnectionsIndexed_ = false;
   std::unordered_map<std::string, tarsel::Handle> classesByName_;
   std::unordered_map<int, std::vector<const TOrcadRecord*>> textsByOwner_;
