@@ -65,6 +65,7 @@ Board& BoardOf(int64_t n) {
     }
     PcbApi_AddObjectToContainer(b.handle, h);
   }
+  doc->index.Update();  // the objects go into the cells here, not in the first timed query
   return b;
 }
 

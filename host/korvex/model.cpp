@@ -133,6 +133,8 @@ Document* FindBoard(tarsel::Handle h) {
 
 bool IsLive(Id id) { return TheEditor().objects.Find(id) != nullptr; }
 Object* IndexedObject(uint64_t id) { return TheEditor().objects.Find(id); }
+IndexedBox& IndexedBoxOf(Object* o) { return o->indexedBox; }
+Box CurrentBoxOf(const Object* o) { return BoundsOf(*o); }
 
 // ---- rules ----
 
@@ -377,8 +379,14 @@ void RepairStack(Document* d) {
 }
 
 namespace {
+static_assert(MaxKind < SpatialIndex::kKinds, "every kind has its marks in an index");
+
 // Reindex, where o was placed on document was before the change (or on
-// none): an indexed object lies in the index of that document.
+// none): an indexed or marked object is so in the index of that document.
+// A change only marks the object in the index of the document it lies on;
+// the index takes its box when a query asks for its kind. A marked object
+// that stays where it is keeps its mark, and so its place in the order of
+// the marks; an indexed one whose box is the same stays where it is.
 void ReindexFrom(Object* o, Document* was) {
   if (o->kind == kComponent) {
     auto* c = static_cast<Component*>(o);
@@ -389,13 +397,16 @@ void ReindexFrom(Object* o, Document* was) {
   if (!IsPrimitiveKind(o->kind)) return;
   Document* d = PlacedOn(o);
   if (d) NoteLayerUse(d, o->layer);
-  Box b = d ? BoundsOf(*o) : Box{};
-  const IndexedBox kept = IndexedBox::Of(b);
-  // A wide box is always indexed again: the side list keeps its whole box.
-  if (was == d && o->indexedBox == kept && !kept.IsWide()) return;
-  if (!(o->indexedBox == IndexedBox{})) was->index.Remove(o, o->id, o->indexedBox.Unpacked());
-  o->indexedBox = kept;
-  if (d) d->index.Insert(o, o->id, o->kind, b);
+  if (o->indexedBox.IsMarked()) {
+    if (was == d) return;
+    was->index.Unmark(o, o->id, o->kind);
+  } else if (!(o->indexedBox == IndexedBox{})) {
+    // A wide box is always indexed again: the side list keeps its whole box.
+    if (was == d && !o->indexedBox.IsWide() && o->indexedBox == IndexedBox::Of(BoundsOf(*o))) return;
+    was->index.Remove(o, o->id, o->indexedBox.Unpacked());
+    o->indexedBox = IndexedBox{};
+  }
+  if (d) d->index.Mark(o, o->id, o->kind);
 }
 }  // namespace
 

@@ -59,7 +59,8 @@ struct Object {
   Net* net = nullptr;
   Links netLinks;  // in its net's list
   // The box the object is indexed with, in the spatial index of the
-  // document it is placed on; empty when it is not indexed.
+  // document it is placed on; empty when it is not indexed; Marked while the
+  // index has it marked and not yet in its cells.
   IndexedBox indexedBox;
   // Set while the document is saved: the object's id in the saved text.
   mutable uint32_t saveKey = 0;

@@ -1,6 +1,7 @@
 #include "host/korvex/spatial.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace korvex {
@@ -17,8 +18,13 @@ void EraseOne(V& v, Object* o) {
 constexpr size_t kMinSlots = 16;
 }  // namespace
 
-SpatialIndex::Block& SpatialIndex::FindOrAddBlock(uint64_t key) {
-  if ((blocks_.size() + 1) * 2 > keys_.size()) Rehash((blocks_.size() + 1) * 4);
+SpatialIndex::Block& SpatialIndex::FindOrAddBlock(uint64_t key, bool renumber) {
+  if ((blocks_.size() + 1) * 2 > keys_.size()) {
+    if (renumber)
+      Rehash((blocks_.size() + 1) * 4);
+    else
+      Grow((blocks_.size() + 1) * 4);
+  }
   const size_t mask = keys_.size() - 1;
   size_t i = Hash(key) & mask;
   while (keys_[i] != key && keys_[i] != kNoKey) i = (i + 1) & mask;
@@ -79,6 +85,24 @@ void SpatialIndex::Rehash(size_t slotCount) {
   holes_.clear();
 }
 
+// A larger table for the same blocks, each keeping its number and its run.
+void SpatialIndex::Grow(size_t slotCount) {
+  size_t n = kMinSlots;
+  while (n < slotCount) n *= 2;
+  std::vector<uint64_t> keys(n, kNoKey);
+  std::vector<uint32_t> slots(n, 0);
+  const size_t mask = n - 1;
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] == kNoKey) continue;
+    size_t j = Hash(keys_[i]) & mask;
+    while (keys[j] != kNoKey) j = (j + 1) & mask;
+    keys[j] = keys_[i];
+    slots[j] = slots_[i];
+  }
+  keys_ = std::move(keys);
+  slots_ = std::move(slots);
+}
+
 // Packs the runs down where they lie, as Rehash does, but keeps the table:
 // the keys stay where they are, and a block left without entries keeps its
 // slot with no room.
@@ -109,68 +133,203 @@ void SpatialIndex::Compact() {
   holes_.clear();
 }
 
+void SpatialIndex::MoveRun(Block& bl, uint32_t capacity) {
+  const uint32_t count = bl.Count();
+  if (count && bl.begin + bl.capacity == entries_.size()) {
+    // The last run of the pool grows where it lies.
+    bl.capacity = capacity;
+    entries_.resize(bl.begin + capacity);
+    return;
+  }
+  // The run moves to the smallest place left behind by another run that
+  // holds that room (taking all of it, when it is at most twice that room),
+  // else to the end of the pool. The place it leaves is kept for another run.
+  uint32_t begin = 0, room = capacity;
+  auto hole = holes_.lower_bound(capacity);
+  if (hole != holes_.end() && hole->first <= 2 * capacity) {
+    room = hole->first;
+    begin = hole->second.back();
+    hole->second.pop_back();
+    if (hole->second.empty()) holes_.erase(hole);
+    wasted_ -= room;
+  } else {
+    begin = static_cast<uint32_t>(entries_.size());
+    entries_.resize(entries_.size() + capacity);
+  }
+  std::copy_n(entries_.data() + bl.begin, count, entries_.data() + begin);
+  if (bl.capacity) {
+    wasted_ += bl.capacity;
+    holes_[bl.capacity].push_back(bl.begin);
+  }
+  bl.begin = begin;
+  bl.capacity = room;
+}
+
+void SpatialIndex::InsertLarge(Object* o, uint32_t kindBit, const Box& b) {
+  if (!InCoarse(b)) {
+    large_.push_back({b, o, kindBit});
+    return;
+  }
+  for (int64_t kx = CoarseOf(b.x1); kx <= CoarseOf(b.x2); ++kx)
+    for (int64_t ky = CoarseOf(b.y1); ky <= CoarseOf(b.y2); ++ky)
+      coarse_[CoarseKey(kx, ky)].push_back({b, o, kindBit});
+}
+
+void SpatialIndex::InsertInCells(const Entry& e) {
+  for (int64_t cx = CellOf(e.x1); cx <= CellOf(e.x2); ++cx)
+    for (int64_t cy = CellOf(e.y1); cy <= CellOf(e.y2); ++cy) {
+      Block& bl = FindOrAddBlock(BlockKey(cx, cy));
+      // No room: half as much again.
+      if (bl.Count() == bl.capacity) MoveRun(bl, std::max<uint32_t>(8, bl.capacity + bl.capacity / 2));
+      const size_t k = CellInBlock(cx, cy);
+      if (bl.Start(k) == bl.end[k]) ++occupied_;
+      // The later cells move up by one, each keeping its order.
+      Entry* run = entries_.data() + bl.begin;
+      const uint32_t at = bl.end[k];
+      std::memmove(run + at + 1, run + at, (bl.Count() - at) * sizeof(Entry));
+      run[at] = e;
+      for (size_t j = k; j < kBlockCells; ++j) ++bl.end[j];
+    }
+}
+
 void SpatialIndex::Insert(Object* o, uint64_t id, uint8_t kind, const Box& b) {
   if (b.Empty()) return;
   ++size_;
   const uint32_t kindBit = kind < 32 ? 1u << kind : 0u;
   if (!InCells(id, b)) {
-    if (!InCoarse(b)) {
-      large_.push_back({b, o, kindBit});
-      return;
-    }
-    for (int64_t kx = CoarseOf(b.x1); kx <= CoarseOf(b.x2); ++kx)
-      for (int64_t ky = CoarseOf(b.y1); ky <= CoarseOf(b.y2); ++ky)
-        coarse_[CoarseKey(kx, ky)].push_back({b, o, kindBit});
+    InsertLarge(o, kindBit, b);
     return;
   }
-  const Entry e{static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),
-                static_cast<int32_t>(b.y2), static_cast<uint32_t>(id), kindBit};
-  for (int64_t cx = CellOf(b.x1); cx <= CellOf(b.x2); ++cx)
-    for (int64_t cy = CellOf(b.y1); cy <= CellOf(b.y2); ++cy) {
-      Block& bl = FindOrAddBlock(BlockKey(cx, cy));
-      const uint32_t count = bl.Count();
-      if (count == bl.capacity && count && bl.begin + bl.capacity == entries_.size()) {
-        // No room, but the run is the last of the pool: it grows where it
-        // lies by half as much again.
-        bl.capacity = std::max<uint32_t>(8, bl.capacity + bl.capacity / 2);
-        entries_.resize(bl.begin + bl.capacity);
-      } else if (count == bl.capacity) {
-        // No room: the run moves, with half as much room again, to the
-        // smallest place left behind by another run that holds that (taking
-        // all of it, when it is at most twice that room), else to the end of
-        // the pool. The place it leaves is kept for another run.
-        const uint32_t capacity = std::max<uint32_t>(8, bl.capacity + bl.capacity / 2);
-        uint32_t begin = 0, room = capacity;
-        auto hole = holes_.lower_bound(capacity);
-        if (hole != holes_.end() && hole->first <= 2 * capacity) {
-          room = hole->first;
-          begin = hole->second.back();
-          hole->second.pop_back();
-          if (hole->second.empty()) holes_.erase(hole);
-          wasted_ -= room;
-        } else {
-          begin = static_cast<uint32_t>(entries_.size());
-          entries_.resize(entries_.size() + capacity);
-        }
-        std::copy_n(entries_.data() + bl.begin, count, entries_.data() + begin);
-        if (bl.capacity) {
-          wasted_ += bl.capacity;
-          holes_[bl.capacity].push_back(bl.begin);
-        }
-        bl.begin = begin;
-        bl.capacity = room;
-      }
-      const size_t k = CellInBlock(cx, cy);
-      if (bl.Start(k) == bl.end[k]) ++occupied_;
-      // The free place at the end of the run walks down to the end of cell
-      // k, each later cell giving its first entry to the place after its last:
-      // at most one move per cell, however full the block.
-      Entry* run = entries_.data() + bl.begin;
-      for (size_t j = kBlockCells - 1; j > k; --j)
-        if (bl.Start(j) != bl.end[j]) run[bl.end[j]] = run[bl.Start(j)];
-      run[bl.end[k]] = e;
-      for (size_t j = k; j < kBlockCells; ++j) ++bl.end[j];
+  InsertInCells({static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),
+                 static_cast<int32_t>(b.y2), static_cast<uint32_t>(id), kindBit});
+  if (wasted_ > 1024 && wasted_ * 8 > entries_.size()) Compact();
+}
+
+void SpatialIndex::Mark(Object* o, uint64_t id, uint8_t kind) {
+  std::vector<uint64_t>& list = marks_[kind];
+  IndexedBoxOf(o) = IndexedBox::Marked(static_cast<uint32_t>(list.size()));
+  list.push_back(id);
+  markedKinds_ |= 1u << kind;
+}
+
+void SpatialIndex::Unmark(Object* o, uint64_t id, uint8_t kind) {
+  std::vector<uint64_t>& list = marks_[kind];
+  IndexedBox& kept = IndexedBoxOf(o);
+  const uint32_t at = kept.MarkAt();
+  kept = IndexedBox{};
+  if (at >= list.size() || list[at] != id) return;
+  // The place stays, so that the others keep theirs and their order; the
+  // list is packed when more of it is taken back than is left.
+  list[at] = 0;
+  if (++unmarked_[kind] > 64 && unmarked_[kind] * 2 > list.size()) PackMarks(kind);
+}
+
+void SpatialIndex::PackMarks(uint8_t kind) {
+  std::vector<uint64_t>& list = marks_[kind];
+  size_t to = 0;
+  for (const uint64_t id : list) {
+    Object* o = id ? IndexedObject(id) : nullptr;
+    if (!o) continue;
+    IndexedBoxOf(o) = IndexedBox::Marked(static_cast<uint32_t>(to));
+    list[to++] = id;
+  }
+  list.resize(to);
+  unmarked_[kind] = 0;
+}
+
+void SpatialIndex::Update(uint32_t kindMask) {
+  const uint32_t kinds = markedKinds_ & kindMask;
+  if (!kinds) return;
+  InsertMarked(kinds);
+  for (int k = 0; k < kKinds; ++k) {
+    if (!((kinds >> k) & 1u)) continue;
+    // A long list gives its memory back; a short one is kept for the next.
+    if (marks_[k].capacity() > 4096)
+      std::vector<uint64_t>().swap(marks_[k]);
+    else
+      marks_[k].clear();
+    unmarked_[k] = 0;
+  }
+  markedKinds_ &= ~kinds;
+}
+
+// The marked objects of the kinds, kind after kind, each in the order of its
+// marks. Their boxes are taken now and kept by the objects; a box too large
+// for the cells goes to the coarse cells or the side list at once. Many
+// objects go in by blocks: each block counts what its cells gain, its run
+// grows once (moving, when it must, as a full run does) and spreads its
+// cells apart, and the objects then fill the room left at the end of each
+// cell. Either way each object is appended to its cells in the order of the
+// marks, as one insert after the other would.
+void SpatialIndex::InsertMarked(uint32_t kinds) {
+  size_t marked = 0;
+  for (int k = 0; k < kKinds; ++k)
+    if ((kinds >> k) & 1u) marked += marks_[k].size();
+  std::vector<Entry> batch;  // what goes into the cells, in order
+  batch.reserve(marked);
+  for (int k = 0; k < kKinds; ++k) {
+    if (!((kinds >> k) & 1u)) continue;
+    const std::vector<uint64_t>& list = marks_[k];
+    for (size_t at = 0; at < list.size(); ++at) {
+      const uint64_t id = list[at];
+      // An id names its live object, marked at this place.
+      Object* o = id ? IndexedObject(id) : nullptr;
+      if (!o || !(IndexedBoxOf(o) == IndexedBox::Marked(static_cast<uint32_t>(at)))) continue;
+      const Box b = CurrentBoxOf(o);
+      IndexedBoxOf(o) = IndexedBox::Of(b);
+      if (b.Empty()) continue;
+      ++size_;
+      if (!InCells(id, b))
+        InsertLarge(o, 1u << k, b);
+      else
+        batch.push_back({static_cast<int32_t>(b.x1), static_cast<int32_t>(b.y1), static_cast<int32_t>(b.x2),
+                         static_cast<int32_t>(b.y2), static_cast<uint32_t>(id), 1u << k});
     }
+  }
+  if (batch.size() < 64 || batch.size() * 2 < blocks_.size()) {
+    // A few: one after the other.
+    for (const Entry& e : batch) InsertInCells(e);
+  } else {
+    // What each block's cells gain, by block number (a growing table keeps
+    // the numbers), then where the next entry of each cell goes.
+    std::vector<std::array<uint32_t, kBlockCells>> gained(blocks_.size());
+    for (const Entry& e : batch)
+      for (int64_t cx = CellOf(e.x1); cx <= CellOf(e.x2); ++cx)
+        for (int64_t cy = CellOf(e.y1); cy <= CellOf(e.y2); ++cy) {
+          const Block* bl = &FindOrAddBlock(BlockKey(cx, cy), false);
+          const auto bi = static_cast<size_t>(bl - blocks_.data());
+          if (bi >= gained.size()) gained.resize(blocks_.size());
+          ++gained[bi][CellInBlock(cx, cy)];
+        }
+    for (size_t bi = 0; bi < gained.size(); ++bi) {
+      std::array<uint32_t, kBlockCells>& add = gained[bi];
+      uint32_t total = 0;
+      for (const uint32_t n : add) total += n;
+      if (!total) continue;
+      Block& bl = blocks_[bi];
+      const uint32_t need = bl.Count() + total;
+      if (need > bl.capacity) MoveRun(bl, std::max<uint32_t>(8, need + need / 4));
+      // From the last cell down, each cell's entries move up by what the
+      // cells before it gain.
+      Entry* run = entries_.data() + bl.begin;
+      uint32_t earlier = total;
+      for (size_t k = kBlockCells; k-- > 0;) {
+        earlier -= add[k];
+        const uint32_t start = bl.Start(k), n = bl.end[k] - start;
+        if (earlier && n) std::memmove(run + start + earlier, run + start, n * sizeof(Entry));
+        if (!n && add[k]) ++occupied_;
+        bl.end[k] += earlier + add[k];
+        add[k] = start + earlier + n;
+      }
+    }
+    for (const Entry& e : batch)
+      for (int64_t cx = CellOf(e.x1); cx <= CellOf(e.x2); ++cx)
+        for (int64_t cy = CellOf(e.y1); cy <= CellOf(e.y2); ++cy) {
+          const Block* bl = FindBlock(BlockKey(cx, cy));
+          uint32_t& next = gained[static_cast<size_t>(bl - blocks_.data())][CellInBlock(cx, cy)];
+          entries_.data()[bl->begin + next++] = e;
+        }
+  }
   if (wasted_ > 1024 && wasted_ * 8 > entries_.size()) Compact();
 }
 

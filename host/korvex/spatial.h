@@ -16,11 +16,6 @@
 namespace korvex {
 
 struct Object;
-// The live object of an id in an index (the editor's registry); exported
-// for the benchmarks that query an index directly.
-#pragma GCC visibility push(default)
-Object* IndexedObject(uint64_t id);
-#pragma GCC visibility pop
 
 struct Box {  // inclusive; 64-bit so that widths and margins never overflow
   int64_t x1 = 0, y1 = 0, x2 = -1, y2 = -1;
@@ -59,6 +54,11 @@ struct IndexedBox {
                       static_cast<int32_t>(b.y2)};
   }
   bool IsWide() const { return *this == Wide(); }
+  // Marked in the index of the document the object lies on, as entry `at`
+  // of its kind's list of marks, and not yet in the cells.
+  static IndexedBox Marked(uint32_t at) { return IndexedBox{2, static_cast<int32_t>(at), 0, 0}; }
+  bool IsMarked() const { return x1 == 2 && x2 == 0 && y2 == 0; }  // an empty box of its own
+  uint32_t MarkAt() const { return static_cast<uint32_t>(y1); }
   // The box to remove the object with: a wide one as the whole plane.
   Box Unpacked() const {
     if (IsWide()) return Box{INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
@@ -70,23 +70,63 @@ struct IndexedBox {
   static IndexedBox Wide() { return IndexedBox{1, 0, 0, 0}; }  // an empty box of its own
 };
 
+// What an index asks of the editor (exported for the benchmarks that query
+// an index directly): the live object of an id, the box the object keeps as
+// the one it is indexed with, and its box now.
+#pragma GCC visibility push(default)
+Object* IndexedObject(uint64_t id);
+IndexedBox& IndexedBoxOf(Object* o);
+Box CurrentBoxOf(const Object* o);
+#pragma GCC visibility pop
+
+// Exported with its members for the benchmarks and tests that read an index
+// directly (a query brings it up to date first).
+#pragma GCC visibility push(default)
 class SpatialIndex {
  public:
   static constexpr int kCellShift = 21;              // 2^21 units, about 210 mil
   static constexpr int64_t kMaxCellsPerObject = 64;  // larger objects go to coarse cells
 
+  static constexpr int kKinds = 32;  // kinds 0 to 31, bit k of a mask for kind k
+
   // id is the object's, which the cells keep instead of its address.
   void Insert(Object* o, uint64_t id, uint8_t kind, const Box& b);
   void Remove(Object* o, uint64_t id, const Box& b);
+  // The index is brought up to date when it is asked. An object that comes
+  // to lie on the document or changes its place or geometry is only marked
+  // (kind < kKinds; the object keeps IndexedBox::Marked); a query first puts
+  // the marked objects of the kinds it asks for into the cells, in bulk.
+  // Unmark takes a marked object's mark back (it leaves the document or is
+  // destroyed).
+  void Mark(Object* o, uint64_t id, uint8_t kind);
+  void Unmark(Object* o, uint64_t id, uint8_t kind);
+  // Puts the marked objects of the kinds in the mask into the cells, in the
+  // order they were marked; each keeps the box it is indexed with.
+  void Update(uint32_t kindMask = ~0u);
   // Calls visit(object) once for every object whose box meets the query box
   // and whose kind is in the mask (bit k for kind k).
   template <class F>
-  void Query(const Box& q, uint32_t kindMask, F&& visit) const;
-  size_t Size() const { return size_; }
-  size_t OccupiedCells() const { return occupied_; }
+  void Query(const Box& q, uint32_t kindMask, F&& visit);
+  size_t Size() {
+    Update();
+    return size_;
+  }
+  size_t OccupiedCells() {
+    Update();
+    return occupied_;
+  }
   // Entries looked at by queries so far (box and kind tests), for measuring
   // the work a query does apart from what it finds.
-  uint64_t EntriesExamined() const { return examined_; }
+  uint64_t EntriesExamined() {
+    Update();
+    return examined_;
+  }
+  // Objects marked and not yet in the cells.
+  size_t MarkedCount() const {
+    size_t n = 0;
+    for (int k = 0; k < kKinds; ++k) n += marks_[k].size() - unmarked_[k];
+    return n;
+  }
 
  private:
   // Boxes and kind bits are kept in the entry so that a candidate is turned
@@ -194,9 +234,19 @@ class SpatialIndex {
       if (keys_[i] == kNoKey) return nullptr;
     }
   }
-  Block& FindOrAddBlock(uint64_t key);
+  // renumber false: a growing table keeps every block at its number, with
+  // or without entries (the bulk insert counts by block number).
+  Block& FindOrAddBlock(uint64_t key, bool renumber = true);
   void Rehash(size_t slotCount);
+  void Grow(size_t slotCount);
   void Compact();
+  // Gives a full run room for capacity entries, at the end of the pool or in
+  // a place another run left.
+  void MoveRun(Block& bl, uint32_t capacity);
+  void InsertLarge(Object* o, uint32_t kindBit, const Box& b);
+  void InsertInCells(const Entry& e);
+  void InsertMarked(uint32_t kinds);
+  void PackMarks(uint8_t kind);
 
   // The table holds keys and block numbers only, and the blocks lie packed
   // in their own array, so both stay small enough to be found in cache.
@@ -212,14 +262,23 @@ class SpatialIndex {
   // one of them when one fits, before the end of the pool.
   std::map<uint32_t, std::vector<uint32_t>> holes_;
   size_t size_ = 0;
-  mutable uint64_t examined_ = 0;
+  uint64_t examined_ = 0;
+  // The marks by kind: ids in the order they were marked (IndexedBox::
+  // Marked names the place of an object's id; a mark taken back leaves 0,
+  // which names no object), and the kinds that have any.
+  std::vector<uint64_t> marks_[kKinds];
+  uint32_t markedKinds_ = 0;
+  uint32_t unmarked_[kKinds] = {};  // ids taken back (0) in marks_
 };
+#pragma GCC visibility pop
 
 // An object that spans several cells is reported from one of them only: the
 // first cell, in x and in y, that both the object and the query cover.
 template <class F>
-void SpatialIndex::Query(const Box& q, uint32_t kindMask, F&& visit) const {
-  if (q.Empty() || size_ == 0) return;
+void SpatialIndex::Query(const Box& q, uint32_t kindMask, F&& visit) {
+  if (q.Empty()) return;
+  if (markedKinds_ & kindMask) Update(kindMask);
+  if (size_ == 0) return;
   examined_ += large_.size();
   for (const LargeEntry& e : large_)
     if ((e.kindBit & kindMask) && e.box.Intersects(q)) visit(e.object);

@@ -341,5 +341,266 @@ TEST_F(SpatialTest, ADestroyedObjectIsSkippedByARunningQuery) {
   PcbApi_DestroySpatialIterator(it);
 }
 
+// Objects of several kinds made, moved (once, or twice before any query),
+// moved to the other board, taken off and put back, destroyed, with their
+// component moved between boards, among queries for one kind or several:
+// each query takes in the marked objects of the kinds it asks for and
+// answers what a brute-force filter over the board answers. At the end
+// nothing is left in either index, in the cells or marked.
+TEST_F(SpatialTest, RandomChangesAndQueriesOfSeveralKindsOnTwoBoardsMatchBruteForce) {
+  Handle boards[2];
+  korvex::Document* docs[2];
+  for (int i = 0; i < 2; ++i) {
+    boards[i] = NewBoard(i ? "C:\\Designs\\B.PcbDoc" : "C:\\Designs\\A.PcbDoc");
+    docs[i] = doc_;
+  }
+  std::mt19937 rng(2468);
+  auto coord = [&](int32_t span) { return std::uniform_int_distribution<int32_t>(-span, span)(rng); };
+  const uint8_t layers[] = {1, 32, 74};
+  Handle comp = PcbApi_CreateObject(9);
+  PcbApi_AddObjectToContainer(boards[0], comp);
+  std::vector<Handle> live;  // on a board, in the component or taken off
+  auto make = [&](Handle container) {
+    const int32_t x = coord(3000 * kMil), y = coord(3000 * kMil);
+    const uint8_t layer = layers[rng() % 3];
+    switch (rng() % 4) {
+      case 0: {
+        const int32_t len = rng() % 40 == 0 ? 4000 * kMil : coord(300 * kMil);
+        return MakeTrack(container, layer == 74 ? 1 : layer, x, y, x + len, y + coord(100 * kMil));
+      }
+      case 1: return MakeVia(container, x, y, (10 + rng() % 60) * kMil);
+      case 2: return MakePad(container, x, y, "1", layer, 2, (20 + rng() % 100) * kMil);
+      default:
+        return MakeArc(container, layer == 74 ? 32 : layer, x, y, (5 + rng() % 300) * kMil, rng() % 360,
+                       rng() % 360);
+    }
+  };
+  auto move = [&](Handle h) {
+    switch (PcbApi_GetObjectIdFromObjectHandle(h)) {
+      case 4: {
+        TrackData t;
+        ExchangeTrack(kRead, h, t);
+        t.x = coord(3000 * kMil), t.x2 = t.x + coord(300 * kMil);
+        ExchangeTrack(kWrite, h, t);
+        break;
+      }
+      case 3: {
+        ViaData v;
+        ExchangeVia(kRead, h, v);
+        v.x = coord(3000 * kMil), v.y = coord(3000 * kMil);
+        ExchangeVia(kWrite, h, v);
+        break;
+      }
+      case 2: {
+        PadData p;
+        ExchangePad(kRead, h, p);
+        p.y = coord(3000 * kMil), p.rotation = static_cast<double>(rng() % 90);
+        ExchangePad(kWrite, h, p);
+        break;
+      }
+      case 1: {
+        ArcData a;
+        ExchangeArc(kRead, h, a);
+        a.x = coord(3000 * kMil), a.radius = (5 + rng() % 300) * kMil;
+        ExchangeArc(kWrite, h, a);
+        break;
+      }
+    }
+  };
+  auto pick = [&]() { return rng() % live.size(); };
+  size_t queries = 0, found = 0;
+  auto query = [&](int step) {
+    const Handle board = boards[rng() % 2];
+    const int32_t x = coord(3300 * kMil), y = coord(3300 * kMil);
+    const int32_t side = rng() % 10 == 0 ? 4000 * kMil : static_cast<int32_t>(rng() % 400) * kMil;
+    Query q{x, y, x + side, y + side, Layers({1, 32, 74}), 0};
+    switch (rng() % 4) {
+      case 0: q.mask = 0; break;                                  // every kind
+      case 1: q.mask = (1u << (1 + rng() % 4)) | (1u << 3); break;  // two kinds
+      default: q.mask = 1u << (1 + rng() % 4);                    // one, as the connection pass asks
+    }
+    const std::vector<Handle> want = BruteForce(board, q);
+    ASSERT_EQ(Spatial(board, q), want) << "step " << step;
+    ++queries;
+    found += want.size();
+  };
+  for (int step = 0; step < 5000; ++step) {
+    const unsigned op = rng() % 1000;
+    if (op < 300 || live.empty()) {
+      live.push_back(make(rng() % 8 == 0 ? comp : boards[rng() % 2]));
+    } else if (op < 302) {
+      // Many at once, which the next query for their kinds takes in by blocks.
+      for (int i = 0; i < 400; ++i) live.push_back(make(boards[rng() % 2]));
+    } else if (op < 450) {
+      move(live[pick()]);
+    } else if (op < 500) {
+      const Handle h = live[pick()];
+      move(h);
+      move(h);
+    } else if (op < 570) {
+      PcbApi_AddObjectToContainer(boards[rng() % 2], live[pick()]);  // moved over or put back
+    } else if (op < 610) {
+      const Handle h = live[pick()];
+      PcbApi_DeleteObjectFromContainer(boards[0], h);
+      PcbApi_DeleteObjectFromContainer(boards[1], h);
+    } else if (op < 660) {
+      const size_t i = pick();
+      PcbApi_DestroyObject(live[i]);
+      live[i] = live.back();
+      live.pop_back();
+    } else if (op < 665) {
+      const int to = rng() % 2;
+      PcbApi_AddObjectToContainer(boards[to], comp);
+    } else {
+      query(step);
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(found, queries) << "the queries should find something";
+  for (const Handle board : boards)
+    for (const uint32_t mask : {1u << 1, 1u << 2, 1u << 3, 1u << 4, 0u}) {
+      const Query whole{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, Layers({1, 32, 74}), mask};
+      ASSERT_EQ(Spatial(board, whole), BruteForce(board, whole)) << "mask " << mask;
+    }
+  for (const Handle h : live) PcbApi_DestroyObject(h);
+  PcbApi_DestroyObject(comp);
+  for (korvex::Document* d : docs) {
+    EXPECT_EQ(d->index.MarkedCount(), 0u);
+    EXPECT_EQ(d->index.Size(), 0u);
+    EXPECT_EQ(d->index.OccupiedCells(), 0u);
+  }
+}
+
+// A query takes in the marked objects of the kinds it asks for and leaves
+// the others marked until a query asks for them. A mark goes with its object
+// when the object leaves the board or is destroyed, and a marked object that
+// changes again stays marked once.
+TEST_F(SpatialTest, AQueryForOneKindLeavesTheOtherKindsMarkedUntilAQueryAsksForThem) {
+  Handle board = NewBoard();
+  korvex::SpatialIndex& index = doc_->index;
+  std::vector<Handle> tracks, vias, pads;
+  for (int i = 0; i < 40; ++i) {
+    const int32_t x = (i - 20) * kMil;
+    tracks.push_back(MakeTrack(board, 1, x, 0, x + 10 * kMil, 0));
+    vias.push_back(MakeVia(board, x, 5 * kMil, 20 * kMil));
+    pads.push_back(MakePad(board, x, -5 * kMil, "1", 74));
+  }
+  EXPECT_EQ(index.MarkedCount(), 120u);
+  const Query nearOrigin{-50 * kMil, -50 * kMil, 50 * kMil, 50 * kMil, Layers({1, 74}), 0};
+  auto near = [&](uint32_t mask) {
+    Query q = nearOrigin;
+    q.mask = mask;
+    return Spatial(board, q).size();
+  };
+  EXPECT_EQ(near(1u << 3), 40u);
+  EXPECT_EQ(index.MarkedCount(), 80u);  // the tracks and pads wait
+  for (size_t i = 0; i < 10; ++i) {
+    PadData p;
+    ExchangePad(kRead, pads[i], p);
+    p.x = 2000 * kMil;
+    ExchangePad(kWrite, pads[i], p);
+    p.y = 10 * kMil;
+    ExchangePad(kWrite, pads[i], p);
+  }
+  EXPECT_EQ(index.MarkedCount(), 80u);
+  EXPECT_EQ(near(1u << 4), 40u);
+  EXPECT_EQ(index.MarkedCount(), 40u);
+  EXPECT_EQ(near(1u << 2), 30u);
+  EXPECT_EQ(index.MarkedCount(), 0u);
+  EXPECT_EQ(Spatial(board, {1990 * kMil, 0, 2010 * kMil, 20 * kMil, Layers({74}), 1u << 2}).size(), 10u);
+
+  // Written again as it is, an indexed object stays in the cells; changed,
+  // it is marked.
+  ViaData v;
+  ExchangeVia(kRead, vias[0], v);
+  ExchangeVia(kWrite, vias[0], v);
+  EXPECT_EQ(index.MarkedCount(), 0u);
+  v.x = 3000 * kMil;
+  ExchangeVia(kWrite, vias[0], v);
+  EXPECT_EQ(index.MarkedCount(), 1u);
+  EXPECT_EQ(near(1u << 3), 39u);
+
+  // Marked, then destroyed, taken off or moved to another board: the mark
+  // goes with it.
+  TrackData t;
+  for (Handle h : {tracks[0], tracks[1], tracks[2]}) {
+    ExchangeTrack(kRead, h, t);
+    t.y = t.y2 = 10 * kMil;
+    ExchangeTrack(kWrite, h, t);
+  }
+  EXPECT_EQ(index.MarkedCount(), 3u);
+  PcbApi_DestroyObject(tracks[0]);
+  PcbApi_DeleteObjectFromContainer(board, tracks[1]);
+  korvex::Document* first = doc_;
+  Handle other = NewBoard("C:\\Designs\\Other.PcbDoc");
+  PcbApi_AddObjectToContainer(other, tracks[2]);
+  EXPECT_EQ(first->index.MarkedCount(), 0u);
+  EXPECT_EQ(doc_->index.MarkedCount(), 1u);
+  EXPECT_EQ(near(1u << 4), 37u);  // near the origin of the other board: none
+  EXPECT_EQ(Spatial(other, {-50 * kMil, -50 * kMil, 50 * kMil, 50 * kMil, Layers({1}), 1u << 4}).size(), 1u);
+  EXPECT_EQ(first->index.Size(), 117u);
+  EXPECT_EQ(doc_->index.Size(), 1u);
+}
+
+// Most of many marks taken back (the list of marks is packed), then the
+// rest moved to another board one by one: each mark is found where the
+// packing put it and goes with its object, and the board they left keeps
+// nothing.
+TEST_F(SpatialTest, MarksPackedAfterMostAreTakenBackStillGoWithTheirObjects) {
+  Handle from = NewBoard("C:\\Designs\\From.PcbDoc");
+  korvex::Document* fromDoc = doc_;
+  Handle to = NewBoard("C:\\Designs\\To.PcbDoc");
+  std::mt19937 rng(99);
+  std::vector<Handle> vias;
+  for (int i = 0; i < 400; ++i) vias.push_back(MakeVia(from, (i % 20) * 30 * kMil, (i / 20) * 30 * kMil));
+  std::shuffle(vias.begin(), vias.end(), rng);
+  for (size_t i = 100; i < vias.size(); ++i) PcbApi_DestroyObject(vias[i]);
+  vias.resize(100);
+  EXPECT_EQ(fromDoc->index.MarkedCount(), 100u);
+  for (Handle h : vias) PcbApi_AddObjectToContainer(to, h);
+  EXPECT_EQ(fromDoc->index.MarkedCount(), 0u);
+  EXPECT_EQ(fromDoc->index.Size(), 0u);
+  const Query all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, Layers({74}), 1u << 3};
+  EXPECT_THAT(Spatial(from, all), IsEmpty());
+  std::sort(vias.begin(), vias.end());
+  EXPECT_EQ(Spatial(to, all), vias);
+}
+
+// Without removals each cell keeps its objects in the order they were
+// placed, whether queries take them in a few at a time or many at once
+// (into cells that already hold some, cells of one block spread apart).
+TEST_F(SpatialTest, WithoutRemovalsACellKeepsItsObjectsInTheOrderTheyWerePlaced) {
+  Handle board = NewBoard();
+  std::mt19937 rng(5);
+  constexpr int32_t kCell = int32_t{1} << korvex::SpatialIndex::kCellShift;
+  // Each via inside one of the 4 x 4 cells of the block at the origin.
+  std::vector<std::vector<korvex::Object*>> placed(16);
+  auto place = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int cx = static_cast<int>(rng() % 4), cy = static_cast<int>(rng() % 4);
+      const int32_t x = cx * kCell + 30 * kMil + static_cast<int32_t>(rng() % 140) * kMil;
+      const int32_t y = cy * kCell + 30 * kMil + static_cast<int32_t>(rng() % 140) * kMil;
+      placed[cx * 4 + cy].push_back(korvex::IndexedObject(korvex::ToId(MakeVia(board, x, y, 20 * kMil))));
+    }
+  };
+  auto check = [&](const char* phase) {
+    for (int c = 0; c < 16; ++c) {
+      const int64_t x = (c / 4) * int64_t{kCell}, y = (c % 4) * int64_t{kCell};
+      std::vector<korvex::Object*> visited;
+      doc_->index.Query({x, y, x + kCell - 1, y + kCell - 1}, 1u << 3,
+                        [&](korvex::Object* o) { visited.push_back(o); });
+      ASSERT_EQ(visited, placed[c]) << phase << " cell " << c;
+    }
+  };
+  place(300);  // many at once
+  check("taken in by blocks");
+  for (int i = 0; i < 20; ++i) {
+    place(1);  // one at a time
+    check("taken in one by one");
+  }
+  place(500);
+  check("taken in by blocks after the others");
+}
+
 }  // namespace
 }  // namespace korvex_test
