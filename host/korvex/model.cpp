@@ -851,6 +851,7 @@ namespace {
 class BlockWriter final : public DocumentBlocks {
  public:
   explicit BlockWriter(platform::FileReplacement* file) : file_(file) {
+    free_.reserve(kBlocks + 1);  // every buffer there can be: the thread never allocates
     try {
       thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
