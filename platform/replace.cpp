@@ -1,5 +1,7 @@
 // Whole files replaced in one step: a temporary file beside the target,
-// flushed and renamed over it when complete.
+// flushed and renamed over it when complete. The disk's writeback of the
+// temporary is started as it is written, so that the closing flush waits
+// for little more than its last pieces.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -17,6 +19,9 @@ namespace platform {
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
+
+// The writeback of a temporary file is started every this many bytes.
+constexpr off_t WritebackStep = off_t{8} << 20;
 
 // The file that a replacement replaces: the target of a symbolic link, so
 // that the link itself survives.
@@ -43,6 +48,8 @@ class FileReplacement {
   int Error = 0;  // errno of the first failed step
   bool HadTarget = false;
   mode_t TargetMode = 0;
+  off_t Written = 0;  // bytes written so far
+  off_t Started = 0;  // the writeback of the bytes before this has been started
 
   ~FileReplacement() {
     if (Fd >= 0) ::close(Fd);
@@ -108,6 +115,15 @@ bool WriteFileReplacement(FileReplacement* file, const void* data, size_t size) 
     }
     done += static_cast<size_t>(n);
   }
+  file->Written += static_cast<off_t>(size);
+#if defined(SYNC_FILE_RANGE_WRITE)
+  // Only a head start for the flush at the end, which still checks every
+  // byte: a failure here is left to it.
+  if (file->Written - file->Started >= WritebackStep) {
+    ::sync_file_range(file->Fd, file->Started, file->Written - file->Started, SYNC_FILE_RANGE_WRITE);
+    file->Started = file->Written;
+  }
+#endif
   return true;
 }
 

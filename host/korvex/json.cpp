@@ -22,9 +22,10 @@ namespace korvex {
 namespace {
 
 // The text is written into one buffer. Saved to a file, the buffer is
-// written out whenever it is full, in blocks of this size: a large board is
-// never held whole in memory. Made as a string, it grows.
-constexpr size_t kBlockSize = 1 << 20;
+// handed on whenever it is full, in blocks of this size, and the writing goes
+// on in another: a large board is never held whole in memory. Made as a
+// string, it grows.
+constexpr size_t kBlockSize = DocumentBlocks::BlockSize;
 
 // The writer's small steps are inlined where they are used, so that a key's
 // length and text are known where it is copied.
@@ -32,7 +33,7 @@ constexpr size_t kBlockSize = 1 << 20;
 
 class Writer {
  public:
-  explicit Writer(std::ostream* sink) : sink_(sink) { buf_.resize(sink ? kBlockSize : 64 << 10); }
+  explicit Writer(DocumentBlocks* sink) : sink_(sink) { buf_.resize(sink ? kBlockSize : 64 << 10); }
 
   // The text (empty when it went to the stream).
   std::string Finish() {
@@ -43,6 +44,8 @@ class Writer {
     buf_.resize(pos_);
     return std::move(buf_);
   }
+  // A block could not be written: the rest of the text is not wanted.
+  bool Stopped() const { return stopped_; }
 
   // Keys are the writer's own names: nothing in them needs escaping.
   HOT void Key(std::string_view k) {
@@ -124,8 +127,7 @@ class Writer {
     buf_.resize(std::max(2 * buf_.size(), pos_ + n));
   }
   void Flush() {
-    if (pos_ == 0) return;
-    sink_->write(buf_.data(), static_cast<std::streamsize>(pos_));
+    if (pos_ > 0 && !stopped_ && !sink_->Put(buf_, pos_)) stopped_ = true;
     pos_ = 0;
   }
   HOT void Done(char* end) { pos_ = static_cast<size_t>(end - buf_.data()); }
@@ -201,7 +203,8 @@ class Writer {
     return p;
   }
 
-  std::ostream* sink_;
+  DocumentBlocks* sink_;
+  bool stopped_ = false;
   std::string buf_;  // the text from pos_ on is room
   size_t pos_ = 0;
   std::vector<uint8_t> first_;  // per open container: nothing written in it yet
@@ -239,7 +242,7 @@ void AppendInPlaceOrder(const KindLists& lists, bool (*want)(int), std::vector<O
 
 class DocumentWriter {
  public:
-  explicit DocumentWriter(const Document& d, std::ostream* sink = nullptr) : d_(d), w_(sink) {}
+  explicit DocumentWriter(const Document& d, DocumentBlocks* sink = nullptr) : d_(d), w_(sink) {}
 
   std::string Run() {
     Number();
@@ -251,7 +254,10 @@ class DocumentWriter {
     Board();
     Layers();
     w_.Key("nets"), w_.Open('[');
-    for (Object* o : d_.objects[kNet]) NetObject(static_cast<Net&>(*o));
+    for (Object* o : d_.objects[kNet]) {
+      if (w_.Stopped()) break;
+      NetObject(static_cast<Net&>(*o));
+    }
     w_.Close(']');
     w_.Key("classes"), w_.Open('[');
     for (Object* o : d_.objects[kClass]) ClassObj(static_cast<ClassObject&>(*o));
@@ -265,13 +271,22 @@ class DocumentWriter {
     }
     w_.Key("components"), w_.Open('[');
     size_t n = 0;
-    for (Object* o : d_.objects[kComponent]) ComponentObj(static_cast<Component&>(*o), n++);
+    for (Object* o : d_.objects[kComponent]) {
+      if (w_.Stopped()) break;
+      ComponentObj(static_cast<Component&>(*o), n++);
+    }
     w_.Close(']');
     w_.Key("primitives"), w_.Open('[');
-    for (Object* o : primitives_) Primitive(*o);
+    for (Object* o : primitives_) {
+      if (w_.Stopped()) break;
+      Primitive(*o);
+    }
     w_.Close(']');
     w_.Key("unplacedNetMembers"), w_.Open('[');
-    for (Object* o : unplaced_) Primitive(*o);
+    for (Object* o : unplaced_) {
+      if (w_.Stopped()) break;
+      Primitive(*o);
+    }
     w_.Close(']');
     Logs();
     w_.Close('}');
@@ -739,7 +754,7 @@ bool SaveJson(const Document* document, const std::string& path, std::string* er
     return false;
   }
   return WriteDocumentFile(
-      path, [&](std::ostream& out) { DocumentWriter(*document, &out).Run(); }, error);
+      path, [&](DocumentBlocks& blocks) { DocumentWriter(*document, &blocks).Run(); }, error);
 }
 
 }  // namespace korvex

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numbers>
 #include <ostream>
 #include <streambuf>
+#include <system_error>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -850,72 +854,123 @@ void FreeDocument(Document* d) {
 
 namespace {
 
-// A stream buffer whose bytes go to a platform file replacement.
-class ReplacementBuffer : public std::streambuf {
+// The blocks of a saved document on their way to the file: a thread of its
+// own writes them in order while the caller makes the next ones. The caller
+// waits when kBlocks are on their way, so that memory stays small. After a
+// failed write the blocks still waiting are dropped and every Put answers
+// false. When no thread can be started the blocks are written as they come.
+class BlockWriter final : public DocumentBlocks {
  public:
-  explicit ReplacementBuffer(platform::FileReplacement* file) : file_(file) {
-    setp(buffer_, buffer_ + sizeof buffer_);
-  }
-  bool Failed() const { return failed_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!Drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
+  explicit BlockWriter(platform::FileReplacement* file) : file_(file) {
+    free_.reserve(kBlocks + 1);  // every buffer there can be: the thread never allocates
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
     }
-    return traits_type::not_eof(c);
   }
-  int sync() override { return Drain() ? 0 : -1; }
-  // A piece as large as the buffer goes to the file as it is, without a copy.
-  std::streamsize xsputn(const char_type* s, std::streamsize n) override {
-    if (n < static_cast<std::streamsize>(sizeof buffer_)) return std::streambuf::xsputn(s, n);
-    if (!Drain()) return 0;
-    if (!platform::WriteFileReplacement(file_, s, static_cast<size_t>(n))) {
-      failed_ = true;
-      return 0;
+  ~BlockWriter() { Close(); }
+
+  bool Put(std::string& block, size_t size) override {
+    if (!thread_.joinable()) {
+      if (!failed_ && !platform::WriteFileReplacement(file_, block.data(), size)) failed_ = true;
+      return !failed_;
     }
-    return n;
+    std::string next;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (failed_) return false;
+      if (free_.empty() && made_ < kBlocks) {
+        ++made_;
+      } else {
+        written_.wait(lock, [&] { return failed_ || !free_.empty(); });
+        if (failed_) return false;
+        next = std::move(free_.back());
+        free_.pop_back();
+      }
+      waiting_.push_back({std::move(block), size});
+    }
+    handed_.notify_one();
+    if (next.size() < BlockSize) next.resize(BlockSize);
+    block = std::move(next);
+    return true;
   }
 
- private:
-  bool Drain() {
-    const size_t size = static_cast<size_t>(pptr() - pbase());
-    if (size > 0 && !failed_ && !platform::WriteFileReplacement(file_, pbase(), size)) failed_ = true;
-    setp(buffer_, buffer_ + sizeof buffer_);
+  // Waits until every block handed on is written; false when a write failed.
+  bool Close() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+      }
+      handed_.notify_one();
+      thread_.join();
+    }
     return !failed_;
   }
 
+ private:
+  static constexpr size_t kBlocks = 4;
+
+  struct Piece {
+    std::string bytes;
+    size_t size;
+  };
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      handed_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+      if (waiting_.empty()) return;  // closing, and everything written
+      Piece piece = std::move(waiting_.front());
+      waiting_.pop_front();
+      lock.unlock();
+      const bool ok = platform::WriteFileReplacement(file_, piece.bytes.data(), piece.size);
+      lock.lock();
+      if (!ok) {
+        failed_ = true;
+        waiting_.clear();
+      }
+      free_.push_back(std::move(piece.bytes));
+      written_.notify_one();
+    }
+  }
+
   platform::FileReplacement* file_;
-  char buffer_[64 * 1024];
+  std::mutex mutex_;
+  std::condition_variable handed_;   // a block to write, or the end
+  std::condition_variable written_;  // a block written, or a failure
+  std::deque<Piece> waiting_;        // handed on, not yet written
+  std::vector<std::string> free_;    // written, for the caller to fill again
+  size_t made_ = 0;                  // buffers made for the caller so far
+  bool closing_ = false;
   bool failed_ = false;
+  std::thread thread_;
 };
 
 }  // namespace
 
-bool WriteDocumentFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+bool WriteDocumentFile(const std::string& path, const std::function<void(DocumentBlocks&)>& write,
                        std::string* error) {
   platform::FileReplacement* file = platform::BeginFileReplacement(path, error);
   if (!file) return false;
-  auto buffer = std::make_unique<ReplacementBuffer>(file);
-  std::ostream out(buffer.get());
-  write(out);
-  out.flush();
-  // The write failed when the buffer failed, or when the stream (its
-  // caller's formatting) did; the commit then gives the system's reason.
-  if (!out && !buffer->Failed()) {
-    platform::AbandonFileReplacement(file);
-    if (error) *error = "the document could not be put into words";
-    return false;
+  {
+    BlockWriter blocks(file);
+    try {
+      write(blocks);
+    } catch (...) {
+      blocks.Close();
+      platform::AbandonFileReplacement(file);
+      throw;
+    }
+    blocks.Close();
   }
+  // After a failed write the commit removes the temporary and gives the
+  // system's reason.
   return platform::CommitFileReplacement(file, error);
 }
 
 bool WriteDocumentText(const std::string& text, const std::string& path, std::string* error) {
-  return WriteDocumentFile(
-      path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); },
-      error);
+  return platform::ReplaceFileContent(path, text, error);
 }
 
 }  // namespace korvex

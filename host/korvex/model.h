@@ -555,12 +555,30 @@ Box BoundsOf(const Object& o);
 Document* NewDocument(DocumentKind kind, const std::string& fileName);
 void FreeDocument(Document* d);
 Component* CreateLibraryComponent(Document* d, const std::string& name);
-// A saved document's file: write puts the content on the stream, which goes
-// to a temporary file beside path that replaces path only when complete. A
+// The content of a saved document's file, made block by block: each block
+// handed on is written to the file, in order, by a thread of the save's own
+// while the next one is made. Only a few blocks are held at a time.
+class DocumentBlocks {
+ public:
+  static constexpr size_t BlockSize = size_t{1} << 20;
+  // Hands the first size bytes of block (which holds at least BlockSize
+  // bytes) on, to follow those handed on before, and leaves in block a
+  // buffer of at least BlockSize bytes to fill next. False, with block left
+  // as it was, once a write has failed: nothing more need be made.
+  virtual bool Put(std::string& block, size_t size) = 0;
+
+ protected:
+  ~DocumentBlocks() = default;
+};
+// A saved document's file: write hands the content on in blocks, which go to
+// a temporary file beside path that replaces path only when complete. A
 // failed or interrupted save leaves what path held before; false, with *error
-// set to the system's reason, when the file cannot be written.
-bool WriteDocumentFile(const std::string& path, const std::function<void(std::ostream&)>& write,
+// set to the system's reason, when the file cannot be written. Exported for
+// the tests that hand blocks on directly.
+#pragma GCC visibility push(default)
+bool WriteDocumentFile(const std::string& path, const std::function<void(DocumentBlocks&)>& write,
                        std::string* error);
+#pragma GCC visibility pop
 // A saved document's text as the whole file at path, as WriteDocumentFile.
 bool WriteDocumentText(const std::string& text, const std::string& path, std::string* error);
 

@@ -3,11 +3,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "host/korvex/model.h"
 #include "korvex_fixture.h"
 #include "support/document_json.h"
 
@@ -130,12 +133,14 @@ TEST_F(SaveTest, SavingAnotherDocumentInBetweenChangesNoId) {
   EXPECT_EQ(korvex::ToJson(other), b);
 }
 
+// Made as one string and saved in blocks by another thread, more of them
+// than are ever on their way at once: the same bytes.
 TEST_F(SaveTest, ALargeDocumentIsSavedPieceByPieceWithTheSameBytes) {
   BuildSample();
   Handle board = korvex::BoardHandleOf(doc_);
-  for (int i = 0; i < 6000; ++i) MakeTrack(board, 1, i * kMil, 0, i * kMil, 50 * kMil);
+  for (int i = 0; i < 30000; ++i) MakeTrack(board, 1, i * kMil, 0, i * kMil, 50 * kMil);
   const std::string whole = korvex::ToJson(doc_);
-  ASSERT_GT(whole.size(), 2u << 20) << "the document must span several written pieces";
+  ASSERT_GT(whole.size(), 9u << 20) << "the document must span many written pieces";
   std::string dir = ::testing::TempDir();
   std::string error;
   ASSERT_TRUE(korvex::SaveJson(doc_, dir + "/korvex_large.json", &error)) << error;
@@ -169,6 +174,98 @@ TEST_F(SaveTest, ALargeSaveThatRunsOutOfSpaceKeepsTheOldFile) {
   EXPECT_FALSE(savedOk);
   EXPECT_EQ(error, "File too large");
   EXPECT_EQ(Read(path), "old");
+}
+
+// A folder of its own for a test's files, removed afterwards.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = ::testing::TempDir() + "/korvex_blocksXXXXXX";
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~Folder() { std::filesystem::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Blocks of every size, filled again as soon as they are handed back while
+// the writing thread may still be at earlier ones: the file holds every
+// byte in the order handed on, past the writeback step of 8 MiB.
+TEST_F(SaveTest, BlocksHandedOnReachTheFileInOrderWhateverTheirSizes) {
+  constexpr size_t kBlock = korvex::DocumentBlocks::BlockSize;
+  const size_t sizes[] = {kBlock, 1, kBlock - 1, 3 * kBlock + 7, 0, 12345, kBlock, 2};
+  Folder folder;
+  std::string expected;
+  std::string error;
+  const bool saved = korvex::WriteDocumentFile(
+      folder / "blocks.json",
+      [&](korvex::DocumentBlocks& blocks) {
+        std::string block(kBlock, '\0');
+        for (int round = 0; round < 3; ++round)
+          for (size_t i = 0; i < std::size(sizes); ++i) {
+            const size_t size = sizes[i];
+            if (block.size() < size) block.resize(size);
+            const char mark = static_cast<char>('a' + (round * std::size(sizes) + i) % 26);
+            for (size_t b = 0; b < size; ++b) block[b] = static_cast<char>(mark + (b % 7 == 6));
+            expected.append(block, 0, size);
+            ASSERT_TRUE(blocks.Put(block, size));
+            ASSERT_GE(block.size(), kBlock);
+            std::fill(block.begin(), block.end(), '#');  // the block handed back is the maker's own
+          }
+      },
+      &error);
+  ASSERT_TRUE(saved) << error;
+  ASSERT_GT(expected.size(), 16 * kBlock);
+  EXPECT_TRUE(Read(folder / "blocks.json") == expected);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"blocks.json"});
+}
+
+// A write that fails in the writing thread: the maker learns of it within a
+// few blocks, the save fails with the system's reason, the temporary file is
+// gone and the older file stays as it was.
+TEST_F(SaveTest, AWriteThatFailsInTheWritingThreadFailsTheSave) {
+  constexpr size_t kBlock = korvex::DocumentBlocks::BlockSize;
+  Folder folder;
+  const std::string path = folder / "full.json";
+  {
+    std::ofstream old(path, std::ios::binary | std::ios::trunc);
+    old << "old";
+  }
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved), 0);
+  struct rlimit limit {}, savedLimit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
+  limit = savedLimit;
+  limit.rlim_cur = kBlock + 1000;  // the second block fails, as on a full disk
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  int accepted = 0;
+  std::string error;
+  const bool savedOk = korvex::WriteDocumentFile(
+      path,
+      [&](korvex::DocumentBlocks& blocks) {
+        std::string block(kBlock, 'x');
+        while (accepted < 1000 && blocks.Put(block, block.size())) ++accepted;
+        EXPECT_EQ(block.size(), kBlock) << "a refused block stays with its maker";
+      },
+      &error);
+  setrlimit(RLIMIT_FSIZE, &savedLimit);
+  sigaction(SIGXFSZ, &saved, nullptr);
+  EXPECT_FALSE(savedOk);
+  EXPECT_EQ(error, "File too large");
+  EXPECT_GE(accepted, 2);
+  EXPECT_LE(accepted, 8) << "the maker goes on only while blocks are on their way";
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"full.json"});
 }
 
 // Every byte, escaped or copied in runs, in a text longer than the pieces
