@@ -30,11 +30,6 @@ int32_t RoundHalf(int32_t converted) {
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(converted) / 2.0));
 }
 
-int64_t PadKey(int32_t component, int32_t pin) {
-  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(component)) << 32 |
-                              static_cast<uint32_t>(pin));
-}
-
 // A stack with no shape on any of its layers (no copper and no drill).
 bool HoldsNoPad(const TOrcadThruCodeRec& thruCode) {
   for (int32_t i = 0; i < LayerMapSize; ++i)
@@ -80,7 +75,8 @@ bool TOrcadTranslator::TranslateComponents() {
   // The pads have their nets: the index of the pads' connections goes before
   // the connection pass, where the process's memory is at its largest (it is
   // built again should a pad's net be asked for later).
-  decltype(padConnections_)().swap(padConnections_);
+  decltype(padPins_)().swap(padPins_);
+  decltype(padStart_)().swap(padStart_);
   padConnectionsIndexed_ = false;
   // So do the indexes of the texts and drawings by owner (built again on use).
   decltype(textsByOwner_)().swap(textsByOwner_);
@@ -327,35 +323,56 @@ std::unique_ptr<TPcbPad> TOrcadTranslator::BuildViaPad(const TOrcadVertex& verte
 
 void TOrcadTranslator::IndexPadConnections() {
   if (padConnectionsIndexed_) return;
-  const size_t keys = design_->Connections.size() * 2;
-  size_t capacity = 16;
-  while (capacity < keys * 2) capacity *= 2;
-  padConnections_.assign(capacity, PadSlot{});
+  // Both pairs of every connection in file order, the first pair first; then
+  // grouped by component (a counting sort keeps that order within a group).
+  struct Named {
+    int32_t component, pin;
+    uint32_t position;
+  };
+  std::vector<Named> named;
+  named.reserve(design_->Connections.size() * 2);
+  int32_t first = INT32_MAX, last = INT32_MIN;
   for (size_t i = 0; i < design_->Connections.size(); ++i) {
     TOrcadConnectionRec c(design_->Connections[i]->Body());
-    AddPadConnection(PadKey(c.Component1(), c.Pin1()), i);
-    AddPadConnection(PadKey(c.Component2(), c.Pin2()), i);
+    const auto position = static_cast<uint32_t>(i);  // a design holds far fewer records
+    named.push_back({c.Component1(), c.Pin1(), position});
+    named.push_back({c.Component2(), c.Pin2(), position});
+    first = std::min({first, static_cast<int32_t>(c.Component1()), static_cast<int32_t>(c.Component2())});
+    last = std::max({last, static_cast<int32_t>(c.Component1()), static_cast<int32_t>(c.Component2())});
+  }
+  padPins_.clear();
+  padStart_.clear();
+  padFirst_ = 0;
+  if (!named.empty()) {
+    padFirst_ = first;
+    padStart_.assign(static_cast<size_t>(last - first) + 2, 0);
+    for (const Named& n : named) ++padStart_[static_cast<size_t>(n.component - first) + 1];
+    for (size_t c = 1; c < padStart_.size(); ++c) padStart_[c] += padStart_[c - 1];
+    padPins_.resize(named.size());
+    std::vector<uint32_t> next(padStart_.begin(), padStart_.end() - 1);
+    for (const Named& n : named) padPins_[next[static_cast<size_t>(n.component - first)]++] = {n.pin, n.position};
+    auto byPin = [](const PadPin& a, const PadPin& b) {
+      return a.pin != b.pin ? a.pin < b.pin : a.position < b.position;
+    };
+    for (size_t c = 0; c + 1 < padStart_.size(); ++c)
+      std::sort(padPins_.begin() + padStart_[c], padPins_.begin() + padStart_[c + 1], byPin);
   }
   padConnectionsIndexed_ = true;
 }
 
-size_t TOrcadTranslator::PadSlotOf(int64_t key) const {
-  const size_t mask = padConnections_.size() - 1;  // a power of two, never full
-  size_t at = static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-  while (padConnections_[at].position != 0 && padConnections_[at].key != key) at = (at + 1) & mask;
-  return at;
-}
-
-void TOrcadTranslator::AddPadConnection(int64_t key, size_t position) {
-  PadSlot& slot = padConnections_[PadSlotOf(key)];
-  if (slot.position != 0) return;  // the first one stays
-  slot.key = key;
-  slot.position = position + 1;
+size_t TOrcadTranslator::FirstPadConnection(int32_t component, int32_t pin) const {
+  if (padStart_.empty() || component < padFirst_ ||
+      static_cast<int64_t>(component) - padFirst_ + 1 >= static_cast<int64_t>(padStart_.size()))
+    return 0;
+  const size_t c = static_cast<size_t>(component - padFirst_);
+  const auto begin = padPins_.begin() + padStart_[c], end = padPins_.begin() + padStart_[c + 1];
+  const auto at = std::lower_bound(begin, end, pin, [](const PadPin& p, int32_t v) { return p.pin < v; });
+  return at != end && at->pin == pin ? size_t{at->position} + 1 : 0;
 }
 
 tarsel::Handle TOrcadTranslator::PadNet() {
   IndexPadConnections();
-  const size_t found = padConnections_[PadSlotOf(PadKey(currentComponent_, currentPad_))].position;
+  const size_t found = FirstPadConnection(currentComponent_, currentPad_);
   // The bar moves once for each connection passed over before the match, or
   // for every connection when none matches.
   const size_t passed = found == 0 ? design_->Connections.size() : found - 1;

@@ -158,8 +158,8 @@ class TOrcadTranslator : public tarsel::TObject {
   // The first connection (its position in file order) that names each
   // (component, pin) pair, so that PadNet never scans the connections.
   void IndexPadConnections();
-  size_t PadSlotOf(int64_t key) const;  // the slot holding the key, else the free one it would take
-  void AddPadConnection(int64_t key, size_t position);
+  // The position + 1 of the first connection naming (component, pin); 0 when none does.
+  size_t FirstPadConnection(int32_t component, int32_t pin) const;
   // The board's classes by name, the first of each name in board order.
   void IndexBoardClasses();
   // The texts of footprint n in a library: owner -n or n, in file order.
@@ -229,14 +229,17 @@ class TOrcadTranslator : public tarsel::TObject {
   std::vector<std::string> planeNets_;
   std::unordered_set<const TOrcadRecord*> warnedStacks_;  // pad stacks warned about
   std::vector<std::pair<std::string, tarsel::Handle>> classMembers_;
-  // (component << 32 | pin) -> position + 1 of the first connection naming
-  // the pad, open addressing with linear probing; a slot holding 0 is free.
-  // Sized once for every key at under half full, so it never grows.
-  struct PadSlot {
-    int64_t key = 0;
-    size_t position = 0;
+  // The pads' first connections grouped by component: the pins of component
+  // c are padPins_[padStart_[c - padFirst_] .. padStart_[c - padFirst_ + 1]),
+  // sorted by pin and, within a pin, by position, so that the component pass
+  // reads them in the order it walks the pads.
+  struct PadPin {
+    int32_t pin = 0;
+    uint32_t position = 0;  // the connection's position in file order
   };
-  std::vector<PadSlot> padConnections_;
+  std::vector<PadPin> padPins_;
+  std::vector<uint32_t> padStart_;
+  int32_t padFirst_ = 0;  // the lowest component number a connection names
   bool padConnectionsIndexed_ = false;
   std::unordered_map<std::string, tarsel::Handle> classesByName_;
   std::unordered_map<int, std::vector<const TOrcadRecord*>> textsByOwner_;
