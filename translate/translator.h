@@ -8,6 +8,8 @@
 // the translate dialog), and the state the passes share is private.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,7 +68,30 @@ class TOrcadTranslator : public tarsel::TObject {
   bool TranslateLibrary();
   bool TranslateLibraryComponents(const std::vector<std::string>& names);
 
-  int32_t ConvertCoord(int32_t value) const;
+  // value x inch factor x 1000 mils formed in extended precision and taken
+  // to double, times 10000 host units to double, rounded to the nearest
+  // integer with ties to even; the low 32 bits of that integer.
+  int32_t ConvertCoord(int32_t value) const { return ConvertCoordBy(value, inchFactor_); }
+  static int32_t ConvertCoordBy(int32_t value, double inchFactor) {
+    const long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor) * 1000.0L;
+    // A double times 10000 (625 x 2^4) has at most 53 + 10 significant bits,
+    // so its extended product is exact and taking that to double rounds it
+    // once, as the double product does: no extended step is needed here.
+    const double units = static_cast<double>(mils) * 10000.0;
+#if FLT_EVAL_METHOD == 0
+    // Below 2^52 in magnitude, adding 2^52 (with the sign of units) leaves no
+    // bit below the units' place, so the sum is rounded to a whole number as
+    // the current rounding mode (to nearest, ties to even) rounds, and taking
+    // 2^52 away again is exact: nearbyint's result. Its low 32 bits are those
+    // of the 64-bit integer. Larger values, infinities and NaN take the long way.
+    if (std::fabs(units) < 0x1p52) {
+      const double shift = std::copysign(0x1p52, units);
+      const double whole = (units + shift) - shift;
+      return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(whole)));
+    }
+#endif
+    return RoundToLow32(units);
+  }
   // A fixed default given in mils, in host units (10 mil is 100000).
   static int32_t MilsToCoordDefault(double mils);
   uint8_t HostLayerOf(int orcadLayer) const;  // 0 beyond the 31 map entries
@@ -136,6 +161,8 @@ class TOrcadTranslator : public tarsel::TObject {
                       const std::vector<std::pair<std::string, std::string>>& parameters);
   // Records the host net of a net number; the table grows as needed.
   void SetNetHandle(int netNumber, tarsel::Handle net);
+  // The low 32 bits of nearbyint(units); 0 when units is not finite.
+  static int32_t RoundToLow32(double units);
   // Mils of an OrCAD length, rounded half to even in extended precision.
   int64_t OrcadToWholeMils(int32_t value) const;
   void SetRoutingDirection(uint8_t hostLayer, uint8_t direction);

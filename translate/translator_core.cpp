@@ -74,11 +74,7 @@ int32_t TOrcadTranslator::MilsToCoordDefault(double mils) {
   return Low32(std::nearbyint(static_cast<double>(mils * 10000.0)));
 }
 
-int32_t TOrcadTranslator::ConvertCoord(int32_t value) const {
-  long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor_) * 1000.0L;
-  long double units = static_cast<long double>(static_cast<double>(mils)) * 10000.0L;
-  return Low32(std::nearbyint(static_cast<double>(units)));
-}
+int32_t TOrcadTranslator::RoundToLow32(double units) { return Low32(std::nearbyint(units)); }
 
 int64_t TOrcadTranslator::OrcadToWholeMils(int32_t value) const {
   long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor_) * 1000.0L;
