@@ -176,6 +176,9 @@ void FreeName(NameEntry* e);
 }  // namespace
 
 void SharedName::Assign(std::string_view s) {
+  // A holder written again with its own text (a pad is written several
+  // times as it is built) keeps its entry without a look-up.
+  if (entry_ ? std::string_view(entry_->text) == s : s.empty()) return;
   NameEntry* e = nullptr;
   if (!s.empty()) {
     NameTable& t = Names();
