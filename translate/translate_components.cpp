@@ -326,7 +326,7 @@ void TOrcadTranslator::IndexPadConnections() {
   // Both pairs of every connection in file order, the first pair first; then
   // grouped by component (a counting sort keeps that order within a group).
   struct Named {
-    int32_t component, pin;
+    int16_t component, pin, net;
     uint32_t position;
   };
   std::vector<Named> named;
@@ -335,8 +335,8 @@ void TOrcadTranslator::IndexPadConnections() {
   for (size_t i = 0; i < design_->Connections.size(); ++i) {
     TOrcadConnectionRec c(design_->Connections[i]->Body());
     const auto position = static_cast<uint32_t>(i);  // a design holds far fewer records
-    named.push_back({c.Component1(), c.Pin1(), position});
-    named.push_back({c.Component2(), c.Pin2(), position});
+    named.push_back({c.Component1(), c.Pin1(), c.Net(), position});
+    named.push_back({c.Component2(), c.Pin2(), c.Net(), position});
     first = std::min({first, static_cast<int32_t>(c.Component1()), static_cast<int32_t>(c.Component2())});
     last = std::max({last, static_cast<int32_t>(c.Component1()), static_cast<int32_t>(c.Component2())});
   }
@@ -350,7 +350,8 @@ void TOrcadTranslator::IndexPadConnections() {
     for (size_t c = 1; c < padStart_.size(); ++c) padStart_[c] += padStart_[c - 1];
     padPins_.resize(named.size());
     std::vector<uint32_t> next(padStart_.begin(), padStart_.end() - 1);
-    for (const Named& n : named) padPins_[next[static_cast<size_t>(n.component - first)]++] = {n.pin, n.position};
+    for (const Named& n : named)
+      padPins_[next[static_cast<size_t>(n.component - first)]++] = {n.pin, n.net, n.position};
     auto byPin = [](const PadPin& a, const PadPin& b) {
       return a.pin != b.pin ? a.pin < b.pin : a.position < b.position;
     };
@@ -360,25 +361,25 @@ void TOrcadTranslator::IndexPadConnections() {
   padConnectionsIndexed_ = true;
 }
 
-size_t TOrcadTranslator::FirstPadConnection(int32_t component, int32_t pin) const {
+const TOrcadTranslator::PadPin* TOrcadTranslator::FirstPadConnection(int32_t component, int32_t pin) const {
   if (padStart_.empty() || component < padFirst_ ||
       static_cast<int64_t>(component) - padFirst_ + 1 >= static_cast<int64_t>(padStart_.size()))
-    return 0;
+    return nullptr;
   const size_t c = static_cast<size_t>(component - padFirst_);
   const auto begin = padPins_.begin() + padStart_[c], end = padPins_.begin() + padStart_[c + 1];
   const auto at = std::lower_bound(begin, end, pin, [](const PadPin& p, int32_t v) { return p.pin < v; });
-  return at != end && at->pin == pin ? size_t{at->position} + 1 : 0;
+  return at != end && at->pin == pin ? &*at : nullptr;
 }
 
 tarsel::Handle TOrcadTranslator::PadNet() {
   IndexPadConnections();
-  const size_t found = FirstPadConnection(currentComponent_, currentPad_);
+  const PadPin* found = FirstPadConnection(currentComponent_, currentPad_);
   // The bar moves once for each connection passed over before the match, or
   // for every connection when none matches.
-  const size_t passed = found == 0 ? design_->Connections.size() : found - 1;
+  const size_t passed = found ? found->position : design_->Connections.size();
   if (passed > 0) PcbApi.PcbApi_Percent_UpdateByNumber(static_cast<int32_t>(std::min<size_t>(passed, INT32_MAX)));
-  if (found == 0) return nullptr;
-  return NetHandle(TOrcadConnectionRec(design_->Connections[found - 1]->Body()).Net());
+  if (!found) return nullptr;
+  return NetHandle(found->net);
 }
 
 // --- records by owner ---------------------------------------------------------------

@@ -185,8 +185,9 @@ class TOrcadTranslator : public tarsel::TObject {
   // The first connection (its position in file order) that names each
   // (component, pin) pair, so that PadNet never scans the connections.
   void IndexPadConnections();
-  // The position + 1 of the first connection naming (component, pin); 0 when none does.
-  size_t FirstPadConnection(int32_t component, int32_t pin) const;
+  struct PadPin;
+  // The first connection naming (component, pin); null when none does.
+  const PadPin* FirstPadConnection(int32_t component, int32_t pin) const;
   // The board's classes by name, the first of each name in board order.
   void IndexBoardClasses();
   // The texts of footprint n in a library: owner -n or n, in file order.
@@ -261,7 +262,8 @@ class TOrcadTranslator : public tarsel::TObject {
   // sorted by pin and, within a pin, by position, so that the component pass
   // reads them in the order it walks the pads.
   struct PadPin {
-    int32_t pin = 0;
+    int16_t pin = 0;
+    int16_t net = 0;        // the connection's net number
     uint32_t position = 0;  // the connection's position in file order
   };
   std::vector<PadPin> padPins_;
