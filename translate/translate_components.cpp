@@ -171,30 +171,32 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
 // --- pad stacks ------------------------------------------------------------------
 
 int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const {
-  const TOrcadThruCodeLayer top = thruCode.Layer(OrcadLayerOf(TopLayer));
-  const TOrcadThruCodeLayer bottom = thruCode.Layer(OrcadLayerOf(BottomLayer));
+  const uint8_t* orcadLayerOf = OrcadLayerTable();
+  const TOrcadThruCodeLayer top = thruCode.Layer(orcadLayerOf[TopLayer]);
+  const TOrcadThruCodeLayer bottom = thruCode.Layer(orcadLayerOf[BottomLayer]);
   const int64_t t = ExtentSum(top);
   const int64_t b = ExtentSum(bottom);
-  const int64_t d = ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide)));
+  const int64_t d = ExtentSum(thruCode.Layer(orcadLayerOf[DrillGuide]));
   // Without copper and drill a pad is no through-hole pad: a top-side one.
   if (HoldsNoPad(thruCode)) return pcTopOnly;
   int64_t m = 0;
   for (uint8_t h = MidLayer1; h <= 15; ++h) {
-    const int position = OrcadLayerOf(h);
+    const int position = orcadLayerOf[h];
     if (position > 1) m = std::max(m, ExtentSum(thruCode.Layer(position)));
   }
   if (t > 0 && b == 0 && m == 0 && d == 0) return pcTopOnly;
   if (b > 0 && t == 0 && m == 0 && d == 0) return pcBottomOnly;
-  const uint8_t middleShape = thruCode.Layer(OrcadLayerOf(MidLayer1)).Shape();
+  const uint8_t middleShape = thruCode.Layer(orcadLayerOf[MidLayer1]).Shape();
   if (b == t && t == m && top.Shape() == bottom.Shape() && bottom.Shape() == middleShape) return pcThrough;
   return pcFullStack;
 }
 
 int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
-  int layer = OrcadLayerOf(MidLayer1);
+  const uint8_t* orcadLayerOf = OrcadLayerTable();
+  int layer = orcadLayerOf[MidLayer1];
   int64_t size = ExtentSum(thruCode.Layer(layer));
   for (uint8_t h = 3; h <= 15; ++h) {
-    const int position = OrcadLayerOf(h);
+    const int position = orcadLayerOf[h];
     if (position <= 1) continue;
     const int64_t s = ExtentSum(thruCode.Layer(position));
     if ((size == 0 && s > 0) || (s > 0 && s < size)) {
@@ -228,7 +230,8 @@ uint8_t TOrcadTranslator::PadShape(uint8_t orcadShape) {
 // component pads and via pads share them; answers the reference entry.
 TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
   const int cls = t.ClassifyPadStack(thruCode);
-  auto entry = [&](uint8_t host) { return thruCode.Layer(t.OrcadLayerOf(host)); };
+  const uint8_t* orcadLayerOf = t.OrcadLayerTable();
+  auto entry = [&](uint8_t host) { return thruCode.Layer(orcadLayerOf[host]); };
   auto xSize = [&](const TOrcadThruCodeLayer& e) {
     return t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Left()) + e.Right()));
   };

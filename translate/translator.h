@@ -96,6 +96,9 @@ class TOrcadTranslator : public tarsel::TObject {
   static int32_t MilsToCoordDefault(double mils);
   uint8_t HostLayerOf(int orcadLayer) const;  // 0 beyond the 31 map entries
   int OrcadLayerOf(uint8_t hostLayer) const;  // first position bound to it, else 0
+  // OrcadLayerOf's answers for all 256 host layer codes, brought up to date
+  // first: for loops over layers (valid until the map is read again).
+  const uint8_t* OrcadLayerTable() const;
   static int DetailLevelOf(const std::string& text);
   // The host net made for an OrCAD net number; nil when there is none.
   tarsel::Handle NetHandle(int netNumber) const;

@@ -88,7 +88,7 @@ uint8_t TOrcadTranslator::HostLayerOf(int orcadLayer) const {
   return LayerMap[orcadLayer];
 }
 
-int TOrcadTranslator::OrcadLayerOf(uint8_t hostLayer) const {
+const uint8_t* TOrcadTranslator::OrcadLayerTable() const {
   int count = design_ ? static_cast<int>(design_->Layers.size()) : 0;
   if (count > LayerMapSize) count = LayerMapSize;
   if (count != orcadLayerOfCount_) {
@@ -96,8 +96,10 @@ int TOrcadTranslator::OrcadLayerOf(uint8_t hostLayer) const {
     for (int i = count - 1; i >= 0; --i) orcadLayerOf_[LayerMap[i]] = static_cast<uint8_t>(i);  // the first wins
     orcadLayerOfCount_ = count;
   }
-  return orcadLayerOf_[hostLayer];
+  return orcadLayerOf_;
 }
+
+int TOrcadTranslator::OrcadLayerOf(uint8_t hostLayer) const { return OrcadLayerTable()[hostLayer]; }
 
 tarsel::Handle TOrcadTranslator::NetHandle(int netNumber) const {
   if (netNumber <= 0 || static_cast<size_t>(netNumber) >= netHandles_.size()) return nullptr;
