@@ -170,8 +170,10 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
 
 // --- pad stacks ------------------------------------------------------------------
 
-int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const {
-  const uint8_t* orcadLayerOf = OrcadLayerTable();
+namespace {
+
+// ClassifyPadStack with the layer look-up table at hand.
+int ClassifyWith(const TOrcadThruCodeRec& thruCode, const uint8_t* orcadLayerOf) {
   const TOrcadThruCodeLayer top = thruCode.Layer(orcadLayerOf[TopLayer]);
   const TOrcadThruCodeLayer bottom = thruCode.Layer(orcadLayerOf[BottomLayer]);
   const int64_t t = ExtentSum(top);
@@ -189,6 +191,20 @@ int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const 
   const uint8_t middleShape = thruCode.Layer(orcadLayerOf[MidLayer1]).Shape();
   if (b == t && t == m && top.Shape() == bottom.Shape() && bottom.Shape() == middleShape) return pcThrough;
   return pcFullStack;
+}
+
+}  // namespace
+
+int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const {
+  const uint8_t* orcadLayerOf = OrcadLayerTable();
+  // The pads of a footprint mostly share their stack: the last answer is
+  // kept for as long as the layer table it was made with.
+  if (thruCode.Data() == classified_.data && thruCode.Size() == classified_.size &&
+      classified_.generation == orcadLayerTableGeneration_)
+    return classified_.cls;
+  const int cls = ClassifyWith(thruCode, orcadLayerOf);
+  classified_ = {thruCode.Data(), thruCode.Size(), orcadLayerTableGeneration_, cls};
+  return cls;
 }
 
 int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {

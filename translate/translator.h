@@ -242,6 +242,15 @@ class TOrcadTranslator : public tarsel::TObject {
   // writer of LayerMap, sets the count to -1 so they are made again.
   mutable uint8_t orcadLayerOf_[256] = {};
   mutable int orcadLayerOfCount_ = -1;
+  mutable uint32_t orcadLayerTableGeneration_ = 0;  // counts the tables made
+  // ClassifyPadStack's last answer: the stack's bytes and the table it was made with.
+  struct Classified {
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    uint32_t generation = 0;
+    int cls = 0;
+  };
+  mutable Classified classified_;
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
   std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number; grows as nets are set

@@ -95,6 +95,7 @@ const uint8_t* TOrcadTranslator::OrcadLayerTable() const {
     std::fill(std::begin(orcadLayerOf_), std::end(orcadLayerOf_), uint8_t{0});
     for (int i = count - 1; i >= 0; --i) orcadLayerOf_[LayerMap[i]] = static_cast<uint8_t>(i);  // the first wins
     orcadLayerOfCount_ = count;
+    ++orcadLayerTableGeneration_;
   }
   return orcadLayerOf_;
 }

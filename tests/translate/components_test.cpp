@@ -162,6 +162,16 @@ TEST_F(ComponentsTest, PadStacksReduceToTopMiddleAndBottom) {
     EXPECT_EQ(pad->StateByte, c.stateByte);
     EXPECT_EQ(pad->Name.Str(), std::to_string(i + 1));
   }
+  // Asked again in another order, each stack twice running and then
+  // alternating with the others: every stack keeps its own class.
+  for (size_t round = 0; round < 2; ++round) {
+    for (size_t k = 0; k < 2 * cases.size(); ++k) {
+      const size_t i = round == 0 ? cases.size() - 1 - k / 2 : (k * 5) % cases.size();
+      EXPECT_EQ(Translator()->ClassifyPadStack(TOrcadThruCodeRec(design->GetThruCode(int(i) + 1)->Body())),
+                cases[i].cls)
+          << cases[i].name;
+    }
+  }
 }
 
 // A stack without any pad, and one with copper on both sides but no drill,
