@@ -17,11 +17,6 @@ std::string TOrcadBody::Text(int32_t offset, int32_t max) const {
   return std::string(reinterpret_cast<const char*>(start), n);
 }
 
-TOrcadBody TOrcadBody::Sub(int32_t offset, int32_t width) const {
-  if (offset < 0 || width <= 0 || offset >= Size_) return {};
-  return TOrcadBody(Data_ + offset, std::min(width, Size_ - offset));
-}
-
 std::string_view BodyTextView(const uint8_t* data, int32_t size) {
   if (!data || size <= 0) return {};
   const void* zero = std::memchr(data, 0, static_cast<size_t>(size));

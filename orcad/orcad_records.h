@@ -44,7 +44,10 @@ class TOrcadBody {
   // The text of a fixed field of at most max bytes, up to its first zero byte.
   std::string Text(int32_t offset, int32_t max) const;
   // The view of a sub-block (an array entry); empty when it starts outside.
-  TOrcadBody Sub(int32_t offset, int32_t width) const;
+  TOrcadBody Sub(int32_t offset, int32_t width) const {
+    if (offset < 0 || width <= 0 || offset >= Size_) return {};
+    return TOrcadBody(Data_ + offset, width < Size_ - offset ? width : Size_ - offset);
+  }
   // How many of count entries of width bytes after a fixed part of fixed
   // bytes the body really holds.
   int32_t EntriesInBody(int32_t count, int32_t fixed, int32_t width) const {

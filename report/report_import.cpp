@@ -24,10 +24,17 @@ void AddTrackEntry(TReportMessageList& list, tarsel::Handle object, uint8_t leve
   list.AddCoords(TReportMessageList::fTrack, level, track.X, track.Y, track.X2, track.Y2);
 }
 
-std::string TextEntry(tarsel::Handle object) {
+// prefix + text in out, whose room stays from one entry to the next.
+std::string_view Joined(std::string& out, std::string_view prefix, std::string_view text) {
+  out.assign(prefix);
+  out.append(text);
+  return out;
+}
+
+std::string_view TextEntry(tarsel::Handle object, std::string& out) {
   TPcbText text(object);
   text.Synchronise(SyncRead);
-  return "Text Added: " + text.Text.Str();
+  return Joined(out, "Text Added: ", text.Text.View());
 }
 
 // The generic wrapper carries no name of its own.
@@ -63,7 +70,7 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
     case ieNet: {
       TPcbNet net(object);
       net.Synchronise(SyncRead);
-      ImportEvents.Add("Net Added: " + net.Name.Str(), 2);
+      ImportEvents.Add(Joined(EventText, "Net Added: ", net.Name.View()), 2);
       break;
     }
     case ieComponentClass: {
@@ -82,12 +89,17 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
     }
     case ieComponentText:
       ImportEvents.Add("Added To Component", 3);
-      ImportEvents.Add(TextEntry(object), 2);
+      ImportEvents.Add(TextEntry(object, EventText), 2);
       break;
     case iePad: {
-      TPcbPad pad(object);
+      if (!PadReadBack) PadReadBack = std::make_unique<TPcbPad>();
+      // The read fills every field; the name starts empty, as in a new
+      // wrapper, should the host not answer.
+      TPcbPad& pad = *PadReadBack;
+      pad.Handle = object;
+      pad.Name.Length = 0;
       pad.Synchronise(SyncRead);
-      ImportEvents.Add("Component Pad Added: " + pad.Name.Str(), 3);
+      ImportEvents.Add(Joined(EventText, "Component Pad Added: ", pad.Name.View()), 3);
       break;
     }
     case ieComponent: {
@@ -105,7 +117,7 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
       ImportEvents.AddCoords(TReportMessageList::fVia, 3, via.X, via.Y);
       break;
     }
-    case ieText: ImportEvents.Add(TextEntry(object), 2); break;
+    case ieText: ImportEvents.Add(TextEntry(object, EventText), 2); break;
     case iePrimitive: {
       TPCBObject generic(object);
       generic.Synchronise(SyncRead);

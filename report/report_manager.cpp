@@ -10,6 +10,7 @@
 #include "common/helpers.h"
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_pcb.h"
+#include "pcbmodel/objects.h"
 #include "orcad/orcad_records.h"
 #include "pcbmodel/layers.h"
 
@@ -295,6 +296,7 @@ std::vector<std::string> TReportMessageList::Filtered(uint8_t level) const {
 }
 
 TReportManager::TReportManager() = default;
+TReportManager::~TReportManager() = default;
 
 void TReportManager::SetFileName(const std::string& path) { FileName = CutTo255(path); }
 

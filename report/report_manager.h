@@ -17,6 +17,7 @@
 
 class TOrcadRecord;
 class TPCBObject;
+class TPcbPad;
 
 // Detail levels of the lists: 0 "None" to 4 "Detailed".
 constexpr uint8_t rlNone = 0, rlBrief = 1, rlNormal = 2, rlFull = 3, rlDetailed = 4;
@@ -217,6 +218,7 @@ inline constexpr const char ReportWriteFailedText[] = "Unable to write the repor
 class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMessages {
  public:
   TReportManager();
+  ~TReportManager() override;
 
   uint8_t LoadErrorLevel = 2;
   uint8_t LoadWarningLevel = 2;
@@ -321,6 +323,11 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
                   TReportMessageList& l) const;
   void AppendSection(uint8_t kind, TReportMessageList& l) const;
   std::vector<std::shared_ptr<const uint8_t[]>> SharedImages;
+  // What AddImportEvent reads a pad back into and composes an entry's text
+  // in: one of each for the whole run instead of one per event (a pad's
+  // wrapper holds every per-layer size).
+  std::unique_ptr<TPcbPad> PadReadBack;
+  std::string EventText;
 };
 
 // Host rule kinds 0 to 41; "Unknown Rule Kind" above.

@@ -30,11 +30,6 @@ int32_t RoundHalf(int32_t converted) {
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(converted) / 2.0));
 }
 
-int64_t PadKey(int32_t component, int32_t pin) {
-  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(component)) << 32 |
-                              static_cast<uint32_t>(pin));
-}
-
 // A stack with no shape on any of its layers (no copper and no drill).
 bool HoldsNoPad(const TOrcadThruCodeRec& thruCode) {
   for (int32_t i = 0; i < LayerMapSize; ++i)
@@ -80,7 +75,8 @@ bool TOrcadTranslator::TranslateComponents() {
   // The pads have their nets: the index of the pads' connections goes before
   // the connection pass, where the process's memory is at its largest (it is
   // built again should a pad's net be asked for later).
-  decltype(padConnections_)().swap(padConnections_);
+  decltype(padPins_)().swap(padPins_);
+  decltype(padStart_)().swap(padStart_);
   padConnectionsIndexed_ = false;
   // So do the indexes of the texts and drawings by owner (built again on use).
   decltype(textsByOwner_)().swap(textsByOwner_);
@@ -174,31 +170,49 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
 
 // --- pad stacks ------------------------------------------------------------------
 
-int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const {
-  const TOrcadThruCodeLayer top = thruCode.Layer(OrcadLayerOf(TopLayer));
-  const TOrcadThruCodeLayer bottom = thruCode.Layer(OrcadLayerOf(BottomLayer));
+namespace {
+
+// ClassifyPadStack with the layer look-up table at hand.
+int ClassifyWith(const TOrcadThruCodeRec& thruCode, const uint8_t* orcadLayerOf) {
+  const TOrcadThruCodeLayer top = thruCode.Layer(orcadLayerOf[TopLayer]);
+  const TOrcadThruCodeLayer bottom = thruCode.Layer(orcadLayerOf[BottomLayer]);
   const int64_t t = ExtentSum(top);
   const int64_t b = ExtentSum(bottom);
-  const int64_t d = ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide)));
+  const int64_t d = ExtentSum(thruCode.Layer(orcadLayerOf[DrillGuide]));
   // Without copper and drill a pad is no through-hole pad: a top-side one.
   if (HoldsNoPad(thruCode)) return pcTopOnly;
   int64_t m = 0;
   for (uint8_t h = MidLayer1; h <= 15; ++h) {
-    const int position = OrcadLayerOf(h);
+    const int position = orcadLayerOf[h];
     if (position > 1) m = std::max(m, ExtentSum(thruCode.Layer(position)));
   }
   if (t > 0 && b == 0 && m == 0 && d == 0) return pcTopOnly;
   if (b > 0 && t == 0 && m == 0 && d == 0) return pcBottomOnly;
-  const uint8_t middleShape = thruCode.Layer(OrcadLayerOf(MidLayer1)).Shape();
+  const uint8_t middleShape = thruCode.Layer(orcadLayerOf[MidLayer1]).Shape();
   if (b == t && t == m && top.Shape() == bottom.Shape() && bottom.Shape() == middleShape) return pcThrough;
   return pcFullStack;
 }
 
+}  // namespace
+
+int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const {
+  const uint8_t* orcadLayerOf = OrcadLayerTable();
+  // The pads of a footprint mostly share their stack: the last answer is
+  // kept for as long as the layer table it was made with.
+  if (thruCode.Data() == classified_.data && thruCode.Size() == classified_.size &&
+      classified_.generation == orcadLayerTableGeneration_)
+    return classified_.cls;
+  const int cls = ClassifyWith(thruCode, orcadLayerOf);
+  classified_ = {thruCode.Data(), thruCode.Size(), orcadLayerTableGeneration_, cls};
+  return cls;
+}
+
 int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
-  int layer = OrcadLayerOf(MidLayer1);
+  const uint8_t* orcadLayerOf = OrcadLayerTable();
+  int layer = orcadLayerOf[MidLayer1];
   int64_t size = ExtentSum(thruCode.Layer(layer));
   for (uint8_t h = 3; h <= 15; ++h) {
-    const int position = OrcadLayerOf(h);
+    const int position = orcadLayerOf[h];
     if (position <= 1) continue;
     const int64_t s = ExtentSum(thruCode.Layer(position));
     if ((size == 0 && s > 0) || (s > 0 && s < size)) {
@@ -232,7 +246,8 @@ uint8_t TOrcadTranslator::PadShape(uint8_t orcadShape) {
 // component pads and via pads share them; answers the reference entry.
 TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
   const int cls = t.ClassifyPadStack(thruCode);
-  auto entry = [&](uint8_t host) { return thruCode.Layer(t.OrcadLayerOf(host)); };
+  const uint8_t* orcadLayerOf = t.OrcadLayerTable();
+  auto entry = [&](uint8_t host) { return thruCode.Layer(orcadLayerOf[host]); };
   auto xSize = [&](const TOrcadThruCodeLayer& e) {
     return t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Left()) + e.Right()));
   };
@@ -327,41 +342,63 @@ std::unique_ptr<TPcbPad> TOrcadTranslator::BuildViaPad(const TOrcadVertex& verte
 
 void TOrcadTranslator::IndexPadConnections() {
   if (padConnectionsIndexed_) return;
-  const size_t keys = design_->Connections.size() * 2;
-  size_t capacity = 16;
-  while (capacity < keys * 2) capacity *= 2;
-  padConnections_.assign(capacity, PadSlot{});
+  // Both pairs of every connection in file order, the first pair first; then
+  // grouped by component (a counting sort keeps that order within a group).
+  struct Named {
+    int16_t component, pin, net;
+    uint32_t position;
+  };
+  std::vector<Named> named;
+  named.reserve(design_->Connections.size() * 2);
+  int32_t first = INT32_MAX, last = INT32_MIN;
   for (size_t i = 0; i < design_->Connections.size(); ++i) {
     TOrcadConnectionRec c(design_->Connections[i]->Body());
-    AddPadConnection(PadKey(c.Component1(), c.Pin1()), i);
-    AddPadConnection(PadKey(c.Component2(), c.Pin2()), i);
+    const auto position = static_cast<uint32_t>(i);  // a design holds far fewer records
+    named.push_back({c.Component1(), c.Pin1(), c.Net(), position});
+    named.push_back({c.Component2(), c.Pin2(), c.Net(), position});
+    first = std::min({first, static_cast<int32_t>(c.Component1()), static_cast<int32_t>(c.Component2())});
+    last = std::max({last, static_cast<int32_t>(c.Component1()), static_cast<int32_t>(c.Component2())});
+  }
+  padPins_.clear();
+  padStart_.clear();
+  padFirst_ = 0;
+  if (!named.empty()) {
+    padFirst_ = first;
+    padStart_.assign(static_cast<size_t>(last - first) + 2, 0);
+    for (const Named& n : named) ++padStart_[static_cast<size_t>(n.component - first) + 1];
+    for (size_t c = 1; c < padStart_.size(); ++c) padStart_[c] += padStart_[c - 1];
+    padPins_.resize(named.size());
+    std::vector<uint32_t> next(padStart_.begin(), padStart_.end() - 1);
+    for (const Named& n : named)
+      padPins_[next[static_cast<size_t>(n.component - first)]++] = {n.pin, n.net, n.position};
+    auto byPin = [](const PadPin& a, const PadPin& b) {
+      return a.pin != b.pin ? a.pin < b.pin : a.position < b.position;
+    };
+    for (size_t c = 0; c + 1 < padStart_.size(); ++c)
+      std::sort(padPins_.begin() + padStart_[c], padPins_.begin() + padStart_[c + 1], byPin);
   }
   padConnectionsIndexed_ = true;
 }
 
-size_t TOrcadTranslator::PadSlotOf(int64_t key) const {
-  const size_t mask = padConnections_.size() - 1;  // a power of two, never full
-  size_t at = static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-  while (padConnections_[at].position != 0 && padConnections_[at].key != key) at = (at + 1) & mask;
-  return at;
-}
-
-void TOrcadTranslator::AddPadConnection(int64_t key, size_t position) {
-  PadSlot& slot = padConnections_[PadSlotOf(key)];
-  if (slot.position != 0) return;  // the first one stays
-  slot.key = key;
-  slot.position = position + 1;
+const TOrcadTranslator::PadPin* TOrcadTranslator::FirstPadConnection(int32_t component, int32_t pin) const {
+  if (padStart_.empty() || component < padFirst_ ||
+      static_cast<int64_t>(component) - padFirst_ + 1 >= static_cast<int64_t>(padStart_.size()))
+    return nullptr;
+  const size_t c = static_cast<size_t>(component - padFirst_);
+  const auto begin = padPins_.begin() + padStart_[c], end = padPins_.begin() + padStart_[c + 1];
+  const auto at = std::lower_bound(begin, end, pin, [](const PadPin& p, int32_t v) { return p.pin < v; });
+  return at != end && at->pin == pin ? &*at : nullptr;
 }
 
 tarsel::Handle TOrcadTranslator::PadNet() {
   IndexPadConnections();
-  const size_t found = padConnections_[PadSlotOf(PadKey(currentComponent_, currentPad_))].position;
+  const PadPin* found = FirstPadConnection(currentComponent_, currentPad_);
   // The bar moves once for each connection passed over before the match, or
   // for every connection when none matches.
-  const size_t passed = found == 0 ? design_->Connections.size() : found - 1;
+  const size_t passed = found ? found->position : design_->Connections.size();
   if (passed > 0) PcbApi.PcbApi_Percent_UpdateByNumber(static_cast<int32_t>(std::min<size_t>(passed, INT32_MAX)));
-  if (found == 0) return nullptr;
-  return NetHandle(TOrcadConnectionRec(design_->Connections[found - 1]->Body()).Net());
+  if (!found) return nullptr;
+  return NetHandle(found->net);
 }
 
 // --- records by owner ---------------------------------------------------------------

@@ -8,6 +8,8 @@
 // the translate dialog), and the state the passes share is private.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,11 +68,37 @@ class TOrcadTranslator : public tarsel::TObject {
   bool TranslateLibrary();
   bool TranslateLibraryComponents(const std::vector<std::string>& names);
 
-  int32_t ConvertCoord(int32_t value) const;
+  // value x inch factor x 1000 mils formed in extended precision and taken
+  // to double, times 10000 host units to double, rounded to the nearest
+  // integer with ties to even; the low 32 bits of that integer.
+  int32_t ConvertCoord(int32_t value) const { return ConvertCoordBy(value, inchFactor_); }
+  static int32_t ConvertCoordBy(int32_t value, double inchFactor) {
+    const long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor) * 1000.0L;
+    // A double times 10000 (625 x 2^4) has at most 53 + 10 significant bits,
+    // so its extended product is exact and taking that to double rounds it
+    // once, as the double product does: no extended step is needed here.
+    const double units = static_cast<double>(mils) * 10000.0;
+#if FLT_EVAL_METHOD == 0
+    // Below 2^52 in magnitude, adding 2^52 (with the sign of units) leaves no
+    // bit below the units' place, so the sum is rounded to a whole number as
+    // the current rounding mode (to nearest, ties to even) rounds, and taking
+    // 2^52 away again is exact: nearbyint's result. Its low 32 bits are those
+    // of the 64-bit integer. Larger values, infinities and NaN take the long way.
+    if (std::fabs(units) < 0x1p52) {
+      const double shift = std::copysign(0x1p52, units);
+      const double whole = (units + shift) - shift;
+      return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(whole)));
+    }
+#endif
+    return RoundToLow32(units);
+  }
   // A fixed default given in mils, in host units (10 mil is 100000).
   static int32_t MilsToCoordDefault(double mils);
   uint8_t HostLayerOf(int orcadLayer) const;  // 0 beyond the 31 map entries
   int OrcadLayerOf(uint8_t hostLayer) const;  // first position bound to it, else 0
+  // OrcadLayerOf's answers for all 256 host layer codes, brought up to date
+  // first: for loops over layers (valid until the map is read again).
+  const uint8_t* OrcadLayerTable() const;
   static int DetailLevelOf(const std::string& text);
   // The host net made for an OrCAD net number; nil when there is none.
   tarsel::Handle NetHandle(int netNumber) const;
@@ -136,6 +164,8 @@ class TOrcadTranslator : public tarsel::TObject {
                       const std::vector<std::pair<std::string, std::string>>& parameters);
   // Records the host net of a net number; the table grows as needed.
   void SetNetHandle(int netNumber, tarsel::Handle net);
+  // The low 32 bits of nearbyint(units); 0 when units is not finite.
+  static int32_t RoundToLow32(double units);
   // Mils of an OrCAD length, rounded half to even in extended precision.
   int64_t OrcadToWholeMils(int32_t value) const;
   void SetRoutingDirection(uint8_t hostLayer, uint8_t direction);
@@ -158,8 +188,9 @@ class TOrcadTranslator : public tarsel::TObject {
   // The first connection (its position in file order) that names each
   // (component, pin) pair, so that PadNet never scans the connections.
   void IndexPadConnections();
-  size_t PadSlotOf(int64_t key) const;  // the slot holding the key, else the free one it would take
-  void AddPadConnection(int64_t key, size_t position);
+  struct PadPin;
+  // The first connection naming (component, pin); null when none does.
+  const PadPin* FirstPadConnection(int32_t component, int32_t pin) const;
   // The board's classes by name, the first of each name in board order.
   void IndexBoardClasses();
   // The texts of footprint n in a library: owner -n or n, in file order.
@@ -211,6 +242,15 @@ class TOrcadTranslator : public tarsel::TObject {
   // writer of LayerMap, sets the count to -1 so they are made again.
   mutable uint8_t orcadLayerOf_[256] = {};
   mutable int orcadLayerOfCount_ = -1;
+  mutable uint32_t orcadLayerTableGeneration_ = 0;  // counts the tables made
+  // ClassifyPadStack's last answer: the stack's bytes and the table it was made with.
+  struct Classified {
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    uint32_t generation = 0;
+    int cls = 0;
+  };
+  mutable Classified classified_;
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
   std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number; grows as nets are set
@@ -229,14 +269,18 @@ class TOrcadTranslator : public tarsel::TObject {
   std::vector<std::string> planeNets_;
   std::unordered_set<const TOrcadRecord*> warnedStacks_;  // pad stacks warned about
   std::vector<std::pair<std::string, tarsel::Handle>> classMembers_;
-  // (component << 32 | pin) -> position + 1 of the first connection naming
-  // the pad, open addressing with linear probing; a slot holding 0 is free.
-  // Sized once for every key at under half full, so it never grows.
-  struct PadSlot {
-    int64_t key = 0;
-    size_t position = 0;
+  // The pads' first connections grouped by component: the pins of component
+  // c are padPins_[padStart_[c - padFirst_] .. padStart_[c - padFirst_ + 1]),
+  // sorted by pin and, within a pin, by position, so that the component pass
+  // reads them in the order it walks the pads.
+  struct PadPin {
+    int16_t pin = 0;
+    int16_t net = 0;        // the connection's net number
+    uint32_t position = 0;  // the connection's position in file order
   };
-  std::vector<PadSlot> padConnections_;
+  std::vector<PadPin> padPins_;
+  std::vector<uint32_t> padStart_;
+  int32_t padFirst_ = 0;  // the lowest component number a connection names
   bool padConnectionsIndexed_ = false;
   std::unordered_map<std::string, tarsel::Handle> classesByName_;
   std::unordered_map<int, std::vector<const TOrcadRecord*>> textsByOwner_;

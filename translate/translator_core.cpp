@@ -74,11 +74,7 @@ int32_t TOrcadTranslator::MilsToCoordDefault(double mils) {
   return Low32(std::nearbyint(static_cast<double>(mils * 10000.0)));
 }
 
-int32_t TOrcadTranslator::ConvertCoord(int32_t value) const {
-  long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor_) * 1000.0L;
-  long double units = static_cast<long double>(static_cast<double>(mils)) * 10000.0L;
-  return Low32(std::nearbyint(static_cast<double>(units)));
-}
+int32_t TOrcadTranslator::RoundToLow32(double units) { return Low32(std::nearbyint(units)); }
 
 int64_t TOrcadTranslator::OrcadToWholeMils(int32_t value) const {
   long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor_) * 1000.0L;
@@ -92,16 +88,19 @@ uint8_t TOrcadTranslator::HostLayerOf(int orcadLayer) const {
   return LayerMap[orcadLayer];
 }
 
-int TOrcadTranslator::OrcadLayerOf(uint8_t hostLayer) const {
+const uint8_t* TOrcadTranslator::OrcadLayerTable() const {
   int count = design_ ? static_cast<int>(design_->Layers.size()) : 0;
   if (count > LayerMapSize) count = LayerMapSize;
   if (count != orcadLayerOfCount_) {
     std::fill(std::begin(orcadLayerOf_), std::end(orcadLayerOf_), uint8_t{0});
     for (int i = count - 1; i >= 0; --i) orcadLayerOf_[LayerMap[i]] = static_cast<uint8_t>(i);  // the first wins
     orcadLayerOfCount_ = count;
+    ++orcadLayerTableGeneration_;
   }
-  return orcadLayerOf_[hostLayer];
+  return orcadLayerOf_;
 }
+
+int TOrcadTranslator::OrcadLayerOf(uint8_t hostLayer) const { return OrcadLayerTable()[hostLayer]; }
 
 tarsel::Handle TOrcadTranslator::NetHandle(int netNumber) const {
   if (netNumber <= 0 || static_cast<size_t>(netNumber) >= netHandles_.size()) return nullptr;

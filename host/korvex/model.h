@@ -166,6 +166,36 @@ struct NameEntry {
   void (*lastGone)(NameEntry*) = nullptr;  // gives the entry back to its table
 };
 
+// The entries of the table of names by their texts: open addressing with
+// linear probing over a power-of-two array of (hash, entry) slots, at most
+// half full (it doubles before it would be more). Erase moves the entries
+// after the gap back into it where their probe allows, so a look-up ends
+// at the first free slot. The hash is a parameter so that collisions can
+// be made at will. Exported for its tests.
+#pragma GCC visibility push(default)
+class NameIndex {
+ public:
+  using Hasher = uint64_t (*)(std::string_view);
+  static uint64_t Hash(std::string_view s);
+  explicit NameIndex(Hasher hash = &Hash) : hash_(hash) {}
+  NameEntry* Find(std::string_view s) const;   // null when no entry has that text
+  void Insert(NameEntry* e);                   // no entry may have e's text yet
+  void Erase(const NameEntry* e);              // e must be in the index, its text unchanged
+  size_t size() const { return count_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    NameEntry* entry = nullptr;  // null: free
+  };
+  size_t Home(uint64_t hash) const { return static_cast<size_t>(hash) & (slots_.size() - 1); }
+  void Grow();
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+  Hasher hash_;
+};
+#pragma GCC visibility pop
+
 class SharedName {
  public:
   SharedName() = default;

@@ -163,6 +163,23 @@ TEST_F(ImportMessagesTest, PadEventHoldsAtMostTwentyCharactersOfTheName) {
   EXPECT_EQ(entries[0].Text.size(), 41u);
 }
 
+// Pads are read back one after another: each event names its own pad, a
+// shorter name after a longer one included, and a handle the host does not
+// answer for (a track, a destroyed pad) gives an empty name, never the
+// pad read before it.
+TEST_F(ImportMessagesTest, EachPadEventNamesItsOwnPad) {
+  auto pad = [&](const char* name) {
+    return Make<TPcbPad>(PadObject, [&](TPcbPad& p) { p.SetName(name); });
+  };
+  const tarsel::Handle longer = pad("VCC_IN"), shorter = pad("7"), gone = pad("GONE");
+  PcbApi.PcbApi_DestroyObject(gone);
+  EXPECT_EQ(EventsOf(6, longer), (Entries{{"Component Pad Added: VCC_IN", 3}}));
+  EXPECT_EQ(EventsOf(6, shorter), (Entries{{"Component Pad Added: 7", 3}}));
+  EXPECT_EQ(EventsOf(6, Track(0, 0, Mil, Mil)), (Entries{{"Component Pad Added: ", 3}}));
+  EXPECT_EQ(EventsOf(6, longer), (Entries{{"Component Pad Added: VCC_IN", 3}}));
+  EXPECT_EQ(EventsOf(6, gone), (Entries{{"Component Pad Added: ", 3}}));
+}
+
 TEST_F(ImportMessagesTest, PolygonEventGivesItsBoundingRectangle) {
   const tarsel::Handle polygon = Make<TPcbPolygon>(PolygonObject, [](TPcbPolygon& p) {
     const int32_t xs[] = {-10 * Mil, 30 * Mil, 30 * Mil, -10 * Mil};

@@ -162,6 +162,16 @@ TEST_F(ComponentsTest, PadStacksReduceToTopMiddleAndBottom) {
     EXPECT_EQ(pad->StateByte, c.stateByte);
     EXPECT_EQ(pad->Name.Str(), std::to_string(i + 1));
   }
+  // Asked again in another order, each stack twice running and then
+  // alternating with the others: every stack keeps its own class.
+  for (size_t round = 0; round < 2; ++round) {
+    for (size_t k = 0; k < 2 * cases.size(); ++k) {
+      const size_t i = round == 0 ? cases.size() - 1 - k / 2 : (k * 5) % cases.size();
+      EXPECT_EQ(Translator()->ClassifyPadStack(TOrcadThruCodeRec(design->GetThruCode(int(i) + 1)->Body())),
+                cases[i].cls)
+          << cases[i].name;
+    }
+  }
 }
 
 // A stack without any pad, and one with copper on both sides but no drill,
@@ -342,13 +352,13 @@ TEST_F(ComponentsTest, PadsJoinTheNetOfTheirFirstConnection) {
 }
 
 // Five parts of five pins and connections naming random (component, pin)
-// pairs, component 0, pin 0 and net 4 (no net record) among them: each pad
+// pairs, components -2 to 7 (no part), pin 0 and net 4 (no net record) among them: each pad
 // joins the net of the first connection naming it, as a scan of the
 // connections in file order finds it, and the progress bar advances by the
 // connections such a scan passes without a match.
 TEST_F(ComponentsTest, PadNetAnswersAsAScanOfTheConnectionsInFileOrder) {
   std::mt19937 random(7);
-  std::uniform_int_distribution<int> small(0, 5), netOf(0, 4);
+  std::uniform_int_distribution<int> small(0, 5), part(-2, 7), netOf(0, 4);
   struct Conn { int c1, c2, p1, p2, net; };
   std::vector<Conn> conns;
   auto b = Design();
@@ -361,7 +371,7 @@ TEST_F(ComponentsTest, PadNetAnswersAsAScanOfTheConnectionsInFileOrder) {
   }
   for (int n = 1; n <= 3; ++n) b.Name("N" + std::to_string(n)).Net();
   for (int i = 0; i < 60; ++i) {
-    Conn c{small(random), small(random), small(random), small(random), netOf(random)};
+    Conn c{part(random), part(random), small(random), small(random), netOf(random)};
     conns.push_back(c);
     b.Connection({.component1 = int16_t(c.c1), .component2 = int16_t(c.c2), .pin1 = int16_t(c.p1),
                   .pin2 = int16_t(c.p2), .net = int16_t(c.net)});

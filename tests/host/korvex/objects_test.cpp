@@ -2,7 +2,12 @@
 // handles, bad modes and oversize values are refused or cut, never trusted.
 #include <array>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <random>
+#include <string>
 
+#include "host/korvex/model.h"
 #include "korvex_fixture.h"
 
 namespace korvex_test {
@@ -400,6 +405,54 @@ TEST_F(ObjectsTest, BoundingRectangles) {
   }
   EXPECT_NE(PcbApi_QueryObjectBoundingRectangle(PcbApi_CreateRuleObject(0), nullptr, nullptr,
                                                 nullptr, nullptr), 0);
+}
+
+// The index of the shared names against a plain map, through thousands of
+// random inserts and erases (the table grows from 64 slots to 8192 and back
+// to use): with the real hash, with every text on one slot (one long run),
+// with every text on the last slot (the run wraps past the end), and with
+// four homes whose runs meet and interleave. Each text is found while it is
+// in and never once it is out.
+TEST(NameIndexTest, FindsWhatItHoldsThroughGrowthCollisionsAndErases) {
+  struct Case {
+    const char* what;
+    korvex::NameIndex::Hasher hash;
+  } cases[] = {
+      {"real hash", &korvex::NameIndex::Hash},
+      {"one home", [](std::string_view) -> uint64_t { return 5; }},
+      {"last slot", [](std::string_view) -> uint64_t { return ~0ull; }},
+      {"four homes", [](std::string_view s) -> uint64_t { return (s.back() % 4) * 3 + ~0ull - 4; }},
+  };
+  for (const Case& c : cases) {
+    korvex::NameIndex index(c.hash);
+    std::deque<korvex::NameEntry> entries;
+    std::map<std::string, korvex::NameEntry*> in;
+    std::mt19937 random(3);
+    const int texts = c.hash == &korvex::NameIndex::Hash ? 4000 : 600;  // collisions cost a scan each
+    auto textOf = [](int n) { return "N" + std::to_string(n); };
+    for (int n = 0; n < texts; ++n) entries.push_back({textOf(n)});
+    for (int step = 0; step < 6 * texts; ++step) {
+      // Mostly inserts at first, then as many erases as inserts.
+      const int n = static_cast<int>(random() % static_cast<unsigned>(texts));
+      korvex::NameEntry* e = &entries[static_cast<size_t>(n)];
+      if (in.count(e->text)) {
+        if (step < 2 * texts && random() % 4 != 0) continue;
+        index.Erase(e);
+        in.erase(e->text);
+      } else {
+        index.Insert(e);
+        in[e->text] = e;
+      }
+      if (step % 97 == 0 || step == 6 * texts - 1) {
+        ASSERT_EQ(index.size(), in.size()) << c.what;
+        for (int k = 0; k < texts; ++k) {
+          const auto found = in.find(textOf(k));
+          ASSERT_EQ(index.Find(textOf(k)), found == in.end() ? nullptr : found->second) << c.what << " " << k;
+        }
+      }
+    }
+    EXPECT_EQ(index.Find("absent"), nullptr) << c.what;
+  }
 }
 
 // Pad names are kept once for every pad that has the same one: each pad
