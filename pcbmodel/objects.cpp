@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/sanitizers.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
 
@@ -330,17 +331,7 @@ uint8_t TPcbVia::GetShapeOnLayer(uint8_t layer) {
 TPcbPad::TPcbPad(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = PadObject; }
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPadBlocksKept = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPadBlocksKept = false;
-#else
-constexpr bool kPadBlocksKept = true;
-#endif
-#else
-constexpr bool kPadBlocksKept = true;
-#endif
+constexpr bool kPadBlocksKept = !kAddressSanitizer;
 
 // Freed pad blocks of one thread, at most Room of them; given back when the
 // thread ends.

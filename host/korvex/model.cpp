@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/sanitizers.h"
 #include "platform/platform.h"
 
 namespace korvex {
@@ -32,17 +33,7 @@ namespace {
 // chunks of 256 KiB, which are never given back (the editor lives as long as
 // the process). Under AddressSanitizer objects come from the system, so that
 // a use after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+constexpr bool kPooled = !kAddressSanitizer;
 
 class ObjectPools {
  public:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/file_size_limit.h"
 #include "temp_folder.h"
 
 namespace {
@@ -233,19 +234,13 @@ TEST(FileReplacement, AWriteThatRunsOutOfSpaceKeepsTheOldFile) {
   TempFolder folder;
   const std::string file = folder / "doc.json";
   WriteFile(file, "old");
-  // A file size limit makes the write fail part way, as a full disk does.
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
-  struct rlimit limit, saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  limit = saved;
-  limit.rlim_cur = 10;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   std::string error;
-  const bool written = platform::ReplaceFileContent(file, std::string(100, 'x'), &error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &old, nullptr);
+  bool written;
+  {
+    FileSizeLimit limit(10);  // the write fails part way, as on a full disk
+    ASSERT_TRUE(limit.Set());
+    written = platform::ReplaceFileContent(file, std::string(100, 'x'), &error);
+  }
   EXPECT_FALSE(written);
   EXPECT_EQ(error, "File too large");
   EXPECT_EQ(ReadFile(file), "old");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/file_size_limit.h"
 #include "temp_folder.h"
 
 namespace {
@@ -284,18 +285,12 @@ TEST_F(ProfileTest, FailedWriteLeavesTheFileAsItWas) {
 
 TEST_F(ProfileTest, WriteThatRunsOutOfSpaceLeavesTheFileAsItWas) {
   WriteFile(file_, "[A]\nk=v\n");
-  // A file size limit makes the write of the new content fail part way.
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
-  struct rlimit limit, saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  limit = saved;
-  limit.rlim_cur = 6;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const bool written = Write("A", "k", "a much longer value");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &old, nullptr);
+  bool written;
+  {
+    FileSizeLimit limit(6);  // the write of the new content fails part way
+    ASSERT_TRUE(limit.Set());
+    written = Write("A", "k", "a much longer value");
+  }
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadFile(file_), "[A]\nk=v\n");
   size_t entries = 0;

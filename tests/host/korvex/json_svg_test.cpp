@@ -1,8 +1,5 @@
 // Saving: deterministic JSON that names objects by numbered ids, never by
 // handle; SVG that a stock renderer accepts.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 #include "host/korvex/model.h"
 #include "korvex_fixture.h"
 #include "support/document_json.h"
+#include "support/file_size_limit.h"
 
 namespace korvex_test {
 namespace {
@@ -158,19 +156,14 @@ TEST_F(SaveTest, ALargeSaveThatRunsOutOfSpaceKeepsTheOldFile) {
     std::ofstream old(path, std::ios::binary | std::ios::trunc);
     old << "old";
   }
-  // A file size limit past the first piece makes a later one fail, as a full disk does.
-  struct sigaction ignore {}, saved {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved), 0);
-  struct rlimit limit {}, savedLimit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
-  limit = savedLimit;
-  limit.rlim_cur = (1u << 20) + 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   std::string error;
-  const bool savedOk = korvex::SaveJson(doc_, path, &error);
-  setrlimit(RLIMIT_FSIZE, &savedLimit);
-  sigaction(SIGXFSZ, &saved, nullptr);
+  bool savedOk;
+  {
+    // A file size limit past the first piece makes a later one fail, as a full disk does.
+    FileSizeLimit limit((1u << 20) + 1000);
+    ASSERT_TRUE(limit.Set());
+    savedOk = korvex::SaveJson(doc_, path, &error);
+  }
   EXPECT_FALSE(savedOk);
   EXPECT_EQ(error, "File too large");
   EXPECT_EQ(Read(path), "old");
@@ -240,26 +233,21 @@ TEST_F(SaveTest, AWriteThatFailsInTheWritingThreadFailsTheSave) {
     std::ofstream old(path, std::ios::binary | std::ios::trunc);
     old << "old";
   }
-  struct sigaction ignore {}, saved {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved), 0);
-  struct rlimit limit {}, savedLimit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
-  limit = savedLimit;
-  limit.rlim_cur = kBlock + 1000;  // the second block fails, as on a full disk
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   int accepted = 0;
   std::string error;
-  const bool savedOk = korvex::WriteDocumentFile(
-      path,
-      [&](korvex::DocumentBlocks& blocks) {
-        std::string block(kBlock, 'x');
-        while (accepted < 1000 && blocks.Put(block, block.size())) ++accepted;
-        EXPECT_EQ(block.size(), kBlock) << "a refused block stays with its maker";
-      },
-      &error);
-  setrlimit(RLIMIT_FSIZE, &savedLimit);
-  sigaction(SIGXFSZ, &saved, nullptr);
+  bool savedOk;
+  {
+    FileSizeLimit limit(kBlock + 1000);  // the second block fails, as on a full disk
+    ASSERT_TRUE(limit.Set());
+    savedOk = korvex::WriteDocumentFile(
+        path,
+        [&](korvex::DocumentBlocks& blocks) {
+          std::string block(kBlock, 'x');
+          while (accepted < 1000 && blocks.Put(block, block.size())) ++accepted;
+          EXPECT_EQ(block.size(), kBlock) << "a refused block stays with its maker";
+        },
+        &error);
+  }
   EXPECT_FALSE(savedOk);
   EXPECT_EQ(error, "File too large");
   EXPECT_GE(accepted, 2);
