@@ -170,18 +170,16 @@ uint8_t TagOf(uint64_t hash) { return static_cast<uint8_t>(hash >> 57) | 0x80u; 
 }  // namespace
 
 TTrackTree::TTrackTree(int32_t a, int32_t b) : slots_(64), tags_(64) {
-  Root = new TTrackNode;
-  Root->X1 = a;
-  Root->Y1 = a;
-  Root->X2 = b;
-  Root->Y2 = b;
-  Place(Root);
+  TTrackNode root;
+  root.X1 = a;
+  root.Y1 = a;
+  root.X2 = b;
+  root.Y2 = b;
+  Place(root);
+  Root = &blocks_.front()[0];
 }
 
-TTrackTree::~TTrackTree() {
-  for (TTrackNode* node : slots_) delete node;
-  Root = nullptr;
-}
+TTrackTree::~TTrackTree() { Root = nullptr; }
 
 void TTrackTree::Reserve(size_t segments) {
   const size_t wanted = count_ + std::min(segments, MaxReserve);
@@ -210,15 +208,26 @@ void TTrackTree::PlaceNew(TTrackNode* node, uint64_t hash) {
   ++count_;
 }
 
-bool TTrackTree::Place(TTrackNode* node) {
+TTrackNode* TTrackTree::Keep(const TTrackNode& keys) {
+  if (blockUsed_ == blockSize_) {
+    blockSize_ = blockSize_ == 0 ? FirstBlock : std::min(blockSize_ * 2, MaxBlock);
+    blocks_.push_back(std::make_unique<TTrackNode[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  TTrackNode* node = &blocks_.back()[blockUsed_++];
+  *node = keys;
+  return node;
+}
+
+bool TTrackTree::Place(const TTrackNode& keys) {
   if ((count_ + 1) * 3 > slots_.size() * 2) Grow();
-  const uint64_t hash = KeyHash(*node);
+  const uint64_t hash = KeyHash(keys);
   const uint8_t tag = TagOf(hash);
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
   for (; tags_[i]; i = (i + 1) & mask)
-    if (tags_[i] == tag && SameKeys(*slots_[i], *node)) return false;
-  slots_[i] = node;
+    if (tags_[i] == tag && SameKeys(*slots_[i], keys)) return false;
+  slots_[i] = Keep(keys);
   tags_[i] = tag;
   ++count_;
   return true;
@@ -229,11 +238,17 @@ TTrackNode* TTrackTree::Insert(TTrackNode* node, TTrackNode* subtree) {
     Added = true;
     return node;
   }
-  Added = node != nullptr && Place(node);
+  Added = node != nullptr && Place(*node);
+  if (Added) delete node;  // its keys are kept
   return subtree;
 }
 
 bool TTrackTree::Insert(TTrackNode* node) {
   Root = Insert(node, Root);
+  return Added;
+}
+
+bool TTrackTree::Insert(const TTrackNode& keys) {
+  Added = Root == nullptr || Place(keys);
   return Added;
 }

@@ -132,17 +132,21 @@ bool ColorVisible(int32_t value);
 struct TTrackNode {
   int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Width = 0, Layer = 0;
 
-  // The node of the segment between two ends given in either order.
-  static TTrackNode* Segment(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t width, int32_t layer) {
+  // The keys of the segment between two ends given in either order.
+  static TTrackNode Keys(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t width, int32_t layer) {
     const bool swap = xb < xa || (xb == xa && yb < ya);
-    auto* node = new TTrackNode;
-    node->X1 = swap ? xb : xa;
-    node->Y1 = swap ? yb : ya;
-    node->X2 = swap ? xa : xb;
-    node->Y2 = swap ? ya : yb;
-    node->Width = width;
-    node->Layer = layer;
+    TTrackNode node;
+    node.X1 = swap ? xb : xa;
+    node.Y1 = swap ? yb : ya;
+    node.X2 = swap ? xa : xb;
+    node.Y2 = swap ? ya : yb;
+    node.Width = width;
+    node.Layer = layer;
     return node;
+  }
+  // The same, as a node made with new.
+  static TTrackNode* Segment(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t width, int32_t layer) {
+    return new TTrackNode(Keys(xa, ya, xb, yb, width, layer));
   }
 };
 
@@ -153,7 +157,8 @@ struct TTrackNode {
 // whichever way round they are stored, while the two diagonals of one square
 // are two segments. The keys are kept in a hash table, so each insertion
 // costs the same however many segments there are and in whatever order they
-// come.
+// come. The keys of the segments held lie in blocks of nodes owned by the
+// tree, one allocation for many nodes, all released together with the tree.
 class TTrackTree : public tarsel::TObject {
  public:
   // The root gets X1 = Y1 = a, X2 = Y2 = b, Width = Layer = 0.
@@ -162,14 +167,18 @@ class TTrackTree : public tarsel::TObject {
   TTrackTree(const TTrackTree&) = delete;
   TTrackTree& operator=(const TTrackTree&) = delete;
 
-  // Inserts node and answers the subtree's root. Sets Added; when it is false
-  // the node is a duplicate, the tree did not take it and the caller releases
-  // it. An added node belongs to the tree. An empty (null) subtree answers
+  // Inserts node (made with new) and answers the subtree's root. Sets Added;
+  // when it is false the node is a duplicate, the tree did not take it and
+  // the caller releases it. An added node belongs to the tree, which keeps a
+  // copy of its keys and releases it at once. An empty (null) subtree answers
   // node itself with Added true and does not take it; any other subtree
   // stands for the whole tree.
   TTrackNode* Insert(TTrackNode* node, TTrackNode* subtree);
   // Insert(node, Root), keeping Root.
   bool Insert(TTrackNode* node);
+  // The same for a segment given by its keys alone, nothing to release: sets
+  // Added and answers it; the tree keeps a copy of a new segment's keys.
+  bool Insert(const TTrackNode& keys);
 
   // Makes room for about this many more segments at once, so that the table
   // is not grown (and every node hashed again) while they are inserted. Only
@@ -197,9 +206,16 @@ class TTrackTree : public tarsel::TObject {
   std::vector<TTrackNode*> slots_;
   std::vector<uint8_t> tags_;
   size_t count_ = 0;
+  // The nodes held, in blocks that double from FirstBlock to MaxBlock nodes;
+  // the last block is filled up to blockUsed_.
+  static constexpr size_t FirstBlock = 256, MaxBlock = 16384;
+  std::vector<std::unique_ptr<TTrackNode[]>> blocks_;
+  size_t blockSize_ = 0, blockUsed_ = 0;
+  TTrackNode* Keep(const TTrackNode& keys);
   void Grow();
   void Rehash(size_t capacity);
-  // Answers true when node was added, false when an equal one is held.
-  bool Place(TTrackNode* node);
+  // Answers true when the keys were added (a copy kept), false when an equal
+  // segment is held.
+  bool Place(const TTrackNode& keys);
   void PlaceNew(TTrackNode* node, uint64_t hash);
 };

@@ -145,10 +145,8 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
       }
     } else if (!first.IsArcCentre() && first.Layer() != 0) {
       // Keyed on what the track is made from: its ends, its layer and its width.
-      std::unique_ptr<TTrackNode> node(TTrackNode::Segment(first.X(), first.Y(), second.X(), second.Y(),
-                                                           ConnectionTrackWidth(*this, first), first.Layer()));
-      if (trackTree_ && trackTree_->Insert(node.get())) {
-        node.release();  // an added node belongs to the tree
+      if (trackTree_ && trackTree_->Insert(TTrackNode::Keys(first.X(), first.Y(), second.X(), second.Y(),
+                                                            ConnectionTrackWidth(*this, first), first.Layer()))) {
         std::unique_ptr<TPcbTrack> track = BuildConnectionTrack(record, j);
         report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);

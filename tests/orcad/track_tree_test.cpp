@@ -69,17 +69,25 @@ TTrackNode* NodeOf(const Keys& k) {
 }
 
 // Feeds the same segments to both and compares every answer; answers how
-// many were added.
+// many were added. The segments go in by turns as a node made with new and
+// as keys alone.
 size_t CompareWithDescent(int32_t a, int32_t b, const std::vector<Keys>& segments) {
   DescentTree reference(a, b);
   TTrackTree tree(a, b);
   size_t added = 0;
   for (size_t i = 0; i < segments.size(); ++i) {
     const bool expected = reference.Insert(segments[i]);
-    TTrackNode* node = NodeOf(segments[i]);
-    tree.Root = tree.Insert(node, tree.Root);
-    const bool got = tree.Added;
-    if (!got) delete node;
+    bool got;
+    if (i % 2 == 0) {
+      TTrackNode* node = NodeOf(segments[i]);
+      tree.Root = tree.Insert(node, tree.Root);
+      got = tree.Added;
+      if (!got) delete node;
+    } else {
+      const std::unique_ptr<TTrackNode> keys(NodeOf(segments[i]));
+      got = tree.Insert(*keys);
+      EXPECT_EQ(tree.Added, got);
+    }
     EXPECT_EQ(got, expected) << "segment " << i;
     if (got != expected) break;
     added += got;
@@ -194,4 +202,34 @@ TEST(TrackTreeDescent, ReservedRoomChangesNoAnswer) {
     EXPECT_FALSE(tree.Insert(again));
     delete again;
   }
+}
+
+// The held keys lie in blocks of the tree's own that grow as segments come:
+// across many blocks no key held is lost or overwritten, the root stays
+// where it was, and a duplicate takes no room (the count stays).
+TEST(TrackTreeDescent, HeldKeysSurviveTheBlocksGrowth) {
+  constexpr int32_t N = 100000;  // several of the largest blocks
+  TTrackTree tree(-7, 9);
+  const TTrackNode* root = tree.Root;
+  for (int32_t i = 0; i < N; ++i) {
+    ASSERT_TRUE(tree.Insert(TTrackNode::Keys(i, -i, i + 3, 2 * i, i % 7, 1 + i % 3))) << i;
+    if (i % 3 == 0) {
+      ASSERT_FALSE(tree.Insert(TTrackNode::Keys(i + 3, 2 * i, i, -i, i % 7, 1 + i % 3))) << i;
+    }
+  }
+  EXPECT_EQ(tree.Count(), static_cast<size_t>(N) + 1);
+  EXPECT_EQ(tree.Root, root);
+  EXPECT_EQ(std::vector<int32_t>({root->X1, root->Y1, root->X2, root->Y2, root->Width, root->Layer}),
+            std::vector<int32_t>({-7, -7, 9, 9, 0, 0}));
+  for (int32_t i = N - 1; i >= 0; --i) {
+    TTrackNode* again = TTrackNode::Segment(i, -i, i + 3, 2 * i, i % 7, 1 + i % 3);
+    ASSERT_FALSE(tree.Insert(again)) << i;
+    delete again;
+    // A key changed in one place is a new segment.
+    if (i % 1000 == 0) {
+      EXPECT_TRUE(tree.Insert(TTrackNode::Keys(i, -i, i + 3, 2 * i, i % 7, 4))) << i;
+    }
+  }
+  EXPECT_FALSE(tree.Insert(TTrackNode::Keys(-7, -7, 9, 9, 0, 0)));  // the root's keys
+  EXPECT_EQ(tree.Count(), static_cast<size_t>(N) + 1 + N / 1000);
 }
