@@ -132,32 +132,33 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
     const TOrcadVertex first = record.Vertex(j);
     const TOrcadVertex second = record.Vertex(j + 1);
 
-    std::unique_ptr<TPCBObject> primitive;
+    // The track's wrapper lies here, the arc's on the heap (it may be none).
+    std::unique_ptr<TPcbArc> arc;
+    std::optional<TPcbTrack> track;
+    TPCBObject* primitive = nullptr;
     if (second.IsArcCentre() && !first.IsArcCentre()) {
-      if (std::unique_ptr<TPcbArc> arc = BuildConnectionArc(record, j)) {
-        if (ArcExists(*arc)) {
-          PcbApi.PcbApi_DestroyObject(arc->Handle);
+      if (std::unique_ptr<TPcbArc> built = BuildConnectionArc(record, j)) {
+        if (ArcExists(*built)) {
+          PcbApi.PcbApi_DestroyObject(built->Handle);
         } else {
-          report_->AddImportEvent(ieArc, arc->Handle);
-          if (arc->Layer != 0) board_->AddObject(arc->Handle);
-          primitive = std::move(arc);
+          report_->AddImportEvent(ieArc, built->Handle);
+          if (built->Layer != 0) board_->AddObject(built->Handle);
+          arc = std::move(built);
+          primitive = arc.get();
         }
       }
     } else if (!first.IsArcCentre() && first.Layer() != 0) {
-      // Keyed on what the track is made from: its ends, its layer and its width.
-      if (trackTree_ && trackTree_->Insert(TTrackNode::Keys(first.X(), first.Y(), second.X(), second.Y(),
-                                                            ConnectionTrackWidth(*this, first), first.Layer()))) {
-        std::unique_ptr<TPcbTrack> track = BuildConnectionTrack(record, j);
+      // Keyed on what the track is made from: its ends, its layer and its
+      // width. No filter outside the pass: every segment is made; else a
+      // segment equal to one made already makes none.
+      if (!trackTree_ || trackTree_->Insert(TTrackNode::Keys(first.X(), first.Y(), second.X(), second.Y(),
+                                                             ConnectionTrackWidth(*this, first), first.Layer()))) {
+        track.emplace(PcbApi.PcbApi_CreateObject(TrackObject));
+        BuildConnectionTrack(record, j, *track);
         report_->AddImportEvent(ieTrack, track->Handle);
         if (track->Layer != 0) board_->AddObject(track->Handle);
-        primitive = std::move(track);
-      } else if (!trackTree_) {
-        // No filter outside the pass: every segment is made.
-        std::unique_ptr<TPcbTrack> track = BuildConnectionTrack(record, j);
-        report_->AddImportEvent(ieTrack, track->Handle);
-        if (track->Layer != 0) board_->AddObject(track->Handle);
-        primitive = std::move(track);
-      }  // else an equal segment is already made: the node is dropped
+        primitive = &*track;
+      }
     }
 
     // The via at the vertex the segment ends at. A via flag on the first
@@ -167,7 +168,7 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
     if (second.Via() != 0 || (j == 0 && first.Via() != 0)) via = makeVia(second);
 
     if (net) {
-      for (TPCBObject* object : {primitive.get(), via.get()}) {
+      for (TPCBObject* object : {primitive, via.get()}) {
         if (!object) continue;
         object->Net = netHandle;
         object->Synchronise(SyncWrite);
@@ -177,19 +178,17 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
   }
 }
 
-std::unique_ptr<TPcbTrack> TOrcadTranslator::BuildConnectionTrack(const TOrcadConnectionRec& record, int j) {
+void TOrcadTranslator::BuildConnectionTrack(const TOrcadConnectionRec& record, int j, TPcbTrack& track) {
   const TOrcadVertex first = record.Vertex(j);
   const TOrcadVertex second = record.Vertex(j + 1);
-  auto track = std::make_unique<TPcbTrack>(PcbApi.PcbApi_CreateObject(TrackObject));
-  track->Synchronise(SyncRead);
-  track->X = ConvertCoord(first.X());
-  track->Y = ConvertCoord(first.Y());
-  track->X2 = ConvertCoord(second.X());
-  track->Y2 = ConvertCoord(second.Y());
-  track->Width = ConnectionTrackWidth(*this, first);
-  track->Layer = HostLayerOf(first.Layer() != 0 ? first.Layer() : second.Layer());
-  track->Synchronise(SyncWrite);
-  return track;
+  track.Synchronise(SyncRead);
+  track.X = ConvertCoord(first.X());
+  track.Y = ConvertCoord(first.Y());
+  track.X2 = ConvertCoord(second.X());
+  track.Y2 = ConvertCoord(second.Y());
+  track.Width = ConnectionTrackWidth(*this, first);
+  track.Layer = HostLayerOf(first.Layer() != 0 ? first.Layer() : second.Layer());
+  track.Synchronise(SyncWrite);
 }
 
 std::unique_ptr<TPcbArc> TOrcadTranslator::BuildConnectionArc(const TOrcadConnectionRec& record, int j) {

@@ -200,7 +200,9 @@ class TOrcadTranslator : public tarsel::TObject {
   // the record; 0 when its layer is not imported.
   uint8_t TextLayerOf(const TOrcadTextRec& record, bool filled, bool mirrored = false) const;
   void TranslateConnection(const TOrcadConnectionRec& record);
-  std::unique_ptr<TPcbTrack> BuildConnectionTrack(const TOrcadConnectionRec& record, int j);
+  // Fills track, the wrapper of a new host track, from Vertex[j] to
+  // Vertex[j+1], and writes it.
+  void BuildConnectionTrack(const TOrcadConnectionRec& record, int j, TPcbTrack& track);
   std::unique_ptr<TPcbVia> BuildVia(const TOrcadVertex& vertex);
   std::unique_ptr<TPcbPad> BuildViaPad(const TOrcadVertex& vertex);
   bool ArcExists(TPcbArc& arc);
