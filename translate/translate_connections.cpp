@@ -84,8 +84,10 @@ bool TOrcadTranslator::TranslateConnections() {
     }
   }
   trackTree_->Reserve(segments);
+  planeNetByNumber_.assign(design_->Nets.size() + 1, -1);
   for (const auto& rec : design_->Connections) TranslateConnection(TOrcadConnectionRec(rec->Body()));
   trackTree_.reset();
+  std::vector<int8_t>().swap(planeNetByNumber_);
   return true;
 }
 
@@ -102,7 +104,16 @@ void TOrcadTranslator::TranslateConnection(const TOrcadConnectionRec& record) {
   // duplicates one on the board (then it is destroyed in the host).
   auto makeVia = [&](const TOrcadVertex& vertex) -> std::unique_ptr<TPCBObject> {
     if (vertex.Via() == 0) return nullptr;  // the first vertex's flag alone makes none
-    if (!planeNet) planeNet = IsPlaneNet(record);
+    if (!planeNet) {
+      const int number = record.Net();
+      if (number >= 0 && static_cast<size_t>(number) < planeNetByNumber_.size()) {
+        int8_t& known = planeNetByNumber_[static_cast<size_t>(number)];
+        if (known < 0) known = IsPlaneNet(record) ? 1 : 0;
+        planeNet = known == 1;
+      } else {
+        planeNet = IsPlaneNet(record);
+      }
+    }
     if (!design_->GetThruCode(vertex.Via())) {
       report_->AddMissingRecord(iwMissingViaPadStack, vertex.Via(), net ? net->Name.Str() : std::string());
       return nullptr;

@@ -268,6 +268,9 @@ class TOrcadTranslator : public tarsel::TObject {
   std::unordered_map<int, std::vector<const TOrcadRecord*>> netSpacings_;
   bool netSpacingsIndexed_ = false;
   std::unique_ptr<TTrackTree> trackTree_;  // during the connection pass only
+  // IsPlaneNet's answer by net number, during the connection pass only (the
+  // plane nets are settled before it): -1 not asked yet, else 0 or 1.
+  std::vector<int8_t> planeNetByNumber_;
   std::vector<std::string> planeNets_;
   std::unordered_set<const TOrcadRecord*> warnedStacks_;  // pad stacks warned about
   std::vector<std::pair<std::string, tarsel::Handle>> classMembers_;

@@ -251,6 +251,26 @@ TEST_F(ConnectionsTest, ViasOnPlaneNetsBecomeMultiLayerPads) {
   EXPECT_EQ(Events("Component Pad Added: "), 3u);
 }
 
+// Whether a net is a plane net is asked once per net in the pass: nets that
+// come by turns keep each its own answer, and a net number no record has
+// (or one past the table) gives vias, as IsPlaneNet answers.
+TEST_F(ConnectionsTest, EachNetKeepsItsOwnPlaneAnswerThroughThePass) {
+  auto b = Design();
+  b.Name("SIG").Net({});
+  b.Name("FLAGGED").Net({.netFlags = 0x10});
+  const int16_t nets[] = {1, 2, 1, 2, 99, 0, -3, 2, 1};
+  for (int16_t i = 0; i < 9; ++i)
+    b.Connection({.net = nets[i], .vertices = {V{.x = 0, .y = 120 * i}, V{.x = 120, .y = 120 * i, .via = 1}}});
+  LoadAndMap(b);
+  ASSERT_TRUE(Translator()->TranslateNets());
+  Translator()->TranslateConnections();
+  std::set<int32_t> viaRows, padRows;
+  for (auto h : Objects(ViaObject)) viaRows.insert(Read<TPcbVia>(h)->Y / 1000000);
+  for (auto h : Objects(PadObject)) padRows.insert(Read<TPcbPad>(h)->Y / 1000000);
+  EXPECT_EQ(viaRows, (std::set<int32_t>{0, 2, 4, 5, 6, 8}));
+  EXPECT_EQ(padRows, (std::set<int32_t>{1, 3, 7}));
+}
+
 TEST_F(ConnectionsTest, AViaAtThePlaceAndWithTheHoleOfAnotherIsDropped) {
   auto b = Design();
   b.Name("GND").Net({.netFlags = 0x10});
