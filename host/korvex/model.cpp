@@ -1,6 +1,7 @@
 #include "host/korvex/model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -29,9 +30,21 @@ namespace korvex {
 
 // Made once and never destroyed: the process's end gives its memory back at
 // once, instead of freeing every object of every open document one by one.
-Editor& TheEditor() {
+// Once made it is found through a plain pointer, without the guard of the
+// first use on every call (every handle is looked up through it).
+namespace {
+std::atomic<Editor*> madeEditor{nullptr};
+
+[[gnu::noinline, gnu::cold]] Editor& MakeEditor() {
   static Editor* editor = new Editor;
+  madeEditor.store(editor, std::memory_order_release);
   return *editor;
+}
+}  // namespace
+
+Editor& TheEditor() {
+  Editor* e = madeEditor.load(std::memory_order_acquire);
+  return e ? *e : MakeEditor();
 }
 
 namespace {
