@@ -30,21 +30,12 @@ namespace korvex {
 
 // Made once and never destroyed: the process's end gives its memory back at
 // once, instead of freeing every object of every open document one by one.
-// Once made it is found through a plain pointer, without the guard of the
-// first use on every call (every handle is looked up through it).
-namespace {
 std::atomic<Editor*> madeEditor{nullptr};
 
-[[gnu::noinline, gnu::cold]] Editor& MakeEditor() {
+Editor& MakeEditor() {
   static Editor* editor = new Editor;
   madeEditor.store(editor, std::memory_order_release);
   return *editor;
-}
-}  // namespace
-
-Editor& TheEditor() {
-  Editor* e = madeEditor.load(std::memory_order_acquire);
-  return e ? *e : MakeEditor();
 }
 
 namespace {
@@ -152,11 +143,6 @@ void ObjectTable::Erase(Id id) {
   if (!place) return;
   --live_;
   place.reset();
-}
-
-Object* FindObject(tarsel::Handle h) {
-  if (!h) return nullptr;
-  return TheEditor().objects.Find(ToId(h));
 }
 
 Document* FindBoard(tarsel::Handle h) {
