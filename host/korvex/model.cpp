@@ -1,6 +1,7 @@
 #include "host/korvex/model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -18,26 +19,53 @@
 #include "common/sanitizers.h"
 #include "platform/platform.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+#endif
+
 namespace korvex {
 
 // Made once and never destroyed: the process's end gives its memory back at
 // once, instead of freeing every object of every open document one by one.
-Editor& TheEditor() {
+std::atomic<Editor*> madeEditor{nullptr};
+
+Editor& MakeEditor() {
   static Editor* editor = new Editor;
+  madeEditor.store(editor, std::memory_order_release);
   return *editor;
 }
 
 namespace {
 // Blocks for objects, by size in steps of 8 bytes: a freed block waits in the
 // list of its size for the next object of that size; new blocks are cut from
-// chunks of 256 KiB, which are never given back (the editor lives as long as
-// the process). Under AddressSanitizer objects come from the system, so that
-// a use after free is still caught.
+// chunks, which are never given back (the editor lives as long as the
+// process). Under AddressSanitizer objects come from the system, so that a
+// use after free is still caught.
 constexpr bool kPooled = !kAddressSanitizer;
+
+// A chunk for the pools. On Linux it is mapped and all its pages are made
+// present in one call, instead of one page fault per page as the objects
+// first write to it; where that is refused (a kernel before 5.14) its pages
+// come on first touch as before. Elsewhere it comes from operator new.
+char* NewChunk(size_t size) {
+#if defined(__linux__)
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p != MAP_FAILED) {
+    madvise(p, size, MADV_POPULATE_WRITE);
+    return static_cast<char*>(p);
+  }
+#endif
+  return static_cast<char*>(::operator new(size));
+}
 
 class ObjectPools {
  public:
-  static constexpr size_t kStep = 8, kLargest = 4096, kChunkSize = 256 << 10;
+  // Chunks double from 256 KiB to 4 MiB: the room left in the last one,
+  // which is present though unused, stays small beside what the others hold.
+  static constexpr size_t kStep = 8, kLargest = 4096, kFirstChunk = 256 << 10, kLargestChunk = 4 << 20;
   static size_t Rounded(size_t size) { return (size + kStep - 1) / kStep * kStep; }
   void* Take(size_t size) {
     const size_t n = Rounded(size);
@@ -47,8 +75,9 @@ class ObjectPools {
       return p;
     }
     if (left_ < n) {
-      chunk_ = static_cast<char*>(::operator new(kChunkSize));
-      left_ = kChunkSize;
+      chunk_ = NewChunk(nextChunk_);
+      left_ = nextChunk_;
+      nextChunk_ = std::min(nextChunk_ * 2, kLargestChunk);
     }
     void* p = chunk_;
     chunk_ += n;
@@ -65,6 +94,7 @@ class ObjectPools {
   std::array<void*, kLargest / kStep + 1> free_{};
   char* chunk_ = nullptr;
   size_t left_ = 0;
+  size_t nextChunk_ = kFirstChunk;
 };
 
 ObjectPools& Pools() {
@@ -113,11 +143,6 @@ void ObjectTable::Erase(Id id) {
   if (!place) return;
   --live_;
   place.reset();
-}
-
-Object* FindObject(tarsel::Handle h) {
-  if (!h) return nullptr;
-  return TheEditor().objects.Find(ToId(h));
 }
 
 Document* FindBoard(tarsel::Handle h) {

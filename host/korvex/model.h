@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -533,10 +534,18 @@ struct Editor {
   Progress progress;
   bool progressEnabled = false;
 };
-Editor& TheEditor();
+// The editor, made on first use under the guard of MakeEditor's static and
+// then found through a plain pointer: every handle is looked up through it,
+// without the guard's check or a call.
+extern std::atomic<Editor*> madeEditor;
+[[gnu::noinline, gnu::cold]] Editor& MakeEditor();
+inline Editor& TheEditor() {
+  Editor* e = madeEditor.load(std::memory_order_acquire);
+  return e ? *e : MakeEditor();
+}
 
 // Look-ups: nil for a nil, stale or foreign handle.
-Object* FindObject(tarsel::Handle h);
+inline Object* FindObject(tarsel::Handle h) { return h ? TheEditor().objects.Find(ToId(h)) : nullptr; }
 Document* FindBoard(tarsel::Handle h);
 template <class T>
 T* FindAs(tarsel::Handle h, uint8_t kind) {

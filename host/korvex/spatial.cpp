@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace korvex {
@@ -241,8 +242,8 @@ void SpatialIndex::Update(uint32_t kindMask) {
   const uint32_t kinds = markedKinds_ & kindMask;
   if (!kinds) return;
   InsertMarked(kinds);
-  for (int k = 0; k < kKinds; ++k) {
-    if (!((kinds >> k) & 1u)) continue;
+  for (uint32_t left = kinds; left; left &= left - 1) {
+    const int k = std::countr_zero(left);
     // A long list gives its memory back; a short one is kept for the next.
     if (marks_[k].capacity() > 4096)
       std::vector<uint64_t>().swap(marks_[k]);
@@ -263,12 +264,12 @@ void SpatialIndex::Update(uint32_t kindMask) {
 // marks, as one insert after the other would.
 void SpatialIndex::InsertMarked(uint32_t kinds) {
   size_t marked = 0;
-  for (int k = 0; k < kKinds; ++k)
-    if ((kinds >> k) & 1u) marked += marks_[k].size();
-  std::vector<Entry> batch;  // what goes into the cells, in order
+  for (uint32_t left = kinds; left; left &= left - 1) marked += marks_[std::countr_zero(left)].size();
+  std::vector<Entry>& batch = batch_;  // what goes into the cells, in order
+  batch.clear();
   batch.reserve(marked);
-  for (int k = 0; k < kKinds; ++k) {
-    if (!((kinds >> k) & 1u)) continue;
+  for (uint32_t left = kinds; left; left &= left - 1) {
+    const int k = std::countr_zero(left);
     const std::vector<uint64_t>& list = marks_[k];
     for (size_t at = 0; at < list.size(); ++at) {
       const uint64_t id = list[at];
@@ -330,6 +331,11 @@ void SpatialIndex::InsertMarked(uint32_t kinds) {
           entries_.data()[bl->begin + next++] = e;
         }
   }
+  // A long batch gives its memory back; a short one is kept for the next.
+  if (batch.capacity() > 4096)
+    std::vector<Entry>().swap(batch);
+  else
+    batch.clear();
   if (wasted_ > 1024 && wasted_ * 8 > entries_.size()) Compact();
 }
 

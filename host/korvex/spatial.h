@@ -269,6 +269,7 @@ class SpatialIndex {
   std::vector<uint64_t> marks_[kKinds];
   uint32_t markedKinds_ = 0;
   uint32_t unmarked_[kKinds] = {};  // ids taken back (0) in marks_
+  std::vector<Entry> batch_;         // InsertMarked's, kept between the small ones
 };
 #pragma GCC visibility pop
 

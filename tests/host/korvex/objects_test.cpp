@@ -1,12 +1,16 @@
 // Objects written through the exchange functions come back whole; bad
 // handles, bad modes and oversize values are refused or cut, never trusted.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "common/sanitizers.h"
 #include "host/korvex/model.h"
 #include "korvex_fixture.h"
 
@@ -452,6 +456,69 @@ TEST(NameIndexTest, FindsWhatItHoldsThroughGrowthCollisionsAndErases) {
       }
     }
     EXPECT_EQ(index.Find("absent"), nullptr) << c.what;
+  }
+}
+
+// The objects' blocks through the pools' growth (chunks of every size they
+// come in) and reuse: 200000 objects of four kinds, a third of them
+// destroyed and as many of the same kinds made again. No two live objects
+// share a byte, each keeps what was written to it, and where objects are
+// pooled the new ones take exactly the blocks the destroyed ones left.
+TEST_F(ObjectsTest, ObjectBlocksStayApartThroughPoolGrowthAndReuse) {
+  struct Kind {
+    uint8_t kind;
+    size_t size;
+  } const kinds[] = {{korvex::kTrack, sizeof(korvex::Track)},
+                     {korvex::kPad, sizeof(korvex::Pad)},
+                     {korvex::kText, sizeof(korvex::Text)},
+                     {korvex::kArc, sizeof(korvex::Arc)}};
+  struct Made {
+    Handle h;
+    korvex::Object* o;
+    size_t size;
+    int32_t mark;
+  };
+  std::vector<Made> live;
+  int32_t next = 1;
+  auto make = [&](const Kind& k) {
+    Handle h = PcbApi_CreateObject(k.kind);
+    korvex::Object* o = korvex::IndexedObject(korvex::ToId(h));
+    ASSERT_NE(o, nullptr);
+    o->x = next;
+    o->y = -next;
+    live.push_back({h, o, k.size, next++});
+  };
+  constexpr size_t kCount = 200000;
+  for (size_t i = 0; i < kCount; ++i) make(kinds[i % 4]);
+  std::set<korvex::Object*> freed;
+  std::vector<Made> kept;
+  for (size_t i = 0; i < kCount; ++i) {
+    if (i % 3 != 1) {
+      kept.push_back(live[i]);
+      continue;
+    }
+    freed.insert(live[i].o);
+    ASSERT_EQ(PcbApi_DestroyObject(live[i].h), 0);
+  }
+  live = kept;
+  const size_t before = live.size();
+  for (size_t i = 1; i < kCount; i += 3) make(kinds[i % 4]);
+  size_t reused = 0;
+  for (size_t i = before; i < live.size(); ++i) reused += freed.count(live[i].o);
+  if (!kAddressSanitizer) {
+    EXPECT_EQ(reused, freed.size());
+  }
+
+  std::vector<Made> byPlace = live;
+  std::sort(byPlace.begin(), byPlace.end(), [](const Made& a, const Made& b) { return a.o < b.o; });
+  for (size_t i = 0; i + 1 < byPlace.size(); ++i) {
+    ASSERT_LE(reinterpret_cast<uintptr_t>(byPlace[i].o) + byPlace[i].size,
+              reinterpret_cast<uintptr_t>(byPlace[i + 1].o))
+        << "objects " << byPlace[i].mark << " and " << byPlace[i + 1].mark << " overlap";
+  }
+  for (const Made& m : live) {
+    ASSERT_EQ(m.o->x, m.mark);
+    ASSERT_EQ(m.o->y, -m.mark);
   }
 }
 
