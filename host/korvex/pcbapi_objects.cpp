@@ -29,9 +29,14 @@ extern "C" int32_t PcbApi_DestroyObject(Handle object) {
 extern "C" int32_t PcbApi_AddObjectToContainer(Handle container, Handle object) {
   Object* o = FindObject(object);
   if (!o) return kFail;
-  if (Document* d = FindBoard(container)) return AddToBoard(d, o) ? kOk : kFail;
+  // Boards and objects take their handles from one count: a container that
+  // is an object is no board (the look-up of an object is the cheaper one).
   Object* c = FindObject(container);
-  if (!c || c == o) return kFail;
+  if (!c) {
+    Document* d = FindBoard(container);
+    return d && AddToBoard(d, o) ? kOk : kFail;
+  }
+  if (c == o) return kFail;
   if (c->kind == kComponent) return AddToComponent(static_cast<Component*>(c), o) ? kOk : kFail;
   if (c->kind == kNet) return AddToNet(static_cast<Net*>(c), o) ? kOk : kFail;
   return kFail;

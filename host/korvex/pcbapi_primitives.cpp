@@ -141,7 +141,9 @@ extern "C" int32_t PcbApi_QueryPadStackMode(uint8_t mode, Handle h, uint8_t* sta
       on.shape[l] = top ? p->topShape : bottom ? p->botShape : p->midShape;
     }
   }
-  if (mode != tarsel::SyncRead) Reindex(p);
+  // Only a change of mode changes the pad's extent; its other fields were
+  // indexed by the write that changed them.
+  if (mode != tarsel::SyncRead && before != p->stackMode) Reindex(p);
   return kOk;
 }
 

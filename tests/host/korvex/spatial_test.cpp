@@ -281,6 +281,38 @@ TEST_F(SpatialTest, FiltersByLayerKindAndSoughtKind) {
   EXPECT_EQ(PcbApi_GetFirstSpatialObject(nullptr, &kind), nullptr);
 }
 
+// A pad's extent follows its stack mode: writing the mode it has changes
+// nothing, switching it to or from its own sizes per layer moves its box.
+TEST_F(SpatialTest, APadIsFoundWhereItsStackModePutsIt) {
+  Handle board = NewBoard();
+  Handle pad = MakePad(board, 0, 0, "1", 74, 1, 60 * kMil);
+  const Query nearFar{900 * kMil, -10 * kMil, 1100 * kMil, 10 * kMil, Layers({74}), 1u << 2};
+  const Query centre{-10 * kMil, -10 * kMil, 10 * kMil, 10 * kMil, Layers({74}), 1u << 2};
+  auto writeMode = [&](uint8_t mode) {
+    ASSERT_EQ(PcbApi_QueryPadStackMode(kWrite, pad, &mode), 0);
+  };
+  EXPECT_THAT(Spatial(board, centre), ElementsAre(pad));
+  writeMode(2);
+  ASSERT_EQ(PcbApi_SetPadSizeOnLayer(pad, 5, 2000 * kMil, 60 * kMil), 0);
+  EXPECT_THAT(Spatial(board, nearFar), ElementsAre(pad));
+  writeMode(2);  // unchanged
+  EXPECT_THAT(Spatial(board, nearFar), ElementsAre(pad));
+  EXPECT_EQ(Spatial(board, nearFar), BruteForce(board, nearFar));
+  writeMode(0);  // back to the stack's three sizes
+  EXPECT_THAT(Spatial(board, nearFar), IsEmpty());
+  EXPECT_EQ(Spatial(board, nearFar), BruteForce(board, nearFar));
+  EXPECT_THAT(Spatial(board, centre), ElementsAre(pad));
+  writeMode(0);  // unchanged
+  writeMode(2);  // the sizes per layer start again from the stack
+  EXPECT_THAT(Spatial(board, nearFar), IsEmpty());
+  ASSERT_EQ(PcbApi_SetPadSizeOnLayer(pad, 7, 60 * kMil, 2000 * kMil), 0);
+  const Query above{-10 * kMil, 900 * kMil, 10 * kMil, 1100 * kMil, Layers({74}), 1u << 2};
+  EXPECT_THAT(Spatial(board, above), ElementsAre(pad));
+  writeMode(1);
+  EXPECT_THAT(Spatial(board, above), IsEmpty());
+  EXPECT_EQ(Spatial(board, above), BruteForce(board, above));
+}
+
 // An object, a component with its members and an object whose box does not
 // fit 32 bits, moved from one board to another and changed there: each board
 // finds them while they are on it, with their geometry as it is.
