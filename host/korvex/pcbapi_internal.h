@@ -105,6 +105,13 @@ inline void Common(const Ex& ex, Object* o, uint16_t* flags, uint16_t* stateWord
   }
 }
 
+// Reindex after a write, skipped for an object on no board (one not yet
+// added, or a member of a component that is not on one): no index holds it,
+// and Reindex would leave it so.
+inline void ReindexPlaced(Object* o) {
+  if (o->board || (o->component && o->component->board)) Reindex(o);
+}
+
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==

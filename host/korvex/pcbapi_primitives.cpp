@@ -27,7 +27,7 @@ extern "C" int32_t PcbApi_QueryPrimitive(uint8_t mode, Handle h, uint16_t* flags
   if (!o || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   if (n.given && n.net && !IsPrimitiveKind(o->kind)) return kFail;
   Common(ExFor(mode), o, flags, stateWord, layer, net, stateByte, component, n);
-  if (mode != tarsel::SyncRead) Reindex(o);
+  if (mode != tarsel::SyncRead) ReindexPlaced(o);
   return kOk;
 }
 
@@ -49,7 +49,7 @@ extern "C" int32_t PcbApi_QueryTrack(uint8_t mode, Handle h, uint16_t* flags, ui
   ExPolygon(ex, polygon, t->polygon);
   ex(extra1, t->extra1);
   ex(extra2, t->extra2);
-  if (!ex.read) Reindex(t);
+  if (!ex.read) ReindexPlaced(t);
   return kOk;
 }
 
@@ -70,7 +70,7 @@ extern "C" int32_t PcbApi_QueryArc(uint8_t mode, Handle h, uint16_t* flags, uint
   ex(endAngle, a->endAngle);
   ex(width, a->width);
   ExPolygon(ex, polygon, a->polygon);
-  if (!ex.read) Reindex(a);
+  if (!ex.read) ReindexPlaced(a);
   return kOk;
 }
 
@@ -89,7 +89,7 @@ extern "C" int32_t PcbApi_QueryVia(uint8_t mode, Handle h, uint16_t* flags, uint
   ex(holeSize, v->holeSize);
   ex(viaByte1, v->viaByte1);
   ex(viaByte2, v->viaByte2);
-  if (!ex.read) Reindex(v);
+  if (!ex.read) ReindexPlaced(v);
   return kOk;
 }
 
@@ -122,7 +122,7 @@ extern "C" int32_t PcbApi_QueryPad(uint8_t mode, Handle h, uint16_t* flags, uint
   ex(pinType, p->pinType);
   ex(padFlag, p->padFlag);
   ex(rotation, p->rotation);
-  if (!ex.read) Reindex(p);
+  if (!ex.read) ReindexPlaced(p);
   return kOk;
 }
 
@@ -143,7 +143,7 @@ extern "C" int32_t PcbApi_QueryPadStackMode(uint8_t mode, Handle h, uint8_t* sta
   }
   // Only a change of mode changes the pad's extent; its other fields were
   // indexed by the write that changed them.
-  if (mode != tarsel::SyncRead && before != p->stackMode) Reindex(p);
+  if (mode != tarsel::SyncRead && before != p->stackMode) ReindexPlaced(p);
   return kOk;
 }
 
@@ -225,7 +225,7 @@ extern "C" int32_t PcbApi_SetPadSizeOnLayer(Handle h, uint8_t layer, int32_t xSi
   if (!p || layer < 1 || layer > MaxLayer) return kFail;
   p->OnLayer().x[layer] = xSize;
   p->OnLayer().y[layer] = ySize;
-  Reindex(p);
+  ReindexPlaced(p);
   return kOk;
 }
 
@@ -244,7 +244,7 @@ extern "C" int32_t PcbApi_QueryFill(uint8_t mode, Handle h, uint16_t* flags, uin
   ex(y2, f->y2);
   ExPolygon(ex, polygon, f->polygon);
   ex(rotation, f->rotation);
-  if (!ex.read) Reindex(f);
+  if (!ex.read) ReindexPlaced(f);
   return kOk;
 }
 
@@ -269,7 +269,7 @@ extern "C" int32_t PcbApi_QueryText(uint8_t mode, Handle h, uint16_t* flags, uin
   ex(width, t->width);
   ex(extra1, t->extra1);
   ex(extra2, t->extra2);
-  if (!ex.read) Reindex(t);
+  if (!ex.read) ReindexPlaced(t);
   return kOk;
 }
 
@@ -308,6 +308,6 @@ extern "C" int32_t PcbApi_QueryPolygon(uint8_t mode, Handle h, uint16_t* flags,
     if (!segments) count = 0;
     p->segments.assign(segments, segments + count);
   }
-  if (!ex.read) Reindex(p);
+  if (!ex.read) ReindexPlaced(p);
   return result;
 }
