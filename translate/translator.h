@@ -211,6 +211,8 @@ class TOrcadTranslator : public tarsel::TObject {
   // Pass helpers of one file each that share the translator's state.
   static TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad,
                                           const TOrcadThruCodeRec& thruCode);
+  static TOrcadThruCodeLayer FillPadStackOf(TOrcadTranslator& t, TPcbPad& pad,
+                                            const TOrcadThruCodeRec& thruCode);
   static void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record);
   static void SetupLibrary(TOrcadTranslator& t);
   static void IndexAllRules(TOrcadTranslator& t);
@@ -251,6 +253,24 @@ class TOrcadTranslator : public tarsel::TObject {
     int cls = 0;
   };
   mutable Classified classified_;
+  // What FillPadStack set on a pad from the last stack it filled without a
+  // warning, with the layer table and inch factor it was made with (the pads
+  // of a footprint and the vias of a net mostly share their stack).
+  struct FilledStack {
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    uint32_t generation = 0;
+    double inchFactor = 0;
+    int32_t xSize[3] = {}, ySize[3] = {};  // top, mid, bottom
+    uint8_t shape[3] = {};
+    uint8_t layer = 0;
+    bool fullStack = false;
+    int32_t holeSize = 0;
+    double rotation = 0;
+    TOrcadThruCodeLayer reference;
+  };
+  FilledStack filledStack_;
+  uint32_t padSizeWarnings_ = 0;  // made by MiddleLayerOf
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
   std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number; grows as nets are set
