@@ -136,25 +136,26 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
 
   // Only the pad entries the body really holds; the loader reports a short body.
   const int32_t pads = footprint.PadsInBody();
+  if (!padWrapper_) padWrapper_ = std::make_unique<TPcbPad>();
+  TPcbPad& pad = *padWrapper_;
   for (int32_t p = 1; p <= pads; ++p) {
     currentPad_ = p;
-    std::unique_ptr<TPcbPad> pad = BuildPad(footprint.Pad(p - 1), record.IsBottom());
-    if (!pad) continue;
-    pad->Synchronise(SyncRead);
+    if (!BuildPadInto(pad, footprint.Pad(p - 1), record.IsBottom())) continue;
+    pad.Synchronise(SyncRead);
     switch (package.Pin(p - 1).PinType()) {
-      case pnTerminator: pad->PinType = ptTerminator; break;
-      case pnLoad: pad->PinType = ptLoad; break;
-      case pnSource: pad->PinType = ptSource; break;
-      default: pad->PinType = ptLoad; break;
+      case pnTerminator: pad.PinType = ptTerminator; break;
+      case pnLoad: pad.PinType = ptLoad; break;
+      case pnSource: pad.PinType = ptSource; break;
+      default: pad.PinType = ptLoad; break;
     }
-    pad->Synchronise(SyncWrite);
+    pad.Synchronise(SyncWrite);
     if (tarsel::Handle net = PadNet()) {
-      pad->Net = net;
-      pad->Synchronise(SyncWrite);
-      PcbApi.PcbApi_AddObjectToContainer(net, pad->Handle);
+      pad.Net = net;
+      pad.Synchronise(SyncWrite);
+      PcbApi.PcbApi_AddObjectToContainer(net, pad.Handle);
     }
-    report_->AddImportEvent(iePad, pad->Handle);
-    component->AddPrimitive(pad->Handle);
+    report_->AddImportEvent(iePad, pad.Handle);
+    component->AddPrimitive(pad.Handle);
   }
 
   component->Layer = record.IsBottom() ? BottomLayer : TopLayer;
@@ -312,31 +313,37 @@ TOrcadThruCodeLayer TOrcadTranslator::FillPadStackOf(TOrcadTranslator& t, TPcbPa
 }
 
 std::unique_ptr<TPcbPad> TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry, bool bottomSide) {
+  auto pad = std::make_unique<TPcbPad>();
+  if (!BuildPadInto(*pad, entry, bottomSide)) return nullptr;
+  return pad;
+}
+
+bool TOrcadTranslator::BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, bool bottomSide) {
   const TOrcadRecord* stack = design_->GetThruCode(entry.ThruCode());
   if (!stack) {
     report_->AddMissingRecord(iwMissingPadStack, entry.ThruCode(), design_->GetName(entry.Name()));
-    return nullptr;
+    return false;
   }
   TOrcadThruCodeRec thruCode(stack->Body());
   WarnUndrilledStack(*stack);
-  auto pad = std::make_unique<TPcbPad>(PcbApi.PcbApi_CreateObject(PadObject));
-  pad->Synchronise(SyncRead);
-  pad->Name.Assign(design_->GetName(entry.Name()), PadNameMax);
-  pad->X = ConvertCoord(entry.X());
-  pad->Y = ConvertCoord(entry.Y());
-  const TOrcadThruCodeLayer reference = FillPadStack(*this, *pad, thruCode);
+  pad.Handle = PcbApi.PcbApi_CreateObject(PadObject);
+  pad.Synchronise(SyncRead);
+  pad.Name.Assign(design_->GetName(entry.Name()), PadNameMax);
+  pad.X = ConvertCoord(entry.X());
+  pad.Y = ConvertCoord(entry.Y());
+  const TOrcadThruCodeLayer reference = FillPadStack(*this, pad, thruCode);
   // A stack without any shape says nothing of its side: the part's side decides.
-  if (bottomSide && HoldsNoPad(thruCode)) pad->Layer = BottomLayer;
+  if (bottomSide && HoldsNoPad(thruCode)) pad.Layer = BottomLayer;
   if (reference.Left() != reference.Right()) {
-    pad->X = Wrap32(static_cast<int64_t>(pad->X) +
-                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));
+    pad.X = Wrap32(static_cast<int64_t>(pad.X) +
+                   RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));
   }
   if (reference.Below() != reference.Above()) {
-    pad->Y = Wrap32(static_cast<int64_t>(pad->Y) +
-                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Above()) - reference.Below()))));
+    pad.Y = Wrap32(static_cast<int64_t>(pad.Y) +
+                   RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Above()) - reference.Below()))));
   }
-  pad->Synchronise(SyncWrite);
-  return pad;
+  pad.Synchronise(SyncWrite);
+  return true;
 }
 
 // Once per stack: one that holds no pad at all (its pads are made without

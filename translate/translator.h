@@ -123,6 +123,9 @@ class TOrcadTranslator : public tarsel::TObject {
   // bottomSide: the pad belongs to a part on the bottom side, where a pad of
   // an empty stack is made on the Bottom Layer.
   std::unique_ptr<TPcbPad> BuildPad(const TOrcadPadEntry& entry, bool bottomSide = false);
+  // BuildPad into the given wrapper (pointed at the new pad); false, and no
+  // pad made, when the entry's stack is missing.
+  bool BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, bool bottomSide = false);
   tarsel::Handle PadNet();
   // The texts whose Owner is owner and the obstacles whose OwnerComponent is
   // owner, in file order, from indexes built at first use, so that a
@@ -270,6 +273,9 @@ class TOrcadTranslator : public tarsel::TObject {
     TOrcadThruCodeLayer reference;
   };
   FilledStack filledStack_;
+  // The wrapper the component pass builds its pads in, one after another
+  // (the read that starts each pad sets every field it exchanges).
+  std::unique_ptr<TPcbPad> padWrapper_;
   uint32_t padSizeWarnings_ = 0;  // made by MiddleLayerOf
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
