@@ -79,10 +79,8 @@ bool TOrcadTranslator::TranslateComponents() {
   decltype(padStart_)().swap(padStart_);
   padConnectionsIndexed_ = false;
   // So do the indexes of the texts and drawings by owner (built again on use).
-  decltype(textsByOwner_)().swap(textsByOwner_);
-  textsIndexed_ = 0;
-  decltype(obstaclesByOwner_)().swap(obstaclesByOwner_);
-  obstaclesIndexed_ = 0;
+  textsByOwner_ = OwnerIndex();
+  obstaclesByOwner_ = OwnerIndex();
   return true;
 }
 
@@ -440,37 +438,54 @@ tarsel::Handle TOrcadTranslator::PadNet() {
 
 namespace {
 
-// Indexes a record list by an owner field, keeping file order; rebuilt when
-// the list has grown since (the design is read-only during a translation).
-template <typename Owner>
-const std::vector<const TOrcadRecord*>& OwnedBy(const TOrcadRecordList& list,
-                                               std::unordered_map<int, std::vector<const TOrcadRecord*>>& index,
-                                               size_t& indexed, int owner, Owner ownerOf) {
-  if (indexed != list.size() + 1) {
-    index.clear();
-    for (const auto& r : list) index[ownerOf(r->Body())].push_back(r.get());
-    indexed = list.size() + 1;
+// Indexes a record list by an owner field, keeping file order (a counting
+// sort); built again when the list has grown since (the design is read-only
+// during a translation).
+template <typename Index, typename Owner>
+std::span<const TOrcadRecord* const> OwnedBy(const TOrcadRecordList& list, Index& index, int owner, Owner ownerOf) {
+  if (index.indexed != list.size() + 1) {
+    std::vector<int32_t> owners;
+    owners.reserve(list.size());
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    for (const auto& r : list) {
+      owners.push_back(ownerOf(r->Body()));
+      first = std::min(first, owners.back());
+      last = std::max(last, owners.back());
+    }
+    index.first = first;
+    index.start.assign(list.empty() ? 1 : static_cast<size_t>(last - first) + 2, 0);
+    for (int32_t o : owners) ++index.start[static_cast<size_t>(o - first) + 1];
+    for (size_t i = 1; i < index.start.size(); ++i) index.start[i] += index.start[i - 1];
+    index.records.resize(list.size());
+    std::vector<uint32_t> next(index.start.begin(), index.start.end() - 1);
+    for (size_t i = 0; i < list.size(); ++i) index.records[next[static_cast<size_t>(owners[i] - first)]++] = list[i].get();
+    index.indexed = list.size() + 1;
   }
-  static const std::vector<const TOrcadRecord*> none;
-  const auto found = index.find(owner);
-  return found == index.end() ? none : found->second;
+  return index.Of(owner);
 }
 
 }  // namespace
 
-const std::vector<const TOrcadRecord*>& TOrcadTranslator::TextsOwnedBy(int owner) {
-  return OwnedBy(design_->Texts, textsByOwner_, textsIndexed_, owner,
-                 [](const TOrcadBody& b) { return static_cast<int>(TOrcadTextRec(b).Owner()); });
+std::span<const TOrcadRecord* const> TOrcadTranslator::OwnerIndex::Of(int owner) const {
+  if (start.size() < 2 || owner < first || static_cast<int64_t>(owner) - first + 1 >= static_cast<int64_t>(start.size()))
+    return {};
+  const size_t o = static_cast<size_t>(owner - first);
+  return std::span<const TOrcadRecord* const>(records.data() + start[o], start[o + 1] - start[o]);
 }
 
-const std::vector<const TOrcadRecord*>& TOrcadTranslator::ObstaclesOwnedBy(int owner) {
-  return OwnedBy(design_->Obstacles, obstaclesByOwner_, obstaclesIndexed_, owner,
-                 [](const TOrcadBody& b) { return static_cast<int>(TOrcadObstacleRec(b).OwnerComponent()); });
+std::span<const TOrcadRecord* const> TOrcadTranslator::TextsOwnedBy(int owner) {
+  return OwnedBy(design_->Texts, textsByOwner_, owner,
+                 [](const TOrcadBody& b) { return static_cast<int32_t>(TOrcadTextRec(b).Owner()); });
 }
 
-const std::vector<const TOrcadRecord*>& TOrcadTranslator::LibraryTextsOf(int footprintNumber) {
-  return OwnedBy(design_->Texts, libraryTexts_, libraryTextsIndexed_, footprintNumber,
-                 [](const TOrcadBody& b) { return std::abs(static_cast<int>(TOrcadTextRec(b).Owner())); });
+std::span<const TOrcadRecord* const> TOrcadTranslator::ObstaclesOwnedBy(int owner) {
+  return OwnedBy(design_->Obstacles, obstaclesByOwner_, owner,
+                 [](const TOrcadBody& b) { return static_cast<int32_t>(TOrcadObstacleRec(b).OwnerComponent()); });
+}
+
+std::span<const TOrcadRecord* const> TOrcadTranslator::LibraryTextsOf(int footprintNumber) {
+  return OwnedBy(design_->Texts, libraryTexts_, footprintNumber,
+                 [](const TOrcadBody& b) { return std::abs(static_cast<int32_t>(TOrcadTextRec(b).Owner())); });
 }
 
 // --- footprint drawings ------------------------------------------------------------

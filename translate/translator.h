@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -130,8 +131,8 @@ class TOrcadTranslator : public tarsel::TObject {
   // The texts whose Owner is owner and the obstacles whose OwnerComponent is
   // owner, in file order, from indexes built at first use, so that a
   // component's drawings and texts are found without scanning every record.
-  const std::vector<const TOrcadRecord*>& TextsOwnedBy(int owner);
-  const std::vector<const TOrcadRecord*>& ObstaclesOwnedBy(int owner);
+  std::span<const TOrcadRecord* const> TextsOwnedBy(int owner);
+  std::span<const TOrcadRecord* const> ObstaclesOwnedBy(int owner);
   bool TranslateObstacles();
   std::unique_ptr<TPcbTrack> BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b);
   // The arc from Point[a] around Point[b] to Point[c], written. mirrored (a
@@ -197,7 +198,7 @@ class TOrcadTranslator : public tarsel::TObject {
   // The board's classes by name, the first of each name in board order.
   void IndexBoardClasses();
   // The texts of footprint n in a library: owner -n or n, in file order.
-  const std::vector<const TOrcadRecord*>& LibraryTextsOf(int footprintNumber);
+  std::span<const TOrcadRecord* const> LibraryTextsOf(int footprintNumber);
   void AppendSegmentToOutline(TPCBObject& primitive, TPcbPolygon& polygon);
   // The host layer BuildText (filled false) or FillText (filled true) gives
   // the record; 0 when its layer is not imported.
@@ -309,11 +310,17 @@ class TOrcadTranslator : public tarsel::TObject {
   int32_t padFirst_ = 0;  // the lowest component number a connection names
   bool padConnectionsIndexed_ = false;
   std::unordered_map<std::string, tarsel::Handle> classesByName_;
-  std::unordered_map<int, std::vector<const TOrcadRecord*>> textsByOwner_;
-  std::unordered_map<int, std::vector<const TOrcadRecord*>> obstaclesByOwner_;
-  std::unordered_map<int, std::vector<const TOrcadRecord*>> libraryTexts_;
-  size_t libraryTextsIndexed_ = 0;
-  size_t textsIndexed_ = 0, obstaclesIndexed_ = 0;  // records indexed; 0: none yet
+  // Records of a list by an owner number (16 bits in the records), in file
+  // order within each owner: one array of the records grouped by owner and
+  // where each owner's group starts.
+  struct OwnerIndex {
+    int32_t first = 0;               // the smallest owner
+    std::vector<uint32_t> start;     // by owner - first, and one more past the last
+    std::vector<const TOrcadRecord*> records;
+    size_t indexed = 0;              // the list's size + 1 when built; 0: not yet
+    std::span<const TOrcadRecord* const> Of(int owner) const;
+  };
+  OwnerIndex textsByOwner_, obstaclesByOwner_, libraryTexts_;
   double inchFactor_ = 0;
   TOrcadPCB* design_ = nullptr;     // borrowed
   TImportMessages* report_ = &SilentImportMessages();  // borrowed; never null
