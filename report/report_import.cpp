@@ -1,5 +1,7 @@
 // The import operations that read host objects back: layer bindings, import
 // events and import warnings.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -24,14 +26,16 @@ void AddTrackEntry(TReportMessageList& list, tarsel::Handle object, uint8_t leve
   list.AddCoords(TReportMessageList::fTrack, level, track.X, track.Y, track.X2, track.Y2);
 }
 
-// prefix + text in out, whose room stays from one entry to the next.
-std::string_view Joined(std::string& out, std::string_view prefix, std::string_view text) {
-  out.assign(prefix);
-  out.append(text);
-  return out;
+// prefix + text (a short string's text: at most 255 characters) in out.
+std::string_view Joined(TReportManager::EventBuffer& out, std::string_view prefix, std::string_view text) {
+  const size_t room = out.size() - std::min(prefix.size(), out.size());
+  const size_t kept = std::min(text.size(), room);
+  std::memcpy(out.data(), prefix.data(), out.size() - room);
+  std::memcpy(out.data() + (out.size() - room), text.data(), kept);
+  return std::string_view(out.data(), out.size() - room + kept);
 }
 
-std::string_view TextEntry(tarsel::Handle object, std::string& out) {
+std::string_view TextEntry(tarsel::Handle object, TReportManager::EventBuffer& out) {
   TPcbText text(object);
   text.Synchronise(SyncRead);
   return Joined(out, "Text Added: ", text.Text.View());

@@ -209,6 +209,34 @@ const TReportMessageList::Item& TReportMessageList::At(size_t i) const {
   return ReadItem;
 }
 
+namespace {
+// The slot (0 to 255) of a short text among the recent ones, as every entry
+// added asks for it: its bytes are taken eight at a time, the last eight
+// (overlapping the ones before) last, with the text's last byte in their top
+// byte, so that texts that differ in their last byte only (a pad's line of
+// the pads "11" to "19") never share a slot.
+size_t RecentSlot(std::string_view text) {
+  constexpr uint64_t Mix = 0x9E3779B97F4A7C15u;
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t hash = n * Mix, last = 0;
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) last |= uint64_t{static_cast<uint8_t>(p[i])} << (8 * (8 - n + i));
+  } else {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      hash = (hash ^ word) * Mix;
+      hash ^= hash >> 29;
+    }
+    std::memcpy(&last, p + n - 8, 8);
+  }
+  // Of x * Mix (Mix odd), the top byte takes a different value for each top
+  // byte of x when the rest of x stays.
+  return static_cast<size_t>(((hash & ~(uint64_t{0xFF} << 56)) ^ last) * Mix >> 56);
+}
+}  // namespace
+
 void TReportMessageList::Add(std::string_view text, uint8_t level) {
   Item item;
   item.Level = level;
@@ -216,9 +244,8 @@ void TReportMessageList::Add(std::string_view text, uint8_t level) {
   item.Kind = CurrentKind;
   decltype(Item::Place)* recent = nullptr;
   if (!text.empty() && text.size() <= RecentTextLongest) {
-    uint32_t hash = 2166136261u;
-    for (char c : text) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-    recent = &RecentTexts[hash % RecentTextSlots];
+    static_assert(RecentTextSlots == 256, "RecentSlot picks one of 256");
+    recent = &RecentTexts[RecentSlot(text)];
     if (recent->Length == text.size() &&
         std::memcmp(TextChunks[recent->Chunk].get() + recent->Offset, text.data(), text.size()) == 0) {
       item.Place = *recent;

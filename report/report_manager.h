@@ -217,6 +217,8 @@ inline constexpr const char ReportWriteFailedText[] = "Unable to write the repor
 // messages, and the report file made of them.
 class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMessages {
  public:
+  // Room for an import event's text: the longest prefix and a short string.
+  using EventBuffer = std::array<char, 320>;
   TReportManager();
   ~TReportManager() override;
 
@@ -327,7 +329,7 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   // in: one of each for the whole run instead of one per event (a pad's
   // wrapper holds every per-layer size).
   std::unique_ptr<TPcbPad> PadReadBack;
-  std::string EventText;
+  EventBuffer EventText;
 };
 
 // Host rule kinds 0 to 41; "Unknown Rule Kind" above.

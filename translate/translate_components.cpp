@@ -37,6 +37,12 @@ bool HoldsNoPad(const TOrcadThruCodeRec& thruCode) {
   return true;
 }
 
+// The text of name slot i as TOrcadPCB::GetName gives it, without a copy.
+std::string_view NameOf(const TOrcadPCB& design, int32_t i) {
+  if (i < 0 || static_cast<size_t>(i) >= design.Names.size()) return {};
+  return design.Names[static_cast<size_t>(i)].substr(0, MaxShortString);
+}
+
 // The record of a list whose body is the given view; null when none is.
 const TOrcadRecord* RecordOf(const TOrcadRecordList& list, const TOrcadBody& body) {
   for (const auto& r : list)
@@ -79,10 +85,8 @@ bool TOrcadTranslator::TranslateComponents() {
   decltype(padStart_)().swap(padStart_);
   padConnectionsIndexed_ = false;
   // So do the indexes of the texts and drawings by owner (built again on use).
-  decltype(textsByOwner_)().swap(textsByOwner_);
-  textsIndexed_ = 0;
-  decltype(obstaclesByOwner_)().swap(obstaclesByOwner_);
-  obstaclesIndexed_ = 0;
+  textsByOwner_ = OwnerIndex();
+  obstaclesByOwner_ = OwnerIndex();
   return true;
 }
 
@@ -136,25 +140,26 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
 
   // Only the pad entries the body really holds; the loader reports a short body.
   const int32_t pads = footprint.PadsInBody();
+  if (!padWrapper_) padWrapper_ = std::make_unique<TPcbPad>();
+  TPcbPad& pad = *padWrapper_;
   for (int32_t p = 1; p <= pads; ++p) {
     currentPad_ = p;
-    std::unique_ptr<TPcbPad> pad = BuildPad(footprint.Pad(p - 1), record.IsBottom());
-    if (!pad) continue;
-    pad->Synchronise(SyncRead);
+    if (!BuildPadInto(pad, footprint.Pad(p - 1), record.IsBottom())) continue;
+    pad.Synchronise(SyncRead);
     switch (package.Pin(p - 1).PinType()) {
-      case pnTerminator: pad->PinType = ptTerminator; break;
-      case pnLoad: pad->PinType = ptLoad; break;
-      case pnSource: pad->PinType = ptSource; break;
-      default: pad->PinType = ptLoad; break;
+      case pnTerminator: pad.PinType = ptTerminator; break;
+      case pnLoad: pad.PinType = ptLoad; break;
+      case pnSource: pad.PinType = ptSource; break;
+      default: pad.PinType = ptLoad; break;
     }
-    pad->Synchronise(SyncWrite);
+    pad.Synchronise(SyncWrite);
     if (tarsel::Handle net = PadNet()) {
-      pad->Net = net;
-      pad->Synchronise(SyncWrite);
-      PcbApi.PcbApi_AddObjectToContainer(net, pad->Handle);
+      pad.Net = net;
+      pad.Synchronise(SyncWrite);
+      PcbApi.PcbApi_AddObjectToContainer(net, pad.Handle);
     }
-    report_->AddImportEvent(iePad, pad->Handle);
-    component->AddPrimitive(pad->Handle);
+    report_->AddImportEvent(iePad, pad.Handle);
+    component->AddPrimitive(pad.Handle);
   }
 
   component->Layer = record.IsBottom() ? BottomLayer : TopLayer;
@@ -222,6 +227,7 @@ int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
       // Named by the host layer that was checked, so that the line names the
       // layer whose pad is dropped.
       report_->AddImportWarning(iwPadSize, RecordOf(design_->ThruCodes, thruCode), h);
+      ++padSizeWarnings_;
     }
   }
   return layer;
@@ -245,6 +251,33 @@ uint8_t TOrcadTranslator::PadShape(uint8_t orcadShape) {
 // Sizes, shapes, hole, layer, rotation and flags of a pad from its stack, as
 // component pads and via pads share them; answers the reference entry.
 TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
+  t.OrcadLayerTable();  // brings the table's generation up to date
+  FilledStack& last = t.filledStack_;
+  if (thruCode.Data() == last.data && thruCode.Size() == last.size && last.generation == t.orcadLayerTableGeneration_ &&
+      last.inchFactor == t.inchFactor_) {
+    pad.TopXSize = last.xSize[0], pad.MidXSize = last.xSize[1], pad.BotXSize = last.xSize[2];
+    pad.TopYSize = last.ySize[0], pad.MidYSize = last.ySize[1], pad.BotYSize = last.ySize[2];
+    pad.TopShape = last.shape[0], pad.MidShape = last.shape[1], pad.BotShape = last.shape[2];
+    pad.Layer = last.layer;
+    pad.HoleSize = last.holeSize;
+    pad.Rotation = last.rotation;
+    pad.PadFlag = 1;
+    if (last.fullStack) pad.StateByte = 1;
+    return last.reference;
+  }
+  const uint32_t warnings = t.padSizeWarnings_;
+  const TOrcadThruCodeLayer reference = FillPadStackOf(t, pad, thruCode);
+  // A stack that warns is filled again for every pad, each warning of its own.
+  if (t.padSizeWarnings_ == warnings) {
+    last = {thruCode.Data(), thruCode.Size(), t.orcadLayerTableGeneration_, t.inchFactor_,
+            {pad.TopXSize, pad.MidXSize, pad.BotXSize}, {pad.TopYSize, pad.MidYSize, pad.BotYSize},
+            {pad.TopShape, pad.MidShape, pad.BotShape}, pad.Layer, t.ClassifyPadStack(thruCode) == pcFullStack,
+            pad.HoleSize, pad.Rotation, reference};
+  }
+  return reference;
+}
+
+TOrcadThruCodeLayer TOrcadTranslator::FillPadStackOf(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
   const int cls = t.ClassifyPadStack(thruCode);
   const uint8_t* orcadLayerOf = t.OrcadLayerTable();
   auto entry = [&](uint8_t host) { return thruCode.Layer(orcadLayerOf[host]); };
@@ -284,31 +317,37 @@ TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad&
 }
 
 std::unique_ptr<TPcbPad> TOrcadTranslator::BuildPad(const TOrcadPadEntry& entry, bool bottomSide) {
+  auto pad = std::make_unique<TPcbPad>();
+  if (!BuildPadInto(*pad, entry, bottomSide)) return nullptr;
+  return pad;
+}
+
+bool TOrcadTranslator::BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, bool bottomSide) {
   const TOrcadRecord* stack = design_->GetThruCode(entry.ThruCode());
   if (!stack) {
     report_->AddMissingRecord(iwMissingPadStack, entry.ThruCode(), design_->GetName(entry.Name()));
-    return nullptr;
+    return false;
   }
   TOrcadThruCodeRec thruCode(stack->Body());
   WarnUndrilledStack(*stack);
-  auto pad = std::make_unique<TPcbPad>(PcbApi.PcbApi_CreateObject(PadObject));
-  pad->Synchronise(SyncRead);
-  pad->Name.Assign(design_->GetName(entry.Name()), PadNameMax);
-  pad->X = ConvertCoord(entry.X());
-  pad->Y = ConvertCoord(entry.Y());
-  const TOrcadThruCodeLayer reference = FillPadStack(*this, *pad, thruCode);
+  pad.Handle = PcbApi.PcbApi_CreateObject(PadObject);
+  pad.Synchronise(SyncRead);
+  pad.Name.Assign(NameOf(*design_, entry.Name()), PadNameMax);
+  pad.X = ConvertCoord(entry.X());
+  pad.Y = ConvertCoord(entry.Y());
+  const TOrcadThruCodeLayer reference = FillPadStack(*this, pad, thruCode);
   // A stack without any shape says nothing of its side: the part's side decides.
-  if (bottomSide && HoldsNoPad(thruCode)) pad->Layer = BottomLayer;
+  if (bottomSide && HoldsNoPad(thruCode)) pad.Layer = BottomLayer;
   if (reference.Left() != reference.Right()) {
-    pad->X = Wrap32(static_cast<int64_t>(pad->X) +
-                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));
+    pad.X = Wrap32(static_cast<int64_t>(pad.X) +
+                   RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));
   }
   if (reference.Below() != reference.Above()) {
-    pad->Y = Wrap32(static_cast<int64_t>(pad->Y) +
-                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Above()) - reference.Below()))));
+    pad.Y = Wrap32(static_cast<int64_t>(pad.Y) +
+                   RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Above()) - reference.Below()))));
   }
-  pad->Synchronise(SyncWrite);
-  return pad;
+  pad.Synchronise(SyncWrite);
+  return true;
 }
 
 // Once per stack: one that holds no pad at all (its pads are made without
@@ -405,37 +444,54 @@ tarsel::Handle TOrcadTranslator::PadNet() {
 
 namespace {
 
-// Indexes a record list by an owner field, keeping file order; rebuilt when
-// the list has grown since (the design is read-only during a translation).
-template <typename Owner>
-const std::vector<const TOrcadRecord*>& OwnedBy(const TOrcadRecordList& list,
-                                               std::unordered_map<int, std::vector<const TOrcadRecord*>>& index,
-                                               size_t& indexed, int owner, Owner ownerOf) {
-  if (indexed != list.size() + 1) {
-    index.clear();
-    for (const auto& r : list) index[ownerOf(r->Body())].push_back(r.get());
-    indexed = list.size() + 1;
+// Indexes a record list by an owner field, keeping file order (a counting
+// sort); built again when the list has grown since (the design is read-only
+// during a translation).
+template <typename Index, typename Owner>
+std::span<const TOrcadRecord* const> OwnedBy(const TOrcadRecordList& list, Index& index, int owner, Owner ownerOf) {
+  if (index.indexed != list.size() + 1) {
+    std::vector<int32_t> owners;
+    owners.reserve(list.size());
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    for (const auto& r : list) {
+      owners.push_back(ownerOf(r->Body()));
+      first = std::min(first, owners.back());
+      last = std::max(last, owners.back());
+    }
+    index.first = first;
+    index.start.assign(list.empty() ? 1 : static_cast<size_t>(last - first) + 2, 0);
+    for (int32_t o : owners) ++index.start[static_cast<size_t>(o - first) + 1];
+    for (size_t i = 1; i < index.start.size(); ++i) index.start[i] += index.start[i - 1];
+    index.records.resize(list.size());
+    std::vector<uint32_t> next(index.start.begin(), index.start.end() - 1);
+    for (size_t i = 0; i < list.size(); ++i) index.records[next[static_cast<size_t>(owners[i] - first)]++] = list[i].get();
+    index.indexed = list.size() + 1;
   }
-  static const std::vector<const TOrcadRecord*> none;
-  const auto found = index.find(owner);
-  return found == index.end() ? none : found->second;
+  return index.Of(owner);
 }
 
 }  // namespace
 
-const std::vector<const TOrcadRecord*>& TOrcadTranslator::TextsOwnedBy(int owner) {
-  return OwnedBy(design_->Texts, textsByOwner_, textsIndexed_, owner,
-                 [](const TOrcadBody& b) { return static_cast<int>(TOrcadTextRec(b).Owner()); });
+std::span<const TOrcadRecord* const> TOrcadTranslator::OwnerIndex::Of(int owner) const {
+  if (start.size() < 2 || owner < first || static_cast<int64_t>(owner) - first + 1 >= static_cast<int64_t>(start.size()))
+    return {};
+  const size_t o = static_cast<size_t>(owner - first);
+  return std::span<const TOrcadRecord* const>(records.data() + start[o], start[o + 1] - start[o]);
 }
 
-const std::vector<const TOrcadRecord*>& TOrcadTranslator::ObstaclesOwnedBy(int owner) {
-  return OwnedBy(design_->Obstacles, obstaclesByOwner_, obstaclesIndexed_, owner,
-                 [](const TOrcadBody& b) { return static_cast<int>(TOrcadObstacleRec(b).OwnerComponent()); });
+std::span<const TOrcadRecord* const> TOrcadTranslator::TextsOwnedBy(int owner) {
+  return OwnedBy(design_->Texts, textsByOwner_, owner,
+                 [](const TOrcadBody& b) { return static_cast<int32_t>(TOrcadTextRec(b).Owner()); });
 }
 
-const std::vector<const TOrcadRecord*>& TOrcadTranslator::LibraryTextsOf(int footprintNumber) {
-  return OwnedBy(design_->Texts, libraryTexts_, libraryTextsIndexed_, footprintNumber,
-                 [](const TOrcadBody& b) { return std::abs(static_cast<int>(TOrcadTextRec(b).Owner())); });
+std::span<const TOrcadRecord* const> TOrcadTranslator::ObstaclesOwnedBy(int owner) {
+  return OwnedBy(design_->Obstacles, obstaclesByOwner_, owner,
+                 [](const TOrcadBody& b) { return static_cast<int32_t>(TOrcadObstacleRec(b).OwnerComponent()); });
+}
+
+std::span<const TOrcadRecord* const> TOrcadTranslator::LibraryTextsOf(int footprintNumber) {
+  return OwnedBy(design_->Texts, libraryTexts_, footprintNumber,
+                 [](const TOrcadBody& b) { return std::abs(static_cast<int32_t>(TOrcadTextRec(b).Owner())); });
 }
 
 // --- footprint drawings ------------------------------------------------------------

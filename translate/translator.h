@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -123,12 +124,15 @@ class TOrcadTranslator : public tarsel::TObject {
   // bottomSide: the pad belongs to a part on the bottom side, where a pad of
   // an empty stack is made on the Bottom Layer.
   std::unique_ptr<TPcbPad> BuildPad(const TOrcadPadEntry& entry, bool bottomSide = false);
+  // BuildPad into the given wrapper (pointed at the new pad); false, and no
+  // pad made, when the entry's stack is missing.
+  bool BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, bool bottomSide = false);
   tarsel::Handle PadNet();
   // The texts whose Owner is owner and the obstacles whose OwnerComponent is
   // owner, in file order, from indexes built at first use, so that a
   // component's drawings and texts are found without scanning every record.
-  const std::vector<const TOrcadRecord*>& TextsOwnedBy(int owner);
-  const std::vector<const TOrcadRecord*>& ObstaclesOwnedBy(int owner);
+  std::span<const TOrcadRecord* const> TextsOwnedBy(int owner);
+  std::span<const TOrcadRecord* const> ObstaclesOwnedBy(int owner);
   bool TranslateObstacles();
   std::unique_ptr<TPcbTrack> BuildObstacleTrack(const TOrcadObstacleRec& obstacle, int a, int b);
   // The arc from Point[a] around Point[b] to Point[c], written. mirrored (a
@@ -194,7 +198,7 @@ class TOrcadTranslator : public tarsel::TObject {
   // The board's classes by name, the first of each name in board order.
   void IndexBoardClasses();
   // The texts of footprint n in a library: owner -n or n, in file order.
-  const std::vector<const TOrcadRecord*>& LibraryTextsOf(int footprintNumber);
+  std::span<const TOrcadRecord* const> LibraryTextsOf(int footprintNumber);
   void AppendSegmentToOutline(TPCBObject& primitive, TPcbPolygon& polygon);
   // The host layer BuildText (filled false) or FillText (filled true) gives
   // the record; 0 when its layer is not imported.
@@ -213,6 +217,8 @@ class TOrcadTranslator : public tarsel::TObject {
   // Pass helpers of one file each that share the translator's state.
   static TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad,
                                           const TOrcadThruCodeRec& thruCode);
+  static TOrcadThruCodeLayer FillPadStackOf(TOrcadTranslator& t, TPcbPad& pad,
+                                            const TOrcadThruCodeRec& thruCode);
   static void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record);
   static void SetupLibrary(TOrcadTranslator& t);
   static void IndexAllRules(TOrcadTranslator& t);
@@ -253,6 +259,27 @@ class TOrcadTranslator : public tarsel::TObject {
     int cls = 0;
   };
   mutable Classified classified_;
+  // What FillPadStack set on a pad from the last stack it filled without a
+  // warning, with the layer table and inch factor it was made with (the pads
+  // of a footprint and the vias of a net mostly share their stack).
+  struct FilledStack {
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    uint32_t generation = 0;
+    double inchFactor = 0;
+    int32_t xSize[3] = {}, ySize[3] = {};  // top, mid, bottom
+    uint8_t shape[3] = {};
+    uint8_t layer = 0;
+    bool fullStack = false;
+    int32_t holeSize = 0;
+    double rotation = 0;
+    TOrcadThruCodeLayer reference;
+  };
+  FilledStack filledStack_;
+  // The wrapper the component pass builds its pads in, one after another
+  // (the read that starts each pad sets every field it exchanges).
+  std::unique_ptr<TPcbPad> padWrapper_;
+  uint32_t padSizeWarnings_ = 0;  // made by MiddleLayerOf
   int32_t currentComponent_ = 0;
   int32_t currentPad_ = 0;
   std::vector<tarsel::Handle> netHandles_;  // index = OrCAD net number; grows as nets are set
@@ -288,11 +315,17 @@ class TOrcadTranslator : public tarsel::TObject {
   int32_t padFirst_ = 0;  // the lowest component number a connection names
   bool padConnectionsIndexed_ = false;
   std::unordered_map<std::string, tarsel::Handle> classesByName_;
-  std::unordered_map<int, std::vector<const TOrcadRecord*>> textsByOwner_;
-  std::unordered_map<int, std::vector<const TOrcadRecord*>> obstaclesByOwner_;
-  std::unordered_map<int, std::vector<const TOrcadRecord*>> libraryTexts_;
-  size_t libraryTextsIndexed_ = 0;
-  size_t textsIndexed_ = 0, obstaclesIndexed_ = 0;  // records indexed; 0: none yet
+  // Records of a list by an owner number (16 bits in the records), in file
+  // order within each owner: one array of the records grouped by owner and
+  // where each owner's group starts.
+  struct OwnerIndex {
+    int32_t first = 0;               // the smallest owner
+    std::vector<uint32_t> start;     // by owner - first, and one more past the last
+    std::vector<const TOrcadRecord*> records;
+    size_t indexed = 0;              // the list's size + 1 when built; 0: not yet
+    std::span<const TOrcadRecord* const> Of(int owner) const;
+  };
+  OwnerIndex textsByOwner_, obstaclesByOwner_, libraryTexts_;
   double inchFactor_ = 0;
   TOrcadPCB* design_ = nullptr;     // borrowed
   TImportMessages* report_ = &SilentImportMessages();  // borrowed; never null

@@ -7,6 +7,7 @@
 #include "clientapi/client.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
+#include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "translate/translator.h"
 

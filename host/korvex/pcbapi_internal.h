@@ -23,6 +23,21 @@ using tarsel::ShortString;
 inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kFail = 1;
 
+// FindObject and FindAs, inline: every exchange and container call starts
+// with one look-up or more (the editor's object table lives as long as the
+// module).
+inline const ObjectTable* const LiveTable = &TheEditor().objects;  // set when the module loads
+inline Object* Live(Handle h) {
+  const ObjectTable* table = LiveTable;
+  if (!table) [[unlikely]] return FindObject(h);  // a call made while the module loads
+  return h ? table->Find(ToId(h)) : nullptr;
+}
+template <class T>
+T* LiveAs(Handle h, uint8_t kind) {
+  Object* o = Live(h);
+  return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
+}
+
 struct Ex {
   bool read;
   template <class T>
@@ -58,7 +73,7 @@ struct NetArg {
     if (mode == tarsel::SyncRead || !p) return true;
     given = true;
     if (!*p) return true;
-    net = FindAs<Net>(*p, kNet);
+    net = LiveAs<Net>(*p, kNet);
     return net != nullptr;
   }
 };
@@ -66,7 +81,7 @@ struct NetArg {
 // A polygon handle in a write: nil or a live polygon or board outline.
 inline bool PolygonOk(uint8_t mode, Handle* p) {
   if (mode == tarsel::SyncRead || !p || !*p) return true;
-  Object* o = FindObject(*p);
+  Object* o = Live(*p);
   return o && (o->kind == kPolygon || o->kind == kBoardOutline);
 }
 inline void ExPolygon(const Ex& ex, Handle* p, Id& field) {
@@ -90,6 +105,13 @@ inline void Common(const Ex& ex, Object* o, uint16_t* flags, uint16_t* stateWord
   }
 }
 
+// Reindex after a write, skipped for an object on no board (one not yet
+// added, or a member of a component that is not on one): no index holds it,
+// and Reindex would leave it so.
+inline void ReindexPlaced(Object* o) {
+  if (o->board || (o->component && o->component->board)) Reindex(o);
+}
+
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -98,12 +120,12 @@ inline bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 inline Rule* RuleOf(Handle h, uint8_t ruleKind) {
-  Rule* r = FindAs<Rule>(h, kRule);
+  Rule* r = LiveAs<Rule>(h, kRule);
   return r && r->ruleKind == ruleKind ? r : nullptr;
 }
 
 inline Polygon* PolygonOf(Handle h) {
-  Object* o = FindObject(h);
+  Object* o = Live(h);
   return o && (o->kind == kPolygon || o->kind == kBoardOutline) ? static_cast<Polygon*>(o) : nullptr;
 }
 

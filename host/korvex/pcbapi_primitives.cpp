@@ -6,14 +6,14 @@ using namespace korvex::api;
 
 
 extern "C" int32_t PcbApi_GetObjectBitField2(uint8_t mode, Handle h, uint8_t* bits) {
-  Object* o = FindObject(h);
+  Object* o = Live(h);
   if (!o || !ModeOk(mode)) return kFail;
   ExFor(mode)(bits, o->bitField2);
   return kOk;
 }
 
 extern "C" int32_t PcbApi_GetObjectBitField3(uint8_t mode, Handle h, uint8_t* bits) {
-  Object* o = FindObject(h);
+  Object* o = Live(h);
   if (!o || !ModeOk(mode)) return kFail;
   ExFor(mode)(bits, o->bitField3);
   return kOk;
@@ -22,12 +22,12 @@ extern "C" int32_t PcbApi_GetObjectBitField3(uint8_t mode, Handle h, uint8_t* bi
 extern "C" int32_t PcbApi_QueryPrimitive(uint8_t mode, Handle h, uint16_t* flags,
                                          uint16_t* stateWord, uint8_t* layer, Handle* net,
                                          Handle* component, uint8_t* stateByte) {
-  Object* o = FindObject(h);
+  Object* o = Live(h);
   NetArg n;
   if (!o || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   if (n.given && n.net && !IsPrimitiveKind(o->kind)) return kFail;
   Common(ExFor(mode), o, flags, stateWord, layer, net, stateByte, component, n);
-  if (mode != tarsel::SyncRead) Reindex(o);
+  if (mode != tarsel::SyncRead) ReindexPlaced(o);
   return kOk;
 }
 
@@ -36,7 +36,7 @@ extern "C" int32_t PcbApi_QueryTrack(uint8_t mode, Handle h, uint16_t* flags, ui
                                      Handle* component, int32_t* x, int32_t* y, int32_t* x2,
                                      int32_t* y2, int32_t* width, Handle* polygon,
                                      int32_t* extra1, int32_t* extra2) {
-  Track* t = FindAs<Track>(h, kTrack);
+  Track* t = LiveAs<Track>(h, kTrack);
   NetArg n;
   if (!t || !ModeOk(mode) || !n.Check(mode, net) || !PolygonOk(mode, polygon)) return kFail;
   Ex ex = ExFor(mode);
@@ -49,7 +49,7 @@ extern "C" int32_t PcbApi_QueryTrack(uint8_t mode, Handle h, uint16_t* flags, ui
   ExPolygon(ex, polygon, t->polygon);
   ex(extra1, t->extra1);
   ex(extra2, t->extra2);
-  if (!ex.read) Reindex(t);
+  if (!ex.read) ReindexPlaced(t);
   return kOk;
 }
 
@@ -58,7 +58,7 @@ extern "C" int32_t PcbApi_QueryArc(uint8_t mode, Handle h, uint16_t* flags, uint
                                    Handle* component, int32_t* x, int32_t* y, int32_t* radius,
                                    double* startAngle, double* endAngle, int32_t* width,
                                    Handle* polygon) {
-  Arc* a = FindAs<Arc>(h, kArc);
+  Arc* a = LiveAs<Arc>(h, kArc);
   NetArg n;
   if (!a || !ModeOk(mode) || !n.Check(mode, net) || !PolygonOk(mode, polygon)) return kFail;
   Ex ex = ExFor(mode);
@@ -70,7 +70,7 @@ extern "C" int32_t PcbApi_QueryArc(uint8_t mode, Handle h, uint16_t* flags, uint
   ex(endAngle, a->endAngle);
   ex(width, a->width);
   ExPolygon(ex, polygon, a->polygon);
-  if (!ex.read) Reindex(a);
+  if (!ex.read) ReindexPlaced(a);
   return kOk;
 }
 
@@ -78,7 +78,7 @@ extern "C" int32_t PcbApi_QueryVia(uint8_t mode, Handle h, uint16_t* flags, uint
                                    uint8_t* layer, Handle* net, uint8_t* stateByte,
                                    Handle* component, int32_t* x, int32_t* y, int32_t* size,
                                    int32_t* holeSize, uint8_t* viaByte1, uint8_t* viaByte2) {
-  Via* v = FindAs<Via>(h, kVia);
+  Via* v = LiveAs<Via>(h, kVia);
   NetArg n;
   if (!v || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   Ex ex = ExFor(mode);
@@ -89,7 +89,7 @@ extern "C" int32_t PcbApi_QueryVia(uint8_t mode, Handle h, uint16_t* flags, uint
   ex(holeSize, v->holeSize);
   ex(viaByte1, v->viaByte1);
   ex(viaByte2, v->viaByte2);
-  if (!ex.read) Reindex(v);
+  if (!ex.read) ReindexPlaced(v);
   return kOk;
 }
 
@@ -101,7 +101,7 @@ extern "C" int32_t PcbApi_QueryPad(uint8_t mode, Handle h, uint16_t* flags, uint
                                    uint8_t* topShape, uint8_t* midShape, uint8_t* botShape,
                                    ShortString* name, uint8_t* pinType, uint8_t* padFlag,
                                    double* rotation) {
-  Pad* p = FindAs<Pad>(h, kPad);
+  Pad* p = LiveAs<Pad>(h, kPad);
   NetArg n;
   if (!p || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   Ex ex = ExFor(mode);
@@ -122,12 +122,12 @@ extern "C" int32_t PcbApi_QueryPad(uint8_t mode, Handle h, uint16_t* flags, uint
   ex(pinType, p->pinType);
   ex(padFlag, p->padFlag);
   ex(rotation, p->rotation);
-  if (!ex.read) Reindex(p);
+  if (!ex.read) ReindexPlaced(p);
   return kOk;
 }
 
 extern "C" int32_t PcbApi_QueryPadStackMode(uint8_t mode, Handle h, uint8_t* stackMode) {
-  Pad* p = FindAs<Pad>(h, kPad);
+  Pad* p = LiveAs<Pad>(h, kPad);
   if (!p || !ModeOk(mode)) return kFail;
   uint8_t before = p->stackMode;
   ExFor(mode)(stackMode, p->stackMode);
@@ -141,7 +141,9 @@ extern "C" int32_t PcbApi_QueryPadStackMode(uint8_t mode, Handle h, uint8_t* sta
       on.shape[l] = top ? p->topShape : bottom ? p->botShape : p->midShape;
     }
   }
-  if (mode != tarsel::SyncRead) Reindex(p);
+  // Only a change of mode changes the pad's extent; its other fields were
+  // indexed by the write that changed them.
+  if (mode != tarsel::SyncRead && before != p->stackMode) ReindexPlaced(p);
   return kOk;
 }
 
@@ -185,7 +187,7 @@ bool OnLayer(Object* o, uint8_t layer, int32_t& xs, int32_t& ys, uint8_t& shape)
 }
 
 Object* PadOrVia(Handle h) {
-  Object* o = FindObject(h);
+  Object* o = Live(h);
   return o && (o->kind == kPad || o->kind == kVia) ? o : nullptr;
 }
 }  // namespace
@@ -211,7 +213,7 @@ extern "C" int32_t PcbApi_QueryPadOrViaShapeOnLayer(Handle h, uint8_t layer, uin
 }
 
 extern "C" int32_t PcbApi_SetPadShapeOnLayer(Handle h, uint8_t layer, uint8_t shape) {
-  Pad* p = FindAs<Pad>(h, kPad);
+  Pad* p = LiveAs<Pad>(h, kPad);
   if (!p || layer < 1 || layer > MaxLayer) return kFail;
   p->OnLayer().shape[layer] = shape;
   return kOk;
@@ -219,11 +221,11 @@ extern "C" int32_t PcbApi_SetPadShapeOnLayer(Handle h, uint8_t layer, uint8_t sh
 
 extern "C" int32_t PcbApi_SetPadSizeOnLayer(Handle h, uint8_t layer, int32_t xSize,
                                             int32_t ySize) {
-  Pad* p = FindAs<Pad>(h, kPad);
+  Pad* p = LiveAs<Pad>(h, kPad);
   if (!p || layer < 1 || layer > MaxLayer) return kFail;
   p->OnLayer().x[layer] = xSize;
   p->OnLayer().y[layer] = ySize;
-  Reindex(p);
+  ReindexPlaced(p);
   return kOk;
 }
 
@@ -231,7 +233,7 @@ extern "C" int32_t PcbApi_QueryFill(uint8_t mode, Handle h, uint16_t* flags, uin
                                     uint8_t* layer, Handle* net, uint8_t* stateByte,
                                     Handle* component, int32_t* x, int32_t* y, int32_t* x2,
                                     int32_t* y2, Handle* polygon, double* rotation) {
-  Fill* f = FindAs<Fill>(h, kFill);
+  Fill* f = LiveAs<Fill>(h, kFill);
   NetArg n;
   if (!f || !ModeOk(mode) || !n.Check(mode, net) || !PolygonOk(mode, polygon)) return kFail;
   Ex ex = ExFor(mode);
@@ -242,7 +244,7 @@ extern "C" int32_t PcbApi_QueryFill(uint8_t mode, Handle h, uint16_t* flags, uin
   ex(y2, f->y2);
   ExPolygon(ex, polygon, f->polygon);
   ex(rotation, f->rotation);
-  if (!ex.read) Reindex(f);
+  if (!ex.read) ReindexPlaced(f);
   return kOk;
 }
 
@@ -252,7 +254,7 @@ extern "C" int32_t PcbApi_QueryText(uint8_t mode, Handle h, uint16_t* flags, uin
                                     int32_t* textValue, double* rotation, uint8_t* textFlag,
                                     ShortString* text, int32_t* width, int32_t* extra1,
                                     int32_t* extra2) {
-  Text* t = FindAs<Text>(h, kText);
+  Text* t = LiveAs<Text>(h, kText);
   NetArg n;
   if (!t || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   Ex ex = ExFor(mode);
@@ -267,7 +269,7 @@ extern "C" int32_t PcbApi_QueryText(uint8_t mode, Handle h, uint16_t* flags, uin
   ex(width, t->width);
   ex(extra1, t->extra1);
   ex(extra2, t->extra2);
-  if (!ex.read) Reindex(t);
+  if (!ex.read) ReindexPlaced(t);
   return kOk;
 }
 
@@ -306,6 +308,6 @@ extern "C" int32_t PcbApi_QueryPolygon(uint8_t mode, Handle h, uint16_t* flags,
     if (!segments) count = 0;
     p->segments.assign(segments, segments + count);
   }
-  if (!ex.read) Reindex(p);
+  if (!ex.read) ReindexPlaced(p);
   return result;
 }

@@ -82,6 +82,7 @@ TEST(ReportManager, AMessageListOfManyEntriesReadsBackInOrder) {
       // Texts met again (kept once) among ones met once.
       text = i % 997 == 0  ? std::string(40000 + i, static_cast<char>('a' + i % 26))
              : i % 13 == 0 ? std::string()
+             : i % 17 == 0 ? std::string(static_cast<size_t>(i % 10), static_cast<char>('A' + i % 3))
              : i % 5 == 2  ? "Component Pad Added: " + std::to_string(i % 40)
              : i % 5 == 3  ? std::string("Added To Component")
                            : "Net Added: N" + std::to_string(i);

@@ -235,6 +235,59 @@ TEST_F(ComponentsTest, FullStackWarnsOncePerLargerInnerPadMetAfterASmaller) {
   EXPECT_EQ(report.ImportWarningCount, 1);
 }
 
+// Pads that share a stack are made alike, whichever stack the pad before
+// had; a stack whose inner pads are warned about warns for every pad.
+TEST_F(ComponentsTest, PadsOfOneStackAreMadeAlikeAndEachWarns) {
+  auto b = Design();
+  b.Name("SMD").ThruCode({.layers = {{PosTop, Square(6, 2)}}});
+  b.Name("WARN").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(7)}, {PosInner1, Square(9)},
+                                      {PosInner2, Square(3)}, {PosInner3, Square(6)}, {PosDrill, Square(3)}}});
+  b.Name("THRU").ThruCode({.layers = {{PosTop, Square(5)}, {PosBottom, Square(5)}, {PosInner1, Square(5)},
+                                      {PosDrill, Square(2)}}});
+  b.Name("FULL").ThruCode({.layers = {{PosTop, Square(8)}, {PosBottom, Square(4)}, {PosInner1, Square(6)},
+                                      {PosDrill, Square(2)}}});
+  const int stacks[] = {1, 1, 2, 2, 3, 1, 2, 4, 4, 3, 1};
+  std::vector<fixture::PadFields> pads;
+  for (size_t i = 0; i < std::size(stacks); ++i)
+    pads.push_back({.x = 12 * static_cast<int32_t>(i), .thruCode = static_cast<int16_t>(stacks[i])});
+  b.Names({"FP", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}).Footprint({.pads = pads});
+  b.Names({"J1", "J1", "X"}).Component({.footprint = 1});
+  b.Names({"J2", "J2", "X"}).Component({.x = 1200, .footprint = 1});
+  LoadAndMap(b);
+
+  Translator()->TranslateComponents();
+
+  auto fields = [](const TPcbPad& p) {
+    return std::make_tuple(p.Layer, p.TopXSize, p.TopYSize, p.MidXSize, p.MidYSize, p.BotXSize, p.BotYSize,
+                           p.HoleSize, p.TopShape, p.MidShape, p.BotShape, p.Rotation, p.PadFlag, p.StateByte);
+  };
+  std::map<int, decltype(fields(TPcbPad()))> byStack;
+  size_t seen = 0;
+  for (auto h : Objects(ComponentObject)) {
+    const auto members = Members(h, PadObject);
+    ASSERT_EQ(members.size(), std::size(stacks));
+    for (size_t i = 0; i < members.size(); ++i, ++seen) {
+      auto pad = Read<TPcbPad>(members[i]);
+      const auto made = fields(*pad);
+      const auto [at, first] = byStack.emplace(stacks[i], made);
+      if (!first) {
+        EXPECT_EQ(made, at->second) << "pad " << i + 1 << " of stack " << stacks[i];
+      }
+    }
+  }
+  EXPECT_EQ(seen, 2 * std::size(stacks));
+  EXPECT_EQ(std::get<0>(byStack[1]), TopLayer);
+  EXPECT_EQ(std::get<13>(byStack[2]), 1);  // full stacks
+  EXPECT_EQ(std::get<13>(byStack[4]), 1);
+  EXPECT_EQ(std::get<13>(byStack[3]), 0);
+  // Three pads of the warned stack in each of the two parts.
+  EXPECT_EQ(report.ImportWarningCount, 6);
+  const std::string headline =
+      "WARNING: Pad size on layer " + LayerToDisplayName(MidLayer1 + 2) + " on pad WARNis different.";
+  const auto warnings = ImportWarnings();
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(), headline), 6);
+}
+
 TEST_F(ComponentsTest, MiddleLayerTakesTheFirstNonZeroInnerPadAfterAnEmptyOne) {
   auto b = Design();
   // Mid-Layer 1 empty, Mid-Layer 2: 6, Mid-Layer 3: 9 (larger, warned).

@@ -281,6 +281,74 @@ TEST_F(SpatialTest, FiltersByLayerKindAndSoughtKind) {
   EXPECT_EQ(PcbApi_GetFirstSpatialObject(nullptr, &kind), nullptr);
 }
 
+// A pad's extent follows its stack mode: writing the mode it has changes
+// nothing, switching it to or from its own sizes per layer moves its box.
+TEST_F(SpatialTest, APadIsFoundWhereItsStackModePutsIt) {
+  Handle board = NewBoard();
+  Handle pad = MakePad(board, 0, 0, "1", 74, 1, 60 * kMil);
+  const Query nearFar{900 * kMil, -10 * kMil, 1100 * kMil, 10 * kMil, Layers({74}), 1u << 2};
+  const Query centre{-10 * kMil, -10 * kMil, 10 * kMil, 10 * kMil, Layers({74}), 1u << 2};
+  auto writeMode = [&](uint8_t mode) {
+    ASSERT_EQ(PcbApi_QueryPadStackMode(kWrite, pad, &mode), 0);
+  };
+  EXPECT_THAT(Spatial(board, centre), ElementsAre(pad));
+  writeMode(2);
+  ASSERT_EQ(PcbApi_SetPadSizeOnLayer(pad, 5, 2000 * kMil, 60 * kMil), 0);
+  EXPECT_THAT(Spatial(board, nearFar), ElementsAre(pad));
+  writeMode(2);  // unchanged
+  EXPECT_THAT(Spatial(board, nearFar), ElementsAre(pad));
+  EXPECT_EQ(Spatial(board, nearFar), BruteForce(board, nearFar));
+  writeMode(0);  // back to the stack's three sizes
+  EXPECT_THAT(Spatial(board, nearFar), IsEmpty());
+  EXPECT_EQ(Spatial(board, nearFar), BruteForce(board, nearFar));
+  EXPECT_THAT(Spatial(board, centre), ElementsAre(pad));
+  writeMode(0);  // unchanged
+  writeMode(2);  // the sizes per layer start again from the stack
+  EXPECT_THAT(Spatial(board, nearFar), IsEmpty());
+  ASSERT_EQ(PcbApi_SetPadSizeOnLayer(pad, 7, 60 * kMil, 2000 * kMil), 0);
+  const Query above{-10 * kMil, 900 * kMil, 10 * kMil, 1100 * kMil, Layers({74}), 1u << 2};
+  EXPECT_THAT(Spatial(board, above), ElementsAre(pad));
+  writeMode(1);
+  EXPECT_THAT(Spatial(board, above), IsEmpty());
+  EXPECT_EQ(Spatial(board, above), BruteForce(board, above));
+}
+
+// Objects written while on no board (alone, or in a component that is not
+// on one) are found where their last write put them once they are added,
+// and so are those written after.
+TEST_F(SpatialTest, ObjectsWrittenBeforeTheyAreOnABoardAreFoundWhereTheyAre) {
+  Handle board = NewBoard();
+  Handle component = PcbApi_CreateObject(9);
+  Handle pad = MakePad(component, 0, 0, "1", 74, 1, 20 * kMil);
+  Handle track = MakeTrack(nullptr, 1, 0, 0, 10 * kMil, 0);
+  PadData p;
+  ExchangePad(kRead, pad, p);
+  p.x = 500 * kMil;
+  ExchangePad(kWrite, pad, p);
+  TrackData t;
+  ExchangeTrack(kRead, track, t);
+  t.y = t.y2 = 700 * kMil;
+  ExchangeTrack(kWrite, track, t);
+  ASSERT_EQ(PcbApi_AddObjectToContainer(board, component), 0);
+  ASSERT_EQ(PcbApi_AddObjectToContainer(board, track), 0);
+  auto near = [](int32_t x, int32_t y) {
+    return Query{x - kMil, y - kMil, x + kMil, y + kMil, Layers({1, 74}), (1u << 2) | (1u << 4)};
+  };
+  EXPECT_THAT(Spatial(board, near(500 * kMil, 0)), ElementsAre(pad));
+  EXPECT_THAT(Spatial(board, near(0, 0)), IsEmpty());
+  EXPECT_THAT(Spatial(board, near(5 * kMil, 700 * kMil)), ElementsAre(track));
+  p.y = 300 * kMil;
+  ExchangePad(kWrite, pad, p);
+  t.x = t.x2 = -400 * kMil;
+  ExchangeTrack(kWrite, track, t);
+  EXPECT_THAT(Spatial(board, near(500 * kMil, 300 * kMil)), ElementsAre(pad));
+  EXPECT_THAT(Spatial(board, near(500 * kMil, 0)), IsEmpty());
+  EXPECT_THAT(Spatial(board, near(-400 * kMil, 700 * kMil)), ElementsAre(track));
+  const Query all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, Layers({1, 74}), (1u << 2) | (1u << 4)};
+  EXPECT_EQ(Spatial(board, all), BruteForce(board, all));
+  EXPECT_EQ(Spatial(board, all).size(), 2u);
+}
+
 // An object, a component with its members and an object whose box does not
 // fit 32 bits, moved from one board to another and changed there: each board
 // finds them while they are on it, with their geometry as it is.
