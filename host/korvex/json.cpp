@@ -3,6 +3,7 @@
 // numbers are integers in host units or shortest round-trip doubles.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -135,15 +136,42 @@ class Writer {
     std::memcpy(p, s.data(), s.size());
     return p + s.size();
   }
-  // Most numbers of a board are flags and small codes: a single digit is
-  // written without to_chars.
+  // Most numbers of a board are flags and small codes, or coordinates of
+  // eight or nine digits: the digits are counted first and then written two
+  // at a time from the last.
   HOT static char* Digits(char* p, int64_t v) {
     if (static_cast<uint64_t>(v) < 10) {
       *p = static_cast<char>('0' + v);
       return p + 1;
     }
-    return std::to_chars(p, p + kIntChars, v).ptr;
+    uint64_t u = static_cast<uint64_t>(v);
+    if (v < 0) {
+      *p++ = '-';
+      u = 0 - u;
+    }
+    const int guess = (std::bit_width(u) * 1233) >> 12;  // 1233 / 4096 ~ log10(2)
+    char* end = p + guess + (u >= kPowersOf10[static_cast<size_t>(guess)]);
+    char* q = end;
+    while (u >= 100) {
+      q -= 2;
+      std::memcpy(q, kDigitPairs.data() + 2 * (u % 100), 2);
+      u /= 100;
+    }
+    if (u >= 10) std::memcpy(q - 2, kDigitPairs.data() + 2 * u, 2);
+    else q[-1] = static_cast<char>('0' + u);
+    return end;
   }
+  static constexpr std::array<uint64_t, 20> kPowersOf10 = [] {
+    std::array<uint64_t, 20> a{};
+    uint64_t x = 1;
+    for (auto& e : a) e = x, x *= 10;
+    return a;
+  }();
+  static constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> a{};
+    for (int i = 0; i < 100; ++i) a[2 * i] = static_cast<char>('0' + i / 10), a[2 * i + 1] = static_cast<char>('0' + i % 10);
+    return a;
+  }();
 
   // A line break and the indentation of the open containers, with room for
   // extra bytes after it.
