@@ -144,6 +144,13 @@ class Writer {
   static size_t StrRoom(std::string_view s) { return 2 + 6 * s.size(); }
   HOT static char* StrText(char* p, std::string_view s) { return String(p, s); }
   HOT static char* IntText(char* p, int64_t v) { return Digits(p, v); }
+  // Text already quoted and escaped (see Quoted).
+  HOT static char* QuotedText(char* p, std::string_view quoted) { return Copy(p, quoted); }
+  static std::string Quoted(std::string_view s) {
+    std::string q(StrRoom(s), '\0');
+    q.resize(static_cast<size_t>(String(q.data(), s) - q.data()));
+    return q;
+  }
 
  private:
   static constexpr char kHexDigits[] = "0123456789abcdef";
@@ -420,7 +427,11 @@ class DocumentWriter {
       if (o->saveKey > base_) return;  // numbered already
       o->saveKey = static_cast<uint32_t>(base_ + ++count_);
     };
-    for (Object* n : d_.objects[kNet]) add(n);
+    quotedNets_.reserve(d_.objects[kNet].size());
+    for (Object* n : d_.objects[kNet]) {
+      add(n);
+      quotedNets_.push_back(Writer::Quoted(static_cast<Net*>(n)->name));
+    }
     for (Object* o : d_.objects[kClass]) add(o);
     for (Object* o : d_.objects[kRule]) add(o);
     for (Object* o : d_.objects[kComponent]) {
@@ -561,14 +572,14 @@ class DocumentWriter {
 
   void Head(const Object& o) {
     w_.Key("id"), Ref(&o);
-    w_.KStr("kind", KindText(o.kind));
+    w_.KStr("kind", KindName(o.kind));
     w_.KInt("kindCode", o.kind);
   }
   // The same fields written in records whose keys are at indent I.
   template <size_t I>
   char* HeadText(char* p, const Object& o) {
     p = FirstK<I, "id">(p), p = RefText(p, &o);
-    p = K<I, "kind">(p), p = Writer::StrText(p, KindText(o.kind));
+    p = K<I, "kind">(p), p = Writer::QuotedText(p, QuotedKind(o.kind));
     p = K<I, "kindCode">(p), p = Writer::IntText(p, o.kind);
     return p;
   }
@@ -688,9 +699,9 @@ class DocumentWriter {
     assert(2 * (w_.Depth() + 1) == I);
     const std::string& designator = c.nameText->text.str();
     const std::string& comment = c.commentText->text.str();
-    const std::string& layerName = LayerName(c.layer);
+    const std::string& layerName = QuotedLayer(c.layer);
     size_t room = kRecordRoom + Writer::StrRoom(designator) + Writer::StrRoom(comment) +
-                  Writer::StrRoom(c.pattern) + Writer::StrRoom(layerName);
+                  Writer::StrRoom(c.pattern) + layerName.size();
     for (size_t i = 0; i < 7; ++i) room += 2 + I + 2 + Writer::StrRoom(c.SourceLink(i));
     char* p = w_.OpenRecord(room);
     p = HeadText<I>(p, c);
@@ -701,7 +712,7 @@ class DocumentWriter {
     p = K<I, "y">(p), p = Writer::IntText(p, c.y);
     p = K<I, "rotation">(p), p = Writer::RealText(p, c.rotation);
     p = K<I, "layer">(p), p = Writer::IntText(p, c.layer);
-    p = K<I, "layerName">(p), p = Writer::StrText(p, layerName);
+    p = K<I, "layerName">(p), p = Writer::QuotedText(p, layerName);
     p = StateText<I>(p, c);
     p = K<I, "channelOffset">(p), p = Writer::IntText(p, c.channelOffset);
     p = K<I, "componentKind">(p), p = Writer::IntText(p, c.componentKind);
@@ -734,16 +745,16 @@ class DocumentWriter {
   template <size_t I>
   void Primitive(const Object& o) {
     assert(2 * (w_.Depth() + 1) == I);
-    const std::string& layerName = LayerName(o.layer);
-    size_t room = kRecordRoom + Writer::StrRoom(layerName) + (o.net ? Writer::StrRoom(o.net->name) : 0);
+    const std::string& layerName = QuotedLayer(o.layer);
+    size_t room = kRecordRoom + layerName.size() + (o.net ? Writer::StrRoom(o.net->name) : 0);
     if (o.kind == kText) room += Writer::StrRoom(static_cast<const Text&>(o).text.str());
     else if (o.kind == kPad) room += Writer::StrRoom(static_cast<const Pad&>(o).name.str());
     char* p = w_.OpenRecord(room);
     p = HeadText<I>(p, o);
     p = K<I, "layer">(p), p = Writer::IntText(p, o.layer);
-    p = K<I, "layerName">(p), p = Writer::StrText(p, layerName);
+    p = K<I, "layerName">(p), p = Writer::QuotedText(p, layerName);
     p = K<I, "net">(p), p = RefText(p, o.net);
-    p = K<I, "netName">(p), p = o.net ? Writer::StrText(p, o.net->name) : Writer::NullText(p);
+    p = K<I, "netName">(p), p = NetNameText(p, o.net);
     p = StateText<I>(p, o);
     switch (o.kind) {
       case kTrack: {
@@ -918,21 +929,27 @@ class DocumentWriter {
   uint64_t base_ = 0;
   uint64_t count_ = 0;
   bool nullNumbered_ = false;
-  std::array<std::string, 256> layerNames_;
-  // Kind names with their lengths, measured once per save.
-  std::array<std::string_view, 256> kindNames_{};
-  std::array<bool, 256> kindNamed_{};
-  std::string_view KindText(uint8_t kind) {
-    if (!kindNamed_[kind]) {
-      kindNames_[kind] = KindName(kind);
-      kindNamed_[kind] = true;
-    }
-    return kindNames_[kind];
+  // The names written over and over, quoted and escaped once per save:
+  // kinds and layers by code, this document's nets by id - 1 (nets are
+  // numbered first).
+  std::array<std::string, 256> quotedKinds_, quotedLayers_;
+  std::vector<std::string> quotedNets_;
+  const std::string& QuotedKind(uint8_t kind) {
+    std::string& q = quotedKinds_[kind];
+    if (q.empty()) q = Writer::Quoted(KindName(kind));
+    return q;
   }
-  const std::string& LayerName(int layer) {
-    std::string& name = layerNames_[static_cast<uint8_t>(layer)];
-    if (name.empty() && layer >= 0 && layer < 256) name = LayerDisplayName(layer);
-    return name;
+  const std::string& QuotedLayer(uint8_t layer) {
+    std::string& q = quotedLayers_[layer];
+    if (q.empty()) q = Writer::Quoted(LayerDisplayName(layer));
+    return q;
+  }
+  // The quoted name of o's net, or null.
+  char* NetNameText(char* p, const Net* net) const {
+    if (!net) return Writer::NullText(p);
+    const uint64_t id = net->saveKey - base_;
+    if (net->saveKey > base_ && id <= quotedNets_.size()) return Writer::QuotedText(p, quotedNets_[id - 1]);
+    return Writer::StrText(p, net->name);  // a net of another document
   }
   std::vector<Object*> unplaced_;
   // The document's primitives and each component's, in place order, as
