@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -177,8 +176,8 @@ class Writer {
     return p + s.size();
   }
   // Most numbers of a board are flags and small codes, or coordinates of
-  // eight or nine digits: the digits are counted first and then written two
-  // at a time from the last.
+  // eight or nine digits: the digits are written in groups of two, four
+  // and eight, which divide apart independently.
   HOT static char* Digits(char* p, int64_t v) {
     if (static_cast<uint64_t>(v) < 10) {
       *p = static_cast<char>('0' + v);
@@ -189,24 +188,50 @@ class Writer {
       *p++ = '-';
       u = 0 - u;
     }
-    const int guess = (std::bit_width(u) * 1233) >> 12;  // 1233 / 4096 ~ log10(2)
-    char* end = p + guess + (u >= kPowersOf10[static_cast<size_t>(guess)]);
-    char* q = end;
-    while (u >= 100) {
-      q -= 2;
-      std::memcpy(q, kDigitPairs.data() + 2 * (u % 100), 2);
-      u /= 100;
+    if (u < 10000) return UpTo4(p, static_cast<uint32_t>(u));
+    if (u < 100000000) {
+      const auto x = static_cast<uint32_t>(u);
+      p = UpTo4(p, x / 10000);
+      return Exactly4(p, x % 10000);
     }
-    if (u >= 10) std::memcpy(q - 2, kDigitPairs.data() + 2 * u, 2);
-    else q[-1] = static_cast<char>('0' + u);
-    return end;
+    if (u < 10000000000000000) {
+      p = UpTo8(p, static_cast<uint32_t>(u / 100000000));
+      return Exactly8(p, static_cast<uint32_t>(u % 100000000));
+    }
+    p = UpTo4(p, static_cast<uint32_t>(u / 10000000000000000));  // at most 1844
+    u %= 10000000000000000;
+    p = Exactly8(p, static_cast<uint32_t>(u / 100000000));
+    return Exactly8(p, static_cast<uint32_t>(u % 100000000));
   }
-  static constexpr std::array<uint64_t, 20> kPowersOf10 = [] {
-    std::array<uint64_t, 20> a{};
-    uint64_t x = 1;
-    for (auto& e : a) e = x, x *= 10;
-    return a;
-  }();
+  HOT static char* Exactly2(char* p, uint32_t x) {  // x < 100
+    std::memcpy(p, kDigitPairs.data() + 2 * x, 2);
+    return p + 2;
+  }
+  HOT static char* Exactly4(char* p, uint32_t x) {  // x < 10^4, with leading zeros
+    p = Exactly2(p, x / 100);
+    return Exactly2(p, x % 100);
+  }
+  HOT static char* Exactly8(char* p, uint32_t x) {  // x < 10^8, with leading zeros
+    p = Exactly4(p, x / 10000);
+    return Exactly4(p, x % 10000);
+  }
+  HOT static char* UpTo4(char* p, uint32_t x) {  // x < 10^4, without
+    if (x < 10) {
+      *p = static_cast<char>('0' + x);
+      return p + 1;
+    }
+    if (x < 100) return Exactly2(p, x);
+    if (x < 1000) {
+      *p = static_cast<char>('0' + x / 100);
+      return Exactly2(p + 1, x % 100);
+    }
+    return Exactly4(p, x);
+  }
+  HOT static char* UpTo8(char* p, uint32_t x) {  // x < 10^8, without
+    if (x < 10000) return UpTo4(p, x);
+    p = UpTo4(p, x / 10000);
+    return Exactly4(p, x % 10000);
+  }
   static constexpr std::array<char, 200> kDigitPairs = [] {
     std::array<char, 200> a{};
     for (int i = 0; i < 100; ++i) a[2 * i] = static_cast<char>('0' + i / 10), a[2 * i + 1] = static_cast<char>('0' + i % 10);

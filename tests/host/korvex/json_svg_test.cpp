@@ -379,10 +379,19 @@ TEST_F(SaveTest, EveryNumberIsWrittenAsItsShortestExactText) {
                                      359.99999, 9999.0, 99999.0, 100000.0, 120000.0, 1e6,     -1e6,   1234567.0,
                                      -99999.0, 1e15,  4.5e15, 1e16,     1e21,     1e300,   5e-324, 2.5e-5};
   for (double r : reals) MakeArc(board, 1, 0, 0, 10 * kMil, r, 360);
+  // The view's corners are 64-bit: up to 10^9 mil, 10^13 units.
+  std::string zoom = "Action=Area|Location1.X=-999999999.9999|Location1.Y=123456789.1234|"
+                     "Location2.X=1000000000|Location2.Y=0.0001";
+  korvex::RunProcess("PCB:Zoom", zoom);
 
   const std::string text = korvex::ToJson(doc_);
   Json doc = document_json::Parse(text);
   ASSERT_FALSE(doc.is_discarded());
+  const Json& view = doc["board"]["view"];
+  EXPECT_EQ(view["x1"].get<int64_t>(), -9999999999999);
+  EXPECT_EQ(view["y1"].get<int64_t>(), 1);
+  EXPECT_EQ(view["x2"].get<int64_t>(), 10000000000000);
+  EXPECT_EQ(view["y2"].get<int64_t>(), 1234567891234);
   std::vector<Json> tracks = document_json::OfKind(doc["primitives"], "Track");
   ASSERT_EQ(tracks.size(), ints.size());
   for (size_t i = 0; i < ints.size(); ++i) {
