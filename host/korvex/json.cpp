@@ -134,7 +134,17 @@ class Writer {
   // Values written at p, which has room for them.
   static constexpr size_t kIntChars = 20;   // "-9223372036854775808"
   static constexpr size_t kRealChars = 32;  // "-2.2250738585072014e-308" and more
-  static char* RealText(char* p, double v) {
+  // The shortest text that reads back as v. Most doubles of a board are
+  // whole angles: below 10^5 a whole number's shortest text is its digits
+  // (from 10^5 on, "1e+05" can be shorter); -0 keeps its sign.
+  HOT static char* RealText(char* p, double v) {
+    if (v > -1e5 && v < 1e5 && v != 0.0) {
+      const auto whole = static_cast<int32_t>(v);
+      if (static_cast<double>(whole) == v) return Digits(p, whole);
+    } else if (v == 0.0 && !std::signbit(v)) {
+      *p = '0';
+      return p + 1;
+    }
     if (!std::isfinite(v)) return Copy(p, "null");
     return std::to_chars(p, p + kRealChars, v).ptr;
   }
