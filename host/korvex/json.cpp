@@ -405,6 +405,7 @@ class DocumentWriter {
       NetObject<6>(static_cast<Net&>(*o));
     }
     w_.Close(']');
+    nextSaveKey_ = base_ + count_ + 1;  // every object written is numbered now
     w_.Key("classes"), w_.Open('[');
     for (Object* o : d_.objects[kClass]) ClassObj(static_cast<ClassObject&>(*o));
     w_.Close(']');
@@ -441,9 +442,10 @@ class DocumentWriter {
   }
 
  private:
-  // Ids in the order the objects are written. An object's id is kept in the
-  // object as base_ + id; keys of earlier saves lie below base_, so an object
-  // this document does not write answers null.
+  // Ids in the order the objects are written, but for the unplaced net
+  // members (see NetMemberId). An object's id is kept in the object as
+  // base_ + id; keys of earlier saves lie below base_, so an object this
+  // document does not write answers null.
   void Number() {
     // Keys are 32-bit: when the next save's might not fit, every object's
     // key is dropped and numbering starts again from 0.
@@ -481,13 +483,24 @@ class DocumentWriter {
     memberStart_.push_back(members_.size());
     AppendInPlaceOrder(d_.objects, IsPrimitiveKind, primitives_);
     for (Object* o : primitives_) add(o);
-    for (Object* n : d_.objects[kNet])
-      for (Object* m : static_cast<Net*>(n)->members)
-        if (!m->board && !m->component && !TextOwnerOf(m)) {
-          unplaced_.push_back(m);
-          add(m);
-        }
-    nextSaveKey_ = base_ + count_ + 1;
+    // The unplaced net members are numbered last, as the nets' lists come
+    // to them (NetMemberId): above all that is numbered here, below this.
+    size_t netMembers = 0;
+    for (Object* n : d_.objects[kNet]) netMembers += static_cast<Net*>(n)->members.size();
+    nextSaveKey_ = base_ + count_ + netMembers + 1;
+  }
+
+  // The id of a member of a net, written while the nets are written. A
+  // member placed nowhere (neither on a board nor in a component, nor a
+  // component's own text) is an unplaced net member: it takes the next
+  // number and is written at the end. A member placed in another document
+  // has no id here.
+  char* NetMemberId(char* p, Object* m) {
+    if (!m->board && !m->component && !TextOwnerOf(m)) {
+      unplaced_.push_back(m);
+      if (m->saveKey <= base_) m->saveKey = static_cast<uint32_t>(base_ + ++count_);
+    }
+    return RefText(p, m);
   }
 
   void Ref(const Object* o) {
@@ -660,7 +673,7 @@ class DocumentWriter {
         p = w_.More(p, kItem);
         p = first ? Line<"", I + 2>(p) : Line<",", I + 2>(p);
         first = false;
-        p = RefText(p, m);
+        p = NetMemberId(p, m);
       }
       p = w_.More(p, 2 * (I + 2));
       p = Line<"", I, "]">(p);
