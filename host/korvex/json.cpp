@@ -3,6 +3,7 @@
 // numbers are integers in host units or shortest round-trip doubles.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -71,11 +72,7 @@ class Writer {
   }
   void Raw(std::string_view s) { Done(Copy(Room(s.size()), s)); }
   HOT void Int(int64_t v) { Done(Digits(Lead(kIntChars), v)); }
-  HOT void Real(double v) {
-    char* p = Lead(32);
-    if (!std::isfinite(v)) return Done(Copy(p, "null"));
-    Done(std::to_chars(p, p + 32, v).ptr);
-  }
+  HOT void Real(double v) { Done(RealText(Lead(kRealChars), v)); }
   void Bool(bool v) { Done(Copy(Lead(5), v ? "true" : "false")); }
   HOT void Null() { Done(Copy(Lead(4), "null")); }
   HOT void Str(std::string_view s) { Done(String(Lead(2 + 6 * s.size()), s)); }
@@ -109,8 +106,62 @@ class Writer {
   HOT void KStr(std::string_view k, std::string_view v) { Key(k), Str(v); }
   HOT void KBool(std::string_view k, bool v) { Key(k), Bool(v); }
 
+  // Records: objects whose keys and depth are known where they are
+  // written, their fixed text copied whole (see Line below) with one room
+  // check for the lot. OpenRecord opens an object as the next item, or as
+  // the value of the key just written, with room for n bytes after its
+  // "{"; the caller writes its keys from there, then either ends with
+  // EndRecord at the end of its closing text, or hands the text so far to
+  // Done and goes on with the calls above (Close('}') ending the object).
+  HOT char* OpenRecord(size_t n) {
+    char* p = Lead(1 + n);
+    *p++ = '{';
+    first_.push_back(0);
+    return p;
+  }
+  HOT void EndRecord(char* end) {
+    Done(end);
+    first_.pop_back();
+  }
+  HOT void Done(char* end) { pos_ = static_cast<size_t>(end - buf_.data()); }
+  // The text up to p is written: room for n more bytes from there.
+  HOT char* More(char* p, size_t n) {
+    Done(p);
+    return Room(n);
+  }
+  size_t Depth() const { return first_.size(); }
+
+  // Values written at p, which has room for them.
+  static constexpr size_t kIntChars = 20;   // "-9223372036854775808"
+  static constexpr size_t kRealChars = 32;  // "-2.2250738585072014e-308" and more
+  // The shortest text that reads back as v. Most doubles of a board are
+  // whole angles: below 10^5 a whole number's shortest text is its digits
+  // (from 10^5 on, "1e+05" can be shorter); -0 keeps its sign.
+  HOT static char* RealText(char* p, double v) {
+    if (v > -1e5 && v < 1e5 && v != 0.0) {
+      const auto whole = static_cast<int32_t>(v);
+      if (static_cast<double>(whole) == v) return Digits(p, whole);
+    } else if (v == 0.0 && !std::signbit(v)) {
+      *p = '0';
+      return p + 1;
+    }
+    if (!std::isfinite(v)) return Copy(p, "null");
+    return std::to_chars(p, p + kRealChars, v).ptr;
+  }
+  HOT static char* NullText(char* p) { return Copy(p, "null"); }
+  // s quoted and escaped: room for StrRoom(s) bytes.
+  static size_t StrRoom(std::string_view s) { return 2 + 6 * s.size(); }
+  HOT static char* StrText(char* p, std::string_view s) { return String(p, s); }
+  HOT static char* IntText(char* p, int64_t v) { return Digits(p, v); }
+  // Text already quoted and escaped (see Quoted).
+  HOT static char* QuotedText(char* p, std::string_view quoted) { return Copy(p, quoted); }
+  static std::string Quoted(std::string_view s) {
+    std::string q(StrRoom(s), '\0');
+    q.resize(static_cast<size_t>(String(q.data(), s) - q.data()));
+    return q;
+  }
+
  private:
-  static constexpr size_t kIntChars = 20;  // "-9223372036854775808"
   static constexpr char kHexDigits[] = "0123456789abcdef";
 
   // Room for n more bytes at the end of the text; where they go. The
@@ -130,20 +181,72 @@ class Writer {
     if (pos_ > 0 && !stopped_ && !sink_->Put(buf_, pos_)) stopped_ = true;
     pos_ = 0;
   }
-  HOT void Done(char* end) { pos_ = static_cast<size_t>(end - buf_.data()); }
   HOT static char* Copy(char* p, std::string_view s) {
     std::memcpy(p, s.data(), s.size());
     return p + s.size();
   }
-  // Most numbers of a board are flags and small codes: a single digit is
-  // written without to_chars.
+  // Most numbers of a board are flags and small codes, or coordinates of
+  // eight or nine digits: the digits are written in groups of two, four
+  // and eight, which divide apart independently.
   HOT static char* Digits(char* p, int64_t v) {
     if (static_cast<uint64_t>(v) < 10) {
       *p = static_cast<char>('0' + v);
       return p + 1;
     }
-    return std::to_chars(p, p + kIntChars, v).ptr;
+    uint64_t u = static_cast<uint64_t>(v);
+    if (v < 0) {
+      *p++ = '-';
+      u = 0 - u;
+    }
+    if (u < 10000) return UpTo4(p, static_cast<uint32_t>(u));
+    if (u < 100000000) {
+      const auto x = static_cast<uint32_t>(u);
+      p = UpTo4(p, x / 10000);
+      return Exactly4(p, x % 10000);
+    }
+    if (u < 10000000000000000) {
+      p = UpTo8(p, static_cast<uint32_t>(u / 100000000));
+      return Exactly8(p, static_cast<uint32_t>(u % 100000000));
+    }
+    p = UpTo4(p, static_cast<uint32_t>(u / 10000000000000000));  // at most 1844
+    u %= 10000000000000000;
+    p = Exactly8(p, static_cast<uint32_t>(u / 100000000));
+    return Exactly8(p, static_cast<uint32_t>(u % 100000000));
   }
+  HOT static char* Exactly2(char* p, uint32_t x) {  // x < 100
+    std::memcpy(p, kDigitPairs.data() + 2 * x, 2);
+    return p + 2;
+  }
+  HOT static char* Exactly4(char* p, uint32_t x) {  // x < 10^4, with leading zeros
+    p = Exactly2(p, x / 100);
+    return Exactly2(p, x % 100);
+  }
+  HOT static char* Exactly8(char* p, uint32_t x) {  // x < 10^8, with leading zeros
+    p = Exactly4(p, x / 10000);
+    return Exactly4(p, x % 10000);
+  }
+  HOT static char* UpTo4(char* p, uint32_t x) {  // x < 10^4, without
+    if (x < 10) {
+      *p = static_cast<char>('0' + x);
+      return p + 1;
+    }
+    if (x < 100) return Exactly2(p, x);
+    if (x < 1000) {
+      *p = static_cast<char>('0' + x / 100);
+      return Exactly2(p + 1, x % 100);
+    }
+    return Exactly4(p, x);
+  }
+  HOT static char* UpTo8(char* p, uint32_t x) {  // x < 10^8, without
+    if (x < 10000) return UpTo4(p, x);
+    p = UpTo4(p, x / 10000);
+    return Exactly4(p, x % 10000);
+  }
+  static constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> a{};
+    for (int i = 0; i < 100; ++i) a[2 * i] = static_cast<char>('0' + i / 10), a[2 * i + 1] = static_cast<char>('0' + i % 10);
+    return a;
+  }();
 
   // A line break and the indentation of the open containers, with room for
   // extra bytes after it.
@@ -240,6 +343,49 @@ void AppendInPlaceOrder(const KindLists& lists, bool (*want)(int), std::vector<O
   }
 }
 
+// A text as a template argument: a key, or the separator around one.
+template <size_t N>
+struct Lit {
+  consteval Lit(const char (&s)[N]) { std::copy_n(s, N, text); }
+  static constexpr size_t size = N - 1;
+  char text[N];
+};
+
+// Before, a line break, Indent spaces and Key (quoted, with its colon, when
+// Quoted): the fixed text between two values of a record.
+template <Lit Before, size_t Indent, Lit Key, bool Quoted>
+constexpr auto kLine = [] {
+  static_assert(Indent <= 16 && decltype(Key)::size <= 24, "records fit in kRecordRoom");
+  std::array<char, decltype(Before)::size + 1 + Indent + decltype(Key)::size + (Quoted ? 4 : 0)> a{};
+  size_t i = 0;
+  for (size_t k = 0; k < decltype(Before)::size; ++k) a[i++] = Before.text[k];
+  a[i++] = '\n';
+  for (size_t k = 0; k < Indent; ++k) a[i++] = ' ';
+  if (Quoted) a[i++] = '"';
+  for (size_t k = 0; k < decltype(Key)::size; ++k) a[i++] = Key.text[k];
+  if (Quoted) a[i++] = '"', a[i++] = ':', a[i++] = ' ';
+  return a;
+}();
+template <Lit Before, size_t Indent, Lit Key = "", bool Quoted = false>
+HOT char* Line(char* p) {
+  constexpr auto& text = kLine<Before, Indent, Key, Quoted>;
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+// The key of a record whose keys are at indent I, after a value; the first.
+template <size_t I, Lit Key>
+HOT char* K(char* p) {
+  return Line<",", I, Key, true>(p);
+}
+template <size_t I, Lit Key>
+HOT char* FirstK(char* p) {
+  return Line<"", I, Key, true>(p);
+}
+// Room for a record's fixed text and numbers: at most 40 keys of at most
+// 2 + 16 + 28 bytes, each with a value of at most 32 (strings are counted
+// apart, with StrRoom).
+constexpr size_t kRecordRoom = 4096;
+
 class DocumentWriter {
  public:
   explicit DocumentWriter(const Document& d, DocumentBlocks* sink = nullptr) : d_(d), w_(sink) {}
@@ -256,9 +402,10 @@ class DocumentWriter {
     w_.Key("nets"), w_.Open('[');
     for (Object* o : d_.objects[kNet]) {
       if (w_.Stopped()) break;
-      NetObject(static_cast<Net&>(*o));
+      NetObject<6>(static_cast<Net&>(*o));
     }
     w_.Close(']');
+    nextSaveKey_ = base_ + count_ + 1;  // every object written is numbered now
     w_.Key("classes"), w_.Open('[');
     for (Object* o : d_.objects[kClass]) ClassObj(static_cast<ClassObject&>(*o));
     w_.Close(']');
@@ -273,19 +420,19 @@ class DocumentWriter {
     size_t n = 0;
     for (Object* o : d_.objects[kComponent]) {
       if (w_.Stopped()) break;
-      ComponentObj(static_cast<Component&>(*o), n++);
+      ComponentObj<6>(static_cast<Component&>(*o), n++);
     }
     w_.Close(']');
     w_.Key("primitives"), w_.Open('[');
     for (Object* o : primitives_) {
       if (w_.Stopped()) break;
-      Primitive(*o);
+      Primitive<6>(*o);
     }
     w_.Close(']');
     w_.Key("unplacedNetMembers"), w_.Open('[');
     for (Object* o : unplaced_) {
       if (w_.Stopped()) break;
-      Primitive(*o);
+      Primitive<6>(*o);
     }
     w_.Close(']');
     Logs();
@@ -295,9 +442,10 @@ class DocumentWriter {
   }
 
  private:
-  // Ids in the order the objects are written. An object's id is kept in the
-  // object as base_ + id; keys of earlier saves lie below base_, so an object
-  // this document does not write answers null.
+  // Ids in the order the objects are written, but for the unplaced net
+  // members (see NetMemberId). An object's id is kept in the object as
+  // base_ + id; keys of earlier saves lie below base_, so an object this
+  // document does not write answers null.
   void Number() {
     // Keys are 32-bit: when the next save's might not fit, every object's
     // key is dropped and numbering starts again from 0.
@@ -316,7 +464,11 @@ class DocumentWriter {
       if (o->saveKey > base_) return;  // numbered already
       o->saveKey = static_cast<uint32_t>(base_ + ++count_);
     };
-    for (Object* n : d_.objects[kNet]) add(n);
+    quotedNets_.reserve(d_.objects[kNet].size());
+    for (Object* n : d_.objects[kNet]) {
+      add(n);
+      quotedNets_.push_back(Writer::Quoted(static_cast<Net*>(n)->name));
+    }
     for (Object* o : d_.objects[kClass]) add(o);
     for (Object* o : d_.objects[kRule]) add(o);
     for (Object* o : d_.objects[kComponent]) {
@@ -331,22 +483,37 @@ class DocumentWriter {
     memberStart_.push_back(members_.size());
     AppendInPlaceOrder(d_.objects, IsPrimitiveKind, primitives_);
     for (Object* o : primitives_) add(o);
-    for (Object* n : d_.objects[kNet])
-      for (Object* m : static_cast<Net*>(n)->members)
-        if (!m->board && !m->component && !TextOwnerOf(m)) {
-          unplaced_.push_back(m);
-          add(m);
-        }
-    nextSaveKey_ = base_ + count_ + 1;
+    // The unplaced net members are numbered last, as the nets' lists come
+    // to them (NetMemberId): above all that is numbered here, below this.
+    size_t netMembers = 0;
+    for (Object* n : d_.objects[kNet]) netMembers += static_cast<Net*>(n)->members.size();
+    nextSaveKey_ = base_ + count_ + netMembers + 1;
+  }
+
+  // The id of a member of a net, written while the nets are written. A
+  // member placed nowhere (neither on a board nor in a component, nor a
+  // component's own text) is an unplaced net member: it takes the next
+  // number and is written at the end. A member placed in another document
+  // has no id here.
+  char* NetMemberId(char* p, Object* m) {
+    if (!m->board && !m->component && !TextOwnerOf(m)) {
+      unplaced_.push_back(m);
+      if (m->saveKey <= base_) m->saveKey = static_cast<uint32_t>(base_ + ++count_);
+    }
+    return RefText(p, m);
   }
 
   void Ref(const Object* o) {
     if (o && o->saveKey > base_ && o->saveKey <= base_ + count_) w_.Int(static_cast<int64_t>(o->saveKey - base_));
     else w_.Null();
   }
-  void RefId(Id id) {
-    if (id == 0) return w_.Null();  // no object has id 0
-    Ref(TheEditor().objects.Find(id));
+  char* RefText(char* p, const Object* o) const {
+    if (o && o->saveKey > base_ && o->saveKey <= base_ + count_)
+      return Writer::IntText(p, static_cast<int64_t>(o->saveKey - base_));
+    return Writer::NullText(p);
+  }
+  char* RefIdText(char* p, Id id) const {
+    return RefText(p, id == 0 ? nullptr : TheEditor().objects.Find(id));  // no object has id 0
   }
 
   void Board() {
@@ -453,28 +620,65 @@ class DocumentWriter {
 
   void Head(const Object& o) {
     w_.Key("id"), Ref(&o);
-    w_.KStr("kind", KindText(o.kind));
+    w_.KStr("kind", KindName(o.kind));
     w_.KInt("kindCode", o.kind);
   }
-  void StateFields(const Object& o) {
-    w_.KInt("flags", o.flags);
-    w_.KInt("stateWord", o.stateWord);
-    w_.KInt("stateByte", o.stateByte);
-    w_.KInt("bitField2", o.bitField2);
-    w_.KInt("bitField3", o.bitField3);
+  // The same fields written in records whose keys are at indent I.
+  template <size_t I>
+  char* HeadText(char* p, const Object& o) {
+    p = FirstK<I, "id">(p), p = RefText(p, &o);
+    p = K<I, "kind">(p), p = Writer::QuotedText(p, QuotedKind(o.kind));
+    p = K<I, "kindCode">(p), p = Writer::IntText(p, o.kind);
+    return p;
+  }
+  template <size_t I>
+  static char* StateText(char* p, const Object& o) {
+    p = K<I, "flags">(p), p = Writer::IntText(p, o.flags);
+    p = K<I, "stateWord">(p), p = Writer::IntText(p, o.stateWord);
+    p = K<I, "stateByte">(p), p = Writer::IntText(p, o.stateByte);
+    p = K<I, "bitField2">(p), p = Writer::IntText(p, o.bitField2);
+    p = K<I, "bitField3">(p), p = Writer::IntText(p, o.bitField3);
+    return p;
+  }
+  // [a, b, c] on one line.
+  static char* TripleText(char* p, int64_t a, int64_t b, int64_t c) {
+    *p++ = '[';
+    p = Writer::IntText(p, a);
+    *p++ = ',', *p++ = ' ';
+    p = Writer::IntText(p, b);
+    *p++ = ',', *p++ = ' ';
+    p = Writer::IntText(p, c);
+    *p++ = ']';
+    return p;
   }
 
+  // The keys of a net are at indent I, its members' ids at I + 2.
+  template <size_t I>
   void NetObject(const Net& n) {
-    w_.Open('{');
-    Head(n);
-    w_.KStr("name", n.name);
-    w_.KInt("stateWord", n.stateWord);
-    w_.KInt("netByte1", n.netByte1);
-    w_.KInt("netByte2", n.netByte2);
-    w_.Key("members"), w_.Open('[');
-    for (Object* m : n.members) Ref(m);
-    w_.Close(']');
-    w_.Close('}');
+    assert(2 * (w_.Depth() + 1) == I);
+    char* p = w_.OpenRecord(kRecordRoom + Writer::StrRoom(n.name));
+    p = HeadText<I>(p, n);
+    p = K<I, "name">(p), p = Writer::StrText(p, n.name);
+    p = K<I, "stateWord">(p), p = Writer::IntText(p, n.stateWord);
+    p = K<I, "netByte1">(p), p = Writer::IntText(p, n.netByte1);
+    p = K<I, "netByte2">(p), p = Writer::IntText(p, n.netByte2);
+    p = K<I, "members">(p);
+    *p++ = '[';
+    if (n.members.empty()) {
+      *p++ = ']';
+    } else {
+      constexpr size_t kItem = 2 + I + 2 + Writer::kIntChars;
+      bool first = true;
+      for (Object* m : n.members) {
+        p = w_.More(p, kItem);
+        p = first ? Line<"", I + 2>(p) : Line<",", I + 2>(p);
+        first = false;
+        p = NetMemberId(p, m);
+      }
+      p = w_.More(p, 2 * (I + 2));
+      p = Line<"", I, "]">(p);
+    }
+    w_.EndRecord(Line<"", I - 2, "}">(p));
   }
 
   void ClassObj(const ClassObject& c) {
@@ -536,109 +740,174 @@ class DocumentWriter {
     w_.Close('}');
   }
 
-  // c is the n-th component: its members in place order are those numbered.
+  // c is the n-th component: its members in place order are those
+  // numbered. Its keys are at indent I.
+  template <size_t I>
   void ComponentObj(const Component& c, size_t n) {
-    w_.Open('{');
-    Head(c);
-    w_.KStr("designator", c.nameText->text.str());
-    w_.KStr("comment", c.commentText->text.str());
-    w_.KStr("pattern", c.pattern);
-    w_.KInt("x", c.x);
-    w_.KInt("y", c.y);
-    w_.KReal("rotation", c.rotation);
-    w_.KInt("layer", c.layer);
-    w_.KStr("layerName", LayerName(c.layer));
-    StateFields(c);
-    w_.KInt("channelOffset", c.channelOffset);
-    w_.KInt("componentKind", c.componentKind);
-    w_.KInt("optionByte1", c.optionByte1);
-    w_.KInt("optionByte2", c.optionByte2);
-    w_.KInt("componentValue", c.componentValue);
-    w_.KInt("extraByte1", c.extraByte1);
-    w_.KInt("extraValue3", c.extraValue3);
-    w_.KInt("extraByte2", c.extraByte2);
-    w_.KInt("extraByte3", c.extraByte3);
-    w_.KInt("extraValue4", c.extraValue4);
-    w_.Key("sourceLinks"), w_.Open('[');
-    for (size_t i = 0; i < 7; ++i) w_.Str(c.SourceLink(i));
-    w_.Close(']');
-    w_.Key("nameText"), Primitive(*c.nameText);
-    w_.Key("commentText"), Primitive(*c.commentText);
+    assert(2 * (w_.Depth() + 1) == I);
+    const std::string& designator = c.nameText->text.str();
+    const std::string& comment = c.commentText->text.str();
+    const std::string& layerName = QuotedLayer(c.layer);
+    size_t room = kRecordRoom + Writer::StrRoom(designator) + Writer::StrRoom(comment) +
+                  Writer::StrRoom(c.pattern) + layerName.size();
+    for (size_t i = 0; i < 7; ++i) room += 2 + I + 2 + Writer::StrRoom(c.SourceLink(i));
+    char* p = w_.OpenRecord(room);
+    p = HeadText<I>(p, c);
+    p = K<I, "designator">(p), p = Writer::StrText(p, designator);
+    p = K<I, "comment">(p), p = Writer::StrText(p, comment);
+    p = K<I, "pattern">(p), p = Writer::StrText(p, c.pattern);
+    p = K<I, "x">(p), p = Writer::IntText(p, c.x);
+    p = K<I, "y">(p), p = Writer::IntText(p, c.y);
+    p = K<I, "rotation">(p), p = Writer::RealText(p, c.rotation);
+    p = K<I, "layer">(p), p = Writer::IntText(p, c.layer);
+    p = K<I, "layerName">(p), p = Writer::QuotedText(p, layerName);
+    p = StateText<I>(p, c);
+    p = K<I, "channelOffset">(p), p = Writer::IntText(p, c.channelOffset);
+    p = K<I, "componentKind">(p), p = Writer::IntText(p, c.componentKind);
+    p = K<I, "optionByte1">(p), p = Writer::IntText(p, c.optionByte1);
+    p = K<I, "optionByte2">(p), p = Writer::IntText(p, c.optionByte2);
+    p = K<I, "componentValue">(p), p = Writer::IntText(p, c.componentValue);
+    p = K<I, "extraByte1">(p), p = Writer::IntText(p, c.extraByte1);
+    p = K<I, "extraValue3">(p), p = Writer::IntText(p, c.extraValue3);
+    p = K<I, "extraByte2">(p), p = Writer::IntText(p, c.extraByte2);
+    p = K<I, "extraByte3">(p), p = Writer::IntText(p, c.extraByte3);
+    p = K<I, "extraValue4">(p), p = Writer::IntText(p, c.extraValue4);
+    p = K<I, "sourceLinks">(p);
+    *p++ = '[';
+    for (size_t i = 0; i < 7; ++i) {
+      p = i == 0 ? Line<"", I + 2>(p) : Line<",", I + 2>(p);
+      p = Writer::StrText(p, c.SourceLink(i));
+    }
+    p = Line<"", I, "]">(p);
+    w_.Done(p);
+    w_.Key("nameText"), Primitive<I + 2>(*c.nameText);
+    w_.Key("commentText"), Primitive<I + 2>(*c.commentText);
     w_.Key("primitives"), w_.Open('[');
-    for (size_t i = memberStart_[n]; i < memberStart_[n + 1]; ++i) Primitive(*members_[i]);
+    for (size_t i = memberStart_[n]; i < memberStart_[n + 1]; ++i) Primitive<I + 4>(*members_[i]);
     w_.Close(']');
     w_.Close('}');
   }
 
+  // A primitive whose keys are at indent I. The kinds a board holds by the
+  // thousand are written as records; the others go on key by key.
+  template <size_t I>
   void Primitive(const Object& o) {
-    w_.Open('{');
-    Head(o);
-    w_.KInt("layer", o.layer);
-    w_.KStr("layerName", LayerName(o.layer));
-    w_.Key("net"), Ref(o.net);
-    w_.Key("netName");
-    if (o.net) w_.Str(o.net->name);
-    else w_.Null();
-    StateFields(o);
+    assert(2 * (w_.Depth() + 1) == I);
+    const std::string& layerName = QuotedLayer(o.layer);
+    size_t room = kRecordRoom + layerName.size() + (o.net ? Writer::StrRoom(o.net->name) : 0);
+    if (o.kind == kText) room += Writer::StrRoom(static_cast<const Text&>(o).text.str());
+    else if (o.kind == kPad) room += Writer::StrRoom(static_cast<const Pad&>(o).name.str());
+    char* p = w_.OpenRecord(room);
+    p = HeadText<I>(p, o);
+    p = K<I, "layer">(p), p = Writer::IntText(p, o.layer);
+    p = K<I, "layerName">(p), p = Writer::QuotedText(p, layerName);
+    p = K<I, "net">(p), p = RefText(p, o.net);
+    p = K<I, "netName">(p), p = NetNameText(p, o.net);
+    p = StateText<I>(p, o);
     switch (o.kind) {
       case kTrack: {
         auto& t = static_cast<const Track&>(o);
-        w_.KInt("x1", t.x), w_.KInt("y1", t.y), w_.KInt("x2", t.x2), w_.KInt("y2", t.y2);
-        w_.KInt("width", t.width);
-        w_.Key("polygon"), RefId(t.polygon);
-        w_.KInt("extraValue1", t.extra1), w_.KInt("extraValue2", t.extra2);
+        p = K<I, "x1">(p), p = Writer::IntText(p, t.x);
+        p = K<I, "y1">(p), p = Writer::IntText(p, t.y);
+        p = K<I, "x2">(p), p = Writer::IntText(p, t.x2);
+        p = K<I, "y2">(p), p = Writer::IntText(p, t.y2);
+        p = K<I, "width">(p), p = Writer::IntText(p, t.width);
+        p = K<I, "polygon">(p), p = RefIdText(p, t.polygon);
+        p = K<I, "extraValue1">(p), p = Writer::IntText(p, t.extra1);
+        p = K<I, "extraValue2">(p), p = Writer::IntText(p, t.extra2);
         break;
       }
       case kArc: {
         auto& a = static_cast<const Arc&>(o);
-        w_.KInt("x", a.x), w_.KInt("y", a.y), w_.KInt("radius", a.radius);
-        w_.KReal("startAngle", a.startAngle), w_.KReal("endAngle", a.endAngle);
-        w_.KInt("width", a.width);
-        w_.Key("polygon"), RefId(a.polygon);
+        p = K<I, "x">(p), p = Writer::IntText(p, a.x);
+        p = K<I, "y">(p), p = Writer::IntText(p, a.y);
+        p = K<I, "radius">(p), p = Writer::IntText(p, a.radius);
+        p = K<I, "startAngle">(p), p = Writer::RealText(p, a.startAngle);
+        p = K<I, "endAngle">(p), p = Writer::RealText(p, a.endAngle);
+        p = K<I, "width">(p), p = Writer::IntText(p, a.width);
+        p = K<I, "polygon">(p), p = RefIdText(p, a.polygon);
         break;
       }
       case kVia: {
         auto& v = static_cast<const Via&>(o);
-        w_.KInt("x", v.x), w_.KInt("y", v.y), w_.KInt("size", v.size);
-        w_.KInt("holeSize", v.holeSize);
-        w_.KInt("viaByte1", v.viaByte1), w_.KInt("viaByte2", v.viaByte2);
+        p = K<I, "x">(p), p = Writer::IntText(p, v.x);
+        p = K<I, "y">(p), p = Writer::IntText(p, v.y);
+        p = K<I, "size">(p), p = Writer::IntText(p, v.size);
+        p = K<I, "holeSize">(p), p = Writer::IntText(p, v.holeSize);
+        p = K<I, "viaByte1">(p), p = Writer::IntText(p, v.viaByte1);
+        p = K<I, "viaByte2">(p), p = Writer::IntText(p, v.viaByte2);
         break;
       }
       case kPad: {
-        auto& p = static_cast<const Pad&>(o);
-        w_.KStr("name", p.name.str());
-        w_.KInt("x", p.x), w_.KInt("y", p.y);
-        w_.Key("top"), w_.IntArray(std::array<int64_t, 3>{p.topX, p.topY, p.topShape});
-        w_.Key("mid"), w_.IntArray(std::array<int64_t, 3>{p.midX, p.midY, p.midShape});
-        w_.Key("bottom"), w_.IntArray(std::array<int64_t, 3>{p.botX, p.botY, p.botShape});
-        w_.KInt("holeSize", p.holeSize);
-        w_.KReal("rotation", p.rotation);
-        w_.KInt("pinType", p.pinType), w_.KInt("padFlag", p.padFlag);
-        w_.KInt("stackMode", p.stackMode);
-        if (p.stackMode == 2) {
+        auto& d = static_cast<const Pad&>(o);
+        p = K<I, "name">(p), p = Writer::StrText(p, d.name.str());
+        p = K<I, "x">(p), p = Writer::IntText(p, d.x);
+        p = K<I, "y">(p), p = Writer::IntText(p, d.y);
+        p = K<I, "top">(p), p = TripleText(p, d.topX, d.topY, d.topShape);
+        p = K<I, "mid">(p), p = TripleText(p, d.midX, d.midY, d.midShape);
+        p = K<I, "bottom">(p), p = TripleText(p, d.botX, d.botY, d.botShape);
+        p = K<I, "holeSize">(p), p = Writer::IntText(p, d.holeSize);
+        p = K<I, "rotation">(p), p = Writer::RealText(p, d.rotation);
+        p = K<I, "pinType">(p), p = Writer::IntText(p, d.pinType);
+        p = K<I, "padFlag">(p), p = Writer::IntText(p, d.padFlag);
+        p = K<I, "stackMode">(p), p = Writer::IntText(p, d.stackMode);
+        if (d.stackMode == 2) {
+          w_.Done(p);
           w_.Key("perLayer"), w_.Open('[');
           for (int l = 1; l <= 32; ++l)
-            w_.IntArray(std::array<int64_t, 4>{l, p.XOnLayer(l), p.YOnLayer(l), p.ShapeOnLayer(l)});
+            w_.IntArray(std::array<int64_t, 4>{l, d.XOnLayer(l), d.YOnLayer(l), d.ShapeOnLayer(l)});
           w_.Close(']');
+          w_.Close('}');
+          return;
         }
         break;
       }
       case kFill: {
         auto& f = static_cast<const Fill&>(o);
-        w_.KInt("x1", f.x), w_.KInt("y1", f.y), w_.KInt("x2", f.x2), w_.KInt("y2", f.y2);
-        w_.KReal("rotation", f.rotation);
-        w_.Key("polygon"), RefId(f.polygon);
+        p = K<I, "x1">(p), p = Writer::IntText(p, f.x);
+        p = K<I, "y1">(p), p = Writer::IntText(p, f.y);
+        p = K<I, "x2">(p), p = Writer::IntText(p, f.x2);
+        p = K<I, "y2">(p), p = Writer::IntText(p, f.y2);
+        p = K<I, "rotation">(p), p = Writer::RealText(p, f.rotation);
+        p = K<I, "polygon">(p), p = RefIdText(p, f.polygon);
         break;
       }
       case kText: {
         auto& t = static_cast<const Text&>(o);
-        w_.KStr("text", t.text.str());
-        w_.KInt("x", t.x), w_.KInt("y", t.y), w_.KInt("height", t.height);
-        w_.KInt("width", t.width), w_.KReal("rotation", t.rotation);
-        w_.KInt("textFlag", t.textFlag), w_.KInt("textValue", t.textValue);
-        w_.KInt("extraValue1", t.extra1), w_.KInt("extraValue2", t.extra2);
+        p = K<I, "text">(p), p = Writer::StrText(p, t.text.str());
+        p = K<I, "x">(p), p = Writer::IntText(p, t.x);
+        p = K<I, "y">(p), p = Writer::IntText(p, t.y);
+        p = K<I, "height">(p), p = Writer::IntText(p, t.height);
+        p = K<I, "width">(p), p = Writer::IntText(p, t.width);
+        p = K<I, "rotation">(p), p = Writer::RealText(p, t.rotation);
+        p = K<I, "textFlag">(p), p = Writer::IntText(p, t.textFlag);
+        p = K<I, "textValue">(p), p = Writer::IntText(p, t.textValue);
+        p = K<I, "extraValue1">(p), p = Writer::IntText(p, t.extra1);
+        p = K<I, "extraValue2">(p), p = Writer::IntText(p, t.extra2);
         break;
       }
+      case kConnection: {
+        auto& c = static_cast<const FromTo&>(o);
+        p = K<I, "x1">(p), p = Writer::IntText(p, c.x);
+        p = K<I, "y1">(p), p = Writer::IntText(p, c.y);
+        p = K<I, "x2">(p), p = Writer::IntText(p, c.x2);
+        p = K<I, "y2">(p), p = Writer::IntText(p, c.y2);
+        p = K<I, "fromByte">(p), p = Writer::IntText(p, c.fromByte);
+        p = K<I, "toByte">(p), p = Writer::IntText(p, c.toByte);
+        break;
+      }
+      default:
+        w_.Done(p);
+        OtherFields(o);
+        w_.Close('}');
+        return;
+    }
+    w_.EndRecord(Line<"", I - 2, "}">(p));
+  }
+
+  // The fields of the kinds a board holds few of.
+  void OtherFields(const Object& o) {
+    switch (o.kind) {
       case kPolygon:
       case kBoardOutline: {
         auto& p = static_cast<const Polygon&>(o);
@@ -654,12 +923,6 @@ class DocumentWriter {
           w_.Close('}');
         }
         w_.Close(']');
-        break;
-      }
-      case kConnection: {
-        auto& c = static_cast<const FromTo&>(o);
-        w_.KInt("x1", c.x), w_.KInt("y1", c.y), w_.KInt("x2", c.x2), w_.KInt("y2", c.y2);
-        w_.KInt("fromByte", c.fromByte), w_.KInt("toByte", c.toByte);
         break;
       }
       case kManualConnection: {
@@ -685,7 +948,6 @@ class DocumentWriter {
       }
       default: break;
     }
-    w_.Close('}');
   }
 
   void Logs() {
@@ -715,21 +977,27 @@ class DocumentWriter {
   uint64_t base_ = 0;
   uint64_t count_ = 0;
   bool nullNumbered_ = false;
-  std::array<std::string, 256> layerNames_;
-  // Kind names with their lengths, measured once per save.
-  std::array<std::string_view, 256> kindNames_{};
-  std::array<bool, 256> kindNamed_{};
-  std::string_view KindText(uint8_t kind) {
-    if (!kindNamed_[kind]) {
-      kindNames_[kind] = KindName(kind);
-      kindNamed_[kind] = true;
-    }
-    return kindNames_[kind];
+  // The names written over and over, quoted and escaped once per save:
+  // kinds and layers by code, this document's nets by id - 1 (nets are
+  // numbered first).
+  std::array<std::string, 256> quotedKinds_, quotedLayers_;
+  std::vector<std::string> quotedNets_;
+  const std::string& QuotedKind(uint8_t kind) {
+    std::string& q = quotedKinds_[kind];
+    if (q.empty()) q = Writer::Quoted(KindName(kind));
+    return q;
   }
-  const std::string& LayerName(int layer) {
-    std::string& name = layerNames_[static_cast<uint8_t>(layer)];
-    if (name.empty() && layer >= 0 && layer < 256) name = LayerDisplayName(layer);
-    return name;
+  const std::string& QuotedLayer(uint8_t layer) {
+    std::string& q = quotedLayers_[layer];
+    if (q.empty()) q = Writer::Quoted(LayerDisplayName(layer));
+    return q;
+  }
+  // The quoted name of o's net, or null.
+  char* NetNameText(char* p, const Net* net) const {
+    if (!net) return Writer::NullText(p);
+    const uint64_t id = net->saveKey - base_;
+    if (net->saveKey > base_ && id <= quotedNets_.size()) return Writer::QuotedText(p, quotedNets_[id - 1]);
+    return Writer::StrText(p, net->name);  // a net of another document
   }
   std::vector<Object*> unplaced_;
   // The document's primitives and each component's, in place order, as

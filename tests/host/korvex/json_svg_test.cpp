@@ -1,6 +1,8 @@
 // Saving: deterministic JSON that names objects by numbered ids, never by
 // handle; SVG that a stock renderer accepts.
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -361,6 +363,54 @@ TEST_F(SaveTest, JsonIsValidAndNamesObjectsByNumberedIds) {
   EXPECT_EQ(doc["board"]["view"]["redraws"], 1);
   ASSERT_EQ(doc["unplacedNetMembers"].size(), 1u);
   EXPECT_EQ(doc["unplacedNetMembers"][0]["kind"], "Via");
+}
+
+// Integers of every width and sign, and doubles whole and not, small and
+// large: each is written as its shortest exact text (the doubles as
+// std::to_chars gives them) and reads back as itself.
+TEST_F(SaveTest, EveryNumberIsWrittenAsItsShortestExactText) {
+  Handle board = NewBoard("N.PcbDoc");
+  std::vector<int32_t> ints = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+  for (int64_t p = 1; p <= 1000000000; p *= 10)
+    for (int64_t v : {p - 1, p, p + 1, 2 * p + 3})
+      if (v <= std::numeric_limits<int32_t>::max()) ints.push_back(int32_t(v)), ints.push_back(int32_t(-v));
+  for (int32_t v : ints) MakeTrack(board, 1, v, v == std::numeric_limits<int32_t>::min() ? 0 : -v, 0, 0);
+  const std::vector<double> reals = {0.0,   -0.0,  1.0,    90.0,     -45.0,    180.5,   0.1,    1e-7,
+                                     359.99999, 9999.0, 99999.0, 100000.0, 120000.0, 1e6,     -1e6,   1234567.0,
+                                     -99999.0, 1e15,  4.5e15, 1e16,     1e21,     1e300,   5e-324, 2.5e-5};
+  for (double r : reals) MakeArc(board, 1, 0, 0, 10 * kMil, r, 360);
+  // The view's corners are 64-bit: up to 10^9 mil, 10^13 units.
+  std::string zoom = "Action=Area|Location1.X=-999999999.9999|Location1.Y=123456789.1234|"
+                     "Location2.X=1000000000|Location2.Y=0.0001";
+  korvex::RunProcess("PCB:Zoom", zoom);
+
+  const std::string text = korvex::ToJson(doc_);
+  Json doc = document_json::Parse(text);
+  ASSERT_FALSE(doc.is_discarded());
+  const Json& view = doc["board"]["view"];
+  EXPECT_EQ(view["x1"].get<int64_t>(), -9999999999999);
+  EXPECT_EQ(view["y1"].get<int64_t>(), 1);
+  EXPECT_EQ(view["x2"].get<int64_t>(), 10000000000000);
+  EXPECT_EQ(view["y2"].get<int64_t>(), 1234567891234);
+  std::vector<Json> tracks = document_json::OfKind(doc["primitives"], "Track");
+  ASSERT_EQ(tracks.size(), ints.size());
+  for (size_t i = 0; i < ints.size(); ++i) {
+    EXPECT_EQ(tracks[i]["x1"].get<int64_t>(), ints[i]) << i;
+    EXPECT_EQ(tracks[i]["y1"].get<int64_t>(), ints[i] == std::numeric_limits<int32_t>::min() ? 0 : -int64_t(ints[i]));
+  }
+  size_t at = 0;
+  for (double r : reals) {
+    const std::string key = "\"startAngle\": ";
+    at = text.find(key, at);
+    ASSERT_NE(at, std::string::npos) << r;
+    at += key.size();
+    char expected[32];
+    const std::string want(expected, std::to_chars(expected, expected + sizeof expected, r).ptr);
+    EXPECT_EQ(text.substr(at, text.find(',', at) - at), want) << r;
+  }
+  std::vector<Json> arcs = document_json::OfKind(doc["primitives"], "Arc");
+  ASSERT_EQ(arcs.size(), reals.size());
+  for (size_t i = 0; i < reals.size(); ++i) EXPECT_EQ(arcs[i]["startAngle"].get<double>(), reals[i]) << i;
 }
 
 TEST_F(SaveTest, LibraryJsonNamesItsCurrentComponent) {
