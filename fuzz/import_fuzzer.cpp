@@ -1,7 +1,8 @@
 // Runs a whole board import on arbitrary bytes: the loader with its report,
 // the translate dialog accepted by the batch presenter as it proposes the
 // layer mapping, the translation into a new board of the embedded editor,
-// and the report file at the detailed level.
+// the board saved as JSON, SVG and KiCad text, and the report file at the
+// detailed level.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "clientapi/client.h"
 #include "fake_client.h"
 #include "fuzz_files.h"
+#include "host/kicad/kicad_export.h"
 #include "host/korvex/korvex.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
@@ -73,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       translator.AttachReport(report);
       translator.Translate();
     }
+    // Whatever the translation made, each writer must write it whole.
+    std::string error;
+    const std::string json = s.Folder + "/FUZZ.PcbDoc.json", svg = s.Folder + "/FUZZ.svg";
+    if (!korvex::SaveJson(document, json, &error) || !korvex::SaveSvg(document, svg, &error)) std::abort();
+    if (kicad::BoardText(*document).empty()) std::abort();
+    std::remove(json.c_str());
+    std::remove(svg.c_str());
   }
   report.SetLoadEventLevel(4);
   report.SetLoadWarningLevel(4);
