@@ -1,21 +1,26 @@
 // orcad-import --gui: the import as the host runs it, with the importer's
 // dialogs, message boxes and file dialog as real windows (the graphical
-// presenter of host/gui) in place of the options that stand for them.
+// presenter of host/gui, in its module OrcadImportGui) in place of the
+// options that stand for them.
 #include "app/gui_main.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #ifdef ORCAD_IMPORT_GUI
-#include <QApplication>
+#include <dlfcn.h>
 
 #include "app/command_line.h"
 #include "app/dialog_script.h"
 #include "app/import_session.h"
+#include "app/importer_module.h"
 #include "host/client/tarsel_client.h"
-#include "host/gui/qt_presenter.h"
+#include "host/gui/gui_module.h"
+#include "platform/forms.h"
 #include "platform/presenter.h"
 #endif
 
@@ -36,11 +41,45 @@ int RunGui(int, char**) {
 
 namespace {
 
-// The graphical presenter, noting what the import needs to know afterwards:
+// The exports of the graphical presenter's module, opened only for --gui so
+// that the other runs never load Qt. It stays open until the process ends.
+struct GuiModule {
+  OrcadImportGuiStartFn Start = nullptr;
+  OrcadImportGuiPresenterFn Presenter = nullptr;
+  OrcadImportGuiShowTextFn ShowText = nullptr;
+  OrcadImportGuiEndFn End = nullptr;
+};
+
+bool LoadGuiModule(GuiModule& gui, std::string& error) {
+  const std::string path = ModulePath(OrcadImportGuiModuleName);
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    error = "cannot load the graphical presenter " + path + (why ? ": " + std::string(why) : "");
+    return false;
+  }
+  auto find = [&](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+    if (!fn && error.empty()) error = "the graphical presenter " + path + " does not export " + name;
+  };
+  find(gui.Start, "OrcadImportGuiStart");
+  find(gui.Presenter, "OrcadImportGuiPresenter");
+  find(gui.ShowText, "OrcadImportGuiShowText");
+  find(gui.End, "OrcadImportGuiEnd");
+  if (!error.empty()) {
+    dlclose(handle);
+    gui = GuiModule{};
+    return false;
+  }
+  return true;
+}
+
+// The module's presenter, noting what the import needs to know afterwards:
 // the result dialog's status line (printed as it appears) and the file the
 // person chose.
-class GuiPresenter : public tarsel_gui::QtPresenter {
+class GuiPresenter : public platform::Presenter {
  public:
+  explicit GuiPresenter(platform::Presenter& windows) : windows_(windows) {}
   int ShowModal(platform::Form& form) override {
     if (form.Caption == ResultDialogCaption)
       if (const platform::Control* status = form.FindControl("LabelStatus")) {
@@ -48,24 +87,40 @@ class GuiPresenter : public tarsel_gui::QtPresenter {
         std::printf("%s\n", Status.c_str());
         std::fflush(stdout);
       }
-    return QtPresenter::ShowModal(form);
+    return windows_.ShowModal(form);
+  }
+  void ShowMessage(const std::string& caption, const std::string& text, platform::MessageKind kind) override {
+    windows_.ShowMessage(caption, text, kind);
   }
   bool ChooseFile(const platform::FileDialogRequest& request, std::string& path) override {
-    if (!QtPresenter::ChooseFile(request, path)) return false;
+    if (!windows_.ChooseFile(request, path)) return false;
     if (OnChosen) OnChosen(path);
     return true;
   }
   std::string Status;
   std::function<void(const std::string&)> OnChosen;
+
+ private:
+  platform::Presenter& windows_;
 };
 
 }  // namespace
 
 int RunGui(int argc, char** argv) {
-  // Qt takes its own options (-platform, ...) out of the command line.
-  QApplication app(argc, argv);
-  Options options;
+  GuiModule gui;
   std::string error;
+  if (!LoadGuiModule(gui, error)) {
+    std::fprintf(stderr, "orcad-import: --gui: %s\n", error.c_str());
+    return ExitModule;
+  }
+  // Qt takes its own options (-platform, ...) out of the command line. The
+  // application object goes last, after everything that shows windows.
+  gui.Start(&argc, argv);
+  struct Ending {
+    OrcadImportGuiEndFn End;
+    ~Ending() { End(); }
+  } ending{gui.End};
+  Options options;
   if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
     return UsageError(error);
   if (options.Run != Mode::Gui) return UsageError("--gui takes other options");
@@ -73,7 +128,7 @@ int RunGui(int argc, char** argv) {
   // The client object exists before the module binds to it at load; the
   // report it opens is shown in a window.
   tarsel_client::TheClient();
-  tarsel_client::SetTextDocumentViewer(tarsel_gui::ShowTextDocument);
+  tarsel_client::SetTextDocumentViewer([show = gui.ShowText](const std::string& path) { show(path.c_str()); });
   // Without a FILE the command asks for one through the client's file dialog.
   ImportSession session({.File = options.File(),
                          .Output = options.Output,
@@ -81,7 +136,7 @@ int RunGui(int argc, char** argv) {
                          .Kicad = options.Kicad,
                          .KicadPath = options.KicadPath});
   if (const int status = session.Prepare(); status != ExitImported) return status;
-  GuiPresenter presenter;
+  GuiPresenter presenter(*gui.Presenter());
   presenter.OnChosen = [&](const std::string& chosen) { session.FileChosen(chosen); };
   return session.Run(presenter, [&] { return DialogOutcome{presenter.Status, {}, {}}; });
 }

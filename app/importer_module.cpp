@@ -23,13 +23,15 @@ std::string ExecutableFolder() {
   return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
 }
 
-std::string ImporterModulePath() {
+std::string ModulePath(const std::string& name) {
   const std::string folder = ExecutableFolder();
-  const std::string file = std::string(tarsel::ImporterModuleName) + ModuleExtension;
+  const std::string file = name + ModuleExtension;
   const std::string installed = ORCAD_IMPORT_MODULE_DIR;
   if (installed.empty() || access((folder + file).c_str(), F_OK) == 0) return folder + file;
   return folder + installed + "/" + file;
 }
+
+std::string ImporterModulePath() { return ModulePath(tarsel::ImporterModuleName); }
 
 bool LoadImporterModule(const std::string& path, ImporterModule& module, std::string& error) {
   module = ImporterModule{};

@@ -22,9 +22,12 @@ std::string ExecutableFolder();
 // The file name extension of the module on this system (".so", ".dll").
 extern const char* const ModuleExtension;
 
-// The plug-in module file: beside the executable when it is there (the build
-// tree; always on Windows), else in the module folder of the installed tree,
-// relative to the executable's folder (bin/../lib/orcad-import).
+// The file of the module NAME (no extension): beside the executable when it
+// is there (the build tree; always on Windows), else in the module folder of
+// the installed tree, relative to the executable's folder
+// (bin/../lib/orcad-import).
+std::string ModulePath(const std::string& name);
+// The plug-in module file.
 std::string ImporterModulePath();
 
 // Loads the module file and finds every export; false with a reason when the

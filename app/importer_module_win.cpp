@@ -21,9 +21,9 @@ std::string ExecutableFolder() {
 }
 
 // The installed tree keeps the DLLs beside the program too.
-std::string ImporterModulePath() {
-  return ExecutableFolder() + tarsel::ImporterModuleName + ModuleExtension;
-}
+std::string ModulePath(const std::string& name) { return ExecutableFolder() + name + ModuleExtension; }
+
+std::string ImporterModulePath() { return ModulePath(tarsel::ImporterModuleName); }
 
 namespace {
 std::string LastErrorText() {

@@ -5,8 +5,10 @@
 # and imports examples/DEMO.MAX with the installed orcad-import. The program,
 # the plug-in, the platform runtime and the stand-ins must all come from the
 # installed tree, and the document and report must be byte-identical to those
-# of the build tree's program. Without its plug-in the installed program
-# exits 3 naming the file it looked for.
+# of the build tree's program. The import loads no Qt; --gui opens the
+# graphical presenter's module from the tree. Without its plug-in (or, for
+# --gui, its graphical module) the installed program exits 3 naming the file
+# it looked for.
 set -euo pipefail
 cmake=$1
 build=$(realpath "$2")
@@ -62,6 +64,32 @@ for lib in libTarselPlatform.so libKorvex.so libTarselClient.so OrcadLayoutImpor
   path=$(grep "/$lib\$" <<<"$loaded" | xargs -r realpath || true)
   [ "$path" = "$tree/lib/orcad-import/$lib" ] || failed "$lib was loaded from '${path:-nowhere}'"
 done
+
+# A run without windows loads no Qt: the graphical presenter is a module of
+# its own, opened for --gui only.
+grep -q "/libQt6" <<<"$loaded" && failed "an import without --gui loaded Qt: $(grep /libQt6 <<<"$loaded" | head -1)"
+gui=$tree/lib/orcad-import/OrcadImportGui.so
+if [ -f "$gui" ]; then
+  # A path too long for the importer is refused after the windows' module is
+  # open and before any window shows.
+  long=$work/$(printf 'd%.0s' {1..130})/$(printf 'e%.0s' {1..130})
+  mkdir -p "$long"
+  cp "$examples/DEMO.MAX" "$long/"
+  gui_rc=0
+  env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/cfg-installed" \
+    LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld-gui" "$program" --gui "$long/DEMO.MAX" >"$work/gui.log" 2>&1 || gui_rc=$?
+  [ "$gui_rc" = 2 ] || { cat "$work/gui.log" >&2; failed "--gui with a path too long exits $gui_rc, not 2"; }
+  grep -q "longer than 255" "$work/gui.log" || { cat "$work/gui.log" >&2; failed "--gui does not refuse the long path"; }
+  opened=$(cat "$work"/ld-gui.* 2>/dev/null | sed -n 's/.*calling init: //p' | grep '/OrcadImportGui.so$' | xargs -r realpath || true)
+  [ "$opened" = "$gui" ] || failed "OrcadImportGui.so was loaded from '${opened:-nowhere}'"
+  # Without it, --gui exits 3 naming the file it looked for.
+  rm "$gui"
+  gui_rc=0
+  "$program" --gui "$work/in/DEMO.MAX" >"$work/gui-missing.log" 2>&1 || gui_rc=$?
+  [ "$gui_rc" = 3 ] || failed "without its module --gui exits $gui_rc, not 3"
+  grep -q "cannot load the graphical presenter $tree/bin/../lib/orcad-import/OrcadImportGui.so" \
+    "$work/gui-missing.log" || { cat "$work/gui-missing.log" >&2; failed "the missing graphical module is not named"; }
+fi
 
 # The tree without its plug-in.
 rm "$tree/lib/orcad-import/OrcadLayoutImporter.so"
