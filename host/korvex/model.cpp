@@ -46,26 +46,31 @@ namespace {
 // use after free is still caught.
 constexpr bool kPooled = !kAddressSanitizer;
 
-// A chunk for the pools. On Linux it is mapped and all its pages are made
-// present in one call, instead of one page fault per page as the objects
-// first write to it; where that is refused (a kernel before 5.14) its pages
-// come on first touch as before. Elsewhere it comes from operator new.
+// A chunk for the pools: on Linux mapped, its pages made present a piece at
+// a time just ahead of use (MakePresent), instead of one page fault per page
+// as the objects first write to them; elsewhere from operator new.
 char* NewChunk(size_t size) {
 #if defined(__linux__)
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p != MAP_FAILED) {
-    madvise(p, size, MADV_POPULATE_WRITE);
-    return static_cast<char*>(p);
-  }
+  if (p != MAP_FAILED) return static_cast<char*>(p);
 #endif
   return static_cast<char*>(::operator new(size));
 }
 
+// Where the kernel refuses it (before 5.14, or memory from operator new) the
+// pages come on first touch as before.
+void MakePresent([[maybe_unused]] char* p, [[maybe_unused]] size_t size) {
+#if defined(__linux__)
+  madvise(p, size, MADV_POPULATE_WRITE);
+#endif
+}
+
 class ObjectPools {
  public:
-  // Chunks double from 256 KiB to 4 MiB: the room left in the last one,
-  // which is present though unused, stays small beside what the others hold.
-  static constexpr size_t kStep = 8, kLargest = 4096, kFirstChunk = 256 << 10, kLargestChunk = 4 << 20;
+  // Chunks of 4 MiB, made present 256 KiB at a time: what is present and
+  // unused stays under a piece.
+  static constexpr size_t kStep = 8, kLargest = 4096, kChunk = 4 << 20, kPiece = 256 << 10;
+  static_assert(kLargest <= kPiece && kChunk % kPiece == 0);
   static size_t Rounded(size_t size) { return (size + kStep - 1) / kStep * kStep; }
   void* Take(size_t size) {
     const size_t n = Rounded(size);
@@ -75,9 +80,12 @@ class ObjectPools {
       return p;
     }
     if (left_ < n) {
-      chunk_ = NewChunk(nextChunk_);
-      left_ = nextChunk_;
-      nextChunk_ = std::min(nextChunk_ * 2, kLargestChunk);
+      chunk_ = present_ = NewChunk(kChunk);
+      left_ = kChunk;
+    }
+    if (chunk_ + n > present_) {
+      MakePresent(present_, kPiece);
+      present_ += kPiece;
     }
     void* p = chunk_;
     chunk_ += n;
@@ -93,8 +101,8 @@ class ObjectPools {
  private:
   std::array<void*, kLargest / kStep + 1> free_{};
   char* chunk_ = nullptr;
+  char* present_ = nullptr;  // the end of the chunk's present pieces
   size_t left_ = 0;
-  size_t nextChunk_ = kFirstChunk;
 };
 
 ObjectPools& Pools() {

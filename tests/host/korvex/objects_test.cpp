@@ -459,8 +459,8 @@ TEST(NameIndexTest, FindsWhatItHoldsThroughGrowthCollisionsAndErases) {
   }
 }
 
-// The objects' blocks through the pools' growth (chunks of every size they
-// come in) and reuse: 200000 objects of four kinds, a third of them
+// The objects' blocks through the pools' growth (several chunks, each made
+// present piece by piece) and reuse: 200000 objects of four kinds, a third of them
 // destroyed and as many of the same kinds made again. No two live objects
 // share a byte, each keeps what was written to it, and where objects are
 // pooled the new ones take exactly the blocks the destroyed ones left.
