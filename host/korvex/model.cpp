@@ -993,9 +993,13 @@ class BlockWriter final : public DocumentBlocks {
         free_.pop_back();
       }
       waiting_.push_back({std::move(block), size});
+      handedBytes_ += size;
     }
     handed_.notify_one();
-    if (next.size() < BlockSize) next.resize(BlockSize);
+    // Small blocks while the document is small, so that a small board's save
+    // holds little; larger ones past kGrowAfter, fewer hand-overs to the thread.
+    const size_t want = handedBytes_ < kGrowAfter ? BlockSize : kLargeBlock;
+    if (next.size() < want) next.resize(want);
     block = std::move(next);
     return true;
   }
@@ -1015,6 +1019,7 @@ class BlockWriter final : public DocumentBlocks {
 
  private:
   static constexpr size_t kBlocks = 4;
+  static constexpr size_t kLargeBlock = 4 * BlockSize, kGrowAfter = size_t{64} << 20;
 
   struct Piece {
     std::string bytes;
@@ -1047,6 +1052,7 @@ class BlockWriter final : public DocumentBlocks {
   std::deque<Piece> waiting_;        // handed on, not yet written
   std::vector<std::string> free_;    // written, for the caller to fill again
   size_t made_ = 0;                  // buffers made for the caller so far
+  size_t handedBytes_ = 0;           // bytes handed on so far
   bool closing_ = false;
   bool failed_ = false;
   std::thread thread_;

@@ -599,7 +599,7 @@ Component* CreateLibraryComponent(Document* d, const std::string& name);
 // while the next one is made. Only a few blocks are held at a time.
 class DocumentBlocks {
  public:
-  static constexpr size_t BlockSize = size_t{1} << 20;
+  static constexpr size_t BlockSize = size_t{256} << 10;
   // Hands the first size bytes of block (which holds at least BlockSize
   // bytes) on, to follow those handed on before, and leaves in block a
   // buffer of at least BlockSize bytes to fill next. False, with block left

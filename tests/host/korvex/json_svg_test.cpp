@@ -205,7 +205,7 @@ TEST_F(SaveTest, BlocksHandedOnReachTheFileInOrderWhateverTheirSizes) {
       folder / "blocks.json",
       [&](korvex::DocumentBlocks& blocks) {
         std::string block(kBlock, '\0');
-        for (int round = 0; round < 3; ++round)
+        for (size_t round = 0; expected.size() <= (16u << 20); ++round)
           for (size_t i = 0; i < std::size(sizes); ++i) {
             const size_t size = sizes[i];
             if (block.size() < size) block.resize(size);
@@ -220,6 +220,7 @@ TEST_F(SaveTest, BlocksHandedOnReachTheFileInOrderWhateverTheirSizes) {
       &error);
   ASSERT_TRUE(saved) << error;
   ASSERT_GT(expected.size(), 16 * kBlock);
+  ASSERT_GT(expected.size(), 16u << 20);
   EXPECT_TRUE(Read(folder / "blocks.json") == expected);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"blocks.json"});
 }
