@@ -119,10 +119,12 @@ const TOrcadRecord* TOrcadPCB::GetText(int32_t i) const { return At(Texts, i); }
 const TOrcadRecord* TOrcadPCB::GetAttribute(int32_t i) const { return At(Attributes, i); }
 const TOrcadRecord* TOrcadPCB::GetColor(int32_t i) const { return At(Colors, i); }
 
-std::string TOrcadPCB::GetName(int32_t i) const {
+std::string_view TOrcadPCB::NameView(int32_t i) const {
   if (i < 0 || static_cast<size_t>(i) >= Names.size()) return {};
-  return CutTo255(std::string(Names[static_cast<size_t>(i)].substr(0, MaxShortString)));
+  return Names[static_cast<size_t>(i)].substr(0, MaxShortString);
 }
+
+std::string TOrcadPCB::GetName(int32_t i) const { return std::string(NameView(i)); }
 
 const char* LayerTypeName(int32_t layerType) {
   switch (layerType) {

@@ -100,6 +100,8 @@ class TOrcadPCB : public tarsel::TObject {
   // The name table entry at position i, cut to 255 characters; empty when i
   // is out of range.
   std::string GetName(int32_t i) const;
+  // The same text without a copy, valid as long as the design.
+  std::string_view NameView(int32_t i) const;
   int32_t NameCount() const { return static_cast<int32_t>(Names.size()); }
 
  private:

@@ -37,12 +37,6 @@ bool HoldsNoPad(const TOrcadThruCodeRec& thruCode) {
   return true;
 }
 
-// The text of name slot i as TOrcadPCB::GetName gives it, without a copy.
-std::string_view NameOf(const TOrcadPCB& design, int32_t i) {
-  if (i < 0 || static_cast<size_t>(i) >= design.Names.size()) return {};
-  return design.Names[static_cast<size_t>(i)].substr(0, MaxShortString);
-}
-
 // The record of a list whose body is the given view; null when none is.
 const TOrcadRecord* RecordOf(const TOrcadRecordList& list, const TOrcadBody& body) {
   for (const auto& r : list)
@@ -332,7 +326,7 @@ bool TOrcadTranslator::BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, b
   WarnUndrilledStack(*stack);
   pad.Handle = PcbApi.PcbApi_CreateObject(PadObject);
   pad.Synchronise(SyncRead);
-  pad.Name.Assign(NameOf(*design_, entry.Name()), PadNameMax);
+  pad.Name.Assign(design_->NameView(entry.Name()), PadNameMax);
   pad.X = ConvertCoord(entry.X());
   pad.Y = ConvertCoord(entry.Y());
   const TOrcadThruCodeLayer reference = FillPadStack(*this, pad, thruCode);

@@ -6,14 +6,14 @@ using namespace korvex::api;
 
 
 extern "C" int32_t PcbApi_QueryComponentChannelOffset(uint8_t mode, Handle h, int32_t* off) {
-  Component* c = LiveAs<Component>(h, kComponent);
+  Component* c = FindAs<Component>(h, kComponent);
   if (!c || !ModeOk(mode)) return kFail;
   ExFor(mode)(off, c->channelOffset);
   return kOk;
 }
 
 extern "C" int32_t PcbApi_QueryComponentKind(uint8_t mode, Handle h, uint8_t* kind) {
-  Component* c = LiveAs<Component>(h, kComponent);
+  Component* c = FindAs<Component>(h, kComponent);
   if (!c || !ModeOk(mode)) return kFail;
   ExFor(mode)(kind, c->componentKind);
   return kOk;
@@ -26,7 +26,7 @@ extern "C" int32_t PcbApi_QueryComponent(uint8_t mode, Handle h, uint16_t* flags
                                          uint8_t* optionByte2, int32_t* x, int32_t* y,
                                          int32_t* componentValue, double* rotation,
                                          uint8_t* extraByte1) {
-  Component* c = LiveAs<Component>(h, kComponent);
+  Component* c = FindAs<Component>(h, kComponent);
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   const int32_t oldX = c->x, oldY = c->y;
@@ -54,7 +54,7 @@ extern "C" int32_t PcbApi_QueryComponent(uint8_t mode, Handle h, uint16_t* flags
 extern "C" int32_t PcbApi_QueryComponentEx(uint8_t mode, Handle h, int32_t* extraValue3,
                                            uint8_t* extraByte2, uint8_t* extraByte3,
                                            int32_t* extraValue4) {
-  Component* c = LiveAs<Component>(h, kComponent);
+  Component* c = FindAs<Component>(h, kComponent);
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   ex(extraValue3, c->extraValue3);
@@ -68,7 +68,7 @@ extern "C" int32_t PcbApi_QueryComponentSourceLinks(uint8_t mode, Handle h, Shor
                                                     ShortString* link2, ShortString* link3,
                                                     ShortString* link4, ShortString* link5,
                                                     ShortString* link6, ShortString* link7) {
-  Component* c = LiveAs<Component>(h, kComponent);
+  Component* c = FindAs<Component>(h, kComponent);
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   ShortString* links[] = {link1, link2, link3, link4, link5, link6, link7};
@@ -87,7 +87,7 @@ extern "C" int32_t PcbApi_QueryComponentSourceLinks(uint8_t mode, Handle h, Shor
 
 extern "C" int32_t PcbApi_QueryNet(uint8_t mode, Handle h, uint16_t* stateWord, ShortString* name,
                                    uint8_t* netByte1, uint8_t* netByte2) {
-  Net* n = LiveAs<Net>(h, kNet);
+  Net* n = FindAs<Net>(h, kNet);
   if (!n || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   ex(stateWord, n->stateWord);
@@ -99,7 +99,7 @@ extern "C" int32_t PcbApi_QueryNet(uint8_t mode, Handle h, uint16_t* stateWord, 
 
 extern "C" int32_t PcbApi_QueryClass(uint8_t mode, Handle h, uint16_t* stateWord,
                                      uint8_t* memberKind, uint8_t* classByte, ShortString* name) {
-  ClassObject* c = LiveAs<ClassObject>(h, kClass);
+  ClassObject* c = FindAs<ClassObject>(h, kClass);
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   ex(stateWord, c->stateWord);
@@ -110,21 +110,21 @@ extern "C" int32_t PcbApi_QueryClass(uint8_t mode, Handle h, uint16_t* stateWord
 }
 
 extern "C" int32_t PcbApi_GetMemberFromClassAt(Handle h, int32_t index, ShortString* member) {
-  ClassObject* c = LiveAs<ClassObject>(h, kClass);
+  ClassObject* c = FindAs<ClassObject>(h, kClass);
   if (!c || index < 0 || static_cast<size_t>(index) >= c->members.size()) return kFail;
   if (member) member->Assign(c->members[static_cast<size_t>(index)]);
   return kOk;
 }
 
 extern "C" int32_t PcbApi_AddMemberToClass(Handle h, const ShortString* member) {
-  ClassObject* c = LiveAs<ClassObject>(h, kClass);
+  ClassObject* c = FindAs<ClassObject>(h, kClass);
   if (!c || !member) return kFail;
   c->members.push_back(member->Str());
   return kOk;
 }
 
 extern "C" int32_t PcbApi_RemoveAllMembersFromClass(Handle h) {
-  ClassObject* c = LiveAs<ClassObject>(h, kClass);
+  ClassObject* c = FindAs<ClassObject>(h, kClass);
   if (!c) return kFail;
   c->members.clear();
   return kOk;
@@ -133,7 +133,7 @@ extern "C" int32_t PcbApi_RemoveAllMembersFromClass(Handle h) {
 extern "C" int32_t PcbApi_QueryFromTo(uint8_t mode, Handle h, uint16_t* stateWord, int32_t* x,
                                       int32_t* y, uint8_t* fromByte, int32_t* x2, int32_t* y2,
                                       uint8_t* toByte, Handle* net) {
-  FromTo* f = LiveAs<FromTo>(h, kConnection);
+  FromTo* f = FindAs<FromTo>(h, kConnection);
   NetArg n;
   if (!f || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   Ex ex = ExFor(mode);
@@ -152,7 +152,7 @@ extern "C" int32_t PcbApi_QueryFromTo(uint8_t mode, Handle h, uint16_t* stateWor
 extern "C" int32_t PcbApi_QueryManualFromTo(uint8_t mode, Handle h, uint16_t* stateWord,
                                             ShortString* fromText, ShortString* toText,
                                             ShortString* netText, int32_t* manualValue) {
-  ManualFromTo* m = LiveAs<ManualFromTo>(h, kManualConnection);
+  ManualFromTo* m = FindAs<ManualFromTo>(h, kManualConnection);
   if (!m || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   ex(stateWord, m->stateWord);
@@ -167,7 +167,7 @@ extern "C" int32_t PcbApi_QueryCoordinate(uint8_t mode, Handle h, uint16_t* flag
                                           uint16_t* stateWord, uint8_t* stateByte, int32_t* x,
                                           int32_t* y, uint8_t* layer, int32_t* v1, int32_t* v2,
                                           int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6) {
-  Coordinate* c = LiveAs<Coordinate>(h, kCoordinate);
+  Coordinate* c = FindAs<Coordinate>(h, kCoordinate);
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   ex(flags, c->flags);
@@ -187,7 +187,7 @@ extern "C" int32_t PcbApi_QueryDimension(uint8_t mode, Handle h, uint16_t* flags
                                          int32_t* y, int32_t* a1, int32_t* a2, uint8_t* layer,
                                          int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4,
                                          int32_t* b5, uint8_t* c1) {
-  Dimension* d = LiveAs<Dimension>(h, kDimension);
+  Dimension* d = FindAs<Dimension>(h, kDimension);
   if (!d || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   ex(flags, d->flags);
@@ -215,7 +215,7 @@ extern "C" int32_t PcbApi_QueryExtDimension(uint8_t mode, Handle h, uint8_t* dim
                                             double* d8, int32_t* d9, int32_t* d10, int32_t* d11,
                                             uint8_t* d12, int32_t* d13, int32_t* d14,
                                             int32_t* d15) {
-  Dimension* d = LiveAs<Dimension>(h, kDimension);
+  Dimension* d = FindAs<Dimension>(h, kDimension);
   if (!d || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
   ex(dimensionKind, d->dimensionKind);
@@ -241,7 +241,7 @@ extern "C" int32_t PcbApi_QueryExtDimension(uint8_t mode, Handle h, uint8_t* dim
 }
 
 extern "C" int32_t PcbApi_References_Count(Handle h, int32_t* count) {
-  Dimension* d = LiveAs<Dimension>(h, kDimension);
+  Dimension* d = FindAs<Dimension>(h, kDimension);
   if (!d || !count) return kFail;
   *count = static_cast<int32_t>(d->references.size());
   return kOk;
@@ -249,7 +249,7 @@ extern "C" int32_t PcbApi_References_Count(Handle h, int32_t* count) {
 
 extern "C" int32_t PcbApi_References_At(uint8_t mode, Handle h, int32_t index, int32_t* r1,
                                         int32_t* r2, int32_t* r3, int32_t* r4) {
-  Dimension* d = LiveAs<Dimension>(h, kDimension);
+  Dimension* d = FindAs<Dimension>(h, kDimension);
   if (!d || !ModeOk(mode) || index < 0) return kFail;
   auto i = static_cast<size_t>(index);
   if (mode == tarsel::SyncRead) {

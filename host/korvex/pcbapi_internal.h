@@ -23,21 +23,6 @@ using tarsel::ShortString;
 inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kFail = 1;
 
-// FindObject and FindAs, inline: every exchange and container call starts
-// with one look-up or more (the editor's object table lives as long as the
-// module).
-inline const ObjectTable* const LiveTable = &TheEditor().objects;  // set when the module loads
-inline Object* Live(Handle h) {
-  const ObjectTable* table = LiveTable;
-  if (!table) [[unlikely]] return FindObject(h);  // a call made while the module loads
-  return h ? table->Find(ToId(h)) : nullptr;
-}
-template <class T>
-T* LiveAs(Handle h, uint8_t kind) {
-  Object* o = Live(h);
-  return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
-}
-
 struct Ex {
   bool read;
   template <class T>
@@ -73,7 +58,7 @@ struct NetArg {
     if (mode == tarsel::SyncRead || !p) return true;
     given = true;
     if (!*p) return true;
-    net = LiveAs<Net>(*p, kNet);
+    net = FindAs<Net>(*p, kNet);
     return net != nullptr;
   }
 };
@@ -81,7 +66,7 @@ struct NetArg {
 // A polygon handle in a write: nil or a live polygon or board outline.
 inline bool PolygonOk(uint8_t mode, Handle* p) {
   if (mode == tarsel::SyncRead || !p || !*p) return true;
-  Object* o = Live(*p);
+  Object* o = FindObject(*p);
   return o && (o->kind == kPolygon || o->kind == kBoardOutline);
 }
 inline void ExPolygon(const Ex& ex, Handle* p, Id& field) {
@@ -120,12 +105,12 @@ inline bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 inline Rule* RuleOf(Handle h, uint8_t ruleKind) {
-  Rule* r = LiveAs<Rule>(h, kRule);
+  Rule* r = FindAs<Rule>(h, kRule);
   return r && r->ruleKind == ruleKind ? r : nullptr;
 }
 
 inline Polygon* PolygonOf(Handle h) {
-  Object* o = Live(h);
+  Object* o = FindObject(h);
   return o && (o->kind == kPolygon || o->kind == kBoardOutline) ? static_cast<Polygon*>(o) : nullptr;
 }
 

@@ -22,16 +22,16 @@ extern "C" Handle PcbApi_CreateClassObjectEx(uint8_t memberKind) {
 }
 
 extern "C" int32_t PcbApi_DestroyObject(Handle object) {
-  Object* o = Live(object);
+  Object* o = FindObject(object);
   return o && DestroyObject(o) ? kOk : kFail;
 }
 
 extern "C" int32_t PcbApi_AddObjectToContainer(Handle container, Handle object) {
-  Object* o = Live(object);
+  Object* o = FindObject(object);
   if (!o) return kFail;
   // Boards and objects take their handles from one count: a container that
   // is an object is no board (the look-up of an object is the cheaper one).
-  Object* c = Live(container);
+  Object* c = FindObject(container);
   if (!c) {
     Document* d = FindBoard(container);
     return d && AddToBoard(d, o) ? kOk : kFail;
@@ -43,21 +43,21 @@ extern "C" int32_t PcbApi_AddObjectToContainer(Handle container, Handle object) 
 }
 
 extern "C" int32_t PcbApi_DeleteObjectFromContainer(Handle board, Handle object) {
-  Object* o = Live(object);
+  Object* o = FindObject(object);
   if (!o) return kFail;
   if (Document* d = FindBoard(board)) return RemoveFrom(nullptr, d, o) ? kOk : kFail;
-  Object* c = Live(board);
+  Object* c = FindObject(board);
   return c && RemoveFrom(c, nullptr, o) ? kOk : kFail;
 }
 
 extern "C" uint8_t PcbApi_GetObjectIdFromObjectHandle(Handle object) {
-  Object* o = Live(object);
+  Object* o = FindObject(object);
   return o ? o->kind : 0;
 }
 
 extern "C" int32_t PcbApi_QueryObjectBoundingRectangle(Handle object, int32_t* v1, int32_t* v2,
                                                        int32_t* v3, int32_t* v4) {
-  Object* o = Live(object);
+  Object* o = FindObject(object);
   if (!o || !(IsPrimitiveKind(o->kind) || o->kind == kComponent)) return kFail;
   Box b = BoundsOf(*o);
   if (b.Empty()) return kFail;
@@ -74,7 +74,7 @@ extern "C" int32_t PcbApi_QueryObjectImport_FromUser(Handle object) {
 }
 
 extern "C" int32_t PcbApi_QueryObjectGraphicallyInvalidate(Handle object) {
-  return Live(object) ? kOk : kFail;
+  return FindObject(object) ? kOk : kFail;
 }
 
 // ---- iterators ----
@@ -82,7 +82,7 @@ extern "C" int32_t PcbApi_QueryObjectGraphicallyInvalidate(Handle object) {
 extern "C" Handle PcbApi_CreateIterator(Handle container, uint8_t kind, int32_t, int32_t) {
   if (!IsKnownKind(kind)) return nullptr;
   if (!FindBoard(container)) {
-    Object* c = Live(container);
+    Object* c = FindObject(container);
     if (!c || (c->kind != kComponent && c->kind != kNet)) return nullptr;
   }
   Editor& e = TheEditor();

@@ -6,14 +6,14 @@ using namespace korvex::api;
 
 
 extern "C" int32_t PcbApi_GetObjectBitField2(uint8_t mode, Handle h, uint8_t* bits) {
-  Object* o = Live(h);
+  Object* o = FindObject(h);
   if (!o || !ModeOk(mode)) return kFail;
   ExFor(mode)(bits, o->bitField2);
   return kOk;
 }
 
 extern "C" int32_t PcbApi_GetObjectBitField3(uint8_t mode, Handle h, uint8_t* bits) {
-  Object* o = Live(h);
+  Object* o = FindObject(h);
   if (!o || !ModeOk(mode)) return kFail;
   ExFor(mode)(bits, o->bitField3);
   return kOk;
@@ -22,7 +22,7 @@ extern "C" int32_t PcbApi_GetObjectBitField3(uint8_t mode, Handle h, uint8_t* bi
 extern "C" int32_t PcbApi_QueryPrimitive(uint8_t mode, Handle h, uint16_t* flags,
                                          uint16_t* stateWord, uint8_t* layer, Handle* net,
                                          Handle* component, uint8_t* stateByte) {
-  Object* o = Live(h);
+  Object* o = FindObject(h);
   NetArg n;
   if (!o || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   if (n.given && n.net && !IsPrimitiveKind(o->kind)) return kFail;
@@ -36,7 +36,7 @@ extern "C" int32_t PcbApi_QueryTrack(uint8_t mode, Handle h, uint16_t* flags, ui
                                      Handle* component, int32_t* x, int32_t* y, int32_t* x2,
                                      int32_t* y2, int32_t* width, Handle* polygon,
                                      int32_t* extra1, int32_t* extra2) {
-  Track* t = LiveAs<Track>(h, kTrack);
+  Track* t = FindAs<Track>(h, kTrack);
   NetArg n;
   if (!t || !ModeOk(mode) || !n.Check(mode, net) || !PolygonOk(mode, polygon)) return kFail;
   Ex ex = ExFor(mode);
@@ -58,7 +58,7 @@ extern "C" int32_t PcbApi_QueryArc(uint8_t mode, Handle h, uint16_t* flags, uint
                                    Handle* component, int32_t* x, int32_t* y, int32_t* radius,
                                    double* startAngle, double* endAngle, int32_t* width,
                                    Handle* polygon) {
-  Arc* a = LiveAs<Arc>(h, kArc);
+  Arc* a = FindAs<Arc>(h, kArc);
   NetArg n;
   if (!a || !ModeOk(mode) || !n.Check(mode, net) || !PolygonOk(mode, polygon)) return kFail;
   Ex ex = ExFor(mode);
@@ -78,7 +78,7 @@ extern "C" int32_t PcbApi_QueryVia(uint8_t mode, Handle h, uint16_t* flags, uint
                                    uint8_t* layer, Handle* net, uint8_t* stateByte,
                                    Handle* component, int32_t* x, int32_t* y, int32_t* size,
                                    int32_t* holeSize, uint8_t* viaByte1, uint8_t* viaByte2) {
-  Via* v = LiveAs<Via>(h, kVia);
+  Via* v = FindAs<Via>(h, kVia);
   NetArg n;
   if (!v || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   Ex ex = ExFor(mode);
@@ -101,7 +101,7 @@ extern "C" int32_t PcbApi_QueryPad(uint8_t mode, Handle h, uint16_t* flags, uint
                                    uint8_t* topShape, uint8_t* midShape, uint8_t* botShape,
                                    ShortString* name, uint8_t* pinType, uint8_t* padFlag,
                                    double* rotation) {
-  Pad* p = LiveAs<Pad>(h, kPad);
+  Pad* p = FindAs<Pad>(h, kPad);
   NetArg n;
   if (!p || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   Ex ex = ExFor(mode);
@@ -127,7 +127,7 @@ extern "C" int32_t PcbApi_QueryPad(uint8_t mode, Handle h, uint16_t* flags, uint
 }
 
 extern "C" int32_t PcbApi_QueryPadStackMode(uint8_t mode, Handle h, uint8_t* stackMode) {
-  Pad* p = LiveAs<Pad>(h, kPad);
+  Pad* p = FindAs<Pad>(h, kPad);
   if (!p || !ModeOk(mode)) return kFail;
   uint8_t before = p->stackMode;
   ExFor(mode)(stackMode, p->stackMode);
@@ -187,7 +187,7 @@ bool OnLayer(Object* o, uint8_t layer, int32_t& xs, int32_t& ys, uint8_t& shape)
 }
 
 Object* PadOrVia(Handle h) {
-  Object* o = Live(h);
+  Object* o = FindObject(h);
   return o && (o->kind == kPad || o->kind == kVia) ? o : nullptr;
 }
 }  // namespace
@@ -213,7 +213,7 @@ extern "C" int32_t PcbApi_QueryPadOrViaShapeOnLayer(Handle h, uint8_t layer, uin
 }
 
 extern "C" int32_t PcbApi_SetPadShapeOnLayer(Handle h, uint8_t layer, uint8_t shape) {
-  Pad* p = LiveAs<Pad>(h, kPad);
+  Pad* p = FindAs<Pad>(h, kPad);
   if (!p || layer < 1 || layer > MaxLayer) return kFail;
   p->OnLayer().shape[layer] = shape;
   return kOk;
@@ -221,7 +221,7 @@ extern "C" int32_t PcbApi_SetPadShapeOnLayer(Handle h, uint8_t layer, uint8_t sh
 
 extern "C" int32_t PcbApi_SetPadSizeOnLayer(Handle h, uint8_t layer, int32_t xSize,
                                             int32_t ySize) {
-  Pad* p = LiveAs<Pad>(h, kPad);
+  Pad* p = FindAs<Pad>(h, kPad);
   if (!p || layer < 1 || layer > MaxLayer) return kFail;
   p->OnLayer().x[layer] = xSize;
   p->OnLayer().y[layer] = ySize;
@@ -233,7 +233,7 @@ extern "C" int32_t PcbApi_QueryFill(uint8_t mode, Handle h, uint16_t* flags, uin
                                     uint8_t* layer, Handle* net, uint8_t* stateByte,
                                     Handle* component, int32_t* x, int32_t* y, int32_t* x2,
                                     int32_t* y2, Handle* polygon, double* rotation) {
-  Fill* f = LiveAs<Fill>(h, kFill);
+  Fill* f = FindAs<Fill>(h, kFill);
   NetArg n;
   if (!f || !ModeOk(mode) || !n.Check(mode, net) || !PolygonOk(mode, polygon)) return kFail;
   Ex ex = ExFor(mode);
@@ -254,7 +254,7 @@ extern "C" int32_t PcbApi_QueryText(uint8_t mode, Handle h, uint16_t* flags, uin
                                     int32_t* textValue, double* rotation, uint8_t* textFlag,
                                     ShortString* text, int32_t* width, int32_t* extra1,
                                     int32_t* extra2) {
-  Text* t = LiveAs<Text>(h, kText);
+  Text* t = FindAs<Text>(h, kText);
   NetArg n;
   if (!t || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
   Ex ex = ExFor(mode);

@@ -12,7 +12,7 @@ extern "C" int32_t PcbApi_QueryRule(uint8_t mode, Handle h, uint8_t* b1, uint8_t
                                     int32_t* i2, int32_t* i3, int32_t* i4, ShortString* s5,
                                     ShortString* s6, ShortString* s7, ShortString* s8,
                                     ShortString* s9, ShortString* s10) {
-  Rule* r = LiveAs<Rule>(h, kRule);
+  Rule* r = FindAs<Rule>(h, kRule);
   if (!r || !ModeOk(mode)) return kFail;
   if (mode != tarsel::SyncRead && b1 && *b1 > MaxRuleKind) return kFail;
   Ex ex = ExFor(mode);
@@ -46,7 +46,7 @@ extern "C" int32_t PcbApi_QueryRule(uint8_t mode, Handle h, uint8_t* b1, uint8_t
 extern "C" int32_t PcbApi_QueryRuleEx(uint8_t mode, Handle h, uint8_t* ruleKind,
                                       uint8_t* ruleByte1, int32_t* ruleValue, uint8_t* ruleByte2,
                                       ShortString* scope1, ShortString* scope2) {
-  Rule* r = LiveAs<Rule>(h, kRule);
+  Rule* r = FindAs<Rule>(h, kRule);
   if (!r || !ModeOk(mode)) return kFail;
   if (mode != tarsel::SyncRead && ruleKind && *ruleKind > MaxRuleKind) return kFail;
   Ex ex = ExFor(mode);
@@ -65,7 +65,7 @@ extern "C" int32_t PcbApi_QueryRuleEx(uint8_t mode, Handle h, uint8_t* ruleKind,
 }
 
 extern "C" int32_t PcbApi_QueryRuleExtEx(uint8_t mode, Handle h, uint8_t* ruleExtra) {
-  Rule* r = LiveAs<Rule>(h, kRule);
+  Rule* r = FindAs<Rule>(h, kRule);
   if (!r || !ModeOk(mode)) return kFail;
   ExFor(mode)(ruleExtra, r->ruleExtra);
   return kOk;
