@@ -5,8 +5,9 @@
 #   bench/outputs.sh BIN OUT [REALDATA]    # BIN: a build's bin folder (or the build)
 #   bench/outputs.sh --compare OUT1 OUT2
 #
-# Each design is imported three ways (events at Detailed; auto-mapped with
-# colours at Full without two rule boxes; Brief without warnings), each into
+# Each design is imported four ways (events at Detailed; auto-mapped with
+# colours at Full without two rule boxes; auto-mapped with the KiCad export
+# and the SVG picture; Brief without warnings), each into
 # a folder of its own under OUT: the document, the report, standard output
 # and standard error (with the exit code). The generated boards (1000 and
 # 4000 components, mixed and sorted) are made once by the build's
@@ -47,6 +48,7 @@ for f in "$realdata"/*.max "$realdata"/*.llb "$boards"/*.MAX; do
   n=$(basename "$f")
   run "$n.a" "$f" --skip-unmapped --detail Detailed --events
   run "$n.b" "$f" --auto-map --colors --detail Full --no-mask-rules --no-via-under-pad
+  run "$n.k" "$f" --auto-map --kicad --svg doc.svg
   run "$n.c" "$f" --skip-unmapped --detail Brief --no-warnings
 done
 echo "$(find "$out" -type f | wc -l) files in $out"
