@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <unordered_map>
 #include <vector>
+
+#include "host/korvex/entry_pool.h"
 
 namespace korvex {
 
@@ -141,34 +141,6 @@ class SpatialIndex {
   };
   static_assert(sizeof(Entry) == 24, "entries of the cells stay small");
   static bool InCells(uint64_t id, const Box& b) { return id <= UINT32_MAX && !IsLarge(b); }
-  // The pool of entries. It grows through realloc, so that a large pool
-  // grows where it lies (the system moves its pages) instead of being copied:
-  // the old and the new pool never hold memory at the same time. Entries past
-  // the runs are never read and stay uninitialised.
-  class EntryPool {
-   public:
-    EntryPool() = default;
-    ~EntryPool() { std::free(data_); }
-    EntryPool(const EntryPool&) = delete;
-    EntryPool& operator=(const EntryPool&) = delete;
-    size_t size() const { return size_; }
-    Entry* data() { return data_; }
-    const Entry* data() const { return data_; }
-    void resize(size_t n) {
-      if (n > capacity_) {
-        size_t c = std::max(n, capacity_ * 2);
-        auto* grown = static_cast<Entry*>(std::realloc(data_, c * sizeof(Entry)));
-        if (!grown) throw std::bad_alloc();
-        data_ = grown;
-        capacity_ = c;
-      }
-      size_ = n;
-    }
-
-   private:
-    Entry* data_ = nullptr;
-    size_t size_ = 0, capacity_ = 0;
-  };
   struct LargeEntry {
     Box box;
     Object* object;
@@ -253,7 +225,7 @@ class SpatialIndex {
   std::vector<uint64_t> keys_;   // kNoKey for a free slot
   std::vector<uint32_t> slots_;  // beside keys_: the block of the key
   std::vector<Block> blocks_;
-  EntryPool entries_;  // runs of the blocks
+  EntryPool<Entry> entries_;  // runs of the blocks (entry_pool.h)
   std::vector<LargeEntry> large_;
   std::unordered_map<uint64_t, std::vector<LargeEntry>> coarse_;  // by CoarseKey
   size_t occupied_ = 0;   // cells with live entries
