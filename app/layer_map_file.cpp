@@ -1,8 +1,10 @@
 #include "app/layer_map_file.h"
 
-#include <cstdio>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/platform.h"
 
@@ -10,144 +12,152 @@ namespace orcad_import {
 
 namespace {
 
-// A reader of the one shape a layer map file has: an object of strings.
-class Reader {
+// The text as the parser reads it, counting how far it has read, so that a
+// fault the handler finds (where the parser reports none) has a line too.
+class Reading {
  public:
-  explicit Reader(const std::string& text) : text_(text) {}
-
-  bool Object(std::vector<std::pair<std::string, std::string>>& pairs) {
-    Blank();
-    if (!Take('{')) return Fail("the file must hold one JSON object");
-    Blank();
-    if (Take('}')) return End();
-    for (;;) {
-      std::string name, layer;
-      Blank();
-      if (!String(name)) return false;
-      Blank();
-      if (!Take(':')) return Fail("\":\" expected");
-      Blank();
-      if (!String(layer)) return false;
-      pairs.emplace_back(name, layer);
-      Blank();
-      if (Take(',')) continue;
-      if (Take('}')) return End();
-      return Fail("\",\" or \"}\" expected");
-    }
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+  Reading(const char* at, size_t* read) : at_(at), read_(read) {}
+  reference operator*() const { return *at_; }
+  Reading& operator++() {
+    ++at_;
+    ++*read_;
+    return *this;
   }
-
-  std::string Error() const { return error_ + " (line " + std::to_string(Line()) + ")"; }
+  Reading operator++(int) {
+    Reading was = *this;
+    ++*this;
+    return was;
+  }
+  bool operator==(const Reading& other) const { return at_ == other.at_; }
+  bool operator!=(const Reading& other) const { return at_ != other.at_; }
 
  private:
-  bool End() {
-    Blank();
-    return at_ == text_.size() || Fail("nothing may follow the object");
-  }
-  bool Fail(const std::string& why) {
-    if (error_.empty()) error_ = why;
-    return false;
-  }
-  int Line() const {
-    int line = 1;
-    for (size_t i = 0; i < at_ && i < text_.size(); ++i) line += text_[i] == '\n';
-    return line;
-  }
-  void Blank() {
-    while (at_ < text_.size() &&
-           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
-      ++at_;
-  }
-  bool Take(char c) {
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-  static int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-  // A code point as the importer's byte; false for one it cannot hold.
-  bool Byte(unsigned code, std::string& out) {
-    if (code == 0 || code > 0xFF) return Fail("only characters U+0001 to U+00FF fit a layer name");
-    out += static_cast<char>(code);
+  const char* at_;
+  size_t* read_;
+};
+
+// The one shape a layer map file has, an object of strings, taken from the
+// parser's events: anything else stops the parse with what is wrong.
+class LayerMapHandler final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  LayerMapHandler(const std::string& text, const size_t& read) : text_(text), read_(read) {}
+
+  std::vector<std::pair<std::string, std::string>> pairs;
+
+  std::string Error() const { return error_ + " (line " + std::to_string(Line(at_)) + ")"; }
+
+  bool null() override { return NotAString(); }
+  bool boolean(bool) override { return NotAString(); }
+  bool number_integer(number_integer_t) override { return NotAString(); }
+  bool number_unsigned(number_unsigned_t) override { return NotAString(); }
+  bool number_float(number_float_t, const string_t&) override { return NotAString(); }
+  bool binary(binary_t&) override { return NotAString(); }
+  bool start_array(std::size_t) override { return NotAString(); }
+  bool end_array() override { return NotAString(); }
+  bool start_object(std::size_t) override {
+    if (state_ != State::Start) return NotAString();
+    state_ = State::InObject;
     return true;
   }
-  bool String(std::string& out) {
-    if (!Take('"')) return Fail("a string in double quotes expected");
-    while (at_ < text_.size()) {
-      const unsigned char c = static_cast<unsigned char>(text_[at_++]);
-      if (c == '"') return true;
-      if (c < 0x20) return Fail("a control character inside a string");
-      if (c == '\\') {
-        if (at_ >= text_.size()) break;
-        const char e = text_[at_++];
-        switch (e) {
-          case '"': case '\\': case '/': out += e; break;
-          case 'b': out += '\b'; break;
-          case 'f': out += '\f'; break;
-          case 'n': out += '\n'; break;
-          case 'r': out += '\r'; break;
-          case 't': out += '\t'; break;
-          case 'u': {
-            unsigned code = 0;
-            for (int k = 0; k < 4; ++k) {
-              const int h = at_ < text_.size() ? Hex(text_[at_++]) : -1;
-              if (h < 0) return Fail("\\u needs four hexadecimal digits");
-              code = code * 16 + static_cast<unsigned>(h);
-            }
-            if (!Byte(code, out)) return false;
-            break;
-          }
-          default: return Fail(std::string("unknown escape \\") + e);
-        }
-      } else if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else {
-        // UTF-8: two bytes reach U+07FF, enough for every code the names hold.
-        const unsigned char d = at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : 0;
-        if ((c & 0xE0) != 0xC0 || (d & 0xC0) != 0x80)
-          return Fail("only characters U+0001 to U+00FF fit a layer name");
-        ++at_;
-        if (!Byte(((c & 0x1Fu) << 6) | (d & 0x3Fu), out)) return false;
-      }
+  bool end_object() override {
+    state_ = State::Done;
+    return true;
+  }
+  bool key(string_t& name) override { return Bytes(name, name_); }
+  bool string(string_t& value) override {
+    if (state_ != State::InObject) return NotAString();
+    std::string layer;
+    if (!Bytes(value, layer)) return false;
+    pairs.emplace_back(std::move(name_), std::move(layer));
+    return true;
+  }
+
+  // The parser's faults in the words of the file's shape; where, from the
+  // context the parser names (a key, the colon after it, a value, or the
+  // separator after one).
+  bool parse_error(std::size_t position, const std::string& lastToken,
+                   const nlohmann::detail::exception& fault) override {
+    const std::string what = fault.what();
+    auto during = [&](const char* context) {
+      return what.find(std::string("while parsing ") + context + " ") != std::string::npos;
+    };
+    std::string why;
+    if (state_ == State::Start) {
+      why = "the file must hold one JSON object";
+    } else if (state_ == State::Done) {
+      why = "nothing may follow the object";
+    } else if (during("object separator")) {
+      why = "\":\" expected";
+    } else if (during("object key") || during("value")) {
+      const bool inString = what.find("- invalid string: ") != std::string::npos;
+      why = inString ? StringFault(what, lastToken) : "a string in double quotes expected";
+    } else {
+      why = "\",\" or \"}\" expected";
     }
-    return Fail("a string is not closed");
+    return Fail(why, position);
+  }
+
+ private:
+  enum class State { Start, InObject, Done };
+
+  static constexpr const char* kNotAByte = "only characters U+0001 to U+00FF fit a layer name";
+
+  // What is wrong inside a string, from the parser's own account of it.
+  static std::string StringFault(const std::string& what, const std::string& lastToken) {
+    if (what.find("missing closing quote") != std::string::npos) return "a string is not closed";
+    if (what.find("control character") != std::string::npos) return "a control character inside a string";
+    if (what.find("must be followed by 4 hex digits") != std::string::npos) return "\\u needs four hexadecimal digits";
+    if (what.find("forbidden character after backslash") != std::string::npos)
+      return std::string("unknown escape \\") + (lastToken.empty() ? '?' : lastToken.back());
+    // Ill-formed UTF-8, or a lone surrogate: no character of U+0001 to U+00FF.
+    return kNotAByte;
+  }
+
+  // A key or value (UTF-8, as the parser gives it) as the importer's 8-bit
+  // name: each character its byte.
+  bool Bytes(const std::string& utf8, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      unsigned code = c;
+      if (c >= 0x80) {
+        // Two bytes reach U+07FF, past every code a name holds; longer ones never fit.
+        if ((c & 0xE0) != 0xC0 || i + 1 >= utf8.size()) return Fail(kNotAByte, read_);
+        code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+      }
+      if (code == 0 || code > 0xFF) return Fail(kNotAByte, read_);
+      out += static_cast<char>(code);
+    }
+    return true;
+  }
+  bool NotAString() {
+    return Fail(state_ == State::Start ? "the file must hold one JSON object" : "a string in double quotes expected",
+                read_);
+  }
+  bool Fail(const std::string& why, size_t at) {
+    if (error_.empty()) error_ = why, at_ = at;
+    return false;
+  }
+  int Line(size_t at) const {
+    int line = 1;
+    for (size_t i = 0; i < at && i < text_.size(); ++i) line += text_[i] == '\n';
+    return line;
   }
 
   const std::string& text_;
-  size_t at_ = 0;
+  const size_t& read_;  // how far the parser has read
+  State state_ = State::Start;
+  std::string name_;  // the key whose value comes next
   std::string error_;
+  size_t at_ = 0;
 };
 
 }  // namespace
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c >= 0x7F) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", c);
-      out += code;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
 
 bool ReadLayerMapFile(const std::string& path, std::vector<LayerChoice>& choices,
                       std::string& error) {
@@ -157,13 +167,14 @@ bool ReadLayerMapFile(const std::string& path, std::vector<LayerChoice>& choices
     return false;
   }
   const std::string text{std::istreambuf_iterator<char>(in), {}};
-  std::vector<std::pair<std::string, std::string>> pairs;
-  Reader reader(text);
-  if (!reader.Object(pairs)) {
-    error = "--layer-map " + path + ": " + reader.Error();
+  size_t read = 0;
+  LayerMapHandler handler(text, read);
+  const char* begin = text.data();
+  if (!nlohmann::json::sax_parse(Reading(begin, &read), Reading(begin + text.size(), &read), &handler)) {
+    error = "--layer-map " + path + ": " + handler.Error();
     return false;
   }
-  for (const auto& [name, layer] : pairs) {
+  for (const auto& [name, layer] : handler.pairs) {
     if (name.empty() || layer.empty()) {
       error = "--layer-map " + path + ": an empty layer name";
       return false;

@@ -8,6 +8,7 @@
 //
 // Texts are UTF-8; the importer's names are 8-bit, so characters up to
 // U+00FF stand for the byte of that value and others are refused.
+// A byte order mark before the object is skipped.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/dialog_script.h"
+#include "host/json/json_string.h"
 
 namespace orcad_import {
 
@@ -29,7 +31,8 @@ bool WriteLayerMapFile(const std::string& path,
                        const std::vector<std::pair<std::string, std::string>>& pairs,
                        std::string& error);
 
-// A JSON string literal of an 8-bit text (bytes above 127 as \u00XX).
-std::string JsonString(const std::string& text);
+// A JSON string literal of an 8-bit text (bytes above 127 as \u00XX), as
+// the host writes every JSON string.
+inline std::string JsonString(const std::string& text) { return hostjson::Quoted(text); }
 
 }  // namespace orcad_import

@@ -6,7 +6,7 @@ deps_install() {
                 clang libclang-rt-14-dev librsvg2-bin qt6-base-dev
                 g++-mingw-w64-i686 wine wine32
                 python3-jsonschema fonts-liberation
-                nlohmann-json3-dev  # the tests read the saved documents with it
+                nlohmann-json3-dev  # orcad-import reads layer map files with it; the tests, saved documents
                 kicad "$@")  # kicad: its pcbnew module checks the KiCad export
   local missing=()
   local p

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/json/json_string.h"
 #include "host/korvex/model.h"
 
 namespace korvex::json_text {
@@ -72,7 +73,7 @@ class Writer {
   HOT void Real(double v) { Done(RealText(Lead(kRealChars), v)); }
   void Bool(bool v) { Done(Copy(Lead(5), v ? "true" : "false")); }
   HOT void Null() { Done(Copy(Lead(4), "null")); }
-  HOT void Str(std::string_view s) { Done(String(Lead(2 + 6 * s.size()), s)); }
+  HOT void Str(std::string_view s) { Done(hostjson::Quote(Lead(hostjson::QuotedRoom(s.size())), s)); }
   void Hex(const uint8_t* data, size_t n) {
     char* p = Lead(2 + 2 * n);
     *p++ = '"';
@@ -147,16 +148,12 @@ class Writer {
   }
   HOT static char* NullText(char* p) { return Copy(p, "null"); }
   // s quoted and escaped: room for StrRoom(s) bytes.
-  static size_t StrRoom(std::string_view s) { return 2 + 6 * s.size(); }
-  HOT static char* StrText(char* p, std::string_view s) { return String(p, s); }
+  static size_t StrRoom(std::string_view s) { return hostjson::QuotedRoom(s.size()); }
+  HOT static char* StrText(char* p, std::string_view s) { return hostjson::Quote(p, s); }
   HOT static char* IntText(char* p, int64_t v) { return Digits(p, v); }
   // Text already quoted and escaped (see Quoted).
   HOT static char* QuotedText(char* p, std::string_view quoted) { return Copy(p, quoted); }
-  static std::string Quoted(std::string_view s) {
-    std::string q(StrRoom(s), '\0');
-    q.resize(static_cast<size_t>(String(q.data(), s) - q.data()));
-    return q;
-  }
+  static std::string Quoted(std::string_view s) { return hostjson::Quoted(s); }
 
  private:
   static constexpr char kHexDigits[] = "0123456789abcdef";
@@ -275,32 +272,6 @@ class Writer {
     if (!keyed_) return Separate(extra);
     keyed_ = false;
     return Room(extra);
-  }
-  static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
-  // s quoted and escaped; p has room for 2 + 6 * s.size() bytes.
-  static char* String(char* p, std::string_view s) {
-    *p++ = '"';
-    size_t i = 0;
-    while (i < s.size()) {
-      size_t run = i;
-      while (run < s.size() && Plain(static_cast<unsigned char>(s[run]))) ++run;
-      p = Copy(p, s.substr(i, run - i));
-      if (run == s.size()) break;
-      auto c = static_cast<unsigned char>(s[run]);
-      if (c == '"') p = Copy(p, "\\\"");
-      else if (c == '\\') p = Copy(p, "\\\\");
-      else if (c == '\n') p = Copy(p, "\\n");
-      else if (c == '\r') p = Copy(p, "\\r");
-      else if (c == '\t') p = Copy(p, "\\t");
-      else {  // below 0x20 or above 0x7e: host text is ANSI, bytes above 0x7f are Latin-1
-        p = Copy(p, "\\u00");
-        *p++ = kHexDigits[c >> 4];
-        *p++ = kHexDigits[c & 15];
-      }
-      i = run + 1;
-    }
-    *p++ = '"';
-    return p;
   }
 
   DocumentBlocks* sink_;

@@ -286,8 +286,30 @@ INSTANTIATE_TEST_SUITE_P(
                              "only characters U+0001 to U+00FF fit a layer name (line 1)"},
                       BadMap{"UnknownTarselLayer", "{\"TOP\": \"Top Floor\"}",
                              "TOP=Top Floor: \"Top Floor\" is not a Tarsel layer the dialog offers"},
-                      BadMap{"Empty", "", "the file must hold one JSON object"}),
+                      BadMap{"Empty", "", "the file must hold one JSON object"},
+                      BadMap{"NoColon", "{\"TOP\"\n \"Top Layer\"}", "\":\" expected (line 2)"},
+                      BadMap{"ObjectAsValue", "{\"TOP\": {}}", "a string in double quotes expected"},
+                      BadMap{"TrailingComma", "{\"TOP\": \"Top Layer\",}", "a string in double quotes expected"},
+                      BadMap{"NumberOnLineThree", "{\n\"TOP\": \"Top Layer\",\n\"GND\": 2}",
+                             "a string in double quotes expected (line 3)"},
+                      BadMap{"ControlCharacter", "{\"TO\tP\": \"Top Layer\"}", "a control character inside a string"},
+                      BadMap{"UnknownEscape", "{\"TO\\qP\": \"Top Layer\"}", "unknown escape \\q"},
+                      BadMap{"ShortUnicodeEscape", "{\"TO\\u00zz\": \"Top Layer\"}",
+                             "\\u needs four hexadecimal digits"},
+                      BadMap{"NotUtf8", "{\"\xc9TCH\": \"Top Layer\"}",
+                             "only characters U+0001 to U+00FF fit a layer name"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A file an editor saved with a byte order mark is read as without it.
+TEST_F(OrcadImportCollection, ALayerMapMayBeginWithAByteOrderMark) {
+  const std::string demo = Copy(EXAMPLES_DIR "/DEMO.MAX", "DEMO.MAX");
+  const std::string map = Write("map.json", "\xef\xbb\xbf{\"TOP\": \"Top Floor\"}");
+  Outcome run = Start({demo, "--layer-map", map, "--quiet"});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_NE(run.Err.find("--layer-map " + map + ": TOP=Top Floor: \"Top Floor\" is not a Tarsel layer"),
+            std::string::npos)
+      << run.Err;
+}
 
 TEST_F(OrcadImportCollection, ALayerMapKeepsLatinOneNamesAndCheckedLayers) {
   const std::string demo = Copy(EXAMPLES_DIR "/DEMO.MAX", "DEMO.MAX");
