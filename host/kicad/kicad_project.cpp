@@ -1,5 +1,6 @@
 // The project file (.kicad_pro): the board's design rules, track widths and
 // via sizes, and its net classes.
+#include "host/json/json_string.h"
 #include "host/kicad/kicad_writer.h"
 
 namespace kicad {
@@ -30,13 +31,13 @@ std::string Writer::Project(const std::string& fileName) {
   s += "      \"via_dimensions\": [{\"diameter\": 0.0, \"drill\": 0.0}, {\"diameter\": " + MmOf(rules_.viaWidth) +
        ", \"drill\": " + MmOf(rules_.viaHole) + "}]\n";
   s += "    }\n  },\n";
-  s += "  \"meta\": {\n    \"filename\": " + JsonString(fileName) + ",\n    \"version\": 1\n  },\n";
+  s += "  \"meta\": {\n    \"filename\": " + hostjson::Quoted(fileName) + ",\n    \"version\": 1\n  },\n";
   s += "  \"net_settings\": {\n    \"classes\": [\n";
   auto cls = [&](const std::string& name, int32_t width, int32_t clearance, const std::vector<std::string>& nets,
                  bool last) {
-    s += "      {\n        \"clearance\": " + MmOf(clearance) + ",\n        \"name\": " + JsonString(name) +
+    s += "      {\n        \"clearance\": " + MmOf(clearance) + ",\n        \"name\": " + hostjson::Quoted(name) +
          ",\n        \"nets\": [";
-    for (size_t i = 0; i < nets.size(); ++i) s += (i ? ", " : "") + JsonString(NetKicadName(nets[i]));
+    for (size_t i = 0; i < nets.size(); ++i) s += (i ? ", " : "") + hostjson::Quoted(NetKicadName(nets[i]));
     s += "],\n        \"track_width\": " + MmOf(width) + ",\n        \"via_diameter\": " + MmOf(rules_.viaWidth) +
          ",\n        \"via_drill\": " + MmOf(rules_.viaHole) + "\n      }" + (last ? "\n" : ",\n");
   };

@@ -54,17 +54,4 @@ std::string Quoted(std::string_view hostText) {
   return s + "\"";
 }
 
-std::string JsonString(const std::string& host) {
-  std::string s = "\"";
-  for (unsigned char c : Utf8(host)) {
-    if (c == '"' || c == '\\') s += '\\', s += static_cast<char>(c);
-    else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      s += buf;
-    } else s += static_cast<char>(c);
-  }
-  return s + "\"";
-}
-
 }  // namespace kicad

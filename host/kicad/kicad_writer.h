@@ -53,8 +53,6 @@ std::string Utf8(std::string_view host);
 // identifier cannot hold ':' or '/' (they split it), and file names cannot
 // hold the characters a file system reserves.
 std::string SafeName(std::string_view name, bool forFile);
-// A host text as a JSON string, quotes included.
-std::string JsonString(const std::string& host);
 
 // ---- geometry (kicad_geometry.cpp) ----
 
