@@ -1,5 +1,6 @@
 #include "app/layer_map_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,12 @@ class LayerMapHandler final : public nlohmann::json_sax<nlohmann::json> {
   std::vector<std::pair<std::string, std::string>> pairs;
 
   std::string Error() const { return error_ + " (line " + std::to_string(Line(at_)) + ")"; }
+  // The parser takes a NUL byte for the end of its input: what lies after
+  // one is text after the object all the same.
+  bool ReadWhole() {
+    const bool stoppedAtNul = read_ < text_.size() || (read_ > 0 && text_[read_ - 1] == '\0');
+    return !stoppedAtNul || Fail("nothing may follow the object", FaultAt(read_, false));
+  }
 
   bool null() override { return NotAString(); }
   bool boolean(bool) override { return NotAString(); }
@@ -80,13 +87,14 @@ class LayerMapHandler final : public nlohmann::json_sax<nlohmann::json> {
   // The parser's faults in the words of the file's shape; where, from the
   // context the parser names (a key, the colon after it, a value, or the
   // separator after one).
-  bool parse_error(std::size_t position, const std::string& lastToken,
+  bool parse_error(std::size_t position, const std::string& /*lastToken*/,
                    const nlohmann::detail::exception& fault) override {
     const std::string what = fault.what();
     auto during = [&](const char* context) {
       return what.find(std::string("while parsing ") + context + " ") != std::string::npos;
     };
     std::string why;
+    bool inString = false;
     if (state_ == State::Start) {
       why = "the file must hold one JSON object";
     } else if (state_ == State::Done) {
@@ -94,12 +102,14 @@ class LayerMapHandler final : public nlohmann::json_sax<nlohmann::json> {
     } else if (during("object separator")) {
       why = "\":\" expected";
     } else if (during("object key") || during("value")) {
-      const bool inString = what.find("- invalid string: ") != std::string::npos;
-      why = inString ? StringFault(what, lastToken) : "a string in double quotes expected";
-    } else {
+      inString = what.find("- invalid string: ") != std::string::npos;
+      why = inString ? StringFault(what, position) : "a string in double quotes expected";
+    } else if (during("object")) {
       why = "\",\" or \"}\" expected";
+    } else {
+      why = "a string in double quotes expected";  // a number too large to read where a value goes
     }
-    return Fail(why, position);
+    return Fail(why, FaultAt(position, inString));
   }
 
  private:
@@ -107,13 +117,14 @@ class LayerMapHandler final : public nlohmann::json_sax<nlohmann::json> {
 
   static constexpr const char* kNotAByte = "only characters U+0001 to U+00FF fit a layer name";
 
-  // What is wrong inside a string, from the parser's own account of it.
-  static std::string StringFault(const std::string& what, const std::string& lastToken) {
+  // What is wrong inside a string, from the parser's own account of it
+  // (position: just past the character at fault).
+  std::string StringFault(const std::string& what, size_t position) const {
     if (what.find("missing closing quote") != std::string::npos) return "a string is not closed";
     if (what.find("control character") != std::string::npos) return "a control character inside a string";
     if (what.find("must be followed by 4 hex digits") != std::string::npos) return "\\u needs four hexadecimal digits";
     if (what.find("forbidden character after backslash") != std::string::npos)
-      return std::string("unknown escape \\") + (lastToken.empty() ? '?' : lastToken.back());
+      return std::string("unknown escape \\") + text_[std::min(position, text_.size()) - 1];
     // Ill-formed UTF-8, or a lone surrogate: no character of U+0001 to U+00FF.
     return kNotAByte;
   }
@@ -127,17 +138,27 @@ class LayerMapHandler final : public nlohmann::json_sax<nlohmann::json> {
       unsigned code = c;
       if (c >= 0x80) {
         // Two bytes reach U+07FF, past every code a name holds; longer ones never fit.
-        if ((c & 0xE0) != 0xC0 || i + 1 >= utf8.size()) return Fail(kNotAByte, read_);
+        if ((c & 0xE0) != 0xC0 || i + 1 >= utf8.size()) return Fail(kNotAByte, FaultAt(read_, false));
         code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
       }
-      if (code == 0 || code > 0xFF) return Fail(kNotAByte, read_);
+      if (code == 0 || code > 0xFF) return Fail(kNotAByte, FaultAt(read_, false));
       out += static_cast<char>(code);
     }
     return true;
   }
+  // Where a fault lies, position being how much the parser had read: in a
+  // string, just after the character at fault; past the text, its end; else
+  // at the token that does not fit (the parser may have read the blank after
+  // it).
+  size_t FaultAt(size_t position, bool inString) const {
+    if (inString || position > text_.size()) return std::min(position, text_.size());
+    size_t at = position > 0 ? position - 1 : 0;
+    while (at > 0 && (text_[at] == ' ' || text_[at] == '\t' || text_[at] == '\n' || text_[at] == '\r')) --at;
+    return at;
+  }
   bool NotAString() {
     return Fail(state_ == State::Start ? "the file must hold one JSON object" : "a string in double quotes expected",
-                read_);
+                FaultAt(read_, false));
   }
   bool Fail(const std::string& why, size_t at) {
     if (error_.empty()) error_ = why, at_ = at;
@@ -170,7 +191,8 @@ bool ReadLayerMapFile(const std::string& path, std::vector<LayerChoice>& choices
   size_t read = 0;
   LayerMapHandler handler(text, read);
   const char* begin = text.data();
-  if (!nlohmann::json::sax_parse(Reading(begin, &read), Reading(begin + text.size(), &read), &handler)) {
+  if (!nlohmann::json::sax_parse(Reading(begin, &read), Reading(begin + text.size(), &read), &handler) ||
+      !handler.ReadWhole()) {
     error = "--layer-map " + path + ": " + handler.Error();
     return false;
   }

@@ -300,14 +300,20 @@ INSTANTIATE_TEST_SUITE_P(
                              "only characters U+0001 to U+00FF fit a layer name"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// A file an editor saved with a byte order mark is read as without it.
-TEST_F(OrcadImportCollection, ALayerMapMayBeginWithAByteOrderMark) {
+// A file an editor saved with a byte order mark is read as without it; a
+// NUL byte does not end the file, and what follows it is refused.
+TEST_F(OrcadImportCollection, ALayerMapIsReadFromItsFirstByteToItsLast) {
   const std::string demo = Copy(EXAMPLES_DIR "/DEMO.MAX", "DEMO.MAX");
-  const std::string map = Write("map.json", "\xef\xbb\xbf{\"TOP\": \"Top Floor\"}");
-  Outcome run = Start({demo, "--layer-map", map, "--quiet"});
+  const std::string marked = Write("marked.json", "\xef\xbb\xbf{\"TOP\": \"Top Floor\"}");
+  Outcome run = Start({demo, "--layer-map", marked, "--quiet"});
   EXPECT_EQ(run.Status, 2);
-  EXPECT_NE(run.Err.find("--layer-map " + map + ": TOP=Top Floor: \"Top Floor\" is not a Tarsel layer"),
+  EXPECT_NE(run.Err.find("--layer-map " + marked + ": TOP=Top Floor: \"Top Floor\" is not a Tarsel layer"),
             std::string::npos)
+      << run.Err;
+  const std::string cut = Write("cut.json", std::string("{\"TOP\": \"Top Layer\"}\n\0{\"GND\": \"Top Floor\"}", 42));
+  run = Start({demo, "--layer-map", cut, "--quiet"});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_NE(run.Err.find("--layer-map " + cut + ": nothing may follow the object (line 2)"), std::string::npos)
       << run.Err;
 }
 
