@@ -1,0 +1,156 @@
+// Footprints: a board's components in place, its free pads as footprints of
+// one pad, and a library's components each as a footprint file.
+#include "host/kicad/kicad_writer.h"
+
+namespace kicad {
+
+// One library component as a footprint file.
+std::string Writer::LibraryFootprint(const Component& c) {
+  out_.clear();
+  Footprint(c, "", true);
+  return out_;
+}
+
+std::string Writer::Effects(const Text& t, bool mirror) {
+  std::string s = "(effects (font (size " + MmOf(t.height) + " " + MmOf(t.height) + ") (thickness " + MmOf(t.width) +
+                  ")) (justify left bottom" + (mirror ? " mirror" : "") + "))";
+  return s;
+}
+
+void Writer::FpText(const char* role, const Text& t, const Frame& f, bool hide, const std::string& indent,
+                   const std::string* text) {
+  const std::string layer = LayerName(t.layer);
+  out_ += indent + "  (fp_text " + role + " " + Quoted(text ? *text : t.text.str()) + " (at " + f.At(t.x, t.y) + " " + Angle(t.rotation) +
+          ") (layer \"" + layer + "\")" + (hide ? " hide" : "") + "\n";
+  out_ += indent + "    " + Effects(t, layer.rfind("B.", 0) == 0) + "\n" + indent + "  )\n";
+}
+
+void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
+  const bool smd = p.holeSize <= 0;
+  int32_t sx = p.topX, sy = p.topY;
+  uint8_t shape = p.topShape;
+  std::string layers = "*.Cu *.Mask";
+  if (smd) {
+    const bool bottom = p.layer == BottomLayer;
+    if (bottom) sx = p.botX, sy = p.botY, shape = p.botShape;
+    layers = bottom ? "\"B.Cu\" \"B.Paste\" \"B.Mask\"" : "\"F.Cu\" \"F.Paste\" \"F.Mask\"";
+  }
+  std::string kind;
+  std::string extra;
+  switch (shape) {
+    case 2: kind = "rect"; break;
+    case 3:  // a regular octagon: corners cut by 1 - 1/sqrt(2) of half the smaller side
+      kind = "roundrect";
+      extra = " (roundrect_rratio 0) (chamfer_ratio 0.292893) (chamfer top_left top_right bottom_left bottom_right)";
+      break;
+    case 4: kind = "roundrect", extra = " (roundrect_rratio 0.25)"; break;
+    default: kind = sx == sy ? "circle" : "oval"; break;
+  }
+  // A pad whose stack holds no copper gets KiCad's smallest size, 1 um.
+  const auto size = [](int32_t v) { return Mm(std::max<int64_t>(1000, ToNm(v))); };
+  out_ += indent + "  (pad " + Quoted(p.name.str()) + (smd ? " smd " : " thru_hole ") + kind + " (at " + f.At(p.x, p.y) +
+          " " + Angle(p.rotation) + ") (size " + size(sx) + " " + size(sy) + ")";
+  if (!smd) out_ += " (drill " + MmOf(p.holeSize) + ")";
+  out_ += " (layers " + layers + ")" + extra;
+  const int net = NetOf(p);
+  if (net) out_ += " " + NetField(net);
+  out_ += ")\n";
+}
+
+void Writer::FpGraphic(const Object& o, const Frame& f, const std::string& indent) {
+  const std::string layer = LayerName(o.layer);
+  switch (o.kind) {
+    case kTrack: {
+      const auto& t = static_cast<const Track&>(o);
+      out_ += indent + "  (fp_line (start " + f.At(t.x, t.y) + ") (end " + f.At(t.x2, t.y2) + ") (layer \"" + layer +
+              "\") (width " + MmOf(t.width) + "))\n";
+      break;
+    }
+    case kArc: {
+      const auto& a = static_cast<const Arc&>(o);
+      const ArcGeometry g = ArcOf(a);
+      if (a.radius <= 0) break;
+      if (g.full)
+        out_ += indent + "  (fp_circle (center " + f.At(a.x, a.y) + ") (end " + f.At(OnArc(a, 0)) + ") (layer \"" +
+                layer + "\") (width " + MmOf(a.width) + ") (fill none))\n";
+      else
+        out_ += indent + "  (fp_arc (start " + f.At(OnArc(a, g.start)) + ") (mid " +
+                f.At(OnArc(a, g.start + g.sweep / 2)) + ") (end " + f.At(OnArc(a, g.start + g.sweep)) +
+                ") (layer \"" + layer + "\") (width " + MmOf(a.width) + "))\n";
+      break;
+    }
+    case kText: {
+      FpText("user", static_cast<const Text&>(o), f, false, indent);
+      break;
+    }
+    case kFill:
+    case kPolygon: {
+      std::vector<Pt> pts;
+      if (o.kind == kFill) pts = FillCorners(static_cast<const Fill&>(o));
+      else
+        for (auto& s : static_cast<const Polygon&>(o).segments) pts.push_back({double(s.X), double(s.Y)});
+      if (pts.size() < 3) break;
+      out_ += indent + "  (fp_poly (pts";
+      for (Pt p : pts) out_ += " (xy " + f.At(p) + ")";
+      out_ += ") (layer \"" + layer + "\") (width 0) (fill solid))\n";
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Writer::Footprint(const Component& c, const std::string& indent, bool library) {
+  const bool bottom = c.layer == BottomLayer;
+  Frame f;
+  f.local = true;
+  f.originX = c.x, f.originY = c.y, f.rotation = c.rotation;
+  bool anyHole = false, anyPad = false;
+  for (Object* o : c.members[kPad]) {
+    anyPad = true;
+    if (static_cast<const Pad*>(o)->holeSize > 0) anyHole = true;
+  }
+  const std::string side = bottom ? "\"B.Cu\"" : "\"F.Cu\"";
+  if (library) {
+    out_ += "(footprint " + Quoted(SafeName(c.pattern, false)) + " (version 20211014) (generator orcad_import)\n";
+    out_ += "  (layer " + side + ")\n";
+  } else {
+    out_ += indent + "(footprint " + Quoted(SafeName(c.pattern, false)) + " (layer " + side + ")\n";
+    out_ += indent + "  (at " + frame_.At(c.x, c.y) + " " + Angle(c.rotation) + ")\n";
+  }
+  out_ += indent + "  (attr " + (anyHole || !anyPad ? "through_hole" : "smd") + ")\n";
+  if (library) {
+    Text ref = *c.nameText, value = *c.commentText;
+    const std::string refText = "REF**";
+    ref.x = value.x = c.x, ref.y = value.y = c.y;
+    FpText("reference", ref, f, false, indent, &refText);
+    FpText("value", value, f, true, indent, &c.pattern);
+  } else {
+    FpText("reference", *c.nameText, f, c.optionByte1 == 0, indent);
+    FpText("value", *c.commentText, f, c.optionByte2 == 0, indent);
+  }
+  for (int kind : {kTrack, kArc, kText, kFill, kPolygon})
+    for (Object* o : c.members[kind]) FpGraphic(*o, f, indent);
+  for (Object* o : c.members[kPad]) PadItem(*static_cast<const Pad*>(o), f, indent);
+  out_ += indent + ")\n";
+}
+
+void Writer::FreePad(const Pad& p, int n) {
+  Frame f;
+  f.local = true;
+  f.originX = p.x, f.originY = p.y;
+  const bool bottom = p.holeSize <= 0 && p.layer == BottomLayer;
+  out_ += "  (footprint " + Quoted("FreePad_" + std::to_string(n)) + " (layer " +
+          (bottom ? "\"B.Cu\"" : "\"F.Cu\"") + ")\n";
+  out_ += "    (at " + frame_.At(p.x, p.y) + ")\n";
+  out_ += std::string("    (attr ") + (p.holeSize > 0 ? "through_hole" : "smd") + " board_only)\n";
+  Text t;
+  t.x = p.x, t.y = p.y, t.layer = bottom ? 34 : 33;
+  const std::string noText;
+  FpText("reference", t, f, true, "  ", &p.name.str());
+  FpText("value", t, f, true, "  ", &noText);
+  PadItem(p, f, "  ");
+  out_ += "  )\n";
+}
+
+}  // namespace kicad

@@ -1,0 +1,222 @@
+// What the files of the KiCad export share, and no more than they: numbers
+// and texts as the files write them, the geometry of the drawings, the
+// board's rules, and the writer whose parts are spread over the folder
+// (kicad_writer.cpp: nets, layers and the sheet; kicad_board.cpp: the board
+// file; kicad_outline.cpp: the board outline; kicad_zones.cpp: pours and
+// keep-outs; kicad_footprint.cpp: footprints; kicad_project.cpp: the project
+// file). Host units are 1/10000 mil (2.54 nm); KiCad's file is in
+// millimetres with six decimals (1 nm), its y axis points down. Pads and
+// footprint drawings are written in the footprint's own frame, pad and text
+// angles as on the board. Only the export's own sources include this.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <numbers>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/kicad/kicad_export.h"
+#include "host/korvex/model.h"
+
+namespace kicad {
+
+// The export reads the editor's document throughout.
+using namespace korvex;
+
+inline constexpr double kPi = std::numbers::pi;
+inline constexpr int64_t kNmPerMil = 25400;
+
+// ---- numbers (kicad_numbers.cpp) ----
+
+inline int64_t ToNm(double hostUnits) { return std::llround(hostUnits * 2.54); }
+// Millimetres with up to six decimals, no trailing zeros.
+std::string Mm(int64_t nm);
+inline std::string MmOf(double hostUnits) { return Mm(ToNm(hostUnits)); }
+// Degrees in [0, 360) with up to six decimals.
+std::string Angle(double degrees);
+// "12.5mil": a rule's size as a net class's name shows it.
+std::string MilText(int32_t units);
+
+// ---- texts (kicad_text.cpp) ----
+
+// Host text (Latin-1) as UTF-8.
+std::string Utf8(std::string_view host);
+// Names that may contain anything but must stay one name: a KiCad library
+// identifier cannot hold ':' or '/' (they split it), and file names cannot
+// hold the characters a file system reserves.
+std::string SafeName(std::string_view name, bool forFile);
+// A host text as a JSON string, quotes included.
+std::string JsonString(const std::string& host);
+
+// ---- geometry (kicad_geometry.cpp) ----
+
+struct Pt {
+  double x = 0, y = 0;
+};
+
+Pt Rotate(Pt p, double degrees);
+
+// Host coordinates to the file's: about the host's origin, y turned down,
+// then shifted so that the design sits on the sheet.
+struct Frame {
+  double originX = 0, originY = 0;  // host point that lands at (offsetX, offsetY)
+  int64_t offsetX = 0, offsetY = 0;  // nm
+  bool local = false;                // a footprint's frame: no shift
+  double rotation = 0;               // footprint rotation (local frames)
+
+  std::string At(Pt p) const {
+    Pt d{p.x - originX, p.y - originY};
+    if (local) d = Rotate(d, -rotation);
+    return Mm(ToNm(d.x) + (local ? 0 : offsetX)) + " " + Mm(-ToNm(d.y) + (local ? 0 : offsetY));
+  }
+  std::string At(double x, double y) const { return At(Pt{x, y}); }
+};
+
+struct Bounds {
+  double x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  bool Empty() const { return x2 < x1; }
+  void Add(double x, double y) {
+    if (Empty()) {
+      x1 = x2 = x, y1 = y2 = y;
+      return;
+    }
+    x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+  }
+};
+
+struct ArcGeometry {
+  double start, sweep;  // degrees, sweep in (0, 360]
+  bool full;
+};
+
+ArcGeometry ArcOf(const Arc& a);
+Pt OnArc(const Arc& a, double degrees);
+// The corners of a fill: the rectangle turned about its centre.
+std::vector<Pt> FillCorners(const Fill& f);
+// The outline of a stroke (a track or an arc of some width) as a polygon.
+std::vector<Pt> StrokeOutline(Pt a, Pt b, double width);
+std::vector<Pt> ArcBandOutline(const Arc& a);
+double PolygonArea(const std::vector<Pt>& p);
+
+// ---- layers ----
+
+inline bool IsSignal(int layer) { return layer >= TopLayer && layer <= BottomLayer; }
+inline bool IsPlane(int layer) { return layer >= FirstPlane && layer <= LastPlane; }
+
+inline bool IsBottomSide(int layer) { return layer == 32 || layer == 34 || layer == 36 || layer == 38; }
+
+// ---- rules (kicad_rules.cpp) ----
+
+struct Rules {
+  int32_t clearance = 10 * Mil, minWidth = 10 * Mil, minRuleWidth = 10 * Mil, minClearance = 10 * Mil;
+  int32_t viaWidth = 50 * Mil, viaHole = 28 * Mil;
+  int32_t maskExpansion = 4 * Mil, pasteExpansion = 0;
+  uint8_t planeStyle = 0;
+  int32_t reliefGap = 10 * Mil, reliefWidth = 10 * Mil;
+  struct Class {
+    std::string name;
+    int32_t width, clearance;
+    std::vector<std::string> nets;
+  };
+  std::vector<Class> classes;
+};
+
+Rules RulesOf(const Document& d);
+
+// ---- files (kicad_export.cpp) ----
+
+// Written whole through a temporary file beside it, so a failed or stopped
+// export never leaves half a file where a good one was.
+bool WriteFile(const std::string& path, const std::string& text, std::string* error);
+
+// ---- the writer ----
+
+class Writer {
+ public:
+  explicit Writer(const Document& d);
+
+  // The board file (kicad_board.cpp).
+  std::string Board();
+  // The project file (kicad_project.cpp).
+  std::string Project(const std::string& fileName);
+
+  struct Geometry {
+    double hole = 0, ring = 0, via = 0;
+  };
+  // The smallest hole and ring (pads and vias) and via size of the board.
+  double Smallest(double Geometry::*what);
+
+  // One library component as a footprint file (kicad_footprint.cpp).
+  std::string LibraryFootprint(const Component& c);
+
+ private:
+  // ---- nets (kicad_writer.cpp) ----
+  void NameNets();
+  std::string NetKicadName(const std::string& hostName) const;
+  int NetOf(const Object& o) const;
+  std::string NetField(int net) const;
+
+  // ---- layers (kicad_writer.cpp) ----
+  void MapCopper();
+  bool IsCopper(int layer) const { return layer >= 0 && layer <= MaxLayer && !copper_[layer].empty(); }
+  std::string LayerName(int layer) const;
+
+  // ---- the sheet (kicad_writer.cpp) ----
+  void Include(Bounds& b, const Object& o) const;
+  void PlaceOnSheet();
+
+  // ---- the board file (kicad_board.cpp) ----
+  void Layers();
+  void BoardItem(const Object& o);
+  void CopperItem(const Object& o);
+  void ViaItem(const korvex::Via& v);
+
+  // ---- footprints (kicad_footprint.cpp) ----
+  static std::string Effects(const Text& t, bool mirror);
+  // text: what to write instead of the text's own, if given.
+  void FpText(const char* role, const Text& t, const Frame& f, bool hide, const std::string& indent,
+              const std::string* text = nullptr);
+  void PadItem(const Pad& p, const Frame& f, const std::string& indent);
+  void FpGraphic(const Object& o, const Frame& f, const std::string& indent);
+  void Footprint(const Component& c, const std::string& indent, bool library);
+  // A pad on the board itself: a footprint of one pad, named after the pad.
+  void FreePad(const Pad& p, int n);
+
+  // ---- the board outline: closed runs of keep-out tracks and arcs (kicad_outline.cpp) ----
+  void FindOutline();
+  // A drawing's place without its layer: a copy on another layer has the same.
+  static std::array<double, 5> DrawingKey(const Object& o);
+
+  // ---- zones (kicad_zones.cpp) ----
+  void Zones();
+
+  const Document& d_;
+  Rules rules_;
+  std::string out_;
+  std::string paper_;
+  Frame frame_;
+  std::vector<std::string> netNames_;
+  std::unordered_map<const Net*, int> netIndex_;
+  std::map<std::string, int> byName_;
+  std::array<std::string, MaxLayer + 1> copper_;
+  std::array<int, MaxLayer + 1> copperId_{};
+  int copperCount_ = 2;
+  int spareInner_ = 0;  // the id of an unused inner layer that makes the count even, or 0
+  std::set<const Object*> outline_;
+  std::set<std::array<double, 5>> keepOutDrawings_;
+  std::set<const Object*> trimmed_;
+  std::vector<std::pair<std::vector<Pt>, int32_t>> trimmedOutlines_;
+  Bounds boardBox_;
+  std::vector<const Object*> planeLines_;
+  std::vector<const Fill*> fills_;
+};
+
+}  // namespace kicad

@@ -1,0 +1,107 @@
+// Zones: bound planes, copper pours and fills, and the split lines of planes
+// as keep-outs, a smaller pour over a larger one.
+#include "host/kicad/kicad_writer.h"
+
+namespace kicad {
+
+namespace {
+
+struct ZoneItem {
+  std::string layer;
+  int net = 0;
+  std::vector<Pt> outline;
+  double area = 0;
+  bool keepout = false;
+  bool hatched = false;
+  int32_t hatchWidth = 0, hatchGap = 0;
+  double hatchAngle = 0;
+  int priority = 0;
+};
+
+}  // namespace
+
+void Writer::Zones() {
+  std::vector<ZoneItem> zones;
+  // Bound planes: the board's size on their layer.
+  if (!boardBox_.Empty()) {
+    for (int l = FirstPlane; l <= LastPlane; ++l) {
+      if (!IsCopper(l) || d_.layers[l].netName == "(No Net)") continue;
+      auto it = byName_.find(d_.layers[l].netName);
+      if (it == byName_.end()) continue;
+      ZoneItem z;
+      z.layer = copper_[l], z.net = it->second;
+      z.outline = {{boardBox_.x1, boardBox_.y1}, {boardBox_.x2, boardBox_.y1}, {boardBox_.x2, boardBox_.y2},
+                   {boardBox_.x1, boardBox_.y2}};
+      zones.push_back(z);
+    }
+  }
+  for (Object* o : d_.objects[kPolygon]) {
+    const auto& p = *static_cast<const Polygon*>(o);
+    if (!IsCopper(p.layer) || p.segments.size() < 3) continue;
+    ZoneItem z;
+    z.layer = copper_[p.layer], z.net = NetOf(p);
+    for (auto& s : p.segments) z.outline.push_back({double(s.X), double(s.Y)});
+    // Hatching lines as wide as their spacing or wider cover the area: solid.
+    if (p.hatchStyle != 0 && p.hatch2 > 0 && p.hatch2 < p.hatch1) {
+      z.hatched = true;
+      z.hatchWidth = p.hatch2, z.hatchGap = p.hatch1 - p.hatch2;
+      z.hatchAngle = p.hatchStyle == 3 ? 45 : 0;
+    }
+    zones.push_back(z);
+  }
+  for (const Fill* f : fills_) {
+    ZoneItem z;
+    z.layer = copper_[f->layer], z.net = NetOf(*f);
+    z.outline = FillCorners(*f);
+    zones.push_back(z);
+  }
+  for (const Object* o : planeLines_) {
+    ZoneItem z;
+    z.layer = copper_[o->layer], z.keepout = true;
+    if (o->kind == kTrack) {
+      const auto& t = *static_cast<const Track*>(o);
+      z.outline = StrokeOutline({double(t.x), double(t.y)}, {double(t.x2), double(t.y2)}, t.width);
+    } else {
+      z.outline = ArcBandOutline(*static_cast<const Arc*>(o));
+    }
+    zones.push_back(z);
+  }
+  // Priorities per layer: a smaller pour lies over a larger one.
+  std::vector<size_t> order(zones.size());
+  for (size_t i = 0; i < zones.size(); ++i) order[i] = i, zones[i].area = PolygonArea(zones[i].outline);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return zones[a].area > zones[b].area; });
+  std::map<std::string, int> next;
+  for (size_t i : order)
+    if (!zones[i].keepout) zones[i].priority = next[zones[i].layer]++;
+  const int32_t minWidth = std::max<int32_t>(Mil / 10, std::min<int32_t>({10 * Mil, rules_.reliefWidth, rules_.minWidth}));
+  // Relief connections for through-hole pads only: a surface pad is too
+  // small for spokes and joins its pour solid.
+  const char* connect = rules_.planeStyle == 1 ? "yes " : rules_.planeStyle == 2 ? "no " : "thru_hole_only ";
+  for (const ZoneItem& z : zones) {
+    out_ += "  (zone " + (z.net ? "(net " + std::to_string(z.net) + ") (net_name " + Quoted(netNames_[z.net - 1]) + ")"
+                                : std::string("(net 0) (net_name \"\")")) +
+            " (layer \"" + z.layer + "\") (hatch edge 0.508)";
+    if (!z.keepout && z.priority) out_ += " (priority " + std::to_string(z.priority) + ")";
+    out_ += "\n";
+    if (z.keepout) {
+      out_ += "    (connect_pads (clearance 0))\n    (min_thickness " + MmOf(minWidth) + ")\n";
+      out_ += "    (keepout (tracks allowed) (vias allowed) (pads allowed) (copperpour not_allowed) (footprints allowed))\n";
+      out_ += "    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n";
+    } else {
+      out_ += std::string("    (connect_pads ") + connect + "(clearance " + MmOf(rules_.clearance) + "))\n";
+      out_ += "    (min_thickness " + MmOf(minWidth) + ")\n";
+      out_ += "    (fill";
+      if (z.hatched) out_ += " (mode hatch)";
+      out_ += " (thermal_gap " + MmOf(rules_.reliefGap) + ") (thermal_bridge_width " + MmOf(rules_.reliefWidth) + ")";
+      if (z.hatched)
+        out_ += " (hatch_thickness " + MmOf(z.hatchWidth) + ") (hatch_gap " + MmOf(z.hatchGap) +
+                ") (hatch_orientation " + Angle(z.hatchAngle) + ")";
+      out_ += ")\n";
+    }
+    out_ += "    (polygon\n      (pts\n";
+    for (Pt p : z.outline) out_ += "        (xy " + frame_.At(p) + ")\n";
+    out_ += "      )\n    )\n  )\n";
+  }
+}
+
+}  // namespace kicad
