@@ -16,17 +16,22 @@ bool WriteFile(const std::string& path, const std::string& text, std::string* er
   return false;
 }
 
-std::string BoardText(const Document& board) { return Writer(board).Board(); }
+std::string BoardText(const Document& board, std::vector<std::string>* warnings) {
+  Writer w(board);
+  std::string text = w.Board();
+  if (warnings) warnings->insert(warnings->end(), w.Warnings().begin(), w.Warnings().end());
+  return text;
+}
 
 std::string ProjectText(const Document& board, const std::string& projectFileName) {
   return Writer(board).Project(projectFileName);
 }
 
-bool ExportBoard(const Document& board, const std::string& pcbPath, std::string* error) {
+bool ExportBoard(const Document& board, const std::string& pcbPath, std::string* error,
+                 std::vector<std::string>* warnings) {
   std::filesystem::path pro(pcbPath);
   pro.replace_extension(".kicad_pro");
-  Writer w(board);
-  return WriteFile(pcbPath, w.Board(), error) &&
+  return WriteFile(pcbPath, BoardText(board, warnings), error) &&
          WriteFile(pro.string(), Writer(board).Project(pro.filename().string()), error);
 }
 
@@ -80,7 +85,7 @@ bool IsExportPath(const std::string& argument) {
 }
 
 std::string ExportBeside(const Document& document, const std::string& jsonPath, const std::string& path,
-                         std::string* error) {
+                         std::string* error, std::vector<std::string>* warnings) {
   const bool library = document.kind == DocumentKind::Library;
   std::filesystem::path json(jsonPath);
   std::string base = json.filename().string();
@@ -95,7 +100,7 @@ std::string ExportBeside(const Document& document, const std::string& jsonPath, 
   const bool folder = !path.empty() && std::filesystem::is_directory(target, ec);
   if (folder && !(library && EndsWithNoCase(path, ".pretty"))) target /= name;
   const std::string out = target.string();
-  const bool ok = library ? ExportLibrary(document, out, error) : ExportBoard(document, out, error);
+  const bool ok = library ? ExportLibrary(document, out, error) : ExportBoard(document, out, error, warnings);
   return ok ? out : std::string();
 }
 

@@ -20,13 +20,15 @@ namespace kicad {
 // quotes, backslashes and control characters escaped the way KiCad reads them.
 std::string Quoted(std::string_view hostText);
 
-// The board file and the project file of a board document.
-std::string BoardText(const korvex::Document& board);
+// The board file and the project file of a board document. warnings, when
+// given, gets what the board file could not hold as the design has it.
+std::string BoardText(const korvex::Document& board, std::vector<std::string>* warnings = nullptr);
 std::string ProjectText(const korvex::Document& board, const std::string& projectFileName);
 
 // Writes BOARD.kicad_pcb at pcbPath and the project beside it (same base
 // name, ".kicad_pro"). False, with *error set, when a file cannot be written.
-bool ExportBoard(const korvex::Document& board, const std::string& pcbPath, std::string* error);
+bool ExportBoard(const korvex::Document& board, const std::string& pcbPath, std::string* error,
+                 std::vector<std::string>* warnings = nullptr);
 
 // A library's footprints: file name (unique in the folder, ".kicad_mod"
 // included) and text, in component order.
@@ -40,7 +42,7 @@ bool ExportLibrary(const korvex::Document& library, const std::string& prettyDir
 // ".PcbLib.json". A path that is a folder gets BASE.kicad_pcb or BASE.pretty
 // inside it. Gives the path written; empty, with *error set, on failure.
 std::string ExportBeside(const korvex::Document& document, const std::string& jsonPath, const std::string& path,
-                         std::string* error);
+                         std::string* error, std::vector<std::string>* warnings = nullptr);
 // Whether a command-line argument after --kicad names its PATH: a
 // ".kicad_pcb" file, a ".pretty" folder or an existing folder.
 bool IsExportPath(const std::string& argument);

@@ -101,9 +101,7 @@ void Writer::Include(Bounds& b, const Object& o) const {
       break;
     }
     case kArc: {
-      const auto& a = static_cast<const Arc&>(o);
-      b.Add(static_cast<double>(a.x) - a.radius, static_cast<double>(a.y) - a.radius);
-      b.Add(static_cast<double>(a.x) + a.radius, static_cast<double>(a.y) + a.radius);
+      AddArc(b, static_cast<const Arc&>(o));
       break;
     }
     case kFill:
@@ -129,45 +127,6 @@ void Writer::Include(Bounds& b, const Object& o) const {
     default:
       break;
   }
-}
-
-void Writer::PlaceOnSheet() {
-  Bounds b;
-  for (Object* o : d_.objects[kComponent]) {
-    const auto& c = *static_cast<const Component*>(o);
-    b.Add(c.x, c.y);
-    for (auto& list : c.members)
-      for (Object* m : list) Include(b, *m);
-  }
-  for (int kind = 0; kind <= MaxKind; ++kind)
-    if (kind != kComponent)
-      for (Object* o : d_.objects[kind]) Include(b, *o);
-  if (b.Empty()) b.Add(d_.originX, d_.originY);
-  const int64_t w = ToNm(b.x2 - b.x1), h = ToNm(b.y2 - b.y1);
-  static const struct {
-    const char* name;
-    int64_t w, h;
-  } kSheets[] = {{"\"A4\"", 297, 210}, {"\"A3\"", 420, 297}, {"\"A2\"", 594, 420}, {"\"A1\"", 841, 594},
-                 {"\"A0\"", 1189, 841}};
-  int64_t pw = 0, ph = 0;
-  for (auto& s : kSheets) {
-    if (w + 2 * 25400000 <= s.w * 1000000 && h + 2 * 25400000 <= s.h * 1000000) {
-      paper_ = s.name, pw = s.w * 1000000, ph = s.h * 1000000;
-      break;
-    }
-  }
-  if (paper_.empty()) {
-    pw = (w + 2 * 25400000 + 999999) / 1000000 * 1000000;
-    ph = (h + 2 * 25400000 + 999999) / 1000000 * 1000000;
-    paper_ = "\"User\" " + Mm(pw) + " " + Mm(ph);
-  }
-  // The board origin's place, so that the design's box is in the middle of the sheet.
-  frame_.originX = d_.originX, frame_.originY = d_.originY;
-  frame_.offsetX = pw / 2 - ToNm((b.x1 + b.x2) / 2 - d_.originX);
-  frame_.offsetY = ph / 2 + ToNm((b.y1 + b.y2) / 2 - d_.originY);
-  // On a whole mil, so that the board origin is a round grid point.
-  frame_.offsetX = frame_.offsetX / kNmPerMil * kNmPerMil;
-  frame_.offsetY = frame_.offsetY / kNmPerMil * kNmPerMil;
 }
 
 }  // namespace kicad

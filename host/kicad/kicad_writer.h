@@ -64,6 +64,14 @@ struct Pt {
 
 Pt Rotate(Pt p, double degrees);
 
+// KiCad 6 holds coordinates within +-1518.49 mm and clamps what lies beyond.
+inline constexpr int64_t kKicadRange = 1518490000;  // nm
+inline int64_t InRange(int64_t nm, int64_t* clamped) {
+  if (nm >= -kKicadRange && nm <= kKicadRange) return nm;
+  if (clamped) ++*clamped;
+  return nm < 0 ? -kKicadRange : kKicadRange;
+}
+
 // Host coordinates to the file's: about the host's origin, y turned down,
 // then shifted so that the design sits on the sheet.
 struct Frame {
@@ -71,11 +79,13 @@ struct Frame {
   int64_t offsetX = 0, offsetY = 0;  // nm
   bool local = false;                // a footprint's frame: no shift
   double rotation = 0;               // footprint rotation (local frames)
+  int64_t* clamped = nullptr;        // counts the board coordinates held in KiCad's range
 
   std::string At(Pt p) const {
     Pt d{p.x - originX, p.y - originY};
     if (local) d = Rotate(d, -rotation);
-    return Mm(ToNm(d.x) + (local ? 0 : offsetX)) + " " + Mm(-ToNm(d.y) + (local ? 0 : offsetY));
+    if (local) return Mm(ToNm(d.x)) + " " + Mm(-ToNm(d.y));
+    return Mm(InRange(ToNm(d.x) + offsetX, clamped)) + " " + Mm(InRange(-ToNm(d.y) + offsetY, clamped));
   }
   std::string At(double x, double y) const { return At(Pt{x, y}); }
 };
@@ -98,6 +108,8 @@ struct ArcGeometry {
 };
 
 ArcGeometry ArcOf(const Arc& a);
+// The box of an arc's stroke centre line: its ends and the extremes it sweeps.
+void AddArc(Bounds& b, const Arc& a);
 Pt OnArc(const Arc& a, double degrees);
 // The corners of a fill: the rectangle turned about its centre.
 std::vector<Pt> FillCorners(const Fill& f);
@@ -154,6 +166,9 @@ class Writer {
   // The smallest hole and ring (pads and vias) and via size of the board.
   double Smallest(double Geometry::*what);
 
+  // What the export could not write as the design has it (kicad_sheet.cpp).
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
   // One library component as a footprint file (kicad_footprint.cpp).
   std::string LibraryFootprint(const Component& c);
 
@@ -171,7 +186,8 @@ class Writer {
 
   // ---- the sheet (kicad_writer.cpp) ----
   void Include(Bounds& b, const Object& o) const;
-  void PlaceOnSheet();
+  void PlaceOnSheet();  // kicad_sheet.cpp
+  void NoteClamped();   // the warning for coordinates held at KiCad's rim
 
   // ---- the board file (kicad_board.cpp) ----
   void Layers();
@@ -191,7 +207,11 @@ class Writer {
   void FreePad(const Pad& p, int n);
 
   // ---- the board outline: closed runs of keep-out tracks and arcs (kicad_outline.cpp) ----
-  void FindOutline();
+  void FindOutline();  // before the sheet is chosen: it writes nothing
+  void WriteOutline();
+  // A piece of a closed run with its ends joined to the run's corners; false
+  // for anything else.
+  bool OutlinePiece(const Object& o);
   // A drawing's place without its layer: a copy on another layer has the same.
   static std::array<double, 5> DrawingKey(const Object& o);
 
@@ -211,12 +231,15 @@ class Writer {
   int copperCount_ = 2;
   int spareInner_ = 0;  // the id of an unused inner layer that makes the count even, or 0
   std::set<const Object*> outline_;
+  std::unordered_map<const Object*, std::pair<Pt, Pt>> outlineEnds_;
   std::set<std::array<double, 5>> keepOutDrawings_;
   std::set<const Object*> trimmed_;
   std::vector<std::pair<std::vector<Pt>, int32_t>> trimmedOutlines_;
   Bounds boardBox_;
   std::vector<const Object*> planeLines_;
   std::vector<const Fill*> fills_;
+  std::vector<std::string> warnings_;
+  int64_t clamped_ = 0;  // coordinates written at KiCad's rim
 };
 
 }  // namespace kicad

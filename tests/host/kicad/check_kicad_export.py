@@ -191,6 +191,21 @@ def check_pads(name, doc, b):
         fail(name, f"{bad} pads differ in all")
 
 
+# KiCad 6 clamps every coordinate to this, in millimetres: what lies beyond
+# collapses onto the rim.
+KICAD_RANGE = 1518.49
+COORDINATES = re.compile(r"\((?:start|end|mid|center|at|xy) (-?[0-9.]+) (-?[0-9.]+)")
+
+
+def check_range(board, pcb):
+    with open(pcb, encoding="utf-8") as f:
+        text = f.read()
+    beyond = sum(1 for m in COORDINATES.finditer(text)
+                 if abs(float(m.group(1))) > KICAD_RANGE or abs(float(m.group(2))) > KICAD_RANGE)
+    if beyond:
+        fail(board, f"{beyond} coordinates beyond KiCad's +-{KICAD_RANGE} mm")
+
+
 def drc_kinds(b, report):
     pcbnew.WriteDRCReport(b, report, pcbnew.EDA_UNITS_MILLIMETRES, True)
     kinds = collections.Counter()
@@ -221,6 +236,7 @@ def check_board(name, source, tool, work, measured):
         fail(name, "no .kicad_pro beside the board")
     with open(doc_path, encoding="latin-1") as f:
         doc = json.load(f)
+    check_range(name, pcb)
     try:
         b = pcbnew.LoadBoard(pcb)
     except Exception as e:  # a parse error is the first failure there can be

@@ -2,7 +2,11 @@
 // functions: quoting, unique file names, the same bytes for the same
 // document, the layer stack, sides, shapes, the outline and plane splits.
 // KiCad's reading of the files is checked by check_kicad_export.py.
+#include <cmath>
+#include <functional>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "host/kicad/kicad_export.h"
 #include "tests/host/korvex/korvex_fixture.h"
@@ -152,6 +156,133 @@ TEST_F(KicadBoardTest, RulesGoIntoTheProject) {
   EXPECT_THAT(p, HasSubstr("\"min_track_width\": 0.254"));
   EXPECT_THAT(p, HasSubstr("\"via_diameter\": 1.27"));       // 50 mil
   EXPECT_THAT(Board(), HasSubstr("(pad_to_mask_clearance 0.1016)"));  // 4 mil
+}
+
+
+// ---- the sheet and KiCad's coordinate range ----
+
+// Every coordinate pair the board file writes, in millimetres.
+std::vector<std::pair<double, double>> Points(const std::string& s) {
+  std::vector<std::pair<double, double>> out;
+  const std::regex re("\\((?:start|end|mid|center|at|xy) (-?[0-9.]+) (-?[0-9.]+)");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+  return out;
+}
+
+std::vector<std::pair<double, double>> EdgePoints(const std::string& s) {
+  std::vector<std::pair<double, double>> out;
+  std::istringstream lines(s);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("Edge.Cuts") != std::string::npos && line.find("gr_") != std::string::npos)
+      for (auto p : Points(line)) out.push_back(p);
+  return out;
+}
+
+constexpr int32_t kMm = 393701;  // host units, 1 mm to a nanometre and a bit
+
+// A 100 x 80 mm board outline at the host's origin.
+void Outline(Handle b, int32_t w = 100 * kMm, int32_t h = 80 * kMm) {
+  MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, h), MakeTrack(b, 56, w, h, 0, h), MakeTrack(b, 56, 0, h, 0, 0);
+}
+
+TEST_F(KicadExportTest, TheSheetFollowsTheOutlineNotArcCirclesOrStrayObjects) {
+  struct Case {
+    const char* what;
+    std::function<void(Handle)> add;
+  } cases[] = {
+      {"a near-straight arc of 676 mm radius", [](Handle b) {
+         // 0.03 degrees of a circle whose centre lies 676 mm below the board.
+         MakeArc(b, 33, 50 * kMm, -626 * kMm, 676 * kMm, 89.985, 90.015);
+       }},
+      {"a free via 300 mm away", [](Handle b) { MakeVia(b, 400 * kMm, 40 * kMm); }},
+      {"a legend marker far off", [](Handle b) { MakeTrack(b, 73, -500 * kMm, -400 * kMm, -499 * kMm, -400 * kMm); }},
+  };
+  for (const Case& c : cases) {
+    korvex::CloseAllDocuments();
+    Handle b = NewBoard();
+    Outline(b);
+    c.add(b);
+    const std::string s = Board();
+    EXPECT_THAT(s, HasSubstr("(paper \"A4\")")) << c.what;
+    // The outline in the middle of the sheet.
+    const auto edge = EdgePoints(s);
+    ASSERT_EQ(edge.size(), 8u) << c.what;
+    double x1 = 1e9, x2 = -1e9, y1 = 1e9, y2 = -1e9;
+    for (auto [x, y] : edge) x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+    EXPECT_NEAR((x1 + x2) / 2, 297.0 / 2, 0.03) << c.what;
+    EXPECT_NEAR((y1 + y2) / 2, 210.0 / 2, 0.03) << c.what;
+  }
+}
+
+TEST_F(KicadExportTest, NoBoardOutlineTheCopperPlacesTheSheet) {
+  Handle b = NewBoard();
+  MakeTrack(b, 1, 0, 0, 50 * kMm, 0);
+  MakeTrack(b, 57, 900 * kMm, 0, 901 * kMm, 0);  // a mechanical drawing far off
+  EXPECT_THAT(Board(), HasSubstr("(paper \"A4\")"));
+}
+
+// KiCad 6 clamps every coordinate to +-1518.49 mm: a design is moved to fit,
+// and what cannot fit is held at the rim, with a warning.
+TEST_F(KicadExportTest, EveryCoordinateStaysInKicadsRange) {
+  struct Case {
+    const char* what;
+    int32_t far1, far2;  // x of two stray tracks, host units
+    bool fits;
+  } cases[] = {
+      {"a drawing 2 m right of the board", 2000 * kMm, 50 * kMm, true},
+      {"drawings 2.5 m either side", 2500 * kMm, -2500 * kMm, false},
+  };
+  for (const Case& c : cases) {
+    korvex::CloseAllDocuments();
+    Handle b = NewBoard();
+    Outline(b);
+    MakeTrack(b, 57, c.far1, 0, c.far1 + kMm, 0);
+    MakeTrack(b, 57, c.far2, 0, c.far2 + kMm, 0);
+    std::vector<std::string> warnings;
+    const std::string s = kicad::BoardText(*doc_, &warnings);
+    double most = 0, left = 1e9, right = -1e9;
+    for (auto [x, y] : Points(s)) {
+      most = std::max({most, std::fabs(x), std::fabs(y)});
+      left = std::min(left, x), right = std::max(right, x);
+    }
+    EXPECT_LE(most, 1518.49) << c.what;
+    if (c.fits) {
+      EXPECT_THAT(warnings, ::testing::IsEmpty()) << c.what;
+      EXPECT_NEAR(right - left, 2001, 0.01) << c.what;  // moved whole, nothing held at the rim
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << c.what;
+      EXPECT_THAT(warnings[0], HasSubstr("1518.49 mm")) << c.what;
+    }
+  }
+}
+
+
+// Arcs of an outline that miss the lines they join by a file unit (0.42 um
+// on a board of 1/60000 inch) meet them in the file: KiCad finds the outline
+// closed only where the ends are the same point.
+TEST_F(KicadExportTest, OutlineEndsWithinAFileUnitAreJoined) {
+  Handle b = NewBoard();
+  const int32_t w = 100 * kMm, r = 10 * kMm, miss = 167;
+  MakeTrack(b, 56, 0, 0, w - r + miss, 0);
+  MakeArc(b, 56, w - r, r, r, 270, 360);  // the rounded corner
+  MakeTrack(b, 56, w, r - miss, w, w);
+  MakeTrack(b, 56, w, w, 0, w + miss);
+  MakeTrack(b, 56, 0, w, 0, 0);
+  const std::string s = Board();
+  std::map<std::string, int> ends;
+  const std::regex re("\\((?:start|end) (-?[0-9.]+ -?[0-9.]+)\\)");
+  std::istringstream lines(s);
+  int pieces = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("Edge.Cuts\") (width") == std::string::npos) continue;
+    ++pieces;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), re); it != std::sregex_iterator(); ++it)
+      ++ends[(*it)[1]];
+  }
+  EXPECT_EQ(pieces, 5);
+  EXPECT_EQ(ends.size(), 5u);
+  for (auto& [at, n] : ends) EXPECT_EQ(n, 2) << "an outline end at " << at << " meets no other";
 }
 
 }  // namespace
