@@ -67,7 +67,7 @@ void Writer::Layers() {
 
 void Writer::BoardItem(const Object& o) {
   const bool inOutline = outline_.count(&o) > 0;
-  if (trimmed_.count(&o)) return;  // written as the cut outline
+  if (trimmed_.count(&o) || IsPlaceholder(o)) return;  // written as the cut outline, or KiCad's own
   if (o.kind == kTrack || o.kind == kArc) {
     const Id polygon = o.kind == kTrack ? static_cast<const Track&>(o).polygon : static_cast<const Arc&>(o).polygon;
     if (polygon) return;  // the polygon's outline: the zone stands for it

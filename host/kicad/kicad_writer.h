@@ -203,6 +203,9 @@ class Writer {
   void PadItem(const Pad& p, const Frame& f, const std::string& indent);
   void FpGraphic(const Object& o, const Frame& f, const std::string& indent);
   void Footprint(const Component& c, const std::string& indent, bool library);
+  std::pair<const Text*, const Text*> FieldTexts(const Component& c, bool library);
+  static bool IsPlaceholder(const Object& o);
+  static const std::string& FieldName(const Component& c, bool library, bool reference);
   // A pad on the board itself: a footprint of one pad, named after the pad.
   void FreePad(const Pad& p, int n);
 

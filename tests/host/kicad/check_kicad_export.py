@@ -206,6 +206,36 @@ def check_range(board, pcb):
         fail(board, f"{beyond} coordinates beyond KiCad's +-{KICAD_RANGE} mm")
 
 
+def check_fields(name, doc, b):
+    """The designator and comment texts of a part are its reference and value
+    fields: shown, with the designator's text, at the text's place."""
+    origin = b.GetDesignSettings().GetAuxOrigin()
+    ox, oy = doc["board"]["originX"], doc["board"]["originY"]
+    footprints = list(b.GetFootprints())[:len(doc["components"])]
+    bad = checked = 0
+    for c, fp in zip(doc["components"], footprints):
+        for role, field, text in (("reference", fp.Reference(), c["nameText"]["text"]),
+                                  ("value", fp.Value(), c["commentText"]["text"])):
+            # The copy on a silkscreen, else the first (the others show the field).
+            copies = [p for p in c["primitives"] if p["kind"] == "Text" and text and p["text"] == text]
+            own = next((p for p in copies if p["layer"] in (33, 34) and role == "reference"),
+                       copies[0] if copies else None)
+            if role == "value" and own is not None and own["text"] == c["nameText"]["text"]:
+                continue
+            if own is None:
+                continue
+            checked += 1
+            pos = field.GetPosition()
+            want = (origin.x + (own["x"] - ox) * NM_PER_UNIT, origin.y - (own["y"] - oy) * NM_PER_UNIT)
+            if field.GetText() != text or not field.IsVisible() or \
+                    abs(pos.x - want[0]) > 1000 or abs(pos.y - want[1]) > 1000:
+                bad += 1
+                if bad <= 3:
+                    fail(name, f"{c['designator']}: {role} field {field.GetText()!r} shown {field.IsVisible()} "
+                               f"at ({pos.x}, {pos.y}), not {text!r} at ({want[0]:.0f}, {want[1]:.0f})")
+    return checked
+
+
 def drc_kinds(b, report):
     pcbnew.WriteDRCReport(b, report, pcbnew.EDA_UNITS_MILLIMETRES, True)
     kinds = collections.Counter()
@@ -246,6 +276,7 @@ def check_board(name, source, tool, work, measured):
     if want != got:
         fail(name, f"counts differ: document {want}, KiCad {got}")
     check_pads(name, doc, b)
+    fields = check_fields(name, doc, b)
     filler = pcbnew.ZONE_FILLER(b)
     filler.Fill(b.Zones())
     b.BuildConnectivity()
@@ -265,7 +296,7 @@ def check_board(name, source, tool, work, measured):
         fail(name, f"design-rule findings {rest}, baseline {baseline}")
     print(f"{name}: {got['footprints']} footprints, {got['pads']} pads, {got['tracks']} tracks, "
           f"{got['arcs']} arcs, {got['vias']} vias, {got['zones']} zones, {got['nets']} nets; "
-          f"{unconnected} unconnected; DRC {kinds}")
+          f"{fields} fields at their texts; {unconnected} unconnected; DRC {kinds}")
 
 
 def footprint_pads(plugin, folder):
@@ -286,6 +317,11 @@ def check_library(name, source, tool, work):
         doc = json.load(f)
     plugin = pcbnew.IO_MGR.PluginFind(pcbnew.IO_MGR.KICAD_SEXP)
     names, pads = footprint_pads(plugin, folder)
+    # The placeholders are fields, never texts of their own.
+    literal = sum(1 for n in names for item in plugin.FootprintLoad(folder, n).GraphicalItems()
+                  if isinstance(item, pcbnew.FP_TEXT) and item.GetText() in (".Designator", ".Comment", ".Legend"))
+    if literal:
+        fail(name, f"{literal} placeholder texts written as texts")
     want = sorted(sum(1 for p in c["primitives"] if p["kind"] == "Pad") for c in doc["components"])
     if len(names) != len(doc["components"]):
         fail(name, f"{len(names)} footprints read back, {len(doc['components'])} components")

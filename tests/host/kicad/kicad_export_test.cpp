@@ -285,5 +285,82 @@ TEST_F(KicadExportTest, OutlineEndsWithinAFileUnitAreJoined) {
   for (auto& [at, n] : ends) EXPECT_EQ(n, 2) << "an outline end at " << at << " meets no other";
 }
 
+
+// ---- reference and value fields ----
+
+Handle AddText(Handle container, const std::string& text, uint8_t layer, int32_t x, int32_t y, double rotation = 0) {
+  Handle h = PcbApi_CreateObject(5);
+  TextData t;
+  ExchangeText(kRead, h, t);
+  t.text.Assign(text), t.layer = layer, t.x = x, t.y = y, t.rotation = rotation, t.height = 50 * kMil;
+  ExchangeText(kWrite, h, t);
+  PcbApi_AddObjectToContainer(container, h);
+  return h;
+}
+
+void SetFieldText(Handle h, const std::string& text) {
+  TextData t;
+  ExchangeText(kRead, h, t);
+  t.text.Assign(text);
+  ExchangeText(kWrite, h, t);
+}
+
+// The part's designator and comment texts become KiCad's reference and value
+// fields, at their places; the hidden fields at the origin are gone.
+TEST_F(KicadExportTest, DesignatorAndCommentTextsAreTheFields) {
+  Handle b = NewBoard();
+  Handle comp = PcbApi_CreateObject(9);
+  ComponentData cd;
+  ExchangeComponent(kRead, comp, cd);
+  SetFieldText(cd.nameText, "U7");
+  SetFieldText(cd.commentText, "LM358");
+  cd.pattern.Assign("SO8");
+  ExchangeComponent(kWrite, comp, cd);
+  MakePad(comp, 0, 0, "1", 1, 2, 50 * kMil);
+  AddText(comp, "U7", 33, 100 * kMil, -100 * kMil);
+  AddText(comp, "LM358", 33, 0, 200 * kMil);
+  AddText(comp, "note", 33, 0, 300 * kMil);
+  PcbApi_AddObjectToContainer(b, comp);
+  const std::string s = Board();
+  EXPECT_THAT(s, HasSubstr("(fp_text reference \"U7\" (at 2.54 2.54 0) (layer \"F.SilkS\")\n"));
+  EXPECT_THAT(s, HasSubstr("(fp_text value \"LM358\" (at 0 -5.08 0) (layer \"F.SilkS\")\n"));
+  EXPECT_THAT(s, HasSubstr("(fp_text user \"note\""));
+  EXPECT_THAT(s, Not(HasSubstr("(fp_text user \"U7\"")));
+  EXPECT_THAT(s, Not(HasSubstr("(fp_text user \"LM358\"")));
+}
+
+// In a library the placeholders are the fields, and ".Legend" (Layout's drill
+// chart, KiCad draws its own) is no text.
+TEST_F(KicadExportTest, LibraryPlaceholdersAreTheFields) {
+  doc_ = korvex::CreateDocument(korvex::DocumentKind::Library, "Lib.PcbLib");
+  korvex::SetCurrentDocument(doc_);
+  Handle lb = korvex::BoardHandleOf(doc_);
+  std::string parameters = "FootPrint=DIP8";
+  ASSERT_TRUE(korvex::RunProcess("PCB:CreateComponent", parameters));
+  MakePad(lb, 0, 0, "1");
+  AddText(lb, ".Designator", 57, 0, 0);  // the assembly drawing's copy
+  AddText(lb, ".Designator", 33, 0, 150 * kMil);
+  AddText(lb, ".Comment", 57, 0, -150 * kMil);
+  AddText(lb, ".Legend", 73, 0, 0);
+  const auto files = kicad::LibraryFiles(*doc_);
+  ASSERT_EQ(files.size(), 2u);
+  const std::string& s = files[1].second;
+  EXPECT_THAT(s, HasSubstr("(fp_text reference \"REF**\" (at 0 -3.81 0) (layer \"F.SilkS\")\n"));
+  EXPECT_THAT(s, HasSubstr("(fp_text value \"DIP8\" (at 0 3.81 0)"));
+  EXPECT_THAT(s, HasSubstr("(fp_text user \"${REFERENCE}\" (at 0 0 0)"));
+  EXPECT_THAT(s, Not(HasSubstr("\".Designator\"")));
+  EXPECT_THAT(s, Not(HasSubstr("\".Comment\"")));
+  EXPECT_THAT(s, Not(HasSubstr("\".Legend\"")));
+}
+
+TEST_F(KicadExportTest, TheLegendPlaceholderIsNoBoardText) {
+  Handle b = NewBoard();
+  AddText(b, ".Legend", 73, 0, 0);
+  AddText(b, "DRILL CHART", 73, 0, 100 * kMil);
+  const std::string s = Board();
+  EXPECT_THAT(s, Not(HasSubstr("\".Legend\"")));
+  EXPECT_THAT(s, HasSubstr("(gr_text \"DRILL CHART\""));
+}
+
 }  // namespace
 }  // namespace korvex_test
