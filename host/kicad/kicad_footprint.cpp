@@ -58,7 +58,7 @@ void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
 }
 
 void Writer::FpGraphic(const Object& o, const Frame& f, const std::string& indent) {
-  const std::string layer = LayerName(o.layer);
+  const std::string layer = FootprintLayerName(o.layer);
   switch (o.kind) {
     case kTrack: {
       const auto& t = static_cast<const Track&>(o);
@@ -130,6 +130,13 @@ const std::string& Writer::FieldName(const Component& c, bool library, bool refe
   return reference ? c.nameText->text.str() : c.commentText->text.str();
 }
 
+// A part's drawings on the keep-out layer are its place outline: KiCad's
+// courtyard on the part's side.
+std::string Writer::FootprintLayerName(int layer) const {
+  if (layer == KeepOutLayer) return footprintBottom_ ? "B.CrtYd" : "F.CrtYd";
+  return LayerName(layer);
+}
+
 // Placeholders for what KiCad makes itself: ".Legend", where Layout draws
 // its drill chart.
 bool Writer::IsPlaceholder(const Object& o) {
@@ -156,6 +163,7 @@ void Writer::Footprint(const Component& c, const std::string& indent, bool libra
   }
   out_ += indent + "  (attr " + (anyHole || !anyPad ? "through_hole" : "smd") + ")\n";
   const auto [refShown, valueShown] = FieldTexts(c, library);
+  footprintBottom_ = bottom;
   if (library) {
     Text ref = *c.nameText, value = *c.commentText;
     const std::string refText = "REF**";

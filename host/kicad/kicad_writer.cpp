@@ -82,6 +82,8 @@ std::string Writer::LayerName(int layer) const {
     case 36: return "B.Paste";
     case 37: return "F.Mask";
     case 38: return "B.Mask";
+    case 57: return "F.Fab";  // the assembly drawings (ASYTOP, ASYBOT by the stored mapping)
+    case 58: return "B.Fab";
     case 55: return "User.1";
     case 73: return "User.2";
     case 56: return "Dwgs.User";

@@ -205,6 +205,7 @@ class Writer {
   void Footprint(const Component& c, const std::string& indent, bool library);
   std::pair<const Text*, const Text*> FieldTexts(const Component& c, bool library);
   static bool IsPlaceholder(const Object& o);
+  std::string FootprintLayerName(int layer) const;
   static const std::string& FieldName(const Component& c, bool library, bool reference);
   // A pad on the board itself: a footprint of one pad, named after the pad.
   void FreePad(const Pad& p, int n);
@@ -243,6 +244,7 @@ class Writer {
   std::vector<const Fill*> fills_;
   std::vector<std::string> warnings_;
   int64_t clamped_ = 0;  // coordinates written at KiCad's rim
+  bool footprintBottom_ = false;  // the side of the footprint being written
 };
 
 }  // namespace kicad

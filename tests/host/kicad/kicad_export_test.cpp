@@ -362,5 +362,40 @@ TEST_F(KicadExportTest, TheLegendPlaceholderIsNoBoardText) {
   EXPECT_THAT(s, HasSubstr("(gr_text \"DRILL CHART\""));
 }
 
+
+// ---- layers by what they hold ----
+
+TEST_F(KicadExportTest, AssemblyDrawingsPlaceOutlinesAndTheDrillDrawingGoWhereKicadKeepsThem) {
+  Handle b = NewBoard();
+  for (uint8_t side : {1, 32}) {
+    Handle comp = PcbApi_CreateObject(9);
+    ComponentData cd;
+    ExchangeComponent(kRead, comp, cd);
+    cd.pattern.Assign(side == 1 ? "TOPPART" : "BOTPART");
+    ExchangeComponent(kWrite, comp, cd);
+    MakePad(comp, 0, 0, "1", side, 2, 50 * kMil);
+    PcbApi_AddObjectToContainer(comp, MakeTrack(nullptr, side == 1 ? 57 : 58, 0, 0, 100 * kMil, 0));  // assembly
+    PcbApi_AddObjectToContainer(comp, MakeTrack(nullptr, 56, 0, 10 * kMil, 100 * kMil, 10 * kMil));  // place outline
+    PcbApi_AddObjectToContainer(b, comp);
+    cd.layer = side;
+    ExchangeComponent(kWriteAll, comp, cd);
+  }
+  MakeTrack(b, 73, 0, 500 * kMil, 100 * kMil, 500 * kMil);
+  const std::string s = Board();
+  auto layerOf = [&](const std::string& pattern, const std::string& start) {
+    const size_t at = s.find("(footprint \"" + pattern + "\"");
+    const size_t line = s.find("(fp_line (start " + start, at);
+    if (at == std::string::npos || line == std::string::npos) return std::string("none");
+    const size_t l = s.find("(layer \"", line) + 8;
+    return s.substr(l, s.find('"', l) - l);
+  };
+  EXPECT_EQ(layerOf("TOPPART", "0 0)"), "F.Fab");
+  EXPECT_EQ(layerOf("TOPPART", "0 -0.254)"), "F.CrtYd");
+  EXPECT_EQ(layerOf("BOTPART", "0 0)"), "B.Fab");
+  EXPECT_EQ(layerOf("BOTPART", "0 -0.254)"), "B.CrtYd");
+  EXPECT_THAT(s, HasSubstr("(layer \"User.2\") (width"));
+  EXPECT_THAT(s, HasSubstr("(51 \"User.2\" user \"Drill Drawing\")"));
+}
+
 }  // namespace
 }  // namespace korvex_test
