@@ -35,7 +35,7 @@ std::string Writer::Board() {
   Zones();
   out_ += ")\n";
   NoteClamped();
-  return out_;
+  return out_.Take();
 }
 
 void Writer::Layers() {

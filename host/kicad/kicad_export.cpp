@@ -16,6 +16,25 @@ bool WriteFile(const std::string& path, const std::string& text, std::string* er
   return false;
 }
 
+// The board file streamed into its replacement as it is written.
+bool WriteBoardFile(Writer& w, const std::string& path, std::string* error, std::vector<std::string>* warnings) {
+  std::string reason;
+  platform::FileReplacement* file = platform::BeginFileReplacement(path, &reason);
+  if (file) {
+    w.StreamTo(file);
+    w.Board();
+    if (warnings) warnings->insert(warnings->end(), w.Warnings().begin(), w.Warnings().end());
+    if (!w.Flush()) {
+      platform::AbandonFileReplacement(file);
+      if (error) *error = "cannot write " + path;
+      return false;
+    }
+    if (platform::CommitFileReplacement(file, &reason)) return true;
+  }
+  if (error) *error = "cannot write " + path + ": " + reason;
+  return false;
+}
+
 std::string BoardText(const Document& board, std::vector<std::string>* warnings) {
   Writer w(board);
   std::string text = w.Board();
@@ -31,8 +50,8 @@ bool ExportBoard(const Document& board, const std::string& pcbPath, std::string*
                  std::vector<std::string>* warnings) {
   std::filesystem::path pro(pcbPath);
   pro.replace_extension(".kicad_pro");
-  return WriteFile(pcbPath, BoardText(board, warnings), error) &&
-         WriteFile(pro.string(), Writer(board).Project(pro.filename().string()), error);
+  Writer w(board);  // one for both files: the nets, layers and rules once
+  return WriteBoardFile(w, pcbPath, error, warnings) && WriteFile(pro.string(), w.Project(pro.filename().string()), error);
 }
 
 std::vector<std::pair<std::string, std::string>> LibraryFiles(const Document& library) {

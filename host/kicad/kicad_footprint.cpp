@@ -8,7 +8,7 @@ namespace kicad {
 std::string Writer::LibraryFootprint(const Component& c) {
   out_.clear();
   Footprint(c, "", true);
-  return out_;
+  return out_.Take();
 }
 
 std::string Writer::Effects(const Text& t, bool mirror) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "host/kicad/kicad_export.h"
+#include "host/kicad/kicad_output.h"
 #include "host/korvex/model.h"
 
 namespace kicad {
@@ -155,8 +157,11 @@ class Writer {
  public:
   explicit Writer(const Document& d);
 
-  // The board file (kicad_board.cpp).
+  // The board file (kicad_board.cpp): its text, or (after StreamTo) nothing,
+  // the text having gone to the file.
   std::string Board();
+  void StreamTo(platform::FileReplacement* file) { out_.StreamTo(file); }
+  bool Flush() { return out_.Flush(); }
   // The project file (kicad_project.cpp).
   std::string Project(const std::string& fileName);
 
@@ -165,6 +170,7 @@ class Writer {
   };
   // The smallest hole and ring (pads and vias) and via size of the board.
   double Smallest(double Geometry::*what);
+  Geometry SmallestAll() const;
 
   // What the export could not write as the design has it (kicad_sheet.cpp).
   const std::vector<std::string>& Warnings() const { return warnings_; }
@@ -224,7 +230,7 @@ class Writer {
 
   const Document& d_;
   Rules rules_;
-  std::string out_;
+  Output out_;
   std::string paper_;
   Frame frame_;
   std::vector<std::string> netNames_;
@@ -244,7 +250,8 @@ class Writer {
   std::vector<const Fill*> fills_;
   std::vector<std::string> warnings_;
   int64_t clamped_ = 0;  // coordinates written at KiCad's rim
-  bool footprintBottom_ = false;  // the side of the footprint being written
+  bool footprintBottom_ = false;
+  std::optional<Geometry> smallest_;  // the side of the footprint being written
 };
 
 }  // namespace kicad

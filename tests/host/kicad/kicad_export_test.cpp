@@ -2,13 +2,18 @@
 // functions: quoting, unique file names, the same bytes for the same
 // document, the layer stack, sides, shapes, the outline and plane splits.
 // KiCad's reading of the files is checked by check_kicad_export.py.
+#include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 
 #include "host/kicad/kicad_export.h"
+#include "host/kicad/kicad_output.h"
+#include "host/kicad/kicad_writer.h"
 #include "tests/host/korvex/korvex_fixture.h"
 
 namespace korvex_test {
@@ -395,6 +400,41 @@ TEST_F(KicadExportTest, AssemblyDrawingsPlaceOutlinesAndTheDrillDrawingGoWhereKi
   EXPECT_EQ(layerOf("BOTPART", "0 -0.254)"), "B.CrtYd");
   EXPECT_THAT(s, HasSubstr("(layer \"User.2\") (width"));
   EXPECT_THAT(s, HasSubstr("(51 \"User.2\" user \"Drill Drawing\")"));
+}
+
+
+// The board file goes to the disk in blocks as it is written: the file holds
+// the same bytes as the text, over many blocks.
+TEST_F(KicadExportTest, TheStreamedFileHoldsTheWholeText) {
+  Handle b = NewBoard();
+  Outline(b);
+  for (int i = 0; i < 30000; ++i) MakeTrack(b, 1, i * 100, 0, i * 100 + 50 * kMil, 30 * kMil);
+  const std::string text = Board();
+  ASSERT_GT(text.size(), 2 * kicad::Output::kBlock);
+  const std::string path = ::testing::TempDir() + "kicad_stream_test.kicad_pcb";
+  std::string error;
+  ASSERT_TRUE(kicad::ExportBoard(*doc_, path, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(file.size(), text.size());
+  EXPECT_TRUE(file == text);
+  std::filesystem::remove(path);
+  std::filesystem::path pro(path);
+  std::filesystem::remove(pro.replace_extension(".kicad_pro"));
+}
+
+TEST(KicadNumbers, MillimetresAndDegreesAreWrittenExactly) {
+  struct Case { int64_t nm; const char* text; } cases[] = {
+      {0, "0"}, {1, "0.000001"}, {-1, "-0.000001"}, {1000000, "1"}, {-2540000, "-2.54"},
+      {123456789, "123.456789"}, {1518490000, "1518.49"}, {100, "0.0001"}, {-999999, "-0.999999"},
+      {INT64_MIN + 1, "-9223372036854.775807"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kicad::Mm(c.nm), c.text) << c.nm;
+  struct Turn { double degrees; const char* text; } turns[] = {
+      {0, "0"}, {90, "90"}, {-90, "270"}, {450, "90"}, {30.5, "30.5"}, {359.9999996, "0"}, {-1e-9, "0"},
+      {12.3456785, "12.345679"}, {0.000001, "0.000001"},
+  };
+  for (const Turn& t : turns) EXPECT_EQ(kicad::Angle(t.degrees), t.text) << t.degrees;
 }
 
 }  // namespace
