@@ -26,6 +26,12 @@ std::string Mm(int64_t nm) {
   return std::string(p, end);
 }
 
+std::string RuleMm(double hostUnits) {
+  const double nm = hostUnits * 2.54;
+  const double tenth = std::round(nm / 100) * 100;
+  return Mm(std::fabs(tenth - nm) <= 1.27 ? static_cast<int64_t>(tenth) : ToNm(hostUnits));
+}
+
 std::string Angle(double degrees) {
   double a = std::fmod(degrees, 360.0);
   if (a < 0) a += 360.0;
