@@ -295,7 +295,8 @@ void ImportSession::FinishJsonReport(const std::string& path) const {
 bool ImportSession::WriteKicad(const korvex::Document& document, const std::string& json) {
   std::string error;
   std::vector<std::string> warnings;
-  const std::string path = kicad::ExportBeside(document, json, request_.KicadPath, &error, &warnings);
+  const std::string path = kicad::ExportBeside(document, json, request_.KicadPath, &error, &warnings,
+                                                request_.KicadLayers);
   if (path.empty()) {
     Fail(error);
     return false;

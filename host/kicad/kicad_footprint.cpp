@@ -133,7 +133,7 @@ const std::string& Writer::FieldName(const Component& c, bool library, bool refe
 // A part's drawings on the keep-out layer are its place outline: KiCad's
 // courtyard on the part's side.
 std::string Writer::FootprintLayerName(int layer) const {
-  if (layer == KeepOutLayer) return footprintBottom_ ? "B.CrtYd" : "F.CrtYd";
+  if (layer == KeepOutLayer && !layerChoices_.count(layer)) return footprintBottom_ ? "B.CrtYd" : "F.CrtYd";
   return LayerName(layer);
 }
 

@@ -3,9 +3,11 @@
 // where the design sits on the sheet.
 #include "host/kicad/kicad_writer.h"
 
+#include <cctype>
+
 namespace kicad {
 
-Writer::Writer(const Document& d) : d_(d), rules_(RulesOf(d)) {
+Writer::Writer(const Document& d, const LayerChoices& layers) : d_(d), rules_(RulesOf(d)), layerChoices_(layers) {
   NameNets();
   MapCopper();
 }
@@ -75,6 +77,7 @@ void Writer::MapCopper() {
 
 std::string Writer::LayerName(int layer) const {
   if (IsCopper(layer)) return copper_[layer];
+  if (auto chosen = layerChoices_.find(layer); chosen != layerChoices_.end()) return chosen->second;
   switch (layer) {
     case 33: return "F.SilkS";
     case 34: return "B.SilkS";
@@ -91,6 +94,27 @@ std::string Writer::LayerName(int layer) const {
   }
   if (layer >= 57 && layer <= 63) return "User." + std::to_string(layer - 57 + 3);
   return "Cmts.User";
+}
+
+std::string KicadLayerName(std::string_view typed) {
+  // The file's name, then the name KiCad shows where it differs.
+  static const char* const kNames[][2] = {
+      {"F.Adhes", "F.Adhesive"}, {"B.Adhes", "B.Adhesive"}, {"F.Paste", ""}, {"B.Paste", ""},
+      {"F.SilkS", "F.Silkscreen"}, {"B.SilkS", "B.Silkscreen"}, {"F.Mask", ""}, {"B.Mask", ""},
+      {"Dwgs.User", "User.Drawings"}, {"Cmts.User", "User.Comments"}, {"Eco1.User", "User.Eco1"},
+      {"Eco2.User", "User.Eco2"}, {"Edge.Cuts", ""}, {"Margin", ""}, {"F.CrtYd", "F.Courtyard"},
+      {"B.CrtYd", "B.Courtyard"}, {"F.Fab", ""}, {"B.Fab", ""}, {"User.1", ""}, {"User.2", ""},
+      {"User.3", ""}, {"User.4", ""}, {"User.5", ""}, {"User.6", ""}, {"User.7", ""}, {"User.8", ""},
+      {"User.9", ""}};
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size() || b.empty()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+  };
+  for (auto& name : kNames)
+    if (same(typed, name[0]) || same(typed, name[1])) return name[0];
+  return "";
 }
 
 // ---- the sheet ----

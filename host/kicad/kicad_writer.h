@@ -159,7 +159,7 @@ bool WriteFile(const std::string& path, const std::string& text, std::string* er
 
 class Writer {
  public:
-  explicit Writer(const Document& d);
+  explicit Writer(const Document& d, const LayerChoices& layers = {});
 
   // The board file (kicad_board.cpp): its text, or (after StreamTo) nothing,
   // the text having gone to the file.
@@ -255,7 +255,8 @@ class Writer {
   std::vector<std::string> warnings_;
   int64_t clamped_ = 0;  // coordinates written at KiCad's rim
   bool footprintBottom_ = false;
-  std::optional<Geometry> smallest_;  // the side of the footprint being written
+  std::optional<Geometry> smallest_;
+  LayerChoices layerChoices_;  // the side of the footprint being written
 };
 
 }  // namespace kicad

@@ -389,4 +389,33 @@ TEST_F(OrcadImportBoard, KicadRulesAreTheDesignsOwn) {
   EXPECT_DOUBLE_EQ(classes[0]["track_width"].get<double>(), 0.8);
 }
 
+
+// The KiCad layers a user chooses, named as KiCad writes or shows them.
+TEST_F(OrcadImportBoard, KicadLayersOfTheUsersChoice) {
+  const std::string file = Demo();
+  const std::string pcb = folder + "/DEMO.kicad_pcb";
+  ASSERT_EQ(Start({file, "--quiet", "--kicad"}).Status, 0);
+  const std::string byUse = Slurp(pcb);
+  EXPECT_NE(byUse.find("(layer \"F.Fab\")"), std::string::npos);  // the assembly drawing, by its use
+  Outcome run = Start({file, "--quiet", "--kicad", "--kicad-layer", "mechanical layer 1=user.4"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string chosen = Slurp(pcb);
+  EXPECT_EQ(chosen.find("(layer \"F.Fab\")"), std::string::npos);
+  EXPECT_NE(chosen.find("(layer \"User.4\")"), std::string::npos);
+  struct Case {
+    const char* value;
+    const char* error;
+  } cases[] = {
+      {"Top Layer=F.Fab", "\"Top Layer\" is a copper layer"},
+      {"Mechanical Layer 1=F.Cu", "\"F.Cu\" is no KiCad layer"},
+      {"Mechanical Layer 99=F.Fab", "\"Mechanical Layer 99\" is no Tarsel layer"},
+      {"F.Fab", "needs TARSEL=KICAD"},
+  };
+  for (const Case& c : cases) {
+    Outcome bad = Start({file, "--kicad", "--kicad-layer", c.value});
+    EXPECT_EQ(bad.Status, 2) << c.value;
+    EXPECT_NE(bad.Err.find(c.error), std::string::npos) << c.value << ": " << bad.Err;
+  }
+}
+
 }  // namespace
