@@ -26,7 +26,7 @@ std::string Mm(int64_t nm) {
   return std::string(p, end);
 }
 
-std::string RuleMm(double hostUnits) {
+std::string MmOf(double hostUnits) {
   const double nm = hostUnits * 2.54;
   const double tenth = std::round(nm / 100) * 100;
   return Mm(std::fabs(tenth - nm) <= 1.27 ? static_cast<int64_t>(tenth) : ToNm(hostUnits));

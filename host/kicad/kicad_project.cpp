@@ -6,7 +6,7 @@ namespace kicad {
 
 std::string Writer::Project(const std::string& fileName) {
   std::string s = "{\n  \"board\": {\n    \"design_settings\": {\n      \"rules\": {\n";
-  s += "        \"min_clearance\": " + RuleMm(rules_.minClearance) + ",\n";
+  s += "        \"min_clearance\": " + MmOf(rules_.minClearance) + ",\n";
   s += "        \"min_copper_edge_clearance\": 0.0,\n";
   s += "        \"min_hole_clearance\": 0.0,\n";
   s += "        \"min_hole_to_hole\": 0.0,\n";
@@ -16,7 +16,7 @@ std::string Writer::Project(const std::string& fileName) {
   // The design has no rules for these: its own smallest holes, vias and rings
   // (KiCad takes no less than 0.01 mm).
   s += "        \"min_through_hole_diameter\": " + Mm(std::max<int64_t>(10000, ToNm(Smallest(&Geometry::hole)))) + ",\n";
-  s += "        \"min_track_width\": " + RuleMm(rules_.minRuleWidth) + ",\n";
+  s += "        \"min_track_width\": " + MmOf(rules_.minRuleWidth) + ",\n";
   const std::string ring = Mm(std::max<int64_t>(10000, ToNm(Smallest(&Geometry::ring))));
   s += "        \"min_via_annular_width\": " + ring + ",\n";
   s += "        \"min_via_annulus\": " + ring + ",\n";  // the older name, read first
@@ -25,20 +25,20 @@ std::string Writer::Project(const std::string& fileName) {
   s += "      \"track_widths\": [0.0";
   std::set<int32_t> widths{rules_.minWidth};
   for (auto& c : rules_.classes) widths.insert(c.width);
-  for (int32_t w : widths) s += ", " + RuleMm(w);
+  for (int32_t w : widths) s += ", " + MmOf(w);
   s += "],\n";
-  s += "      \"via_dimensions\": [{\"diameter\": 0.0, \"drill\": 0.0}, {\"diameter\": " + RuleMm(rules_.viaWidth) +
-       ", \"drill\": " + RuleMm(rules_.viaHole) + "}]\n";
+  s += "      \"via_dimensions\": [{\"diameter\": 0.0, \"drill\": 0.0}, {\"diameter\": " + MmOf(rules_.viaWidth) +
+       ", \"drill\": " + MmOf(rules_.viaHole) + "}]\n";
   s += "    }\n  },\n";
   s += "  \"meta\": {\n    \"filename\": " + JsonString(fileName) + ",\n    \"version\": 1\n  },\n";
   s += "  \"net_settings\": {\n    \"classes\": [\n";
   auto cls = [&](const std::string& name, int32_t width, int32_t clearance, const std::vector<std::string>& nets,
                  bool last) {
-    s += "      {\n        \"clearance\": " + RuleMm(clearance) + ",\n        \"name\": " + JsonString(name) +
+    s += "      {\n        \"clearance\": " + MmOf(clearance) + ",\n        \"name\": " + JsonString(name) +
          ",\n        \"nets\": [";
     for (size_t i = 0; i < nets.size(); ++i) s += (i ? ", " : "") + JsonString(NetKicadName(nets[i]));
-    s += "],\n        \"track_width\": " + RuleMm(width) + ",\n        \"via_diameter\": " + RuleMm(rules_.viaWidth) +
-         ",\n        \"via_drill\": " + RuleMm(rules_.viaHole) + "\n      }" + (last ? "\n" : ",\n");
+    s += "],\n        \"track_width\": " + MmOf(width) + ",\n        \"via_diameter\": " + MmOf(rules_.viaWidth) +
+         ",\n        \"via_drill\": " + MmOf(rules_.viaHole) + "\n      }" + (last ? "\n" : ",\n");
   };
   cls("Default", rules_.minWidth, rules_.clearance, {}, rules_.classes.empty());
   for (size_t i = 0; i < rules_.classes.size(); ++i) {

@@ -41,11 +41,10 @@ inline constexpr int64_t kNmPerMil = 25400;
 inline int64_t ToNm(double hostUnits) { return std::llround(hostUnits * 2.54); }
 // Millimetres with up to six decimals, no trailing zeros.
 std::string Mm(int64_t nm);
-inline std::string MmOf(double hostUnits) { return Mm(ToNm(hostUnits)); }
-// A rule's size as the design has it: a host unit (2.54 nm) cannot hold a
-// metric value such as 0.5 mm, so a size within half a host unit of a whole
-// tenth of a micrometre is that size.
-std::string RuleMm(double hostUnits);
+// A size as the design has it: a host unit (2.54 nm) cannot hold a metric
+// value such as 0.5 mm, so a size within half a host unit of a whole tenth
+// of a micrometre is that size; else the nearest nanometre.
+std::string MmOf(double hostUnits);
 // Degrees in [0, 360) with up to six decimals.
 std::string Angle(double degrees);
 // "12.5mil": a rule's size as a net class's name shows it.

@@ -435,11 +435,11 @@ TEST(KicadNumbers, MillimetresAndDegreesAreWrittenExactly) {
       {12.3456785, "12.345679"}, {0.000001, "0.000001"},
   };
   for (const Turn& t : turns) EXPECT_EQ(kicad::Angle(t.degrees), t.text) << t.degrees;
-  // Rule sizes: the metric value a host unit stands for, else the nanometre.
+  // Sizes: the metric value a host unit stands for, else the nanometre.
   struct Rule { double units; const char* text; } rules[] = {
       {196850, "0.5"}, {236220, "0.6"}, {314961, "0.8"}, {100000, "0.254"}, {133333, "0.338666"}, {1, "0.000003"},
   };
-  for (const Rule& r : rules) EXPECT_EQ(kicad::RuleMm(r.units), r.text) << r.units;
+  for (const Rule& r : rules) EXPECT_EQ(kicad::MmOf(r.units), r.text) << r.units;
 }
 
 }  // namespace
