@@ -7,6 +7,7 @@
 
 #include "app/layer_map_file.h"
 #include "host/kicad/kicad_export.h"
+#include "host/korvex/inspect.h"
 
 #ifndef ORCAD_IMPORT_VERSION
 #define ORCAD_IMPORT_VERSION "unknown"
@@ -100,6 +101,10 @@ void PrintHelp() {
       "                       .kicad_mod per footprint (default: beside the JSON;\n"
       "                       PATH is taken when it ends in .kicad_pcb or .pretty or\n"
       "                       is a folder; a collection takes no PATH)\n"
+      "  --kicad-layer TARSEL=KICAD  write the Tarsel layer TARSEL (\"Mechanical Layer 3\")\n"
+      "                       to the KiCad layer KICAD (\"User.4\", \"F.Fab\",\n"
+      "                       \"User.Drawings\") instead of the one its use gives it;\n"
+      "                       may be repeated; copper follows the layer stack\n"
       "  --quiet              print only the status line, the report's path and errors\n"
       "\n"
       "Other modes:\n"
@@ -145,6 +150,36 @@ bool SameTextNoCase(const std::string& a, const std::string& b) {
          std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
+}
+
+// A --kicad-layer value: a Tarsel layer's display name (case ignored), "=",
+// and a KiCad layer as KiCad writes or shows it. Copper layers are not
+// chosen: they follow the board's layer stack.
+bool ParseKicadLayer(const std::string& value, kicad::LayerChoices& layers, std::string& error) {
+  const size_t eq = value.rfind('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
+    error = "--kicad-layer needs TARSEL=KICAD, not \"" + value + "\"";
+    return false;
+  }
+  const std::string tarsel = value.substr(0, eq), target = value.substr(eq + 1);
+  int code = 0;
+  for (int l = 1; l <= 82 && !code; ++l)
+    if (SameTextNoCase(korvex::ShownLayerName(l), tarsel)) code = l;
+  if (!code) {
+    error = "--kicad-layer: \"" + tarsel + "\" is no Tarsel layer";
+    return false;
+  }
+  if ((code >= 1 && code <= 32) || (code >= 39 && code <= 54)) {
+    error = "--kicad-layer: \"" + tarsel + "\" is a copper layer: it follows the layer stack";
+    return false;
+  }
+  const std::string kicadName = kicad::KicadLayerName(target);
+  if (kicadName.empty()) {
+    error = "--kicad-layer: \"" + target + "\" is no KiCad layer a drawing can go to (F.SilkS, F.Fab, User.2 ...)";
+    return false;
+  }
+  layers[code] = kicadName;
+  return true;
 }
 
 // A --map value, split at its last "=".
@@ -313,6 +348,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (arg == "--kicad") {
       options.Kicad = true;
       if (i + 1 < args.size() && kicad::IsExportPath(args[i + 1])) options.KicadPath = args[++i];
+    } else if (arg == "--kicad-layer") {
+      if (!value(i, v) || !ParseKicadLayer(v, options.KicadLayers, error)) return false;
     } else if (arg == "--map") {
       LayerChoice choice;
       if (!value(i, v) || !ParseLayerChoice(v, choice, error)) return false;

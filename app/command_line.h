@@ -32,6 +32,7 @@ struct Options {
   int64_t MaxFileSize = DefaultMaxFileSize;  // --max-file-size; 0: no limit
   bool Kicad = false;                   // --kicad [PATH]: also the KiCad 6 export
   std::string KicadPath;                // empty: beside the JSON
+  kicad::LayerChoices KicadLayers;      // --kicad-layer: KiCad layers of the user's choice
   // The options as given that every design of a collection takes, in order.
   std::vector<std::string> DesignArgs;
   std::string File() const { return Files.empty() ? std::string() : Files.front(); }

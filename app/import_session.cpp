@@ -294,11 +294,14 @@ void ImportSession::FinishJsonReport(const std::string& path) const {
 // --kicad: the KiCad export of a saved document, beside its JSON or to PATH.
 bool ImportSession::WriteKicad(const korvex::Document& document, const std::string& json) {
   std::string error;
-  const std::string path = kicad::ExportBeside(document, json, request_.KicadPath, &error);
+  std::vector<std::string> warnings;
+  const std::string path = kicad::ExportBeside(document, json, request_.KicadPath, &error, &warnings,
+                                                request_.KicadLayers);
   if (path.empty()) {
     Fail(error);
     return false;
   }
+  for (const std::string& w : warnings) std::fprintf(stderr, "orcad-import: warning: KiCad export: %s\n", w.c_str());
   written_.push_back(path);
   if (!request_.Quiet) std::printf("KiCad: %s\n", Shown(path).c_str());
   return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/dialog_script.h"
+#include "host/kicad/kicad_export.h"
 #include "app/importer_module.h"
 #include "platform/presenter.h"
 
@@ -46,6 +47,7 @@ struct SessionRequest {
   int64_t MaxFileSize = DefaultMaxFileSize;  // 0: no limit
   bool Kicad = false;     // the KiCad 6 export too
   std::string KicadPath;  // empty: beside the document
+  kicad::LayerChoices KicadLayers;  // KiCad layers of the user's choice
 };
 
 // What the dialogs' player tells the session after the command has run.

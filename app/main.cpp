@@ -104,7 +104,8 @@ int RunImport(const Options& options) {
                          .Components = options.Components,
                          .MaxFileSize = options.MaxFileSize,
                          .Kicad = options.Kicad,
-                         .KicadPath = options.KicadPath});
+                         .KicadPath = options.KicadPath,
+                         .KicadLayers = options.KicadLayers});
   if (const int status = session.Prepare(); status != ExitImported) return status;
 
   TerminalDialogScript script(options.Choices);

@@ -3,9 +3,10 @@
 //   kicad_export_bench FILE.MAX [--repeat R]
 //
 // Imports FILE (load and translate into the embedded editor, the translate
-// dialog accepted as it proposes), then saves the document as JSON and
-// exports it for KiCad (board and project) R times each (default 5) into a
-// temporary folder, and prints the smallest time of each with the sizes.
+// dialog accepted as it proposes) R times, then saves the document as JSON
+// and exports it for KiCad (board and project) R times each (default 5) into
+// a temporary folder, and prints the smallest time of each with the sizes
+// and the export's time over the import's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,31 +52,40 @@ int main(int argc, char** argv) {
   fixture::FakeClient::DocumentPath() = path;
   BindClientApi();
   BindPcbApi();
-  platform::BatchPresenter presenter;
-  presenter.For("OrCAD Layout Importer").Click("ButtonOK");
-  presenter.SetMessageStream(nullptr);
-  platform::SetPresenter(&presenter);
 
-  TReportManager report;
-  report.SetFileName(path);
-  THostProgress bar;
-  TOrcadLoader loader(report, bar);
-  std::unique_ptr<TOrcadPCB> design(loader.Load(path));
-  if (!design || loader.LoadStatus >= 392000) {
-    std::fprintf(stderr, "kicad_export_bench: %s did not load\n", path.c_str());
-    return 1;
-  }
-  korvex::Document* document = korvex::CreateDocument(korvex::DocumentKind::Board, path);
-  korvex::SetCurrentDocument(document);
-  {
-    TOrcadTranslator translator(design.get(), path, korvex::BoardHandleOf(document));
-    translator.AttachReport(report);
-    if (!translator.Translate()) {
-      std::fprintf(stderr, "kicad_export_bench: the translation did not run\n");
+  // The import (load and translate) into a fresh document, timed.
+  double importMs = 1e300;
+  korvex::Document* document = nullptr;
+  for (int i = 0; i < repeat; ++i) {
+    korvex::CloseAllDocuments();
+    platform::BatchPresenter presenter;
+    presenter.For("OrCAD Layout Importer").Click("ButtonOK");
+    presenter.SetMessageStream(nullptr);
+    platform::SetPresenter(&presenter);
+    const auto start = Clock::now();
+    TReportManager report;
+    report.SetFileName(path);
+    THostProgress bar;
+    TOrcadLoader loader(report, bar);
+    std::unique_ptr<TOrcadPCB> design(loader.Load(path));
+    if (!design || loader.LoadStatus >= 392000) {
+      std::fprintf(stderr, "kicad_export_bench: %s did not load\n", path.c_str());
       return 1;
     }
+    document = korvex::CreateDocument(korvex::DocumentKind::Board, path);
+    korvex::SetCurrentDocument(document);
+    {
+      TOrcadTranslator translator(design.get(), path, korvex::BoardHandleOf(document));
+      translator.AttachReport(report);
+      if (!translator.Translate()) {
+        std::fprintf(stderr, "kicad_export_bench: the translation did not run\n");
+        return 1;
+      }
+    }
+    design.reset();
+    importMs = std::min(importMs, Since(start));
+    platform::SetPresenter(nullptr);
   }
-  platform::SetPresenter(nullptr);
 
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("kicad_export_bench." + std::to_string(getpid()));
@@ -92,11 +102,11 @@ int main(int argc, char** argv) {
     kicadMs = std::min(kicadMs, Since(start));
   }
   const double mb = 1024.0 * 1024.0;
-  std::printf("file %.1f MB: JSON save %.1f ms (%.1f MB), KiCad export %.1f ms (%.1f MB board, %.1f KB project); "
-              "smallest of %d\n",
-              std::filesystem::file_size(path) / mb, jsonMs, std::filesystem::file_size(json) / mb, kicadMs,
+  std::printf("file %.1f MB: import %.1f ms, JSON save %.1f ms (%.1f MB), KiCad export %.1f ms (%.1f MB board, "
+              "%.1f KB project), export / import %.2f; smallest of %d\n",
+              std::filesystem::file_size(path) / mb, importMs, jsonMs, std::filesystem::file_size(json) / mb, kicadMs,
               std::filesystem::file_size(pcb) / mb, std::filesystem::file_size(folder / "board.kicad_pro") / 1024.0,
-              repeat);
+              kicadMs / importMs, repeat);
   std::filesystem::remove_all(folder);
   return 0;
 }

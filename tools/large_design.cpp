@@ -425,11 +425,14 @@ class Writer {
     for (size_t k = 0; k < comps_.size(); ++k) {
       const Comp& c = comps_[k];
       const int16_t owner = static_cast<int16_t>(-static_cast<int>(k + 1));
+      // A part's own texts stand relative to the part, as Layout keeps
+      // them: the designator below its pads, the value above them.
+      int32_t top = 0;
+      for (const auto& p : footprints_[c.footprint - 1].pads) top = std::max(top, p.y);
       b_.Name(c.name).Text({.text = k % 10 == 0 ? "&COMP" : c.name, .strokeWidth = 60, .height = 500,
-                            .x = c.x, .y = c.y - 800, .owner = owner, .layer = kSsTop, .kind = 1});
-      b_.Name(c.value).Text({.text = c.value, .strokeWidth = 50, .height = 400, .x = c.x, .y = c.y + 3600,
-                             .rotation = static_cast<int16_t>(c.quarter * 5400), .owner = owner,
-                             .layer = kAsyTop, .kind = 5});
+                            .x = 0, .y = -900, .owner = owner, .layer = kSsTop, .kind = 1});
+      b_.Name(c.value).Text({.text = c.value, .strokeWidth = 50, .height = 400, .x = 0, .y = top + 500,
+                             .owner = owner, .layer = kAsyTop, .kind = 5});
       c_.texts += 2;
     }
     for (size_t f = 0; f < footprints_.size(); ++f) {

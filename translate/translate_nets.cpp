@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "mapping/default_rules.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
@@ -17,6 +18,17 @@
 namespace {
 
 constexpr uint8_t NetHasLayerSpacings = 0x20;
+
+// The smallest positive spacing (rule values 1 to 6) of the etch layers, in
+// file units; 0 when there is none.
+int32_t SmallestEtchSpacing(const TOrcadPCB& design) {
+  TValueCountList values;
+  CountClearances(design, values);
+  int32_t smallest = 0;
+  for (const auto& e : values.Entries())
+    if (e.Value > 0 && (smallest == 0 || e.Value < smallest)) smallest = e.Value;
+  return smallest;
+}
 constexpr int RoutingLayerSettings = 32;  // index L - 1 for signal layer L
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const char* b) {
@@ -172,12 +184,26 @@ void TOrcadTranslator::SetupRules() {
   if (tarsel::Handle rule = FindAllRule(RoutingTopologyRule)) {
     PcbApi.PcbApi_QueryRuleRoutingTopologyRule(SyncRead, rule, &defaultTopology_);
   }
+  // The board-wide rules hold the design's own values, not the dialog's
+  // whole mils: the clearance is the smallest spacing of the etch layers (the
+  // gap Layout's check allows), the widths the most used pair of the nets.
   if (tarsel::Handle rule = FindAllRule(ClearanceRule)) {
     int32_t clearance = DefaultClearance;
+    if (design_) {
+      const int32_t smallest = SmallestEtchSpacing(*design_);
+      if (smallest > 0 && DefaultClearance > 0) clearance = ConvertCoord(smallest);
+    }
     PcbApi.PcbApi_QueryRuleClearanceConstraint(SyncWrite, rule, &clearance);
   }
   if (tarsel::Handle rule = FindAllRule(MaxMinWidthRule)) {
     int32_t minWidth = DefaultMinWidth, maxWidth = DefaultMaxWidth;
+    if (design_) {
+      TValuesCount2List pairs;
+      CountNetWidths(*design_, pairs);
+      if (!pairs.Entries().empty() && DefaultMinWidth == DefaultRuleValue(design_, pairs.MostFrequent()) &&
+          DefaultMaxWidth == DefaultRuleValue(design_, pairs.MostFrequentSecond()))
+        minWidth = ConvertCoord(pairs.MostFrequent()), maxWidth = ConvertCoord(pairs.MostFrequentSecond());
+    }
     PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncWrite, rule, &minWidth, &maxWidth);
   }
   allRulesValid_ = false;

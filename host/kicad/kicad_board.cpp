@@ -17,8 +17,9 @@ std::string Writer::Board() {
   out_ += "  (setup\n";
   out_ += "    (pad_to_mask_clearance " + MmOf(rules_.maskExpansion) + ")\n";
   if (rules_.pasteExpansion != 0) out_ += "    (pad_to_paste_clearance " + MmOf(rules_.pasteExpansion) + ")\n";
-  out_ += "    (aux_axis_origin " + Mm(frame_.offsetX) + " " + Mm(frame_.offsetY) + ")\n";
-  out_ += "    (grid_origin " + Mm(frame_.offsetX) + " " + Mm(frame_.offsetY) + ")\n";
+  const std::string origin = frame_.At(d_.originX, d_.originY);
+  out_ += "    (aux_axis_origin " + origin + ")\n";
+  out_ += "    (grid_origin " + origin + ")\n";
   out_ += "  )\n\n";
   out_ += "  (net 0 \"\")\n";
   for (size_t i = 0; i < netNames_.size(); ++i)
@@ -27,13 +28,14 @@ std::string Writer::Board() {
   for (Object* o : d_.objects[kComponent]) Footprint(*static_cast<const Component*>(o), "  ", false);
   int freePad = 0;
   for (Object* o : d_.objects[kPad]) FreePad(*static_cast<const Pad*>(o), ++freePad);
-  FindOutline();
+  WriteOutline();
   for (int kind : {kTrack, kArc, kText, kFill})
     for (Object* o : d_.objects[kind]) BoardItem(*o);
   for (Object* o : d_.objects[kVia]) ViaItem(*static_cast<const korvex::Via*>(o));
   Zones();
   out_ += ")\n";
-  return out_;
+  NoteClamped();
+  return out_.Take();
 }
 
 void Writer::Layers() {
@@ -65,7 +67,7 @@ void Writer::Layers() {
 
 void Writer::BoardItem(const Object& o) {
   const bool inOutline = outline_.count(&o) > 0;
-  if (trimmed_.count(&o)) return;  // written as the cut outline
+  if (trimmed_.count(&o) || IsPlaceholder(o)) return;  // written as the cut outline, or KiCad's own
   if (o.kind == kTrack || o.kind == kArc) {
     const Id polygon = o.kind == kTrack ? static_cast<const Track&>(o).polygon : static_cast<const Arc&>(o).polygon;
     if (polygon) return;  // the polygon's outline: the zone stands for it
@@ -83,6 +85,7 @@ void Writer::BoardItem(const Object& o) {
     fills_.push_back(static_cast<const Fill*>(&o));
     return;
   }
+  if (inOutline && OutlinePiece(o)) return;
   const std::string layer = inOutline ? "Edge.Cuts" : LayerName(o.layer);
   switch (o.kind) {
     case kTrack: {

@@ -16,21 +16,45 @@ bool WriteFile(const std::string& path, const std::string& text, std::string* er
   return false;
 }
 
-std::string BoardText(const Document& board) { return Writer(board).Board(); }
+// The board file streamed into its replacement as it is written.
+bool WriteBoardFile(Writer& w, const std::string& path, std::string* error, std::vector<std::string>* warnings) {
+  std::string reason;
+  platform::FileReplacement* file = platform::BeginFileReplacement(path, &reason);
+  if (file) {
+    w.StreamTo(file);
+    w.Board();
+    if (warnings) warnings->insert(warnings->end(), w.Warnings().begin(), w.Warnings().end());
+    if (!w.Flush()) {
+      platform::AbandonFileReplacement(file);
+      if (error) *error = "cannot write " + path;
+      return false;
+    }
+    if (platform::CommitFileReplacement(file, &reason)) return true;
+  }
+  if (error) *error = "cannot write " + path + ": " + reason;
+  return false;
+}
+
+std::string BoardText(const Document& board, std::vector<std::string>* warnings, const LayerChoices& layers) {
+  Writer w(board, layers);
+  std::string text = w.Board();
+  if (warnings) warnings->insert(warnings->end(), w.Warnings().begin(), w.Warnings().end());
+  return text;
+}
 
 std::string ProjectText(const Document& board, const std::string& projectFileName) {
   return Writer(board).Project(projectFileName);
 }
 
-bool ExportBoard(const Document& board, const std::string& pcbPath, std::string* error) {
+bool ExportBoard(const Document& board, const std::string& pcbPath, std::string* error,
+                 std::vector<std::string>* warnings, const LayerChoices& layers) {
   std::filesystem::path pro(pcbPath);
   pro.replace_extension(".kicad_pro");
-  Writer w(board);
-  return WriteFile(pcbPath, w.Board(), error) &&
-         WriteFile(pro.string(), Writer(board).Project(pro.filename().string()), error);
+  Writer w(board, layers);  // one for both files: the nets, layers and rules once
+  return WriteBoardFile(w, pcbPath, error, warnings) && WriteFile(pro.string(), w.Project(pro.filename().string()), error);
 }
 
-std::vector<std::pair<std::string, std::string>> LibraryFiles(const Document& library) {
+std::vector<std::pair<std::string, std::string>> LibraryFiles(const Document& library, const LayerChoices& layers) {
   std::vector<std::pair<std::string, std::string>> files;
   std::set<std::string> taken;  // without regard to case: some file systems ignore it
   auto lower = [](std::string s) {
@@ -43,19 +67,20 @@ std::vector<std::pair<std::string, std::string>> LibraryFiles(const Document& li
     std::string name = base;
     for (int k = 2; taken.count(lower(name)); ++k) name = base + "_" + std::to_string(k);
     taken.insert(lower(name));
-    files.push_back({name + ".kicad_mod", Writer(library).LibraryFootprint(c)});
+    files.push_back({name + ".kicad_mod", Writer(library, layers).LibraryFootprint(c)});
   }
   return files;
 }
 
-bool ExportLibrary(const Document& library, const std::string& prettyDir, std::string* error) {
+bool ExportLibrary(const Document& library, const std::string& prettyDir, std::string* error,
+                   const LayerChoices& layers) {
   std::error_code ec;
   std::filesystem::create_directories(prettyDir, ec);
   if (!std::filesystem::is_directory(prettyDir, ec)) {
     if (error) *error = "cannot make the folder " + prettyDir;
     return false;
   }
-  for (auto& [name, text] : LibraryFiles(library))
+  for (auto& [name, text] : LibraryFiles(library, layers))
     if (!WriteFile((std::filesystem::path(prettyDir) / name).string(), text, error)) return false;
   return true;
 }
@@ -80,7 +105,7 @@ bool IsExportPath(const std::string& argument) {
 }
 
 std::string ExportBeside(const Document& document, const std::string& jsonPath, const std::string& path,
-                         std::string* error) {
+                         std::string* error, std::vector<std::string>* warnings, const LayerChoices& layers) {
   const bool library = document.kind == DocumentKind::Library;
   std::filesystem::path json(jsonPath);
   std::string base = json.filename().string();
@@ -95,7 +120,7 @@ std::string ExportBeside(const Document& document, const std::string& jsonPath, 
   const bool folder = !path.empty() && std::filesystem::is_directory(target, ec);
   if (folder && !(library && EndsWithNoCase(path, ".pretty"))) target /= name;
   const std::string out = target.string();
-  const bool ok = library ? ExportLibrary(document, out, error) : ExportBoard(document, out, error);
+  const bool ok = library ? ExportLibrary(document, out, error, layers) : ExportBoard(document, out, error, warnings, layers);
   return ok ? out : std::string();
 }
 

@@ -8,7 +8,7 @@ namespace kicad {
 std::string Writer::LibraryFootprint(const Component& c) {
   out_.clear();
   Footprint(c, "", true);
-  return out_;
+  return out_.Take();
 }
 
 std::string Writer::Effects(const Text& t, bool mirror) {
@@ -58,7 +58,7 @@ void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
 }
 
 void Writer::FpGraphic(const Object& o, const Frame& f, const std::string& indent) {
-  const std::string layer = LayerName(o.layer);
+  const std::string layer = FootprintLayerName(o.layer);
   switch (o.kind) {
     case kTrack: {
       const auto& t = static_cast<const Track&>(o);
@@ -100,6 +100,49 @@ void Writer::FpGraphic(const Object& o, const Frame& f, const std::string& inden
   }
 }
 
+// Texts of the part that KiCad holds as fields: the designator's and the
+// comment's own texts (in a library the placeholders ".Designator" and
+// ".Comment"), the one on a silkscreen first, else the first; null where the
+// part has none. Their other copies become texts that show the field.
+std::pair<const Text*, const Text*> Writer::FieldTexts(const Component& c, bool library) {
+  const Text* ref = nullptr;
+  const Text* value = nullptr;
+  const std::string& designator = FieldName(c, library, true);
+  const std::string& comment = FieldName(c, library, false);
+  auto better = [](const Text* have, const Text* t) {
+    return !have || ((t->layer == 33 || t->layer == 34) && have->layer != 33 && have->layer != 34);
+  };
+  for (Object* o : c.members[kText]) {
+    const auto* t = static_cast<const Text*>(o);
+    const std::string& s = t->text.str();
+    if (!designator.empty() && s == designator) {
+      if (better(ref, t)) ref = t;
+    } else if (!comment.empty() && s == comment && !value) {
+      value = t;
+    }
+  }
+  return {ref, value};
+}
+
+const std::string& Writer::FieldName(const Component& c, bool library, bool reference) {
+  static const std::string kDesignator = ".Designator", kComment = ".Comment";
+  if (library) return reference ? kDesignator : kComment;
+  return reference ? c.nameText->text.str() : c.commentText->text.str();
+}
+
+// A part's drawings on the keep-out layer are its place outline: KiCad's
+// courtyard on the part's side.
+std::string Writer::FootprintLayerName(int layer) const {
+  if (layer == KeepOutLayer && !layerChoices_.count(layer)) return footprintBottom_ ? "B.CrtYd" : "F.CrtYd";
+  return LayerName(layer);
+}
+
+// Placeholders for what KiCad makes itself: ".Legend", where Layout draws
+// its drill chart.
+bool Writer::IsPlaceholder(const Object& o) {
+  return o.kind == kText && static_cast<const Text&>(o).text.str() == ".Legend";
+}
+
 void Writer::Footprint(const Component& c, const std::string& indent, bool library) {
   const bool bottom = c.layer == BottomLayer;
   Frame f;
@@ -119,18 +162,32 @@ void Writer::Footprint(const Component& c, const std::string& indent, bool libra
     out_ += indent + "  (at " + frame_.At(c.x, c.y) + " " + Angle(c.rotation) + ")\n";
   }
   out_ += indent + "  (attr " + (anyHole || !anyPad ? "through_hole" : "smd") + ")\n";
+  const auto [refShown, valueShown] = FieldTexts(c, library);
+  footprintBottom_ = bottom;
   if (library) {
     Text ref = *c.nameText, value = *c.commentText;
     const std::string refText = "REF**";
     ref.x = value.x = c.x, ref.y = value.y = c.y;
-    FpText("reference", ref, f, false, indent, &refText);
-    FpText("value", value, f, true, indent, &c.pattern);
+    FpText("reference", refShown ? *refShown : ref, f, false, indent, &refText);
+    FpText("value", valueShown ? *valueShown : value, f, !valueShown, indent, &c.pattern);
   } else {
-    FpText("reference", *c.nameText, f, c.optionByte1 == 0, indent);
-    FpText("value", *c.commentText, f, c.optionByte2 == 0, indent);
+    FpText("reference", refShown ? *refShown : *c.nameText, f, !refShown && c.optionByte1 == 0, indent,
+           &c.nameText->text.str());
+    FpText("value", valueShown ? *valueShown : *c.commentText, f, !valueShown && c.optionByte2 == 0, indent,
+           &c.commentText->text.str());
   }
+  static const std::string kReference = "${REFERENCE}", kValue = "${VALUE}";
   for (int kind : {kTrack, kArc, kText, kFill, kPolygon})
-    for (Object* o : c.members[kind]) FpGraphic(*o, f, indent);
+    for (Object* o : c.members[kind]) {
+      if (o == refShown || o == valueShown || IsPlaceholder(*o)) continue;
+      const std::string* shows = nullptr;  // another copy of a field: it shows the field
+      if (kind == kText && refShown && static_cast<const Text*>(o)->text.str() == FieldName(c, library, true))
+        shows = &kReference;
+      else if (kind == kText && valueShown && static_cast<const Text*>(o)->text.str() == FieldName(c, library, false))
+        shows = &kValue;
+      if (shows) FpText("user", *static_cast<const Text*>(o), f, false, indent, shows);
+      else FpGraphic(*o, f, indent);
+    }
   for (Object* o : c.members[kPad]) PadItem(*static_cast<const Pad*>(o), f, indent);
   out_ += indent + ")\n";
 }

@@ -3,29 +3,42 @@
 
 #include <cstdio>
 
+#include "platform/platform.h"
+
 namespace kicad {
 
+// Formatted in place, right to left: no format string, no second buffer.
 std::string Mm(int64_t nm) {
-  char buf[48];
-  const int64_t a = nm < 0 ? -nm : nm;
-  std::snprintf(buf, sizeof buf, "%s%lld.%06lld", nm < 0 ? "-" : "", static_cast<long long>(a / 1000000),
-                static_cast<long long>(a % 1000000));
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  uint64_t a = nm < 0 ? 0 - static_cast<uint64_t>(nm) : static_cast<uint64_t>(nm);
+  uint64_t frac = a % 1000000, whole = a / 1000000;
+  if (frac) {
+    int digits = 6;
+    while (frac % 10 == 0) frac /= 10, --digits;
+    for (int i = 0; i < digits; ++i) *--p = static_cast<char>('0' + frac % 10), frac /= 10;
+    *--p = '.';
+  }
+  do *--p = static_cast<char>('0' + whole % 10), whole /= 10;
+  while (whole);
+  if (nm < 0) *--p = '-';
+  return std::string(p, end);
+}
+
+std::string MmOf(double hostUnits) {
+  const double nm = hostUnits * 2.54;
+  const double tenth = std::round(nm / 100) * 100;
+  return Mm(std::fabs(tenth - nm) <= 1.27 ? static_cast<int64_t>(tenth) : ToNm(hostUnits));
 }
 
 std::string Angle(double degrees) {
   double a = std::fmod(degrees, 360.0);
   if (a < 0) a += 360.0;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.6f", a);
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  if (s == "360") s = "0";
-  return s;
+  // In millionths of a degree, written as the lengths are.
+  int64_t micro = std::llround(a * 1e6);
+  if (micro >= 360000000) micro -= 360000000;
+  return Mm(micro);
 }
 
 std::string MilText(int32_t units) {
@@ -35,6 +48,13 @@ std::string MilText(int32_t units) {
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   return s + "mil";
+}
+
+bool Output::Flush() {
+  if (!file_ || text_.empty()) return !failed_;
+  if (!failed_ && !platform::WriteFileReplacement(file_, text_.data(), text_.size())) failed_ = true;
+  text_.clear();
+  return !failed_;
 }
 
 }  // namespace kicad

@@ -101,6 +101,10 @@ void Writer::FindOutline() {
     auto [a, b] = ends[i];
     const bool closed = a < 0 ? static_cast<const Arc*>(items[i])->radius > 0 : !open[find(a)] && !(a == b);
     if (closed) outline_.insert(items[i]);
+    // Its ends written where the run's corner is, so that a piece that
+    // misses the next by a file unit meets it in KiCad too.
+    if (closed && a >= 0)
+      outlineEnds_[items[i]] = {Pt{nodePos[a].first, nodePos[a].second}, Pt{nodePos[b].first, nodePos[b].second}};
   }
   // A run of straight pieces that crosses itself (an outline that doubles
   // back where it closes) is cut at the crossing; the larger loop stays.
@@ -154,10 +158,6 @@ void Writer::FindOutline() {
         cut = true;
       }
   }
-  for (auto& [corners, width] : trimmedOutlines_)
-    for (size_t i = 0; i < corners.size(); ++i)
-      out_ += "  (gr_line (start " + frame_.At(corners[i]) + ") (end " + frame_.At(corners[(i + 1) % corners.size()]) +
-              ") (layer \"Edge.Cuts\") (width " + MmOf(width) + "))\n";
   for (const Object* o : outline_) {
     if (o->kind == kTrack) {
       auto* t = static_cast<const Track*>(o);
@@ -177,12 +177,38 @@ void Writer::FindOutline() {
         for (Object* o : d_.objects[kind]) Include(boardBox_, *o);
     if (boardBox_.Empty()) return;
     boardBox_.x1 -= 50 * Mil, boardBox_.y1 -= 50 * Mil, boardBox_.x2 += 50 * Mil, boardBox_.y2 += 50 * Mil;
+  }
+}
+
+// The cut outlines, and the box that stands for a missing outline.
+void Writer::WriteOutline() {
+  for (auto& [corners, width] : trimmedOutlines_)
+    for (size_t i = 0; i < corners.size(); ++i)
+      out_ += "  (gr_line (start " + frame_.At(corners[i]) + ") (end " + frame_.At(corners[(i + 1) % corners.size()]) +
+              ") (layer \"Edge.Cuts\") (width " + MmOf(width) + "))\n";
+  if (outline_.empty() && !boardBox_.Empty()) {
     const Pt c[] = {{boardBox_.x1, boardBox_.y1}, {boardBox_.x2, boardBox_.y1}, {boardBox_.x2, boardBox_.y2},
                     {boardBox_.x1, boardBox_.y2}};
     for (int i = 0; i < 4; ++i)
       out_ += "  (gr_line (start " + frame_.At(c[i]) + ") (end " + frame_.At(c[(i + 1) % 4]) +
               ") (layer \"Edge.Cuts\") (width 0.1))\n";
   }
+}
+
+bool Writer::OutlinePiece(const Object& o) {
+  auto it = outlineEnds_.find(&o);
+  if (it == outlineEnds_.end()) return false;
+  const auto [from, to] = it->second;
+  if (o.kind == kTrack) {
+    out_ += "  (gr_line (start " + frame_.At(from) + ") (end " + frame_.At(to) + ") (layer \"Edge.Cuts\") (width " +
+            MmOf(static_cast<const Track&>(o).width) + "))\n";
+    return true;
+  }
+  const auto& a = static_cast<const Arc&>(o);
+  const ArcGeometry g = ArcOf(a);
+  out_ += "  (gr_arc (start " + frame_.At(from) + ") (mid " + frame_.At(OnArc(a, g.start + g.sweep / 2)) + ") (end " +
+          frame_.At(to) + ") (layer \"Edge.Cuts\") (width " + MmOf(a.width) + "))\n";
+  return true;
 }
 
 std::array<double, 5> Writer::DrawingKey(const Object& o) {

@@ -51,6 +51,13 @@ std::string Writer::Project(const std::string& fileName) {
 }
 
 double Writer::Smallest(double Geometry::*what) {
+  if (!smallest_) smallest_ = SmallestAll();
+  const double v = (*smallest_).*what;
+  return v >= 1e18 ? 0 : std::max(0.0, v);
+}
+
+// One pass over the pads and vias for all three.
+Writer::Geometry Writer::SmallestAll() const {
   Geometry g{1e18, 1e18, 1e18};
   auto pad = [&](const Object* o) {
     const auto* p = static_cast<const Pad*>(o);
@@ -67,8 +74,7 @@ double Writer::Smallest(double Geometry::*what) {
     g.via = std::min<double>(g.via, v->size);
     g.ring = std::min<double>(g.ring, (static_cast<double>(v->size) - v->holeSize) / 2);
   }
-  const double v = g.*what;
-  return v >= 1e18 ? 0 : std::max(0.0, v);
+  return g;
 }
 
 }  // namespace kicad

@@ -3,9 +3,11 @@
 // where the design sits on the sheet.
 #include "host/kicad/kicad_writer.h"
 
+#include <cctype>
+
 namespace kicad {
 
-Writer::Writer(const Document& d) : d_(d), rules_(RulesOf(d)) {
+Writer::Writer(const Document& d, const LayerChoices& layers) : d_(d), rules_(RulesOf(d)), layerChoices_(layers) {
   NameNets();
   MapCopper();
 }
@@ -75,6 +77,7 @@ void Writer::MapCopper() {
 
 std::string Writer::LayerName(int layer) const {
   if (IsCopper(layer)) return copper_[layer];
+  if (auto chosen = layerChoices_.find(layer); chosen != layerChoices_.end()) return chosen->second;
   switch (layer) {
     case 33: return "F.SilkS";
     case 34: return "B.SilkS";
@@ -82,6 +85,8 @@ std::string Writer::LayerName(int layer) const {
     case 36: return "B.Paste";
     case 37: return "F.Mask";
     case 38: return "B.Mask";
+    case 57: return "F.Fab";  // the assembly drawings (ASYTOP, ASYBOT by the stored mapping)
+    case 58: return "B.Fab";
     case 55: return "User.1";
     case 73: return "User.2";
     case 56: return "Dwgs.User";
@@ -89,6 +94,27 @@ std::string Writer::LayerName(int layer) const {
   }
   if (layer >= 57 && layer <= 63) return "User." + std::to_string(layer - 57 + 3);
   return "Cmts.User";
+}
+
+std::string KicadLayerName(std::string_view typed) {
+  // The file's name, then the name KiCad shows where it differs.
+  static const char* const kNames[][2] = {
+      {"F.Adhes", "F.Adhesive"}, {"B.Adhes", "B.Adhesive"}, {"F.Paste", ""}, {"B.Paste", ""},
+      {"F.SilkS", "F.Silkscreen"}, {"B.SilkS", "B.Silkscreen"}, {"F.Mask", ""}, {"B.Mask", ""},
+      {"Dwgs.User", "User.Drawings"}, {"Cmts.User", "User.Comments"}, {"Eco1.User", "User.Eco1"},
+      {"Eco2.User", "User.Eco2"}, {"Edge.Cuts", ""}, {"Margin", ""}, {"F.CrtYd", "F.Courtyard"},
+      {"B.CrtYd", "B.Courtyard"}, {"F.Fab", ""}, {"B.Fab", ""}, {"User.1", ""}, {"User.2", ""},
+      {"User.3", ""}, {"User.4", ""}, {"User.5", ""}, {"User.6", ""}, {"User.7", ""}, {"User.8", ""},
+      {"User.9", ""}};
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size() || b.empty()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+  };
+  for (auto& name : kNames)
+    if (same(typed, name[0]) || same(typed, name[1])) return name[0];
+  return "";
 }
 
 // ---- the sheet ----
@@ -101,9 +127,7 @@ void Writer::Include(Bounds& b, const Object& o) const {
       break;
     }
     case kArc: {
-      const auto& a = static_cast<const Arc&>(o);
-      b.Add(static_cast<double>(a.x) - a.radius, static_cast<double>(a.y) - a.radius);
-      b.Add(static_cast<double>(a.x) + a.radius, static_cast<double>(a.y) + a.radius);
+      AddArc(b, static_cast<const Arc&>(o));
       break;
     }
     case kFill:
@@ -129,45 +153,6 @@ void Writer::Include(Bounds& b, const Object& o) const {
     default:
       break;
   }
-}
-
-void Writer::PlaceOnSheet() {
-  Bounds b;
-  for (Object* o : d_.objects[kComponent]) {
-    const auto& c = *static_cast<const Component*>(o);
-    b.Add(c.x, c.y);
-    for (auto& list : c.members)
-      for (Object* m : list) Include(b, *m);
-  }
-  for (int kind = 0; kind <= MaxKind; ++kind)
-    if (kind != kComponent)
-      for (Object* o : d_.objects[kind]) Include(b, *o);
-  if (b.Empty()) b.Add(d_.originX, d_.originY);
-  const int64_t w = ToNm(b.x2 - b.x1), h = ToNm(b.y2 - b.y1);
-  static const struct {
-    const char* name;
-    int64_t w, h;
-  } kSheets[] = {{"\"A4\"", 297, 210}, {"\"A3\"", 420, 297}, {"\"A2\"", 594, 420}, {"\"A1\"", 841, 594},
-                 {"\"A0\"", 1189, 841}};
-  int64_t pw = 0, ph = 0;
-  for (auto& s : kSheets) {
-    if (w + 2 * 25400000 <= s.w * 1000000 && h + 2 * 25400000 <= s.h * 1000000) {
-      paper_ = s.name, pw = s.w * 1000000, ph = s.h * 1000000;
-      break;
-    }
-  }
-  if (paper_.empty()) {
-    pw = (w + 2 * 25400000 + 999999) / 1000000 * 1000000;
-    ph = (h + 2 * 25400000 + 999999) / 1000000 * 1000000;
-    paper_ = "\"User\" " + Mm(pw) + " " + Mm(ph);
-  }
-  // The board origin's place, so that the design's box is in the middle of the sheet.
-  frame_.originX = d_.originX, frame_.originY = d_.originY;
-  frame_.offsetX = pw / 2 - ToNm((b.x1 + b.x2) / 2 - d_.originX);
-  frame_.offsetY = ph / 2 + ToNm((b.y1 + b.y2) / 2 - d_.originY);
-  // On a whole mil, so that the board origin is a round grid point.
-  frame_.offsetX = frame_.offsetX / kNmPerMil * kNmPerMil;
-  frame_.offsetY = frame_.offsetY / kNmPerMil * kNmPerMil;
 }
 
 }  // namespace kicad

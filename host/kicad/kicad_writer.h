@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "host/kicad/kicad_export.h"
+#include "host/kicad/kicad_output.h"
 #include "host/korvex/model.h"
 
 namespace kicad {
@@ -39,7 +41,10 @@ inline constexpr int64_t kNmPerMil = 25400;
 inline int64_t ToNm(double hostUnits) { return std::llround(hostUnits * 2.54); }
 // Millimetres with up to six decimals, no trailing zeros.
 std::string Mm(int64_t nm);
-inline std::string MmOf(double hostUnits) { return Mm(ToNm(hostUnits)); }
+// A size as the design has it: a host unit (2.54 nm) cannot hold a metric
+// value such as 0.5 mm, so a size within half a host unit of a whole tenth
+// of a micrometre is that size; else the nearest nanometre.
+std::string MmOf(double hostUnits);
 // Degrees in [0, 360) with up to six decimals.
 std::string Angle(double degrees);
 // "12.5mil": a rule's size as a net class's name shows it.
@@ -62,6 +67,14 @@ struct Pt {
 
 Pt Rotate(Pt p, double degrees);
 
+// KiCad 6 holds coordinates within +-1518.49 mm and clamps what lies beyond.
+inline constexpr int64_t kKicadRange = 1518490000;  // nm
+inline int64_t InRange(int64_t nm, int64_t* clamped) {
+  if (nm >= -kKicadRange && nm <= kKicadRange) return nm;
+  if (clamped) ++*clamped;
+  return nm < 0 ? -kKicadRange : kKicadRange;
+}
+
 // Host coordinates to the file's: about the host's origin, y turned down,
 // then shifted so that the design sits on the sheet.
 struct Frame {
@@ -69,11 +82,13 @@ struct Frame {
   int64_t offsetX = 0, offsetY = 0;  // nm
   bool local = false;                // a footprint's frame: no shift
   double rotation = 0;               // footprint rotation (local frames)
+  int64_t* clamped = nullptr;        // counts the board coordinates held in KiCad's range
 
   std::string At(Pt p) const {
     Pt d{p.x - originX, p.y - originY};
     if (local) d = Rotate(d, -rotation);
-    return Mm(ToNm(d.x) + (local ? 0 : offsetX)) + " " + Mm(-ToNm(d.y) + (local ? 0 : offsetY));
+    if (local) return Mm(ToNm(d.x)) + " " + Mm(-ToNm(d.y));
+    return Mm(InRange(ToNm(d.x) + offsetX, clamped)) + " " + Mm(InRange(-ToNm(d.y) + offsetY, clamped));
   }
   std::string At(double x, double y) const { return At(Pt{x, y}); }
 };
@@ -96,6 +111,8 @@ struct ArcGeometry {
 };
 
 ArcGeometry ArcOf(const Arc& a);
+// The box of an arc's stroke centre line: its ends and the extremes it sweeps.
+void AddArc(Bounds& b, const Arc& a);
 Pt OnArc(const Arc& a, double degrees);
 // The corners of a fill: the rectangle turned about its centre.
 std::vector<Pt> FillCorners(const Fill& f);
@@ -139,10 +156,13 @@ bool WriteFile(const std::string& path, const std::string& text, std::string* er
 
 class Writer {
  public:
-  explicit Writer(const Document& d);
+  explicit Writer(const Document& d, const LayerChoices& layers = {});
 
-  // The board file (kicad_board.cpp).
+  // The board file (kicad_board.cpp): its text, or (after StreamTo) nothing,
+  // the text having gone to the file.
   std::string Board();
+  void StreamTo(platform::FileReplacement* file) { out_.StreamTo(file); }
+  bool Flush() { return out_.Flush(); }
   // The project file (kicad_project.cpp).
   std::string Project(const std::string& fileName);
 
@@ -151,6 +171,10 @@ class Writer {
   };
   // The smallest hole and ring (pads and vias) and via size of the board.
   double Smallest(double Geometry::*what);
+  Geometry SmallestAll() const;
+
+  // What the export could not write as the design has it (kicad_sheet.cpp).
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
   // One library component as a footprint file (kicad_footprint.cpp).
   std::string LibraryFootprint(const Component& c);
@@ -169,7 +193,8 @@ class Writer {
 
   // ---- the sheet (kicad_writer.cpp) ----
   void Include(Bounds& b, const Object& o) const;
-  void PlaceOnSheet();
+  void PlaceOnSheet();  // kicad_sheet.cpp
+  void NoteClamped();   // the warning for coordinates held at KiCad's rim
 
   // ---- the board file (kicad_board.cpp) ----
   void Layers();
@@ -185,11 +210,19 @@ class Writer {
   void PadItem(const Pad& p, const Frame& f, const std::string& indent);
   void FpGraphic(const Object& o, const Frame& f, const std::string& indent);
   void Footprint(const Component& c, const std::string& indent, bool library);
+  std::pair<const Text*, const Text*> FieldTexts(const Component& c, bool library);
+  static bool IsPlaceholder(const Object& o);
+  std::string FootprintLayerName(int layer) const;
+  static const std::string& FieldName(const Component& c, bool library, bool reference);
   // A pad on the board itself: a footprint of one pad, named after the pad.
   void FreePad(const Pad& p, int n);
 
   // ---- the board outline: closed runs of keep-out tracks and arcs (kicad_outline.cpp) ----
-  void FindOutline();
+  void FindOutline();  // before the sheet is chosen: it writes nothing
+  void WriteOutline();
+  // A piece of a closed run with its ends joined to the run's corners; false
+  // for anything else.
+  bool OutlinePiece(const Object& o);
   // A drawing's place without its layer: a copy on another layer has the same.
   static std::array<double, 5> DrawingKey(const Object& o);
 
@@ -198,7 +231,7 @@ class Writer {
 
   const Document& d_;
   Rules rules_;
-  std::string out_;
+  Output out_;
   std::string paper_;
   Frame frame_;
   std::vector<std::string> netNames_;
@@ -209,12 +242,18 @@ class Writer {
   int copperCount_ = 2;
   int spareInner_ = 0;  // the id of an unused inner layer that makes the count even, or 0
   std::set<const Object*> outline_;
+  std::unordered_map<const Object*, std::pair<Pt, Pt>> outlineEnds_;
   std::set<std::array<double, 5>> keepOutDrawings_;
   std::set<const Object*> trimmed_;
   std::vector<std::pair<std::vector<Pt>, int32_t>> trimmedOutlines_;
   Bounds boardBox_;
   std::vector<const Object*> planeLines_;
   std::vector<const Fill*> fills_;
+  std::vector<std::string> warnings_;
+  int64_t clamped_ = 0;  // coordinates written at KiCad's rim
+  bool footprintBottom_ = false;
+  std::optional<Geometry> smallest_;
+  LayerChoices layerChoices_;  // the side of the footprint being written
 };
 
 }  // namespace kicad

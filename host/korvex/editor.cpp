@@ -287,4 +287,6 @@ ProgressState CurrentProgress() {
 
 size_t LiveObjectCount() { return TheEditor().objects.Size(); }
 
+std::string ShownLayerName(int layer) { return LayerDisplayName(layer); }
+
 }  // namespace korvex

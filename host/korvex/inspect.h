@@ -46,4 +46,8 @@ ProgressState CurrentProgress();
 // Objects alive in the editor, placed or not.
 size_t LiveObjectCount();
 
+// A layer's name as the editor shows it ("Mechanical Layer 3"); "" for a
+// code it has not.
+std::string ShownLayerName(int layer);
+
 }  // namespace korvex

@@ -362,4 +362,60 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
   EXPECT_GT(boards, 0);
 }
 
+
+// A metric design's rules reach KiCad as the designer set them: spacings of
+// 0.6 mm (the smallest 0.5 mm, pad to pad) and net widths of 0.8 mm, not
+// their whole mils (0.6096 and 0.7874 mm).
+TEST_F(OrcadImportBoard, KicadRulesAreTheDesignsOwn) {
+  MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 25400, .xMax = 50000, .yMax = 50000});  // a file unit of 1 um
+  b.NamedLayer("Conn", 0);
+  b.Names({"TOP", "TOP", "TOP"}).Layer({.type = 1, .rules = {600, 600, 600, 600, 600, 500}});
+  b.Names({"BOTTOM", "BOTTOM", "BOTTOM"}).Layer({.type = 1, .rules = {600, 600, 600, 600, 600, 500}});
+  b.Name("A").Net({.minWidth = 800, .maxWidth = 2000});
+  b.Name("B").Net({.minWidth = 800, .maxWidth = 2000});
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/METRIC.MAX");
+  Outcome run = Start({file, "--quiet", "--kicad"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  document_json::Json pro = document_json::Parse(Slurp(folder + "/METRIC.kicad_pro"));
+  ASSERT_TRUE(pro.is_object());
+  const double clearance = pro["board"]["design_settings"]["rules"]["min_clearance"].get<double>();
+  EXPECT_DOUBLE_EQ(clearance, 0.5);
+  document_json::Json& classes = pro["net_settings"]["classes"];
+  ASSERT_FALSE(classes.empty());
+  EXPECT_EQ(classes[0]["name"], "Default");
+  EXPECT_DOUBLE_EQ(classes[0]["clearance"].get<double>(), 0.5);
+  EXPECT_DOUBLE_EQ(classes[0]["track_width"].get<double>(), 0.8);
+}
+
+
+// The KiCad layers a user chooses, named as KiCad writes or shows them.
+TEST_F(OrcadImportBoard, KicadLayersOfTheUsersChoice) {
+  const std::string file = Demo();
+  const std::string pcb = folder + "/DEMO.kicad_pcb";
+  ASSERT_EQ(Start({file, "--quiet", "--kicad"}).Status, 0);
+  const std::string byUse = Slurp(pcb);
+  EXPECT_NE(byUse.find("(layer \"F.Fab\")"), std::string::npos);  // the assembly drawing, by its use
+  Outcome run = Start({file, "--quiet", "--kicad", "--kicad-layer", "mechanical layer 1=user.4"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string chosen = Slurp(pcb);
+  EXPECT_EQ(chosen.find("(layer \"F.Fab\")"), std::string::npos);
+  EXPECT_NE(chosen.find("(layer \"User.4\")"), std::string::npos);
+  struct Case {
+    const char* value;
+    const char* error;
+  } cases[] = {
+      {"Top Layer=F.Fab", "\"Top Layer\" is a copper layer"},
+      {"Mechanical Layer 1=F.Cu", "\"F.Cu\" is no KiCad layer"},
+      {"Mechanical Layer 99=F.Fab", "\"Mechanical Layer 99\" is no Tarsel layer"},
+      {"F.Fab", "needs TARSEL=KICAD"},
+  };
+  for (const Case& c : cases) {
+    Outcome bad = Start({file, "--kicad", "--kicad-layer", c.value});
+    EXPECT_EQ(bad.Status, 2) << c.value;
+    EXPECT_NE(bad.Err.find(c.error), std::string::npos) << c.value << ": " << bad.Err;
+  }
+}
+
 }  // namespace

@@ -339,15 +339,16 @@ TEST_F(NetsTest, FindAllRuleIgnoresTheCaseOfAll) {
   EXPECT_EQ(Translator()->FindAllRule(ComponentRotationsRule), nullptr);
 }
 
-// The defaults come from the design as the dialog derives them (whole mils
-// at 1/1200 inch): clearance 16 units (13 mil) on the routing layers, widths
-// 10 and 48 units (8 and 40 mil), solder mask and paste 4 and 2 units beyond
-// the top pad (3 and 2 mil).
+// The board-wide rules hold the design's own values at 1/1200 inch, not the
+// dialog's whole mils: the clearance the smallest spacing of the routing
+// layers (12 units, 10 mil; the dialog's most used 16 units would be 13 mil),
+// widths 10 and 48 units (8.3333 and 40 mil); solder mask and paste 4 and 2
+// units beyond the top pad as the dialog derives them (3 and 2 mil).
 TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
   fixture::MaxFileBuilder b;
   b.Header().Db({.inchFactor = 1.0 / 1200, .planeRules = {12, 24, 36}});
   b.NamedLayer("Conn", 0);
-  b.Names({"TOP", "TOP", "TOP"}).Layer({.rules = {16, 16, 16, 16, 16, 16}});
+  b.Names({"TOP", "TOP", "TOP"}).Layer({.rules = {16, 16, 16, 16, 16, 12}});
   b.NamedLayer("BOTTOM").NamedLayer("INNER1").NamedLayer("SMTOP", 4).NamedLayer("SPTOP", 4);
   b.Name("PS").ThruCode({.layers = {{1, Square(6)}, {4, Square(8)}, {5, Square(7)}}});
   b.Names({"FP", "1"}).Footprint({.pads = {{.thruCode = 1}}});
@@ -365,11 +366,11 @@ TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
 
   Translator()->SetupRules();
   EXPECT_EQ(Count(RuleObject), rulesBefore);  // all found, none made
-  EXPECT_EQ(Clearance(clearance[0].handle), 13 * Mil);
+  EXPECT_EQ(Clearance(clearance[0].handle), 10 * Mil);
   int32_t min = 0, max = 0;
   PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncRead, Rules(MaxMinWidthRule)[0].handle, &min,
                                                &max);
-  EXPECT_EQ(min, 8 * Mil);
+  EXPECT_EQ(min, 83333);
   EXPECT_EQ(max, 40 * Mil);
 
   auto plane = Rules(PowerPlaneConnectStyleRule);

@@ -66,8 +66,8 @@ DRC_BASELINE = {
     "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1765},
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": {},
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
-    "marcorispoli__PCB302__22-302-0": {"annular_width": 2, "clearance": 209, "copper_edge_clearance_text": 1, "silk_over_copper": 941, "silk_overlap": 399, "track_dangling": 2, "via_dangling": 1},
-    "marcorispoli__PCB310__22-310-0": {"annular_width": 9, "clearance": 3, "silk_over_copper": 340, "silk_overlap": 115},
+    "marcorispoli__PCB302__22-302-0": {"annular_width": 2, "clearance": 60, "copper_edge_clearance_text": 1, "silk_over_copper": 941, "silk_overlap": 399, "track_dangling": 2, "via_dangling": 1},
+    "marcorispoli__PCB310__22-310-0": {"annular_width": 9, "clearance": 1, "silk_over_copper": 340, "silk_overlap": 115},
     "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 31, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 6},
     "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},
     "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 98, "silk_overlap": 87, "track_dangling": 3},
@@ -191,6 +191,51 @@ def check_pads(name, doc, b):
         fail(name, f"{bad} pads differ in all")
 
 
+# KiCad 6 clamps every coordinate to this, in millimetres: what lies beyond
+# collapses onto the rim.
+KICAD_RANGE = 1518.49
+COORDINATES = re.compile(r"\((?:start|end|mid|center|at|xy) (-?[0-9.]+) (-?[0-9.]+)")
+
+
+def check_range(board, pcb):
+    with open(pcb, encoding="utf-8") as f:
+        text = f.read()
+    beyond = sum(1 for m in COORDINATES.finditer(text)
+                 if abs(float(m.group(1))) > KICAD_RANGE or abs(float(m.group(2))) > KICAD_RANGE)
+    if beyond:
+        fail(board, f"{beyond} coordinates beyond KiCad's +-{KICAD_RANGE} mm")
+
+
+def check_fields(name, doc, b):
+    """The designator and comment texts of a part are its reference and value
+    fields: shown, with the designator's text, at the text's place."""
+    origin = b.GetDesignSettings().GetAuxOrigin()
+    ox, oy = doc["board"]["originX"], doc["board"]["originY"]
+    footprints = list(b.GetFootprints())[:len(doc["components"])]
+    bad = checked = 0
+    for c, fp in zip(doc["components"], footprints):
+        for role, field, text in (("reference", fp.Reference(), c["nameText"]["text"]),
+                                  ("value", fp.Value(), c["commentText"]["text"])):
+            # The copy on a silkscreen, else the first (the others show the field).
+            copies = [p for p in c["primitives"] if p["kind"] == "Text" and text and p["text"] == text]
+            own = next((p for p in copies if p["layer"] in (33, 34) and role == "reference"),
+                       copies[0] if copies else None)
+            if role == "value" and own is not None and own["text"] == c["nameText"]["text"]:
+                continue
+            if own is None:
+                continue
+            checked += 1
+            pos = field.GetPosition()
+            want = (origin.x + (own["x"] - ox) * NM_PER_UNIT, origin.y - (own["y"] - oy) * NM_PER_UNIT)
+            if field.GetText() != text or not field.IsVisible() or \
+                    abs(pos.x - want[0]) > 1000 or abs(pos.y - want[1]) > 1000:
+                bad += 1
+                if bad <= 3:
+                    fail(name, f"{c['designator']}: {role} field {field.GetText()!r} shown {field.IsVisible()} "
+                               f"at ({pos.x}, {pos.y}), not {text!r} at ({want[0]:.0f}, {want[1]:.0f})")
+    return checked
+
+
 def drc_kinds(b, report):
     pcbnew.WriteDRCReport(b, report, pcbnew.EDA_UNITS_MILLIMETRES, True)
     kinds = collections.Counter()
@@ -221,6 +266,7 @@ def check_board(name, source, tool, work, measured):
         fail(name, "no .kicad_pro beside the board")
     with open(doc_path, encoding="latin-1") as f:
         doc = json.load(f)
+    check_range(name, pcb)
     try:
         b = pcbnew.LoadBoard(pcb)
     except Exception as e:  # a parse error is the first failure there can be
@@ -230,6 +276,7 @@ def check_board(name, source, tool, work, measured):
     if want != got:
         fail(name, f"counts differ: document {want}, KiCad {got}")
     check_pads(name, doc, b)
+    fields = check_fields(name, doc, b)
     filler = pcbnew.ZONE_FILLER(b)
     filler.Fill(b.Zones())
     b.BuildConnectivity()
@@ -249,7 +296,7 @@ def check_board(name, source, tool, work, measured):
         fail(name, f"design-rule findings {rest}, baseline {baseline}")
     print(f"{name}: {got['footprints']} footprints, {got['pads']} pads, {got['tracks']} tracks, "
           f"{got['arcs']} arcs, {got['vias']} vias, {got['zones']} zones, {got['nets']} nets; "
-          f"{unconnected} unconnected; DRC {kinds}")
+          f"{fields} fields at their texts; {unconnected} unconnected; DRC {kinds}")
 
 
 def footprint_pads(plugin, folder):
@@ -270,6 +317,11 @@ def check_library(name, source, tool, work):
         doc = json.load(f)
     plugin = pcbnew.IO_MGR.PluginFind(pcbnew.IO_MGR.KICAD_SEXP)
     names, pads = footprint_pads(plugin, folder)
+    # The placeholders are fields, never texts of their own.
+    literal = sum(1 for n in names for item in plugin.FootprintLoad(folder, n).GraphicalItems()
+                  if isinstance(item, pcbnew.FP_TEXT) and item.GetText() in (".Designator", ".Comment", ".Legend"))
+    if literal:
+        fail(name, f"{literal} placeholder texts written as texts")
     want = sorted(sum(1 for p in c["primitives"] if p["kind"] == "Pad") for c in doc["components"])
     if len(names) != len(doc["components"]):
         fail(name, f"{len(names)} footprints read back, {len(doc['components'])} components")

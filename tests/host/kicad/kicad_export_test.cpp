@@ -2,9 +2,18 @@
 // functions: quoting, unique file names, the same bytes for the same
 // document, the layer stack, sides, shapes, the outline and plane splits.
 // KiCad's reading of the files is checked by check_kicad_export.py.
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "host/kicad/kicad_export.h"
+#include "host/kicad/kicad_output.h"
+#include "host/kicad/kicad_writer.h"
 #include "tests/host/korvex/korvex_fixture.h"
 
 namespace korvex_test {
@@ -152,6 +161,285 @@ TEST_F(KicadBoardTest, RulesGoIntoTheProject) {
   EXPECT_THAT(p, HasSubstr("\"min_track_width\": 0.254"));
   EXPECT_THAT(p, HasSubstr("\"via_diameter\": 1.27"));       // 50 mil
   EXPECT_THAT(Board(), HasSubstr("(pad_to_mask_clearance 0.1016)"));  // 4 mil
+}
+
+
+// ---- the sheet and KiCad's coordinate range ----
+
+// Every coordinate pair the board file writes, in millimetres.
+std::vector<std::pair<double, double>> Points(const std::string& s) {
+  std::vector<std::pair<double, double>> out;
+  const std::regex re("\\((?:start|end|mid|center|at|xy) (-?[0-9.]+) (-?[0-9.]+)");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+  return out;
+}
+
+std::vector<std::pair<double, double>> EdgePoints(const std::string& s) {
+  std::vector<std::pair<double, double>> out;
+  std::istringstream lines(s);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("Edge.Cuts") != std::string::npos && line.find("gr_") != std::string::npos)
+      for (auto p : Points(line)) out.push_back(p);
+  return out;
+}
+
+constexpr int32_t kMm = 393701;  // host units, 1 mm to a nanometre and a bit
+
+// A 100 x 80 mm board outline at the host's origin.
+void Outline(Handle b, int32_t w = 100 * kMm, int32_t h = 80 * kMm) {
+  MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, h), MakeTrack(b, 56, w, h, 0, h), MakeTrack(b, 56, 0, h, 0, 0);
+}
+
+TEST_F(KicadExportTest, TheSheetFollowsTheOutlineNotArcCirclesOrStrayObjects) {
+  struct Case {
+    const char* what;
+    std::function<void(Handle)> add;
+  } cases[] = {
+      {"a near-straight arc of 676 mm radius", [](Handle b) {
+         // 0.03 degrees of a circle whose centre lies 676 mm below the board.
+         MakeArc(b, 33, 50 * kMm, -626 * kMm, 676 * kMm, 89.985, 90.015);
+       }},
+      {"a free via 300 mm away", [](Handle b) { MakeVia(b, 400 * kMm, 40 * kMm); }},
+      {"a legend marker far off", [](Handle b) { MakeTrack(b, 73, -500 * kMm, -400 * kMm, -499 * kMm, -400 * kMm); }},
+  };
+  for (const Case& c : cases) {
+    korvex::CloseAllDocuments();
+    Handle b = NewBoard();
+    Outline(b);
+    c.add(b);
+    const std::string s = Board();
+    EXPECT_THAT(s, HasSubstr("(paper \"A4\")")) << c.what;
+    // The outline in the middle of the sheet.
+    const auto edge = EdgePoints(s);
+    ASSERT_EQ(edge.size(), 8u) << c.what;
+    double x1 = 1e9, x2 = -1e9, y1 = 1e9, y2 = -1e9;
+    for (auto [x, y] : edge) x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+    EXPECT_NEAR((x1 + x2) / 2, 297.0 / 2, 0.03) << c.what;
+    EXPECT_NEAR((y1 + y2) / 2, 210.0 / 2, 0.03) << c.what;
+  }
+}
+
+TEST_F(KicadExportTest, NoBoardOutlineTheCopperPlacesTheSheet) {
+  Handle b = NewBoard();
+  MakeTrack(b, 1, 0, 0, 50 * kMm, 0);
+  MakeTrack(b, 57, 900 * kMm, 0, 901 * kMm, 0);  // a mechanical drawing far off
+  EXPECT_THAT(Board(), HasSubstr("(paper \"A4\")"));
+}
+
+// KiCad 6 clamps every coordinate to +-1518.49 mm: a design is moved to fit,
+// and what cannot fit is held at the rim, with a warning.
+TEST_F(KicadExportTest, EveryCoordinateStaysInKicadsRange) {
+  struct Case {
+    const char* what;
+    int32_t far1, far2;  // x of two stray tracks, host units
+    bool fits;
+  } cases[] = {
+      {"a drawing 2 m right of the board", 2000 * kMm, 50 * kMm, true},
+      {"drawings 2.5 m either side", 2500 * kMm, -2500 * kMm, false},
+  };
+  for (const Case& c : cases) {
+    korvex::CloseAllDocuments();
+    Handle b = NewBoard();
+    Outline(b);
+    MakeTrack(b, 57, c.far1, 0, c.far1 + kMm, 0);
+    MakeTrack(b, 57, c.far2, 0, c.far2 + kMm, 0);
+    std::vector<std::string> warnings;
+    const std::string s = kicad::BoardText(*doc_, &warnings);
+    double most = 0, left = 1e9, right = -1e9;
+    for (auto [x, y] : Points(s)) {
+      most = std::max({most, std::fabs(x), std::fabs(y)});
+      left = std::min(left, x), right = std::max(right, x);
+    }
+    EXPECT_LE(most, 1518.49) << c.what;
+    if (c.fits) {
+      EXPECT_THAT(warnings, ::testing::IsEmpty()) << c.what;
+      EXPECT_NEAR(right - left, 2001, 0.01) << c.what;  // moved whole, nothing held at the rim
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << c.what;
+      EXPECT_THAT(warnings[0], HasSubstr("1518.49 mm")) << c.what;
+    }
+  }
+}
+
+
+// Arcs of an outline that miss the lines they join by a file unit (0.42 um
+// on a board of 1/60000 inch) meet them in the file: KiCad finds the outline
+// closed only where the ends are the same point.
+TEST_F(KicadExportTest, OutlineEndsWithinAFileUnitAreJoined) {
+  Handle b = NewBoard();
+  const int32_t w = 100 * kMm, r = 10 * kMm, miss = 167;
+  MakeTrack(b, 56, 0, 0, w - r + miss, 0);
+  MakeArc(b, 56, w - r, r, r, 270, 360);  // the rounded corner
+  MakeTrack(b, 56, w, r - miss, w, w);
+  MakeTrack(b, 56, w, w, 0, w + miss);
+  MakeTrack(b, 56, 0, w, 0, 0);
+  const std::string s = Board();
+  std::map<std::string, int> ends;
+  const std::regex re("\\((?:start|end) (-?[0-9.]+ -?[0-9.]+)\\)");
+  std::istringstream lines(s);
+  int pieces = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("Edge.Cuts\") (width") == std::string::npos) continue;
+    ++pieces;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), re); it != std::sregex_iterator(); ++it)
+      ++ends[(*it)[1]];
+  }
+  EXPECT_EQ(pieces, 5);
+  EXPECT_EQ(ends.size(), 5u);
+  for (auto& [at, n] : ends) EXPECT_EQ(n, 2) << "an outline end at " << at << " meets no other";
+}
+
+
+// ---- reference and value fields ----
+
+Handle AddText(Handle container, const std::string& text, uint8_t layer, int32_t x, int32_t y, double rotation = 0) {
+  Handle h = PcbApi_CreateObject(5);
+  TextData t;
+  ExchangeText(kRead, h, t);
+  t.text.Assign(text), t.layer = layer, t.x = x, t.y = y, t.rotation = rotation, t.height = 50 * kMil;
+  ExchangeText(kWrite, h, t);
+  PcbApi_AddObjectToContainer(container, h);
+  return h;
+}
+
+void SetFieldText(Handle h, const std::string& text) {
+  TextData t;
+  ExchangeText(kRead, h, t);
+  t.text.Assign(text);
+  ExchangeText(kWrite, h, t);
+}
+
+// The part's designator and comment texts become KiCad's reference and value
+// fields, at their places; the hidden fields at the origin are gone.
+TEST_F(KicadExportTest, DesignatorAndCommentTextsAreTheFields) {
+  Handle b = NewBoard();
+  Handle comp = PcbApi_CreateObject(9);
+  ComponentData cd;
+  ExchangeComponent(kRead, comp, cd);
+  SetFieldText(cd.nameText, "U7");
+  SetFieldText(cd.commentText, "LM358");
+  cd.pattern.Assign("SO8");
+  ExchangeComponent(kWrite, comp, cd);
+  MakePad(comp, 0, 0, "1", 1, 2, 50 * kMil);
+  AddText(comp, "U7", 33, 100 * kMil, -100 * kMil);
+  AddText(comp, "LM358", 33, 0, 200 * kMil);
+  AddText(comp, "note", 33, 0, 300 * kMil);
+  PcbApi_AddObjectToContainer(b, comp);
+  const std::string s = Board();
+  EXPECT_THAT(s, HasSubstr("(fp_text reference \"U7\" (at 2.54 2.54 0) (layer \"F.SilkS\")\n"));
+  EXPECT_THAT(s, HasSubstr("(fp_text value \"LM358\" (at 0 -5.08 0) (layer \"F.SilkS\")\n"));
+  EXPECT_THAT(s, HasSubstr("(fp_text user \"note\""));
+  EXPECT_THAT(s, Not(HasSubstr("(fp_text user \"U7\"")));
+  EXPECT_THAT(s, Not(HasSubstr("(fp_text user \"LM358\"")));
+}
+
+// In a library the placeholders are the fields, and ".Legend" (Layout's drill
+// chart, KiCad draws its own) is no text.
+TEST_F(KicadExportTest, LibraryPlaceholdersAreTheFields) {
+  doc_ = korvex::CreateDocument(korvex::DocumentKind::Library, "Lib.PcbLib");
+  korvex::SetCurrentDocument(doc_);
+  Handle lb = korvex::BoardHandleOf(doc_);
+  std::string parameters = "FootPrint=DIP8";
+  ASSERT_TRUE(korvex::RunProcess("PCB:CreateComponent", parameters));
+  MakePad(lb, 0, 0, "1");
+  AddText(lb, ".Designator", 57, 0, 0);  // the assembly drawing's copy
+  AddText(lb, ".Designator", 33, 0, 150 * kMil);
+  AddText(lb, ".Comment", 57, 0, -150 * kMil);
+  AddText(lb, ".Legend", 73, 0, 0);
+  const auto files = kicad::LibraryFiles(*doc_);
+  ASSERT_EQ(files.size(), 2u);
+  const std::string& s = files[1].second;
+  EXPECT_THAT(s, HasSubstr("(fp_text reference \"REF**\" (at 0 -3.81 0) (layer \"F.SilkS\")\n"));
+  EXPECT_THAT(s, HasSubstr("(fp_text value \"DIP8\" (at 0 3.81 0)"));
+  EXPECT_THAT(s, HasSubstr("(fp_text user \"${REFERENCE}\" (at 0 0 0)"));
+  EXPECT_THAT(s, Not(HasSubstr("\".Designator\"")));
+  EXPECT_THAT(s, Not(HasSubstr("\".Comment\"")));
+  EXPECT_THAT(s, Not(HasSubstr("\".Legend\"")));
+}
+
+TEST_F(KicadExportTest, TheLegendPlaceholderIsNoBoardText) {
+  Handle b = NewBoard();
+  AddText(b, ".Legend", 73, 0, 0);
+  AddText(b, "DRILL CHART", 73, 0, 100 * kMil);
+  const std::string s = Board();
+  EXPECT_THAT(s, Not(HasSubstr("\".Legend\"")));
+  EXPECT_THAT(s, HasSubstr("(gr_text \"DRILL CHART\""));
+}
+
+
+// ---- layers by what they hold ----
+
+TEST_F(KicadExportTest, AssemblyDrawingsPlaceOutlinesAndTheDrillDrawingGoWhereKicadKeepsThem) {
+  Handle b = NewBoard();
+  for (uint8_t side : {1, 32}) {
+    Handle comp = PcbApi_CreateObject(9);
+    ComponentData cd;
+    ExchangeComponent(kRead, comp, cd);
+    cd.pattern.Assign(side == 1 ? "TOPPART" : "BOTPART");
+    ExchangeComponent(kWrite, comp, cd);
+    MakePad(comp, 0, 0, "1", side, 2, 50 * kMil);
+    PcbApi_AddObjectToContainer(comp, MakeTrack(nullptr, side == 1 ? 57 : 58, 0, 0, 100 * kMil, 0));  // assembly
+    PcbApi_AddObjectToContainer(comp, MakeTrack(nullptr, 56, 0, 10 * kMil, 100 * kMil, 10 * kMil));  // place outline
+    PcbApi_AddObjectToContainer(b, comp);
+    cd.layer = side;
+    ExchangeComponent(kWriteAll, comp, cd);
+  }
+  MakeTrack(b, 73, 0, 500 * kMil, 100 * kMil, 500 * kMil);
+  const std::string s = Board();
+  auto layerOf = [&](const std::string& pattern, const std::string& start) {
+    const size_t at = s.find("(footprint \"" + pattern + "\"");
+    const size_t line = s.find("(fp_line (start " + start, at);
+    if (at == std::string::npos || line == std::string::npos) return std::string("none");
+    const size_t l = s.find("(layer \"", line) + 8;
+    return s.substr(l, s.find('"', l) - l);
+  };
+  EXPECT_EQ(layerOf("TOPPART", "0 0)"), "F.Fab");
+  EXPECT_EQ(layerOf("TOPPART", "0 -0.254)"), "F.CrtYd");
+  EXPECT_EQ(layerOf("BOTPART", "0 0)"), "B.Fab");
+  EXPECT_EQ(layerOf("BOTPART", "0 -0.254)"), "B.CrtYd");
+  EXPECT_THAT(s, HasSubstr("(layer \"User.2\") (width"));
+  EXPECT_THAT(s, HasSubstr("(51 \"User.2\" user \"Drill Drawing\")"));
+}
+
+
+// The board file goes to the disk in blocks as it is written: the file holds
+// the same bytes as the text, over many blocks.
+TEST_F(KicadExportTest, TheStreamedFileHoldsTheWholeText) {
+  Handle b = NewBoard();
+  Outline(b);
+  for (int i = 0; i < 30000; ++i) MakeTrack(b, 1, i * 100, 0, i * 100 + 50 * kMil, 30 * kMil);
+  const std::string text = Board();
+  ASSERT_GT(text.size(), 2 * kicad::Output::kBlock);
+  const std::string path = ::testing::TempDir() + "kicad_stream_test.kicad_pcb";
+  std::string error;
+  ASSERT_TRUE(kicad::ExportBoard(*doc_, path, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(file.size(), text.size());
+  EXPECT_TRUE(file == text);
+  std::filesystem::remove(path);
+  std::filesystem::path pro(path);
+  std::filesystem::remove(pro.replace_extension(".kicad_pro"));
+}
+
+TEST(KicadNumbers, MillimetresAndDegreesAreWrittenExactly) {
+  struct Case { int64_t nm; const char* text; } cases[] = {
+      {0, "0"}, {1, "0.000001"}, {-1, "-0.000001"}, {1000000, "1"}, {-2540000, "-2.54"},
+      {123456789, "123.456789"}, {1518490000, "1518.49"}, {100, "0.0001"}, {-999999, "-0.999999"},
+      {INT64_MIN + 1, "-9223372036854.775807"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kicad::Mm(c.nm), c.text) << c.nm;
+  struct Turn { double degrees; const char* text; } turns[] = {
+      {0, "0"}, {90, "90"}, {-90, "270"}, {450, "90"}, {30.5, "30.5"}, {359.9999996, "0"}, {-1e-9, "0"},
+      {12.3456785, "12.345679"}, {0.000001, "0.000001"},
+  };
+  for (const Turn& t : turns) EXPECT_EQ(kicad::Angle(t.degrees), t.text) << t.degrees;
+  // Sizes: the metric value a host unit stands for, else the nanometre.
+  struct Rule { double units; const char* text; } rules[] = {
+      {196850, "0.5"}, {236220, "0.6"}, {314961, "0.8"}, {100000, "0.254"}, {133333, "0.338666"}, {1, "0.000003"},
+  };
+  for (const Rule& r : rules) EXPECT_EQ(kicad::MmOf(r.units), r.text) << r.units;
 }
 
 }  // namespace
