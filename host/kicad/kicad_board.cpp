@@ -30,6 +30,7 @@ std::string Writer::Board() {
   FindOutline();
   for (int kind : {kTrack, kArc, kText, kFill})
     for (Object* o : d_.objects[kind]) BoardItem(*o);
+  AreaDrawings();
   for (Object* o : d_.objects[kVia]) ViaItem(*static_cast<const korvex::Via*>(o));
   Zones();
   out_ += ")\n";

@@ -198,6 +198,9 @@ class Writer {
   // ---- zones (kicad_zones.cpp) ----
   void Zones();
 
+  // ---- filled areas off the copper (kicad_areas.cpp) ----
+  void AreaDrawings();
+
   const Document& d_;
   Rules rules_;
   std::string out_;

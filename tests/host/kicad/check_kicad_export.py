@@ -66,11 +66,11 @@ DRC_BASELINE = {
     "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1765},
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": {},
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
-    "marcorispoli__PCB302__22-302-0": {"annular_width": 2, "clearance": 209, "copper_edge_clearance_text": 1, "silk_over_copper": 941, "silk_overlap": 399, "track_dangling": 2, "via_dangling": 1},
-    "marcorispoli__PCB310__22-310-0": {"annular_width": 9, "clearance": 3, "silk_over_copper": 340, "silk_overlap": 115},
+    "marcorispoli__PCB302__22-302-0": {"annular_width": 2, "clearance": 209, "copper_edge_clearance_text": 1, "silk_over_copper": 955, "silk_overlap": 410, "track_dangling": 2, "via_dangling": 1},
+    "marcorispoli__PCB310__22-310-0": {"annular_width": 9, "clearance": 3, "silk_over_copper": 340, "silk_overlap": 116},
     "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 31, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 6},
     "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},
-    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 98, "silk_overlap": 87, "track_dangling": 3},
+    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 103, "silk_overlap": 87, "track_dangling": 3},
 }
 
 NM_PER_UNIT = 2.54

@@ -1,0 +1,121 @@
+// What the KiCad export makes of the objects that decide a board's artwork
+// beyond its routing: filled areas off the copper, vias placed on their own,
+// and holes that are not plated. Each board is built through the editor's
+// functions, the way the importer builds it.
+#include <regex>
+
+#include "host/kicad/kicad_export.h"
+#include "tests/host/korvex/korvex_fixture.h"
+
+namespace korvex_test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class KicadArtworkTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    board_ = NewBoard("Board.PcbDoc");
+    gnd_ = MakeNet(board_, "GND");
+  }
+  std::string Board() { return kicad::BoardText(*doc_); }
+  // A board point (mils) as the file writes it: about the auxiliary origin, y down.
+  static std::string At(const std::string& s, double xMil, double yMil) {
+    std::smatch m;
+    const std::regex aux("\\(aux_axis_origin ([-0-9.]+) ([-0-9.]+)\\)");
+    if (!std::regex_search(s, m, aux)) return "(no origin)";
+    auto mm = [](double v) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.6f", v);
+      std::string t = buf;
+      while (t.back() == '0') t.pop_back();
+      if (t.back() == '.') t.pop_back();
+      return t;
+    };
+    return mm(std::stod(m[1]) + xMil * 0.0254) + " " + mm(std::stod(m[2]) - yMil * 0.0254);
+  }
+  long Count(const std::string& s, const std::string& what) {
+    const std::regex re(what);
+    return std::distance(std::sregex_iterator(s.begin(), s.end(), re), std::sregex_iterator());
+  }
+
+  // A square area from (x, y), side a, on a layer, outlined by tracks of the given width, as the
+  // importer makes a copper area: the polygon and the outline tracks that belong to it.
+  Handle Area(uint8_t layer, int32_t x, int32_t y, int32_t a, int32_t edge) {
+    Handle p = PcbApi_CreateObject(10);
+    uint16_t fl = 0, sw = 0;
+    uint8_t sb = 0, o2 = 0, o3 = 0, tf = 0, hs = 0, o5 = 0, o1 = 0;
+    Handle net = nullptr;
+    int32_t h1 = 0, h2 = 0, v3 = 0, count = 4;
+    std::array<tarsel::PolygonSegment, 4> seg{};
+    const int32_t xs[] = {x, x + a, x + a, x}, ys[] = {y, y, y + a, y + a};
+    for (int i = 0; i < 4; ++i) seg[i].X = xs[i], seg[i].Y = ys[i];
+    PcbApi_QueryPolygon(kWrite, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3, &o1, &count,
+                        seg.data());
+    PcbApi_AddObjectToContainer(board_, p);
+    for (int i = 0; i < 4; ++i) {
+      Handle t = MakeTrack(nullptr, layer, xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4], edge);
+      TrackData td;
+      ExchangeTrack(kRead, t, td);
+      td.polygon = p;
+      ExchangeTrack(kWrite, t, td);
+      PcbApi_AddObjectToContainer(board_, t);
+    }
+    return p;
+  }
+
+  // A through pad of one size everywhere, with its hole and shape.
+  Handle ThroughPad(Handle container, int32_t x, int32_t y, const std::string& name, int32_t size, int32_t hole,
+                    uint8_t shape = 1, Handle net = nullptr) {
+    Handle pad = MakePad(nullptr, x, y, name, 74, shape, size);
+    PadData pd;
+    ExchangePad(kRead, pad, pd);
+    pd.hole = hole;
+    ExchangePad(kWrite, pad, pd);
+    if (net) PcbApi_AddObjectToContainer(net, pad);
+    PcbApi_AddObjectToContainer(container, pad);
+    return pad;
+  }
+
+  // A part named `ref` at (x, y) with one through pad; it is put on the board.
+  Handle Part(const std::string& ref, const std::string& pattern, int32_t x, int32_t y, int32_t size, int32_t hole,
+              Handle net = nullptr) {
+    Handle comp = PcbApi_CreateObject(9);
+    ComponentData cd;
+    ExchangeComponent(kRead, comp, cd);
+    TextData t;
+    ExchangeText(kRead, cd.nameText, t);
+    t.text.Assign(ref);
+    ExchangeText(kWrite, cd.nameText, t);
+    cd.pattern.Assign(pattern);
+    ExchangeComponent(kWrite, comp, cd);
+    ThroughPad(comp, 0, 0, pattern == "VIA1" ? "FV" : "1", size, hole, 1, net);
+    PcbApi_AddObjectToContainer(board_, comp);
+    cd.x = x, cd.y = y;
+    ExchangeComponent(kWriteAll, comp, cd);
+    return comp;
+  }
+
+  Handle board_ = nullptr, gnd_ = nullptr;
+};
+
+TEST_F(KicadArtworkTest, AreasOffTheCopperAreFilledOnTheirLayerWithTheirEdge) {
+  Area(37, 0, 0, 100 * kMil, 8 * kMil);    // a mask opening over a heat sink
+  Area(33, 0, 0, 200 * kMil, 10 * kMil);   // a filled box on the legend
+  Area(59, 0, 0, 300 * kMil, 0);           // a mechanical drawing
+  Area(1, 0, 0, 400 * kMil, 10 * kMil);    // copper: a zone, as before
+  const std::string s = Board();
+  EXPECT_EQ(Count(s, "\\(gr_poly \\(pts( \\(xy [-0-9.]+ [-0-9.]+\\)){4}\\) \\(layer \"F.Mask\"\\) \\(width 0.2032\\) "
+                     "\\(fill solid\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(gr_poly [^\\n]*\\(layer \"F.SilkS\"\\) \\(width 0.254\\) \\(fill solid\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(gr_poly [^\\n]*\\(layer \"User.5\"\\) \\(width 0\\) \\(fill solid\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(gr_poly "), 3);
+  EXPECT_EQ(Count(s, "\\(zone "), 1);
+  // The outlines' own tracks are the areas' edges, not drawings of their own.
+  EXPECT_EQ(Count(s, "\\(gr_line [^\\n]*\\(layer \"(F.Mask|F.SilkS|User.5)\"\\)"), 0);
+}
+
+}  // namespace
+}  // namespace korvex_test
