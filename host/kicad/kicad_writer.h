@@ -201,6 +201,16 @@ class Writer {
   // ---- filled areas off the copper (kicad_areas.cpp) ----
   void AreaDrawings();
 
+  // ---- vias placed on their own (kicad_vias.cpp) ----
+  // The pad of a part of Layout's free-via kind, or null.
+  const Pad* FreeViaPad(const Component& c) const;
+  // A free-via part as a via (true), or as a footprint whose pad joins its pours solid.
+  bool FreeViaPart(const Component& c);
+  // A pad on the board: a via when it can be one, else a footprint of one pad.
+  void FreeViaOrPad(const Pad& p, int n);
+  void ViaOfPad(const Pad& p);
+  void JoinSolid(size_t from);
+
   const Document& d_;
   Rules rules_;
   std::string out_;

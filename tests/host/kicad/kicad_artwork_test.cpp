@@ -117,5 +117,25 @@ TEST_F(KicadArtworkTest, AreasOffTheCopperAreFilledOnTheirLayerWithTheirEdge) {
   EXPECT_EQ(Count(s, "\\(gr_line [^\\n]*\\(layer \"(F.Mask|F.SilkS|User.5)\"\\)"), 0);
 }
 
+TEST_F(KicadArtworkTest, AFreeViaIsAKicadViaWhenItCanBeOne) {
+  ThroughPad(board_, 0, 0, "", 30 * kMil, 12 * kMil, 1, gnd_);            // a via of the plane net
+  ThroughPad(board_, 100 * kMil, 0, "", 30 * kMil, 12 * kMil, 2, gnd_);   // square: no via
+  Part("~FV1", "VIA1", 200 * kMil, 0, 24 * kMil, 10 * kMil, gnd_);       // Layout's free-via part
+  Part("~FV2", "VIA1", 300 * kMil, 0, 0, 10 * kMil);                     // a stack without copper
+  Part("TP1", "TESTPOINT", 400 * kMil, 0, 24 * kMil, 10 * kMil, gnd_);   // a one-pad part of the design
+  const std::string s = Board();
+  EXPECT_THAT(s, HasSubstr("(via (at " + At(s, 0, 0) + ") (size 0.762) (drill 0.3048) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
+  EXPECT_THAT(s, HasSubstr("(via (at " + At(s, 200, 0) + ") (size 0.6096) (drill 0.254) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
+  EXPECT_EQ(Count(s, "\\(via "), 2);
+  EXPECT_THAT(s, Not(HasSubstr("\"~FV1\"")));
+  // What is no via stays a footprint, its pad joined solid to the pours.
+  EXPECT_EQ(Count(s, "\\(footprint \"FreePad_2\""), 1);
+  EXPECT_EQ(Count(s, "\\(footprint \"FreePad_1\""), 0);
+  EXPECT_EQ(Count(s, "\\(fp_text reference \"~FV2\""), 1);
+  EXPECT_EQ(Count(s, "\\(zone_connect 2\\)"), 2);
+  EXPECT_EQ(Count(s, "\\(pad \"1\" thru_hole circle [^\\n]*\\(net 1 \"GND\"\\)\\)\\n"), 1);  // TP1 as it was
+  EXPECT_EQ(Count(s, "\\(footprint "), 3);
+}
+
 }  // namespace
 }  // namespace korvex_test

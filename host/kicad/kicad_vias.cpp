@@ -1,0 +1,76 @@
+// Vias placed on their own. A via that
+// Layout places by itself reaches the document as a pad on the board (a via
+// of a plane net) or as a part of Layout's free-via kind; KiCad holds it best
+// as a via: its pours join a via solid, and its plot covers vias with the
+// solder mask, as Layout does for a via stack that opens none.
+#include "host/kicad/kicad_writer.h"
+
+namespace kicad {
+
+namespace {
+
+// Through, round, one size on the top, mid and bottom layers, and a ring
+// about its hole: what a KiCad via can be.
+bool ViaShaped(const Pad& p) {
+  if (p.holeSize <= 0 || p.stackMode == 2) return false;
+  for (uint8_t shape : {p.topShape, p.midShape, p.botShape})
+    if (shape != 1) return false;
+  for (int32_t size : {p.topY, p.midX, p.midY, p.botX, p.botY})
+    if (size != p.topX) return false;
+  return p.topX > p.holeSize;
+}
+
+}  // namespace
+
+// Layout names the vias it places on their own "~FV1", "~FV2" …: a part of
+// that name that holds one through pad and no other copper.
+const Pad* Writer::FreeViaPad(const Component& c) const {
+  if (!c.nameText || c.nameText->text.str().rfind("~FV", 0) != 0 || c.members[kPad].size() != 1) return nullptr;
+  for (int kind : {kTrack, kArc, kFill, kPolygon})
+    for (Object* o : c.members[kind])
+      if (IsCopper(o->layer)) return nullptr;
+  const auto* p = static_cast<const Pad*>(c.members[kPad].front());
+  return p->holeSize > 0 ? p : nullptr;
+}
+
+void Writer::ViaOfPad(const Pad& p) {
+  out_ += "  (via (at " + frame_.At(p.x, p.y) + ") (size " + MmOf(p.topX) + ") (drill " + MmOf(p.holeSize) +
+          ") (layers \"F.Cu\" \"B.Cu\") (net " + std::to_string(NetOf(p)) + "))\n";
+}
+
+// The pads written since `from` join their pours solid.
+void Writer::JoinSolid(size_t from) {
+  for (size_t at = out_.find("(pad ", from); at != std::string::npos; at = out_.find("(pad ", at + 1)) {
+    const size_t end = out_.find('\n', at);
+    if (end == std::string::npos || end == 0 || out_[end - 1] != ')') continue;
+    out_.insert(end - 1, " (zone_connect 2)");
+  }
+}
+
+bool Writer::FreeViaPart(const Component& c) {
+  const Pad* pad = FreeViaPad(c);
+  if (!pad) return false;
+  if (!ViaShaped(*pad)) {
+    const size_t from = out_.size();
+    Footprint(c, "  ", false);
+    JoinSolid(from);
+    return true;
+  }
+  ViaOfPad(*pad);
+  // What the part draws besides its pad (a legend of its stack) stays on the board.
+  for (int kind : {kTrack, kArc, kText, kFill})
+    for (Object* o : c.members[kind]) BoardItem(*o);
+  return true;
+}
+
+void Writer::FreeViaOrPad(const Pad& p, int n) {
+  if (ViaShaped(p)) {
+    ViaOfPad(p);
+    return;
+  }
+  const size_t from = out_.size();
+  FreePad(p, n);
+  if (p.holeSize > 0) JoinSolid(from);
+}
+
+}  // namespace kicad
