@@ -131,6 +131,9 @@ struct Rules {
 
 Rules RulesOf(const Document& d);
 
+// A hole whose copper is no larger than the hole, without a net: not plated (kicad_vias.cpp).
+bool Unplated(const Pad& p);
+
 // ---- files (kicad_export.cpp) ----
 
 // Written whole through a temporary file beside it, so a failed or stopped
