@@ -359,6 +359,8 @@ class TOrcadObstacleRec : public TOrcadBody {
   int16_t Net() const { return I16(38); }
   int16_t OwnerComponent() const { return I16(40); }
   int16_t PointCount() const { return I16(ObstaclePointCountOffset); }
+  // A copper pour's own clearance from other nets; 0: the spacing rules'.
+  int32_t PourClearance() const { return I32(48); }
   // k = 0 to PointCount - 1.
   TOrcadObstaclePoint Point(int32_t k) const {
     if (k < 0 || k >= PointCount()) return {};

@@ -42,13 +42,14 @@ class KicadArtworkTest : public EditorTest {
   }
 
   // A square area from (x, y), side a, on a layer, outlined by tracks of the given width, as the
-  // importer makes a copper area: the polygon and the outline tracks that belong to it.
-  Handle Area(uint8_t layer, int32_t x, int32_t y, int32_t a, int32_t edge) {
+  // importer makes a copper area: the polygon (with a pour's own clearance) and the outline
+  // tracks that belong to it.
+  Handle Area(uint8_t layer, int32_t x, int32_t y, int32_t a, int32_t edge, int32_t clearance = 0) {
     Handle p = PcbApi_CreateObject(10);
     uint16_t fl = 0, sw = 0;
     uint8_t sb = 0, o2 = 0, o3 = 0, tf = 0, hs = 0, o5 = 0, o1 = 0;
     Handle net = nullptr;
-    int32_t h1 = 0, h2 = 0, v3 = 0, count = 4;
+    int32_t h1 = 0, h2 = 0, v3 = clearance, count = 4;
     std::array<tarsel::PolygonSegment, 4> seg{};
     const int32_t xs[] = {x, x + a, x + a, x}, ys[] = {y, y, y + a, y + a};
     for (int i = 0; i < 4; ++i) seg[i].X = xs[i], seg[i].Y = ys[i];
@@ -115,6 +116,14 @@ TEST_F(KicadArtworkTest, AreasOffTheCopperAreFilledOnTheirLayerWithTheirEdge) {
   EXPECT_EQ(Count(s, "\\(zone "), 1);
   // The outlines' own tracks are the areas' edges, not drawings of their own.
   EXPECT_EQ(Count(s, "\\(gr_line [^\\n]*\\(layer \"(F.Mask|F.SilkS|User.5)\"\\)"), 0);
+}
+
+TEST_F(KicadArtworkTest, APourClearsOtherNetsByItsOwnClearanceOrTheBoardsRule) {
+  Area(1, 0, 0, 400 * kMil, 10 * kMil, 15 * kMil);
+  Area(32, 0, 0, 400 * kMil, 10 * kMil);
+  const std::string s = Board();
+  EXPECT_EQ(Count(s, "\\(layer \"F.Cu\"\\)[^\\n]*\\n    \\(connect_pads [a-z_]* ?\\(clearance 0.381\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(layer \"B.Cu\"\\)[^\\n]*\\n    \\(connect_pads [a-z_]* ?\\(clearance 0.254\\)\\)"), 1);
 }
 
 TEST_F(KicadArtworkTest, AFreeViaIsAKicadViaWhenItCanBeOne) {
