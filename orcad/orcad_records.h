@@ -197,6 +197,9 @@ class TOrcadThruCodeRec : public TOrcadBody {
   static constexpr int32_t LayerOffset = 12, LayerSize = 24;
   int32_t Name() const { return I32(0); }
   uint8_t Flags() const { return U8(8); }
+  // Flags bit 0x02: the stack's hole is drilled, not plated (a mounting or
+  // locating hole; Layout leaves it off its plated-hole tape).
+  bool Unplated() const { return (Flags() & 0x02) != 0; }
   // i = 0 to 30.
   TOrcadThruCodeLayer Layer(int32_t i) const {
     if (i < 0 || i >= LayerMapSize) return {};

@@ -341,7 +341,16 @@ bool TOrcadTranslator::BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, b
                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Above()) - reference.Below()))));
   }
   pad.Synchronise(SyncWrite);
+  MarkUnplated(pad, thruCode);
   return true;
+}
+
+// A stack that Layout drills without plating: the host pad's hole is marked
+// so (a pad is made plated).
+void TOrcadTranslator::MarkUnplated(const TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
+  if (!thruCode.Unplated() || pad.HoleSize <= 0) return;
+  uint8_t plated = 0;
+  PcbApi.PcbApi_QueryPadPlated(SyncWrite, pad.Handle, &plated);
 }
 
 // Once per stack: one that holds no pad at all (its pads are made without
@@ -368,6 +377,7 @@ std::unique_ptr<TPcbPad> TOrcadTranslator::BuildViaPad(const TOrcadVertex& verte
   pad->Y = ConvertCoord(vertex.Y());
   FillPadStack(*this, *pad, thruCode);
   pad->Synchronise(SyncWrite);
+  MarkUnplated(*pad, thruCode);
   return pad;
 }
 

@@ -2,20 +2,14 @@
 // Layout places by itself reaches the document as a pad on the board (a via
 // of a plane net) or as a part of Layout's free-via kind; KiCad holds it best
 // as a via: its pours join a via solid, and its plot covers vias with the
-// solder mask, as Layout does for a via stack that opens none. A hole
-// whose copper is no larger than the hole, without a net, is a mounting or
-// locating hole, which Layout leaves out of its plated-hole tape.
+// solder mask, as Layout does for a via stack that opens none. A hole that
+// Layout drills without plating (a mounting or locating hole, left off its
+// plated-hole tape) is marked so on its pad.
 #include "host/kicad/kicad_writer.h"
 
 namespace kicad {
 
-bool Unplated(const Pad& p) {
-  if (p.holeSize <= 0 || p.net) return false;
-  int32_t copper = std::max({p.topX, p.topY, p.midX, p.midY, p.botX, p.botY});
-  if (p.stackMode == 2)
-    for (int l = TopLayer; l <= BottomLayer; ++l) copper = std::max({copper, p.XOnLayer(l), p.YOnLayer(l)});
-  return copper > 0 && p.holeSize >= copper;  // a stack with no copper at all draws no hole
-}
+bool Unplated(const Pad& p) { return p.holeSize > 0 && !p.plated; }
 
 namespace {
 

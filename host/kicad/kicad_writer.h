@@ -131,7 +131,7 @@ struct Rules {
 
 Rules RulesOf(const Document& d);
 
-// A hole whose copper is no larger than the hole, without a net: not plated (kicad_vias.cpp).
+// A pad whose hole is drilled, not plated (kicad_vias.cpp).
 bool Unplated(const Pad& p);
 
 // ---- files (kicad_export.cpp) ----

@@ -146,26 +146,27 @@ TEST_F(KicadArtworkTest, AFreeViaIsAKicadViaWhenItCanBeOne) {
   EXPECT_EQ(Count(s, "\\(footprint "), 3);
 }
 
-TEST_F(KicadArtworkTest, AHoleWithoutRingOrNetIsNotPlatedAndStaysUnderTheMask) {
+TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedAndStaysUnderTheMask) {
   struct Case {
     const char* ref;
     int32_t size, hole;
-    bool net;
+    bool plated;
     const char* pad;
   } cases[] = {
       {"MH1", 126 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
                                              "(layers *.Cu))"},
-      {"MH2", 100 * kMil, 120 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 2.54 2.54) (drill 3.048) "
+      {"MH2", 140 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.556 3.556) (drill 3.2004) "
                                              "(layers *.Cu))"},
+      // A plated hole without a ring stays plated: only the pad's own mark counts.
       {"P1", 126 * kMil, 126 * kMil, true, "thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
-                                           "(layers *.Cu *.Mask) (net 1 \"GND\"))"},
-      {"P2", 140 * kMil, 126 * kMil, false, "thru_hole circle (at 0 0 0) (size 3.556 3.556) (drill 3.2004) "
-                                            "(layers *.Cu *.Mask))"},
+                                           "(layers *.Cu *.Mask))"},
   };
   for (const Case& c : cases) {
     korvex::CloseAllDocuments();
     SetUp();
-    Part(c.ref, "HOLE", 0, 0, c.size, c.hole, c.net ? gnd_ : nullptr);
+    Handle part = Part(c.ref, "HOLE", 0, 0, c.size, c.hole);
+    uint8_t plated = c.plated ? 1 : 0;
+    ASSERT_EQ(PcbApi_QueryPadPlated(kWrite, Iterate(part, 2).at(0), &plated), 0);
     EXPECT_THAT(Board(), HasSubstr("(pad \"1\" " + std::string(c.pad) + "\n")) << c.ref;
   }
 }
