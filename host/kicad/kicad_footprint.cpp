@@ -27,10 +27,10 @@ void Writer::FpText(const char* role, const Text& t, const Frame& f, bool hide, 
 
 void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
   const bool smd = p.holeSize <= 0;
-  const bool unplated = !smd && Unplated(p);  // drilled, not plated, under the mask
+  const bool unplated = !smd && Unplated(p);  // drilled, not plated
   int32_t sx = p.topX, sy = p.topY;
   uint8_t shape = p.topShape;
-  std::string layers = unplated ? "*.Cu" : "*.Cu *.Mask";
+  std::string layers = ThroughLayers(p);
   if (smd) {
     const bool bottom = p.layer == BottomLayer;
     if (bottom) sx = p.botX, sy = p.botY, shape = p.botShape;

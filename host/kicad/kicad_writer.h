@@ -133,6 +133,8 @@ Rules RulesOf(const Document& d);
 
 // A pad whose hole is drilled, not plated (kicad_vias.cpp).
 bool Unplated(const Pad& p);
+// The layers of a through pad: its copper and the solder mask it opens.
+std::string ThroughLayers(const Pad& p);
 
 // ---- files (kicad_export.cpp) ----
 

@@ -220,6 +220,14 @@ extern "C" int32_t PcbApi_QueryPadPlated(uint8_t mode, Handle h, uint8_t* plated
   return kOk;
 }
 
+extern "C" int32_t PcbApi_QueryPadMaskOpening(uint8_t mode, Handle h, uint8_t* sides) {
+  Pad* p = FindAs<Pad>(h, kPad);
+  if (!p || !ModeOk(mode)) return kFail;
+  ExFor(mode)(sides, p->maskOpening);
+  if (mode != tarsel::SyncRead) p->maskOpening &= 3;
+  return kOk;
+}
+
 extern "C" int32_t PcbApi_SetPadShapeOnLayer(Handle h, uint8_t layer, uint8_t shape) {
   Pad* p = FindAs<Pad>(h, kPad);
   if (!p || layer < 1 || layer > MaxLayer) return kFail;

@@ -43,7 +43,7 @@ COMPLETE = {
 # unrouted (docs/kicad-export.md says which).
 UNCONNECTED = {
     "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": 118,
-    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": 4,
+    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": 5,
     "RafaelMarian__PCB-Design__ATTINY_SMD01": 0,
     "RafaelMarian__PCB-Design__BACKUP5": 45,
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": 0,
@@ -59,17 +59,17 @@ UNCONNECTED = {
 FORBIDDEN = {"invalid_outline", "track_width", "copper_edge_clearance"}
 DRC_BASELINE = {
     "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": {"silk_over_copper": 7, "silk_overlap": 63, "unconnected_items": 118},
-    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": {"annular_width": 5, "clearance": 85, "silk_over_copper": 21, "silk_overlap": 89, "track_dangling": 4, "unconnected_items": 4, "via_dangling": 7},
+    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": {"annular_width": 5, "clearance": 87, "silk_over_copper": 25, "silk_overlap": 89, "track_dangling": 4, "unconnected_items": 5, "via_dangling": 2},
     "DEMO": {},
     "RafaelMarian__PCB-Design__ATTINY_SMD01": {},
     "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 73, "silk_overlap": 108, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
-    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1765},
+    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1754},
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": {},
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
     "marcorispoli__PCB302__22-302-0": {"clearance": 209, "copper_edge_clearance_text": 1, "silk_over_copper": 825, "silk_overlap": 410, "track_dangling": 2, "via_dangling": 2},
     "marcorispoli__PCB310__22-310-0": {"silk_over_copper": 308, "silk_overlap": 116},
-    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 31, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 1},
-    "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1, "via_dangling": 1},
+    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 6, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 1},
+    "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},
     "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 103, "silk_overlap": 87, "track_dangling": 3},
 }
 
@@ -94,10 +94,10 @@ def drawing_key(p):
 
 
 def via_shaped(p):
-    """A through pad, round, of one size on top, mid and bottom, with a ring: a via."""
+    """A through pad, round, of one size on top, mid and bottom, with a ring, under the mask: a via."""
     sizes = [p["top"][0], p["top"][1], p["mid"][0], p["mid"][1], p["bottom"][0], p["bottom"][1]]
     shapes = [p["top"][2], p["mid"][2], p["bottom"][2]]
-    return p["holeSize"] > 0 and p.get("stackMode", 0) != 2 and shapes == [1, 1, 1] and \
+    return p["holeSize"] > 0 and p.get("stackMode", 0) != 2 and p.get("maskOpening", 3) == 0 and shapes == [1, 1, 1] and \
         len(set(sizes)) == 1 and sizes[0] > p["holeSize"]
 
 

@@ -67,14 +67,16 @@ class KicadArtworkTest : public EditorTest {
     return p;
   }
 
-  // A through pad of one size everywhere, with its hole and shape.
+  // A through pad of one size everywhere, with its hole and shape, opening the solder mask on
+  // the sides its stack opens (1 top, 2 bottom) as the importer marks it.
   Handle ThroughPad(Handle container, int32_t x, int32_t y, const std::string& name, int32_t size, int32_t hole,
-                    uint8_t shape = 1, Handle net = nullptr) {
+                    uint8_t shape = 1, Handle net = nullptr, uint8_t mask = 0) {
     Handle pad = MakePad(nullptr, x, y, name, 74, shape, size);
     PadData pd;
     ExchangePad(kRead, pad, pd);
     pd.hole = hole;
     ExchangePad(kWrite, pad, pd);
+    PcbApi_QueryPadMaskOpening(kWrite, pad, &mask);
     if (net) PcbApi_AddObjectToContainer(net, pad);
     PcbApi_AddObjectToContainer(container, pad);
     return pad;
@@ -82,7 +84,7 @@ class KicadArtworkTest : public EditorTest {
 
   // A part named `ref` at (x, y) with one through pad; it is put on the board.
   Handle Part(const std::string& ref, const std::string& pattern, int32_t x, int32_t y, int32_t size, int32_t hole,
-              Handle net = nullptr) {
+              Handle net = nullptr, uint8_t mask = 0) {
     Handle comp = PcbApi_CreateObject(9);
     ComponentData cd;
     ExchangeComponent(kRead, comp, cd);
@@ -92,7 +94,7 @@ class KicadArtworkTest : public EditorTest {
     ExchangeText(kWrite, cd.nameText, t);
     cd.pattern.Assign(pattern);
     ExchangeComponent(kWrite, comp, cd);
-    ThroughPad(comp, 0, 0, pattern == "VIA1" ? "FV" : "1", size, hole, 1, net);
+    ThroughPad(comp, 0, 0, pattern == "VIA1" ? "FV" : "1", size, hole, 1, net, mask);
     PcbApi_AddObjectToContainer(board_, comp);
     cd.x = x, cd.y = y;
     ExchangeComponent(kWriteAll, comp, cd);
@@ -129,42 +131,51 @@ TEST_F(KicadArtworkTest, APourClearsOtherNetsByItsOwnClearanceOrTheBoardsRule) {
 TEST_F(KicadArtworkTest, AFreeViaIsAKicadViaWhenItCanBeOne) {
   ThroughPad(board_, 0, 0, "", 30 * kMil, 12 * kMil, 1, gnd_);            // a via of the plane net
   ThroughPad(board_, 100 * kMil, 0, "", 30 * kMil, 12 * kMil, 2, gnd_);   // square: no via
+  ThroughPad(board_, 500 * kMil, 0, "", 30 * kMil, 12 * kMil, 1, gnd_, 1);  // its stack opens the top mask
   Part("~FV1", "VIA1", 200 * kMil, 0, 24 * kMil, 10 * kMil, gnd_);       // Layout's free-via part
   Part("~FV2", "VIA1", 300 * kMil, 0, 0, 10 * kMil);                     // a stack without copper
-  Part("TP1", "TESTPOINT", 400 * kMil, 0, 24 * kMil, 10 * kMil, gnd_);   // a one-pad part of the design
+  Part("~FV3", "VIA1", 600 * kMil, 0, 24 * kMil, 10 * kMil, gnd_, 3);    // a stack open on both sides
+  Part("TP1", "TESTPOINT", 400 * kMil, 0, 24 * kMil, 10 * kMil, gnd_, 3);  // a one-pad part of the design
   const std::string s = Board();
   EXPECT_THAT(s, HasSubstr("(via (at " + At(s, 0, 0) + ") (size 0.762) (drill 0.3048) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
   EXPECT_THAT(s, HasSubstr("(via (at " + At(s, 200, 0) + ") (size 0.6096) (drill 0.254) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
   EXPECT_EQ(Count(s, "\\(via "), 2);
   EXPECT_THAT(s, Not(HasSubstr("\"~FV1\"")));
-  // What is no via stays a footprint, its pad joined solid to the pours.
+  // What is no via stays a footprint, its pad joined solid to the pours and
+  // opening the mask where its stack does.
   EXPECT_EQ(Count(s, "\\(footprint \"FreePad_2\""), 1);
   EXPECT_EQ(Count(s, "\\(footprint \"FreePad_1\""), 0);
+  EXPECT_EQ(Count(s, "\\(pad \"\" thru_hole circle [^\\n]*\\(layers \\*.Cu \"F.Mask\"\\) [^\\n]*\\(zone_connect 2\\)\\)"), 1);
   EXPECT_EQ(Count(s, "\\(fp_text reference \"~FV2\""), 1);
-  EXPECT_EQ(Count(s, "\\(zone_connect 2\\)"), 2);
-  EXPECT_EQ(Count(s, "\\(pad \"1\" thru_hole circle [^\\n]*\\(net 1 \"GND\"\\)\\)\\n"), 1);  // TP1 as it was
-  EXPECT_EQ(Count(s, "\\(footprint "), 3);
+  EXPECT_EQ(Count(s, "\\(pad \"FV\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\) [^\\n]*\\(zone_connect 2\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(zone_connect 2\\)"), 4);
+  EXPECT_EQ(Count(s, "\\(pad \"1\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\) \\(net 1 \"GND\"\\)\\)\\n"), 1);  // TP1 as it was
+  EXPECT_EQ(Count(s, "\\(footprint "), 5);
 }
 
-TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedAndStaysUnderTheMask) {
+TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedWithTheMaskOfItsStack) {
   struct Case {
     const char* ref;
     int32_t size, hole;
     bool plated;
     const char* pad;
+    uint8_t mask = 0;
   } cases[] = {
       {"MH1", 126 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
                                              "(layers *.Cu))"},
       {"MH2", 140 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.556 3.556) (drill 3.2004) "
                                              "(layers *.Cu))"},
+      // The mask as the stack has it: open over the hole on the bottom only.
+      {"MH3", 126 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
+                                             "(layers *.Cu \"B.Mask\"))", 2},
       // A plated hole without a ring stays plated: only the pad's own mark counts.
       {"P1", 126 * kMil, 126 * kMil, true, "thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
-                                           "(layers *.Cu *.Mask))"},
+                                           "(layers *.Cu *.Mask))", 3},
   };
   for (const Case& c : cases) {
     korvex::CloseAllDocuments();
     SetUp();
-    Handle part = Part(c.ref, "HOLE", 0, 0, c.size, c.hole);
+    Handle part = Part(c.ref, "HOLE", 0, 0, c.size, c.hole, nullptr, c.mask);
     uint8_t plated = c.plated ? 1 : 0;
     ASSERT_EQ(PcbApi_QueryPadPlated(kWrite, Iterate(part, 2).at(0), &plated), 0);
     EXPECT_THAT(Board(), HasSubstr("(pad \"1\" " + std::string(c.pad) + "\n")) << c.ref;
