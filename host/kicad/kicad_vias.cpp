@@ -51,12 +51,18 @@ void Writer::ViaOfPad(const Pad& p) {
           ") (layers \"F.Cu\" \"B.Cu\") (net " + std::to_string(NetOf(p)) + "))\n";
 }
 
-// The pads written since `from` join their pours solid.
+// The pads written since `from` (each a line of its own, a name's line
+// breaks escaped) join their pours solid.
 void Writer::JoinSolid(size_t from) {
-  for (size_t at = out_.find("(pad ", from); at != std::string::npos; at = out_.find("(pad ", at + 1)) {
-    const size_t end = out_.find('\n', at);
-    if (end == std::string::npos || end == 0 || out_[end - 1] != ')') continue;
-    out_.insert(end - 1, " (zone_connect 2)");
+  for (size_t line = from; line < out_.size();) {
+    size_t end = out_.find('\n', line);
+    if (end == std::string::npos) end = out_.size();
+    const size_t text = out_.find_first_not_of(' ', line);
+    if (text < end && out_.compare(text, 5, "(pad ") == 0 && out_[end - 1] == ')') {
+      out_.insert(end - 1, " (zone_connect 2)");
+      end += 17;
+    }
+    line = end + 1;
   }
 }
 
