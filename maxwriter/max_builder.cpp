@@ -154,7 +154,7 @@ std::vector<uint8_t> MaxFileBuilder::ObstacleBody(const ObstacleFields& f) {
   w.I32(0, f.name).I32(8, f.x1).I32(12, f.y1).I32(16, f.x2).I32(20, f.y2).I32(24, f.width);
   w.I32(28, f.fillWidth).U8(32, f.layer).U8(33, f.type).U8(34, f.fillStyle).U8(35, f.hatchAngle);
   w.U8(36, f.flags).U8(37, f.pourFlags).I16(38, f.net).I16(40, f.owner);
-  w.I16(46, static_cast<int16_t>(Count(f.pointCount, f.points.size())));
+  w.I16(46, static_cast<int16_t>(Count(f.pointCount, f.points.size()))).I32(48, f.pourClearance);
   for (size_t k = 0; k < f.points.size(); ++k) {
     size_t at = 52 + 20 * k;
     const PointFields& p = f.points[k];

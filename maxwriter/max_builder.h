@@ -151,6 +151,7 @@ struct ObstacleFields {
   int32_t width = 0, fillWidth = 0;
   uint8_t layer = 0, type = 0, fillStyle = 0, hatchAngle = 0, flags = 0, pourFlags = 0;
   int16_t net = 0, owner = 0;
+  int32_t pourClearance = 0;  // a copper pour's own clearance (offset 48)
   std::vector<PointFields> points;
   int pointCount = -1;  // -1: points.size()
   int32_t name = 0;

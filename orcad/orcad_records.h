@@ -197,6 +197,9 @@ class TOrcadThruCodeRec : public TOrcadBody {
   static constexpr int32_t LayerOffset = 12, LayerSize = 24;
   int32_t Name() const { return I32(0); }
   uint8_t Flags() const { return U8(8); }
+  // Flags bit 0x02: the stack's hole is drilled, not plated (a mounting or
+  // locating hole; Layout leaves it off its plated-hole tape).
+  bool Unplated() const { return (Flags() & 0x02) != 0; }
   // i = 0 to 30.
   TOrcadThruCodeLayer Layer(int32_t i) const {
     if (i < 0 || i >= LayerMapSize) return {};
@@ -359,6 +362,8 @@ class TOrcadObstacleRec : public TOrcadBody {
   int16_t Net() const { return I16(38); }
   int16_t OwnerComponent() const { return I16(40); }
   int16_t PointCount() const { return I16(ObstaclePointCountOffset); }
+  // A copper pour's own clearance from other nets; 0: the spacing rules'.
+  int32_t PourClearance() const { return I32(48); }
   // k = 0 to PointCount - 1.
   TOrcadObstaclePoint Point(int32_t k) const {
     if (k < 0 || k >= PointCount()) return {};

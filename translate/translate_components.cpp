@@ -341,7 +341,26 @@ bool TOrcadTranslator::BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, b
                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Above()) - reference.Below()))));
   }
   pad.Synchronise(SyncWrite);
+  MarkHole(pad, thruCode);
   return true;
+}
+
+// What a drilled stack says of its hole beyond the pad's sizes: whether
+// Layout plates it (a pad is made plated), and on which sides it opens the
+// solder mask (a pad is made open on both; a side whose mask layer is not
+// imported stays so).
+void TOrcadTranslator::MarkHole(const TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
+  if (pad.HoleSize <= 0) return;
+  if (thruCode.Unplated()) {
+    uint8_t plated = 0;
+    PcbApi.PcbApi_QueryPadPlated(SyncWrite, pad.Handle, &plated);
+  }
+  uint8_t sides = 0;
+  for (auto [mask, side] : {std::pair<uint8_t, uint8_t>{TopSolder, 1}, {BottomSolder, 2}}) {
+    const int position = OrcadLayerOf(mask);
+    if (position == 0 || ExtentSum(thruCode.Layer(position)) > 0) sides |= side;
+  }
+  if (sides != 3) PcbApi.PcbApi_QueryPadMaskOpening(SyncWrite, pad.Handle, &sides);
 }
 
 // Once per stack: one that holds no pad at all (its pads are made without
@@ -368,6 +387,7 @@ std::unique_ptr<TPcbPad> TOrcadTranslator::BuildViaPad(const TOrcadVertex& verte
   pad->Y = ConvertCoord(vertex.Y());
   FillPadStack(*this, *pad, thruCode);
   pad->Synchronise(SyncWrite);
+  MarkHole(*pad, thruCode);
   return pad;
 }
 

@@ -196,6 +196,9 @@ std::unique_ptr<TPcbPolygon> TOrcadTranslator::BuildPolygon(const TOrcadObstacle
     default:
       break;
   }
+  // The pour's own clearance from other nets, kept where the host keeps a
+  // value of the polygon's own; the exports read it (0: the board's rule).
+  polygon->Value3 = std::max<int32_t>(0, ConvertCoord(obstacle.PourClearance()));
   polygon->Synchronise(SyncWrite);
   return polygon;
 }

@@ -180,6 +180,7 @@ class TOrcadTranslator : public tarsel::TObject {
   std::unique_ptr<TPcbComponent> BuildComponent(const TOrcadComponentRec& record);
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
+  void MarkHole(const TPcbPad& pad, const TOrcadThruCodeRec& thruCode);
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);

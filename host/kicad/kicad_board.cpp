@@ -25,12 +25,14 @@ std::string Writer::Board() {
   for (size_t i = 0; i < netNames_.size(); ++i)
     out_ += "  (net " + std::to_string(i + 1) + " " + Quoted(netNames_[i]) + ")\n";
   out_ += "\n";
-  for (Object* o : d_.objects[kComponent]) Footprint(*static_cast<const Component*>(o), "  ", false);
+  for (Object* o : d_.objects[kComponent])
+    if (!FreeViaPart(*static_cast<const Component*>(o))) Footprint(*static_cast<const Component*>(o), "  ", false);
   int freePad = 0;
-  for (Object* o : d_.objects[kPad]) FreePad(*static_cast<const Pad*>(o), ++freePad);
+  for (Object* o : d_.objects[kPad]) FreeViaOrPad(*static_cast<const Pad*>(o), ++freePad);
   WriteOutline();
   for (int kind : {kTrack, kArc, kText, kFill})
     for (Object* o : d_.objects[kind]) BoardItem(*o);
+  AreaDrawings();
   for (Object* o : d_.objects[kVia]) ViaItem(*static_cast<const korvex::Via*>(o));
   Zones();
   out_ += ")\n";

@@ -27,9 +27,10 @@ void Writer::FpText(const char* role, const Text& t, const Frame& f, bool hide, 
 
 void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
   const bool smd = p.holeSize <= 0;
+  const bool unplated = !smd && Unplated(p);  // drilled, not plated
   int32_t sx = p.topX, sy = p.topY;
   uint8_t shape = p.topShape;
-  std::string layers = "*.Cu *.Mask";
+  std::string layers = ThroughLayers(p);
   if (smd) {
     const bool bottom = p.layer == BottomLayer;
     if (bottom) sx = p.botX, sy = p.botY, shape = p.botShape;
@@ -48,12 +49,13 @@ void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
   }
   // A pad whose stack holds no copper gets KiCad's smallest size, 1 um.
   const auto size = [](int32_t v) { return Mm(std::max<int64_t>(1000, ToNm(v))); };
-  out_ += indent + "  (pad " + Quoted(p.name.str()) + (smd ? " smd " : " thru_hole ") + kind + " (at " + f.At(p.x, p.y) +
+  out_ += indent + "  (pad " + Quoted(p.name.str()) + (smd ? " smd " : unplated ? " np_thru_hole " : " thru_hole ") + kind + " (at " + f.At(p.x, p.y) +
           " " + Angle(p.rotation) + ") (size " + size(sx) + " " + size(sy) + ")";
   if (!smd) out_ += " (drill " + MmOf(p.holeSize) + ")";
   out_ += " (layers " + layers + ")" + extra;
   const int net = NetOf(p);
   if (net) out_ += " " + NetField(net);
+  if (joinSolid_) out_ += " (zone_connect 2)";
   out_ += ")\n";
 }
 

@@ -146,6 +146,11 @@ struct Rules {
 
 Rules RulesOf(const Document& d);
 
+// A pad whose hole is drilled, not plated (kicad_vias.cpp).
+bool Unplated(const Pad& p);
+// The layers of a through pad: its copper and the solder mask it opens.
+std::string ThroughLayers(const Pad& p);
+
 // ---- files (kicad_export.cpp) ----
 
 // Written whole through a temporary file beside it, so a failed or stopped
@@ -229,6 +234,18 @@ class Writer {
   // ---- zones (kicad_zones.cpp) ----
   void Zones();
 
+  // ---- filled areas off the copper (kicad_areas.cpp) ----
+  void AreaDrawings();
+
+  // ---- vias placed on their own (kicad_vias.cpp) ----
+  // The pad of a part of Layout's free-via kind, or null.
+  const Pad* FreeViaPad(const Component& c) const;
+  // A free-via part as a via (true), or as a footprint whose pad joins its pours solid.
+  bool FreeViaPart(const Component& c);
+  // A pad on the board: a via when it can be one, else a footprint of one pad.
+  void FreeViaOrPad(const Pad& p, int n);
+  void ViaOfPad(const Pad& p);
+
   const Document& d_;
   Rules rules_;
   Output out_;
@@ -252,6 +269,7 @@ class Writer {
   std::vector<std::string> warnings_;
   int64_t clamped_ = 0;  // coordinates written at KiCad's rim
   bool footprintBottom_ = false;
+  bool joinSolid_ = false;  // the pads being written join their pours solid (free vias)
   std::optional<Geometry> smallest_;
   LayerChoices layerChoices_;  // the side of the footprint being written
 };

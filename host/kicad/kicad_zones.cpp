@@ -16,6 +16,7 @@ struct ZoneItem {
   int32_t hatchWidth = 0, hatchGap = 0;
   double hatchAngle = 0;
   int priority = 0;
+  int32_t clearance = 0;  // from other nets; 0: the board's rule
 };
 
 }  // namespace
@@ -39,7 +40,7 @@ void Writer::Zones() {
     const auto& p = *static_cast<const Polygon*>(o);
     if (!IsCopper(p.layer) || p.segments.size() < 3) continue;
     ZoneItem z;
-    z.layer = copper_[p.layer], z.net = NetOf(p);
+    z.layer = copper_[p.layer], z.net = NetOf(p), z.clearance = p.value3;
     for (auto& s : p.segments) z.outline.push_back({double(s.X), double(s.Y)});
     // Hatching lines as wide as their spacing or wider cover the area: solid.
     if (p.hatchStyle != 0 && p.hatch2 > 0 && p.hatch2 < p.hatch1) {
@@ -88,7 +89,7 @@ void Writer::Zones() {
       out_ += "    (keepout (tracks allowed) (vias allowed) (pads allowed) (copperpour not_allowed) (footprints allowed))\n";
       out_ += "    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n";
     } else {
-      out_ += std::string("    (connect_pads ") + connect + "(clearance " + MmOf(rules_.clearance) + "))\n";
+      out_ += std::string("    (connect_pads ") + connect + "(clearance " + MmOf(z.clearance > 0 ? z.clearance : rules_.clearance) + "))\n";
       out_ += "    (min_thickness " + MmOf(minWidth) + ")\n";
       out_ += "    (fill";
       if (z.hatched) out_ += " (mode hatch)";

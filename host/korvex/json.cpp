@@ -514,6 +514,8 @@ class DocumentWriter {
         p = K<I, "pinType">(p), p = Writer::IntText(p, d.pinType);
         p = K<I, "padFlag">(p), p = Writer::IntText(p, d.padFlag);
         p = K<I, "stackMode">(p), p = Writer::IntText(p, d.stackMode);
+        if (!d.plated) p = K<I, "plated">(p), p = Writer::IntText(p, 0);  // only a hole that is not
+        if (d.maskOpening != 3) p = K<I, "maskOpening">(p), p = Writer::IntText(p, d.maskOpening);
         if (d.stackMode == 2) {
           w_.Done(p);
           w_.Key("perLayer"), w_.Open('[');

@@ -246,6 +246,8 @@ struct Pad : Object {
   uint8_t topShape = 1, midShape = 1, botShape = 1;
   uint8_t pinType = 0, padFlag = 0;
   uint8_t stackMode = 0;
+  uint8_t plated = 1;       // 0: the hole is drilled, not plated
+  uint8_t maskOpening = 3;  // sides whose solder mask it opens: 1 top, 2 bottom
   SharedName name;
   double rotation = 0.0;
   // Sizes and shapes of the pad on each layer (index = layer code): made at

@@ -212,6 +212,22 @@ extern "C" int32_t PcbApi_QueryPadOrViaShapeOnLayer(Handle h, uint8_t layer, uin
   return kOk;
 }
 
+extern "C" int32_t PcbApi_QueryPadPlated(uint8_t mode, Handle h, uint8_t* plated) {
+  Pad* p = FindAs<Pad>(h, kPad);
+  if (!p || !ModeOk(mode)) return kFail;
+  ExFor(mode)(plated, p->plated);
+  if (mode != tarsel::SyncRead) p->plated = p->plated ? 1 : 0;
+  return kOk;
+}
+
+extern "C" int32_t PcbApi_QueryPadMaskOpening(uint8_t mode, Handle h, uint8_t* sides) {
+  Pad* p = FindAs<Pad>(h, kPad);
+  if (!p || !ModeOk(mode)) return kFail;
+  ExFor(mode)(sides, p->maskOpening);
+  if (mode != tarsel::SyncRead) p->maskOpening &= 3;
+  return kOk;
+}
+
 extern "C" int32_t PcbApi_SetPadShapeOnLayer(Handle h, uint8_t layer, uint8_t shape) {
   Pad* p = FindAs<Pad>(h, kPad);
   if (!p || layer < 1 || layer > MaxLayer) return kFail;

@@ -174,6 +174,88 @@ TEST_F(ComponentsTest, PadStacksReduceToTopMiddleAndBottom) {
   }
 }
 
+// A stack that Layout drills without plating (flags bit 0x02) marks its
+// pads' holes so; any other pad, and a surface pad of such a stack, stays
+// plated as the host makes it.
+TEST_F(ComponentsTest, AStackLayoutDoesNotPlateMarksItsPadsHolesSo) {
+  const struct {
+    const char* name;
+    uint8_t flags;
+    bool drilled;
+    uint8_t plated;
+  } cases[] = {
+      {"mounting hole", 0x02, true, 0},
+      {"other flags too", 0x0a, true, 0},
+      {"plated", 0x08, true, 1},
+      {"surface", 0x02, false, 1},
+  };
+  auto b = Design();
+  for (const auto& c : cases) {
+    std::map<int, fixture::PadShapeFields> layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}};
+    if (c.drilled) layers[PosDrill] = Square(6);
+    else layers.erase(PosBottom);
+    b.Name(c.name).ThruCode({.flags = c.flags, .layers = layers});
+  }
+  std::vector<fixture::PadFields> pads;
+  for (size_t i = 0; i < std::size(cases); ++i) pads.push_back({.thruCode = static_cast<int16_t>(i + 1)});
+  b.Names({"FP", "1", "2", "3", "4"}).Footprint({.pads = pads});
+  LoadAndMap(b);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    std::unique_ptr<TPcbPad> made(Translator()->BuildPad(PadEntry(1, int(i))));
+    ASSERT_NE(made, nullptr);
+    uint8_t plated = 7;
+    ASSERT_EQ(PcbApi.PcbApi_QueryPadPlated(SyncRead, made->Handle, &plated), 0);
+    EXPECT_EQ(plated, cases[i].plated);
+    PcbApi.PcbApi_DestroyObject(made->Handle);
+  }
+}
+
+// A drilled stack opens the solder mask on the sides whose mask layer it
+// holds a shape on; a surface pad is left as the host makes it.
+TEST_F(ComponentsTest, ADrilledStackOpensTheMaskWhereItHoldsAShapeOnIt) {
+  constexpr int PosMaskTop = 9, PosMaskBottom = 10;
+  const struct {
+    const char* name;
+    std::vector<int> masks;
+    bool drilled;
+    uint8_t sides;
+  } cases[] = {
+      {"covered", {}, true, 0},
+      {"top open", {PosMaskTop}, true, 1},
+      {"bottom open", {PosMaskBottom}, true, 2},
+      {"both open", {PosMaskTop, PosMaskBottom}, true, 3},
+      {"surface", {}, false, 3},
+  };
+  auto b = Design();
+  b.Names({"SMTOP", "SMTOP", "SMTOP"}).Layer({.type = 4, .opposite = PosMaskBottom});
+  b.Names({"SMBOT", "SMBOT", "SMBOT"}).Layer({.type = 4, .opposite = PosMaskTop});
+  for (const auto& c : cases) {
+    std::map<int, fixture::PadShapeFields> layers = {{PosTop, Square(6)}};
+    if (c.drilled) layers[PosBottom] = Square(6), layers[PosDrill] = Square(3);
+    for (int m : c.masks) layers[m] = Square(7);
+    b.Name(c.name).ThruCode({.layers = layers});
+  }
+  std::vector<fixture::PadFields> pads;
+  for (size_t i = 0; i < std::size(cases); ++i) pads.push_back({.thruCode = static_cast<int16_t>(i + 1)});
+  b.Names({"FP", "1", "2", "3", "4", "5"}).Footprint({.pads = pads});
+  LoadDesign(b);
+  MapLayer(PosTop, TopLayer);
+  MapLayer(PosBottom, BottomLayer);
+  MapLayer(PosDrill, DrillGuide);
+  MapLayer(PosMaskTop, TopSolder);
+  MapLayer(PosMaskBottom, BottomSolder);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    std::unique_ptr<TPcbPad> made(Translator()->BuildPad(PadEntry(1, int(i))));
+    ASSERT_NE(made, nullptr);
+    uint8_t sides = 7;
+    ASSERT_EQ(PcbApi.PcbApi_QueryPadMaskOpening(SyncRead, made->Handle, &sides), 0);
+    EXPECT_EQ(sides, cases[i].sides);
+    PcbApi.PcbApi_DestroyObject(made->Handle);
+  }
+}
+
 // A stack without any pad, and one with copper on both sides but no drill,
 // are each warned about once, however many pads use them; a stack with a
 // drill, or on one side only, is not.

@@ -296,6 +296,23 @@ TEST_F(ObstaclesTest, PolygonHatchFollowsFillStyleAndAngle) {
   }
 }
 
+// A pour's own clearance from other nets (0: the spacing rules') is kept
+// with the polygon, for the exports that have a place for it.
+TEST_F(ObstaclesTest, APolygonKeepsItsPoursOwnClearance) {
+  const int32_t clearances[] = {0, 12, 18, -6};
+  const int32_t kept[] = {0, Unit, Unit * 3 / 2, 0};
+  auto b = Design();
+  for (int32_t c : clearances)
+    b.Obstacle({.layer = 1, .type = 18, .fillStyle = 4, .pourClearance = c, .points = {P(1, 2), P(3, 4), P(5, 2)}});
+  Ready(b);
+  for (size_t i = 0; i < std::size(clearances); ++i) {
+    SCOPED_TRACE(i);
+    std::unique_ptr<TPcbPolygon> made(Translator()->BuildPolygon(Obstacle(static_cast<int>(i))));
+    EXPECT_EQ(Read<TPcbPolygon>(made->Handle)->Value3, kept[i]);
+    PcbApi.PcbApi_DestroyObject(made->Handle);
+  }
+}
+
 // --- the obstacle pass -------------------------------------------------------------
 
 TEST_F(ObstaclesTest, ATwoPointObstacleOnLayerZeroIsAKeepOutTrack) {

@@ -49,7 +49,7 @@ UNCONNECTED = {
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": 0,
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": 0,
     "marcorispoli__PCB302__22-302-0": 0,
-    "nesl__h34c__H34MOTE16": 6,
+    "nesl__h34c__H34MOTE16": 1,
     "nttoan-khiem__bkAirbus__LAYOUT": 1,
 }
 
@@ -63,14 +63,14 @@ DRC_BASELINE = {
     "DEMO": {},
     "RafaelMarian__PCB-Design__ATTINY_SMD01": {},
     "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 73, "silk_overlap": 108, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
-    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1765},
+    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1754},
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": {},
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
-    "marcorispoli__PCB302__22-302-0": {"annular_width": 2, "clearance": 60, "copper_edge_clearance_text": 1, "silk_over_copper": 941, "silk_overlap": 399, "track_dangling": 2, "via_dangling": 1},
-    "marcorispoli__PCB310__22-310-0": {"annular_width": 9, "clearance": 1, "silk_over_copper": 340, "silk_overlap": 115},
-    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 31, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 6},
+    "marcorispoli__PCB302__22-302-0": {"clearance": 60, "copper_edge_clearance_text": 1, "silk_over_copper": 825, "silk_overlap": 410, "track_dangling": 2, "via_dangling": 2},
+    "marcorispoli__PCB310__22-310-0": {"silk_over_copper": 308, "silk_overlap": 116},
+    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 6, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 1},
     "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},
-    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 98, "silk_overlap": 87, "track_dangling": 3},
+    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 103, "silk_overlap": 87, "track_dangling": 3},
 }
 
 NM_PER_UNIT = 2.54
@@ -93,14 +93,36 @@ def drawing_key(p):
     return ("Arc", p["x"], p["y"], p["radius"], p["startAngle"], p["endAngle"])
 
 
+def via_shaped(p):
+    """A through pad, round, of one size on top, mid and bottom, with a ring, under the mask: a via."""
+    sizes = [p["top"][0], p["top"][1], p["mid"][0], p["mid"][1], p["bottom"][0], p["bottom"][1]]
+    shapes = [p["top"][2], p["mid"][2], p["bottom"][2]]
+    return p["holeSize"] > 0 and p.get("stackMode", 0) != 2 and p.get("maskOpening", 3) == 0 and shapes == [1, 1, 1] and \
+        len(set(sizes)) == 1 and sizes[0] > p["holeSize"]
+
+
+def free_via(c, stack):
+    """The pad of a part of Layout's free-via kind that the export writes as a via, or None."""
+    pads = [p for p in c["primitives"] if p["kind"] == "Pad"]
+    if not c["designator"].startswith("~FV") or len(pads) != 1:
+        return None
+    if any(p["kind"] in ("Track", "Arc", "Fill", "Polygon") and p["layer"] in stack for p in c["primitives"]):
+        return None
+    return pads[0] if via_shaped(pads[0]) else None
+
+
 def expected_counts(doc):
     """What the export makes of the document (docs/kicad-export.md)."""
     stack = set(copper_stack(doc))
     signal = {c for c in stack if c <= 32}
     planes = {c for c in stack if c >= 39}
     board = doc["primitives"]
-    free_pads = [p for p in board if p["kind"] == "Pad"]
-    pads = sum(1 for c in doc["components"] for p in c["primitives"] if p["kind"] == "Pad") + len(free_pads)
+    # Vias placed on their own: pads on the board and free-via parts that can be vias.
+    free_vias = [p for p in board if p["kind"] == "Pad" and via_shaped(p)]
+    via_parts = [c for c in doc["components"] if free_via(c, stack)]
+    free_pads = [p for p in board if p["kind"] == "Pad" and not via_shaped(p)]
+    pads = sum(1 for c in doc["components"] for p in c["primitives"] if p["kind"] == "Pad") + len(free_pads) - \
+        len(via_parts)
     tracks = arcs = zones = 0
     # Copies of keep-out drawings on copper without a net: the outline's, left out.
     keep_out = {drawing_key(p) for p in board
@@ -130,11 +152,11 @@ def expected_counts(doc):
         if layer["code"] in planes and layer.get("planeNet", "(No Net)") in names:
             zones += 1
     return {
-        "footprints": len(doc["components"]) + len(free_pads),
+        "footprints": len(doc["components"]) - len(via_parts) + len(free_pads),
         "pads": pads,
         "tracks": tracks,
         "arcs": arcs,
-        "vias": sum(1 for p in board if p["kind"] == "Via"),
+        "vias": sum(1 for p in board if p["kind"] == "Via") + len(free_vias) + len(via_parts),
         "zones": zones,
         "nets": len(doc["nets"]),
     }
@@ -156,8 +178,9 @@ def kicad_counts(b):
 def check_pads(name, doc, b):
     origin = b.GetDesignSettings().GetAuxOrigin()
     ox, oy = doc["board"]["originX"], doc["board"]["originY"]
-    host = [p for c in doc["components"] for p in c["primitives"] if p["kind"] == "Pad"]
-    host += [p for p in doc["primitives"] if p["kind"] == "Pad"]
+    stack = set(copper_stack(doc))
+    host = [p for c in doc["components"] if not free_via(c, stack) for p in c["primitives"] if p["kind"] == "Pad"]
+    host += [p for p in doc["primitives"] if p["kind"] == "Pad" and not via_shaped(p)]
     ours = [pad for fp in b.GetFootprints() for pad in fp.Pads()]
     if len(host) != len(ours):
         return

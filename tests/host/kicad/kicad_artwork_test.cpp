@@ -1,0 +1,186 @@
+// What the KiCad export makes of the objects that decide a board's artwork
+// beyond its routing: filled areas off the copper, vias placed on their own,
+// and holes that are not plated. Each board is built through the editor's
+// functions, the way the importer builds it.
+#include <regex>
+
+#include "host/kicad/kicad_export.h"
+#include "tests/host/korvex/korvex_fixture.h"
+
+namespace korvex_test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class KicadArtworkTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    board_ = NewBoard("Board.PcbDoc");
+    gnd_ = MakeNet(board_, "GND");
+  }
+  std::string Board() { return kicad::BoardText(*doc_); }
+  // A board point (mils) as the file writes it: about the auxiliary origin, y down.
+  static std::string At(const std::string& s, double xMil, double yMil) {
+    std::smatch m;
+    const std::regex aux("\\(aux_axis_origin ([-0-9.]+) ([-0-9.]+)\\)");
+    if (!std::regex_search(s, m, aux)) return "(no origin)";
+    auto mm = [](double v) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.6f", v);
+      std::string t = buf;
+      while (t.back() == '0') t.pop_back();
+      if (t.back() == '.') t.pop_back();
+      return t;
+    };
+    return mm(std::stod(m[1]) + xMil * 0.0254) + " " + mm(std::stod(m[2]) - yMil * 0.0254);
+  }
+  long Count(const std::string& s, const std::string& what) {
+    const std::regex re(what);
+    return std::distance(std::sregex_iterator(s.begin(), s.end(), re), std::sregex_iterator());
+  }
+
+  // A square area from (x, y), side a, on a layer, outlined by tracks of the given width, as the
+  // importer makes a copper area: the polygon (with a pour's own clearance) and the outline
+  // tracks that belong to it.
+  Handle Area(uint8_t layer, int32_t x, int32_t y, int32_t a, int32_t edge, int32_t clearance = 0) {
+    Handle p = PcbApi_CreateObject(10);
+    uint16_t fl = 0, sw = 0;
+    uint8_t sb = 0, o2 = 0, o3 = 0, tf = 0, hs = 0, o5 = 0, o1 = 0;
+    Handle net = nullptr;
+    int32_t h1 = 0, h2 = 0, v3 = clearance, count = 4;
+    std::array<tarsel::PolygonSegment, 4> seg{};
+    const int32_t xs[] = {x, x + a, x + a, x}, ys[] = {y, y, y + a, y + a};
+    for (int i = 0; i < 4; ++i) seg[i].X = xs[i], seg[i].Y = ys[i];
+    PcbApi_QueryPolygon(kWrite, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3, &o1, &count,
+                        seg.data());
+    PcbApi_AddObjectToContainer(board_, p);
+    for (int i = 0; i < 4; ++i) {
+      Handle t = MakeTrack(nullptr, layer, xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4], edge);
+      TrackData td;
+      ExchangeTrack(kRead, t, td);
+      td.polygon = p;
+      ExchangeTrack(kWrite, t, td);
+      PcbApi_AddObjectToContainer(board_, t);
+    }
+    return p;
+  }
+
+  // A through pad of one size everywhere, with its hole and shape, opening the solder mask on
+  // the sides its stack opens (1 top, 2 bottom) as the importer marks it.
+  Handle ThroughPad(Handle container, int32_t x, int32_t y, const std::string& name, int32_t size, int32_t hole,
+                    uint8_t shape = 1, Handle net = nullptr, uint8_t mask = 0) {
+    Handle pad = MakePad(nullptr, x, y, name, 74, shape, size);
+    PadData pd;
+    ExchangePad(kRead, pad, pd);
+    pd.hole = hole;
+    ExchangePad(kWrite, pad, pd);
+    PcbApi_QueryPadMaskOpening(kWrite, pad, &mask);
+    if (net) PcbApi_AddObjectToContainer(net, pad);
+    PcbApi_AddObjectToContainer(container, pad);
+    return pad;
+  }
+
+  // A part named `ref` at (x, y) with one through pad; it is put on the board.
+  Handle Part(const std::string& ref, const std::string& pattern, int32_t x, int32_t y, int32_t size, int32_t hole,
+              Handle net = nullptr, uint8_t mask = 0) {
+    Handle comp = PcbApi_CreateObject(9);
+    ComponentData cd;
+    ExchangeComponent(kRead, comp, cd);
+    TextData t;
+    ExchangeText(kRead, cd.nameText, t);
+    t.text.Assign(ref);
+    ExchangeText(kWrite, cd.nameText, t);
+    cd.pattern.Assign(pattern);
+    ExchangeComponent(kWrite, comp, cd);
+    ThroughPad(comp, 0, 0, pattern == "VIA1" ? "FV" : "1", size, hole, 1, net, mask);
+    PcbApi_AddObjectToContainer(board_, comp);
+    cd.x = x, cd.y = y;
+    ExchangeComponent(kWriteAll, comp, cd);
+    return comp;
+  }
+
+  Handle board_ = nullptr, gnd_ = nullptr;
+};
+
+TEST_F(KicadArtworkTest, AreasOffTheCopperAreFilledOnTheirLayerWithTheirEdge) {
+  Area(37, 0, 0, 100 * kMil, 8 * kMil);    // a mask opening over a heat sink
+  Area(33, 0, 0, 200 * kMil, 10 * kMil);   // a filled box on the legend
+  Area(59, 0, 0, 300 * kMil, 0);           // a mechanical drawing
+  Area(1, 0, 0, 400 * kMil, 10 * kMil);    // copper: a zone, as before
+  const std::string s = Board();
+  EXPECT_EQ(Count(s, "\\(gr_poly \\(pts( \\(xy [-0-9.]+ [-0-9.]+\\)){4}\\) \\(layer \"F.Mask\"\\) \\(width 0.2032\\) "
+                     "\\(fill solid\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(gr_poly [^\\n]*\\(layer \"F.SilkS\"\\) \\(width 0.254\\) \\(fill solid\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(gr_poly [^\\n]*\\(layer \"User.5\"\\) \\(width 0\\) \\(fill solid\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(gr_poly "), 3);
+  EXPECT_EQ(Count(s, "\\(zone "), 1);
+  // The outlines' own tracks are the areas' edges, not drawings of their own.
+  EXPECT_EQ(Count(s, "\\(gr_line [^\\n]*\\(layer \"(F.Mask|F.SilkS|User.5)\"\\)"), 0);
+}
+
+TEST_F(KicadArtworkTest, APourClearsOtherNetsByItsOwnClearanceOrTheBoardsRule) {
+  Area(1, 0, 0, 400 * kMil, 10 * kMil, 15 * kMil);
+  Area(32, 0, 0, 400 * kMil, 10 * kMil);
+  const std::string s = Board();
+  EXPECT_EQ(Count(s, "\\(layer \"F.Cu\"\\)[^\\n]*\\n    \\(connect_pads [a-z_]* ?\\(clearance 0.381\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(layer \"B.Cu\"\\)[^\\n]*\\n    \\(connect_pads [a-z_]* ?\\(clearance 0.254\\)\\)"), 1);
+}
+
+TEST_F(KicadArtworkTest, AFreeViaIsAKicadViaWhenItCanBeOne) {
+  ThroughPad(board_, 0, 0, "", 30 * kMil, 12 * kMil, 1, gnd_);            // a via of the plane net
+  ThroughPad(board_, 100 * kMil, 0, "", 30 * kMil, 12 * kMil, 2, gnd_);   // square: no via
+  ThroughPad(board_, 500 * kMil, 0, "", 30 * kMil, 12 * kMil, 1, gnd_, 1);  // its stack opens the top mask
+  Part("~FV1", "VIA1", 200 * kMil, 0, 24 * kMil, 10 * kMil, gnd_);       // Layout's free-via part
+  Part("~FV2", "VIA1", 300 * kMil, 0, 0, 10 * kMil);                     // a stack without copper
+  Part("~FV3", "VIA1", 600 * kMil, 0, 24 * kMil, 10 * kMil, gnd_, 3);    // a stack open on both sides
+  Part("TP1", "TESTPOINT", 400 * kMil, 0, 24 * kMil, 10 * kMil, gnd_, 3);  // a one-pad part of the design
+  const std::string s = Board();
+  EXPECT_THAT(s, HasSubstr("(via (at " + At(s, 0, 0) + ") (size 0.762) (drill 0.3048) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
+  EXPECT_THAT(s, HasSubstr("(via (at " + At(s, 200, 0) + ") (size 0.6096) (drill 0.254) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
+  EXPECT_EQ(Count(s, "\\(via "), 2);
+  EXPECT_THAT(s, Not(HasSubstr("\"~FV1\"")));
+  // What is no via stays a footprint, its pad joined solid to the pours and
+  // opening the mask where its stack does.
+  EXPECT_EQ(Count(s, "\\(footprint \"FreePad_2\""), 1);
+  EXPECT_EQ(Count(s, "\\(footprint \"FreePad_1\""), 0);
+  EXPECT_EQ(Count(s, "\\(pad \"\" thru_hole circle [^\\n]*\\(layers \\*.Cu \"F.Mask\"\\) [^\\n]*\\(zone_connect 2\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(fp_text reference \"~FV2\""), 1);
+  EXPECT_EQ(Count(s, "\\(pad \"FV\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\) [^\\n]*\\(zone_connect 2\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(zone_connect 2\\)"), 4);
+  EXPECT_EQ(Count(s, "\\(pad \"1\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\) \\(net 1 \"GND\"\\)\\)\\n"), 1);  // TP1 as it was
+  EXPECT_EQ(Count(s, "\\(footprint "), 5);
+}
+
+TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedWithTheMaskOfItsStack) {
+  struct Case {
+    const char* ref;
+    int32_t size, hole;
+    bool plated;
+    const char* pad;
+    uint8_t mask = 0;
+  } cases[] = {
+      {"MH1", 126 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
+                                             "(layers *.Cu))"},
+      {"MH2", 140 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.556 3.556) (drill 3.2004) "
+                                             "(layers *.Cu))"},
+      // The mask as the stack has it: open over the hole on the bottom only.
+      {"MH3", 126 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
+                                             "(layers *.Cu \"B.Mask\"))", 2},
+      // A plated hole without a ring stays plated: only the pad's own mark counts.
+      {"P1", 126 * kMil, 126 * kMil, true, "thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
+                                           "(layers *.Cu *.Mask))", 3},
+  };
+  for (const Case& c : cases) {
+    korvex::CloseAllDocuments();
+    SetUp();
+    Handle part = Part(c.ref, "HOLE", 0, 0, c.size, c.hole, nullptr, c.mask);
+    uint8_t plated = c.plated ? 1 : 0;
+    ASSERT_EQ(PcbApi_QueryPadPlated(kWrite, Iterate(part, 2).at(0), &plated), 0);
+    EXPECT_THAT(Board(), HasSubstr("(pad \"1\" " + std::string(c.pad) + "\n")) << c.ref;
+  }
+}
+
+}  // namespace
+}  // namespace korvex_test
