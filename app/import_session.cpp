@@ -131,6 +131,19 @@ ImportSession::ImportSession(SessionRequest request) : request_(std::move(reques
   output_ = request_.Output;
 }
 
+namespace {
+
+// An output that is written as a stream, not as a file in a folder.
+bool IsStream(const std::string& path) {
+  return platform::IsOtherFile(path) || platform::StandardStreamOf(path) != 0;
+}
+
+}  // namespace
+
+std::string ImportSession::Anchor() const {
+  return IsStream(output_) && !file_.empty() ? DocumentPathFor(file_, library_) : output_;
+}
+
 void ImportSession::Fail(const std::string& message) const {
   std::fprintf(stderr, "orcad-import: %s\n", message.c_str());
 }
@@ -153,6 +166,8 @@ int ImportSession::Prepare() {
       return ExitUsage;
     }
   }
+  for (const std::string& target : {request_.Output, request_.Svg, request_.WriteLayerMap})
+    if (platform::StandardStreamOf(target) == 1) lines_ = stderr;
   library_ = request_.Pick ? request_.Library : IsLibraryFile(file_);
   if (output_.empty() && !request_.Pick) output_ = DocumentPathFor(file_, library_);
   // The report and the document go into that folder; it must be there.
@@ -173,12 +188,14 @@ void ImportSession::FileChosen(const std::string& file) {
   if (request_.Output.empty()) {
     output_ = DocumentPathFor(file, library_);
     tarsel_client::SetOutputDocumentPath(output_);
+  } else if (IsStream(output_)) {
+    tarsel_client::SetOutputDocumentPath(Anchor());
   }
 }
 
 int ImportSession::Run(platform::Presenter& presenter,
                        const std::function<DialogOutcome()>& outcome) {
-  if (!output_.empty()) tarsel_client::SetOutputDocumentPath(output_);
+  if (!output_.empty()) tarsel_client::SetOutputDocumentPath(Anchor());
   korvex::SetProgressEnabled(!request_.Quiet);
   platform::SetPresenter(&presenter);
   struct PresenterGuard {
@@ -224,9 +241,9 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
   }
   // A report that could not be written was told in an error box (on standard
   // error); an older report of that name is not this import's.
-  const std::string report = ReportPathFor(file_, output_);
+  const std::string report = ReportPathFor(file_, Anchor());
   if (!result.ReportFailed && IsFile(report)) {
-    std::printf("Report: %s\n", Shown(report).c_str());
+    std::fprintf(lines_, "Report: %s\n", Shown(report).c_str());
     written_.push_back(report);
   }
   int status = ExitImported;
@@ -239,7 +256,9 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
     status = SaveOutputs(document, result);
   }
   if (result.ReportFailed && status == ExitImported) status = ExitFailed;
-  if (request_.JsonReport) FinishJsonReport(ReportPathFor(file_, output_, "report.json"));
+  if (request_.JsonReport && !FinishJsonReport(ReportPathFor(file_, Anchor(), "report.json")) &&
+      status == ExitImported)
+    status = ExitFailed;
   if (!request_.WriteLayerMap.empty() && !WriteMapping(result) && status == ExitImported)
     status = ExitFailed;
   return status;
@@ -253,30 +272,37 @@ int ImportSession::SaveOutputs(tarsel::IServerDocument* document, const DialogOu
     return ExitFailed;
   }
   written_.push_back(output_);
-  if (!request_.Quiet) std::printf("Document: %s\n", Shown(output_).c_str());
-  if (request_.Kicad && !WriteKicad(*board, output_)) return ExitFailed;
+  if (!request_.Quiet) std::fprintf(lines_, "Document: %s\n", Shown(output_).c_str());
+  if (request_.Kicad && !WriteKicad(*board, Anchor())) return ExitFailed;
   if (!request_.Svg.empty()) {
     if (!korvex::SaveSvg(board, request_.Svg, &error)) {
       Fail("cannot write " + request_.Svg + ": " + error);
       return ExitFailed;
     }
     written_.push_back(request_.Svg);
-    if (!request_.Quiet) std::printf("Picture: %s\n", Shown(request_.Svg).c_str());
+    if (!request_.Quiet) std::fprintf(lines_, "Picture: %s\n", Shown(request_.Svg).c_str());
   }
   return ExitImported;
 }
 
 // The plug-in writes the JSON report with everything the import knew; the
 // outputs the host saved afterwards are added as its last member.
-void ImportSession::FinishJsonReport(const std::string& path) const {
+bool ImportSession::FinishJsonReport(const std::string& path) const {
+  // The plug-in does not say when it could not write it.
+  if (!IsFile(path)) {
+    Fail("cannot write " + path + ": " +
+         (platform::IsOtherFile(path) ? "it is not a regular file (a FIFO, a device or a socket)"
+                                      : "the JSON report was not written"));
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return;
+  if (!in) return false;
   std::string text{std::istreambuf_iterator<char>(in), {}};
   in.close();
   const std::string end = "\n}\n";
   if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0) {
     Fail(path + ": the report's JSON does not end as expected; its outputs are not added");
-    return;
+    return true;
   }
   std::string outputs = ",\n  \"outputs\": [";
   for (size_t i = 0; i < written_.size(); ++i)
@@ -286,9 +312,10 @@ void ImportSession::FinishJsonReport(const std::string& path) const {
   std::string error;
   if (!platform::ReplaceFileContent(path, text, &error)) {
     Fail("cannot write " + path + ": " + error);
-    return;
+    return false;
   }
-  std::printf("JSON report: %s\n", Shown(path).c_str());
+  std::fprintf(lines_, "JSON report: %s\n", Shown(path).c_str());
+  return true;
 }
 
 // --kicad: the KiCad export of a saved document, beside its JSON or to PATH.
@@ -300,7 +327,7 @@ bool ImportSession::WriteKicad(const korvex::Document& document, const std::stri
     return false;
   }
   written_.push_back(path);
-  if (!request_.Quiet) std::printf("KiCad: %s\n", Shown(path).c_str());
+  if (!request_.Quiet) std::fprintf(lines_, "KiCad: %s\n", Shown(path).c_str());
   return true;
 }
 
@@ -315,7 +342,7 @@ bool ImportSession::WriteMapping(const DialogOutcome& outcome) const {
     Fail(error);
     return false;
   }
-  if (!request_.Quiet) std::printf("Layer map: %s\n", Shown(request_.WriteLayerMap).c_str());
+  if (!request_.Quiet) std::fprintf(lines_, "Layer map: %s\n", Shown(request_.WriteLayerMap).c_str());
   return true;
 }
 
@@ -324,7 +351,9 @@ bool ImportSession::WriteMapping(const DialogOutcome& outcome) const {
 // the names with the dialog to ImportLibraryComponentList.
 int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) {
   const std::string folder =
-      std::filesystem::path(request_.Output.empty() ? file_ : request_.Output).parent_path().string();
+      std::filesystem::path(request_.Output.empty() || IsStream(request_.Output) ? file_ : request_.Output)
+          .parent_path()
+          .string();
   tarsel::TObject* design = module_.LoadOrcadPcbData(file_.c_str());
   if (!design) {
     Fail(file_ + ": the design did not load");
@@ -367,7 +396,7 @@ int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) 
       status = ExitFailed;
       continue;
     }
-    if (!request_.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
+    if (!request_.Quiet) std::fprintf(lines_, "Document: %s\n", Shown(output).c_str());
     if (request_.Kicad && !WriteKicad(*library, output)) status = ExitFailed;
   }
   if (!request_.WriteLayerMap.empty() && accepted && !WriteMapping(result) && status == ExitImported)

@@ -110,9 +110,9 @@ int RunImport(const Options& options) {
   TerminalDialogScript script(options.Choices);
   script.MaxFileSize = options.MaxFileSize;
   script.MaxFileSize = options.MaxFileSize;
-  script.OnStatus = [](const std::string& status) {
-    std::printf("%s\n", status.c_str());
-    std::fflush(stdout);
+  script.OnStatus = [&session](const std::string& status) {
+    std::fprintf(session.Lines(), "%s\n", status.c_str());
+    std::fflush(session.Lines());
   };
   script.OnNote = [](const std::string& note) {
     std::fprintf(stderr, "orcad-import: %s\n", note.c_str());

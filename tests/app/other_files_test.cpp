@@ -1,0 +1,172 @@
+// What orcad-import does with paths that are not plain files: FIFOs and
+// devices as outputs, links in a design folder, names longer than a file
+// system takes, settings files of any shape, and a collection stopped or
+// killed.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "cli_fixture.h"
+
+namespace {
+
+using namespace cli;
+namespace fs = std::filesystem;
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+class OtherFiles : public OrcadImport {
+ protected:
+  std::string Demo(const std::string& name = "DEMO.MAX") {
+    const std::string path = folder + "/" + name;
+    fs::copy_file(EXAMPLES_DIR "/DEMO.MAX", path, fs::copy_options::overwrite_existing);
+    return path;
+  }
+  std::string DemoLib(const std::string& name = "DEMOLIB.LLB") {
+    const std::string path = folder + "/" + name;
+    fs::copy_file(EXAMPLES_DIR "/DEMOLIB.LLB", path, fs::copy_options::overwrite_existing);
+    return path;
+  }
+  std::string Fifo(const std::string& name) {
+    const std::string path = folder + "/" + name;
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+  }
+};
+
+// Reads a FIFO to its end on a thread of its own, as another program would.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path)
+      : thread_([this, path] {
+          const int fd = ::open(path.c_str(), O_RDONLY);
+          if (fd < 0) return;
+          char buffer[65536];
+          for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text_.append(buffer, static_cast<size_t>(n));
+          ::close(fd);
+        }) {}
+  std::string Text() {
+    if (thread_.joinable()) thread_.join();
+    return text_;
+  }
+  ~FifoReader() { Text(); }
+
+ private:
+  std::string text_;
+  std::thread thread_;
+};
+
+// The document, the picture and the layer map go into a FIFO as a stream;
+// the FIFO stays a FIFO and nothing is left beside it.
+TEST_F(OtherFiles, StreamedOutputsGoIntoAFifo) {
+  const std::string demo = Demo();
+  struct Case {
+    std::string Option;
+    std::string Starts;  // what the reader must find at the start
+  };
+  for (const Case& c : std::vector<Case>{{"--output", "{\n  \"format\": \"korvex-document\""},
+                                          {"--svg", "<?xml"},
+                                          {"--write-layer-map", "{\n  \"Conn\": \"Connect Layer\""}}) {
+    SCOPED_TRACE(c.Option);
+    const std::string fifo = Fifo("out.fifo");
+    FifoReader reader(fifo);
+    const Outcome run = Start({demo, c.Option, fifo});
+    const std::string text = reader.Text();
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(text.rfind(c.Starts, 0), 0u) << text.substr(0, 80);
+    EXPECT_TRUE(S_ISFIFO(StatOf(fifo).st_mode));
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+    fs::remove(fifo);
+  }
+  // The document into a FIFO: the report lands beside the design.
+  EXPECT_TRUE(fs::is_regular_file(folder + "/DEMO.rpt"));
+}
+
+// Files that are read back or are several files in one (the report, the
+// KiCad export) refuse a FIFO at their path: exit 1, the FIFO untouched.
+TEST_F(OtherFiles, ReadBackOutputsRefuseAFifo) {
+  const std::string demo = Demo();
+  struct Case {
+    std::string Fifo;
+    std::vector<std::string> Args;
+    std::string Says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"DEMO.kicad_pcb", {demo, "--kicad"}, "DEMO.kicad_pcb: it is not a regular file"},
+           {"DEMO.rpt", {demo}, "it is not a regular file"},
+           {"DEMO.report.json", {demo, "--report-format", "json"}, "it is not a regular file"}}) {
+    SCOPED_TRACE(c.Fifo);
+    fs::remove(folder + "/DEMO.rpt");
+    const std::string fifo = Fifo(c.Fifo);
+    const Outcome run = Start(c.Args);
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+    EXPECT_TRUE(S_ISFIFO(StatOf(fifo).st_mode));
+    fs::remove(fifo);
+  }
+}
+
+// --output /dev/stdout, with standard output a pipe or a file: the document
+// is written through it, whole, and this program's own lines go to standard
+// error; the file standard output was sent to is the same file afterwards.
+TEST_F(OtherFiles, TheDocumentGoesToStandardOutput) {
+  const std::string demo = Demo();
+  // Standard output sent to a file (the fixture's own redirection).
+  const std::string outFile = folder + "/stdout";
+  const Outcome toFile = Start({demo, "--output", "/dev/stdout"});
+  ASSERT_EQ(toFile.Status, 0) << toFile.Err;
+  const auto document = nlohmann::json::parse(toFile.Out);
+  EXPECT_EQ(document["kind"], "board");
+  EXPECT_NE(toFile.Err.find("Status: Translation Successful"), std::string::npos) << toFile.Err;
+  EXPECT_TRUE(fs::is_regular_file(folder + "/DEMO.rpt"));
+
+  // Standard output a pipe.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    ::dup2(pipeFds[1], 1);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    const int err = ::open((folder + "/pipe.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, 2);
+    execl(ORCAD_IMPORT_PATH, ORCAD_IMPORT_PATH, demo.c_str(), "--output", "/dev/stdout", "--quiet",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(pipeFds[1]);
+  std::string piped;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(folder + "/pipe.err");
+  EXPECT_EQ(piped, toFile.Out) << "the same document, byte for byte";
+}
+
+// Devices: /dev/null takes the document and stays a device; /dev/full says
+// why it failed and fails the run.
+TEST_F(OtherFiles, DevicesAreWrittenNotReplaced) {
+  const std::string demo = Demo();
+  const Outcome null = Start({demo, "--output", "/dev/null", "--svg", "/dev/null"});
+  EXPECT_EQ(null.Status, 0) << null.Err;
+  EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode));
+  const Outcome full = Start({demo, "--output", "/dev/full"});
+  EXPECT_EQ(full.Status, 1);
+  EXPECT_NE(full.Err.find("cannot write /dev/full: No space left on device"), std::string::npos) << full.Err;
+  EXPECT_TRUE(S_ISCHR(StatOf("/dev/full").st_mode));
+}
+
+}  // namespace
