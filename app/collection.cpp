@@ -26,6 +26,7 @@ enum class State { Waiting, Running, Done };
 struct Design {
   std::string Path;    // as it is opened
   fs::path Relative;   // its place under --output-dir
+  fs::path Root;       // the folder it was found in: named, its own; else its --recursive FOLDER
   std::string Output;  // the document
   State Now = State::Waiting;
   long Process = -1;
@@ -80,6 +81,33 @@ void ReadOutcome(Design& design, const std::string& out) {
   }
 }
 
+// Whether path lies inside folder (both canonical).
+bool Inside(const fs::path& path, const fs::path& folder) {
+  auto [end, _] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return end == folder.end();
+}
+
+// Why a write to path would go through a link to a place outside folder:
+// the link at path, at a folder above it, or (path being a folder, such as
+// a .pretty library) at an entry in it. Empty when none would.
+std::string LinkOutside(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(folder, ec);
+  if (ec) return std::string();
+  auto check = [&](const fs::path& at) -> std::string {
+    std::error_code failed;
+    const fs::path target = fs::weakly_canonical(at, failed);
+    if (failed || Inside(target, root)) return std::string();
+    return at.string() + " is a link to " + target.string() + ", outside " + folder.string();
+  };
+  if (std::string why = check(path); !why.empty()) return why;
+  if (fs::is_directory(fs::symlink_status(path, ec)))
+    for (const auto& entry : fs::directory_iterator(path, ec))
+      if (entry.is_symlink(ec))
+        if (std::string why = check(entry.path()); !why.empty()) return why;
+  return std::string();
+}
+
 const char* ResultOf(int exit) {
   switch (exit) {
     case ExitImported: return "imported";
@@ -116,7 +144,12 @@ class Collection {
  private:
   bool Gather() {
     std::vector<std::pair<std::string, fs::path>> found;
-    for (const std::string& file : options_.Files) found.emplace_back(file, PlaceOf(file));
+    std::vector<fs::path> roots;  // the folder each found design belongs to
+    for (const std::string& file : options_.Files) {
+      found.emplace_back(file, PlaceOf(file));
+      const fs::path parent = fs::path(file).parent_path();
+      roots.push_back(parent.empty() ? fs::path(".") : parent);
+    }
     for (const std::string& folder : options_.Folders) {
       std::error_code ec;
       if (!fs::is_directory(folder, ec)) {
@@ -135,16 +168,19 @@ class Collection {
         return false;
       }
       std::sort(inside.begin(), inside.end());
-      for (const fs::path& path : inside)
+      for (const fs::path& path : inside) {
         found.emplace_back(path.string(), path.lexically_relative(folder));
+        roots.push_back(folder);
+      }
     }
     std::vector<fs::path> seen;
-    for (auto& [path, place] : found) {
+    for (size_t i = 0; i < found.size(); ++i) {
+      const auto& [path, place] = found[i];
       std::error_code ec;
       const fs::path same = fs::weakly_canonical(path, ec);
       if (std::find(seen.begin(), seen.end(), same) != seen.end()) continue;
       seen.push_back(same);
-      designs_.push_back({.Path = path, .Relative = place});
+      designs_.push_back({.Path = path, .Relative = place, .Root = roots[i]});
     }
     if (designs_.empty()) {
       std::fprintf(stderr, "orcad-import: no .MAX or .LLB file was found\n");
@@ -189,6 +225,17 @@ class Collection {
         }
         d.Output = DocumentPathFor((folder / d.Relative.filename()).string(), library);
       }
+      // Someone else's design folder may hold links at the output paths:
+      // a collection never writes through one to a place outside the folder
+      // it writes into.
+      const fs::path into = options_.OutputDir.empty() ? d.Root : fs::path(options_.OutputDir);
+      std::string outside;
+      for (const std::string& path : OutputsOf(d))
+        if (outside.empty()) outside = LinkOutside(path, into);
+      if (!outside.empty()) {
+        Settle(d, ExitUsage, "refused", outside);
+        continue;
+      }
       bool clash = false;
       for (const std::string& path : {d.Output, ReportPathFor(d.Path, d.Output)}) {
         auto [at, fresh] = taken.emplace(path, d.Path);
@@ -201,6 +248,22 @@ class Collection {
       if (clash) continue;
     }
     return true;
+  }
+
+  // Every path the import of d writes to, as its own process will name them.
+  std::vector<std::string> OutputsOf(const Design& d) const {
+    std::vector<std::string> paths = {d.Output, ReportPathFor(d.Path, d.Output)};
+    if (options_.JsonReport) paths.push_back(ReportPathFor(d.Path, d.Output, "report.json"));
+    if (options_.Kicad) {
+      const fs::path base = fs::path(d.Output).parent_path() / fs::path(d.Path).stem();
+      if (IsLibraryFile(d.Path)) {
+        paths.push_back(base.string() + ".pretty");
+      } else {
+        paths.push_back(base.string() + ".kicad_pcb");
+        paths.push_back(base.string() + ".kicad_pro");
+      }
+    }
+    return paths;
   }
 
   bool MakeScratch() {

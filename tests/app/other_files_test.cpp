@@ -169,4 +169,51 @@ TEST_F(OtherFiles, DevicesAreWrittenNotReplaced) {
   EXPECT_TRUE(S_ISCHR(StatOf("/dev/full").st_mode));
 }
 
+// A collection never writes through a link at an output path to a place
+// outside the folder it writes into: that design is refused with the link
+// named, the others go on, and what the links lead to is untouched. A link
+// whose target stays inside is followed; a single import naming a link
+// replaces its target, as before.
+TEST_F(OtherFiles, ACollectionDoesNotWriteThroughLinksLeadingOutside) {
+  const std::string tree = folder + "/tree", away = folder + "/away";
+  fs::create_directories(tree + "/a");
+  fs::create_directories(tree + "/b");
+  fs::create_directories(tree + "/c/LIB2.pretty");
+  fs::create_directories(away + "/lib");
+  fs::copy_file(EXAMPLES_DIR "/DEMO.MAX", tree + "/a/DEMO.MAX");
+  fs::copy_file(EXAMPLES_DIR "/DEMOLIB.LLB", tree + "/a/LIB.LLB");
+  fs::copy_file(EXAMPLES_DIR "/DEMOLIB.LLB", tree + "/c/LIB2.LLB");
+  fs::copy_file(EXAMPLES_DIR "/DEMO.MAX", tree + "/b/GOOD.MAX");
+  fs::copy_file(EXAMPLES_DIR "/DEMO.MAX", tree + "/b/NEAR.MAX");
+  Write("away/somefile", "precious\n");
+  Write("away/report", "precious\n");
+  Write("tree/b/kept.json", "old\n");
+  fs::create_symlink("../../away/somefile", tree + "/a/DEMO.PcbDoc.json");
+  fs::create_symlink("../../away/lib", tree + "/a/LIB.pretty");
+  fs::create_symlink("../../../away/report", tree + "/c/LIB2.pretty/SOIC8.kicad_mod");
+  fs::create_symlink("kept.json", tree + "/b/NEAR.PcbDoc.json");
+
+  const Outcome run = Start({"--recursive", tree, "--skip-unmapped", "--kicad", "-q"});
+  EXPECT_EQ(run.Status, 2) << run.Out << run.Err;
+  for (const std::string& line :
+       {tree + "/a/DEMO.MAX: refused (" + tree + "/a/DEMO.PcbDoc.json is a link to " + away + "/somefile, outside " + tree + ")",
+        tree + "/a/LIB.LLB: refused (" + tree + "/a/LIB.pretty is a link to " + away + "/lib, outside " + tree + ")",
+        tree + "/c/LIB2.LLB: refused (" + tree + "/c/LIB2.pretty/SOIC8.kicad_mod is a link to " + away +
+            "/report, outside " + tree + ")",
+        tree + "/b/GOOD.MAX: imported", tree + "/b/NEAR.MAX: imported"})
+    EXPECT_NE(run.Out.find(line + "\n"), std::string::npos) << line << "\n" << run.Out;
+  EXPECT_EQ(Slurp(away + "/somefile"), "precious\n");
+  EXPECT_EQ(Slurp(away + "/report"), "precious\n");
+  EXPECT_TRUE(fs::is_empty(away + "/lib"));
+  EXPECT_TRUE(fs::is_regular_file(tree + "/b/GOOD.PcbDoc.json"));
+  // The link inside the tree is followed: its target gets the document.
+  EXPECT_TRUE(fs::is_symlink(tree + "/b/NEAR.PcbDoc.json"));
+  EXPECT_EQ(nlohmann::json::parse(Slurp(tree + "/b/kept.json"))["kind"], "board");
+
+  // Named by the user, the link's target is replaced.
+  const Outcome single = Start({tree + "/a/DEMO.MAX", "--output", tree + "/a/DEMO.PcbDoc.json"});
+  EXPECT_EQ(single.Status, 0) << single.Err;
+  EXPECT_EQ(nlohmann::json::parse(Slurp(away + "/somefile"))["kind"], "board");
+}
+
 }  // namespace
