@@ -29,9 +29,12 @@ std::string ProjectText(const korvex::Document& board, const std::string& projec
 bool ExportBoard(const korvex::Document& board, const std::string& pcbPath, std::string* error);
 
 // A library's footprints: file name (unique in the folder, ".kicad_mod"
-// included) and text, in component order.
-std::vector<std::pair<std::string, std::string>> LibraryFiles(const korvex::Document& library);
-// Writes the footprints into the folder prettyDir (made when missing).
+// included, at most nameLimit bytes: a longer footprint name is cut for the
+// file, never inside it) and text, in component order.
+std::vector<std::pair<std::string, std::string>> LibraryFiles(const korvex::Document& library,
+                                                              size_t nameLimit = 255);
+// Writes the footprints into the folder prettyDir (made when missing), all
+// of them or, when one cannot be written, none.
 bool ExportLibrary(const korvex::Document& library, const std::string& prettyDir, std::string* error);
 
 // The export as the command line asks for it: to path, or (path empty)
