@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <utility>
 
 #include "app/layer_map_file.h"
@@ -58,6 +59,33 @@ std::string FileNameOf(const std::string& name) {
     out += (c == '/' || c == '\\' || c == ':' || c == '\0' || static_cast<unsigned char>(c) < 32) ? '_' : c;
   if (out.empty() || out == "." || out == "..") out = "_" + out;
   return out;
+}
+
+// The file names (without their ending) of the libraries of footprints
+// named: each FileNameOf its name, cut to fit the folder's limit for a name
+// with ending, and made unique (letter case ignored, as some file systems
+// ignore it) with "_2", "_3" as the KiCad library export makes them.
+std::vector<std::string> UniqueFileNames(const std::vector<std::string>& names, size_t limit,
+                                         const std::string& ending) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  auto fitted = [&](const std::string& base, const std::string& suffix) {
+    const size_t fixed = ending.size() + suffix.size();
+    const size_t room = limit > fixed ? limit - fixed : 1;
+    return (base.size() > room ? base.substr(0, room) : base) + suffix;
+  };
+  std::vector<std::string> files;
+  std::set<std::string> taken;
+  for (const std::string& name : names) {
+    const std::string base = FileNameOf(name);
+    std::string file = fitted(base, "");
+    for (int k = 2; taken.count(lower(file)); ++k) file = fitted(base, "_" + std::to_string(k));
+    taken.insert(lower(file));
+    files.push_back(file);
+  }
+  return files;
 }
 
 bool IsFile(const std::string& path) {
@@ -376,8 +404,12 @@ int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) 
   for (tarsel::IServerDocument* d : tarsel_client::OpenDocuments())
     if (std::string(d->GetKind()) == "PCBLIB" && tarsel_client::EditorDocumentOf(d)) libraries.push_back(d);
   int status = ExitImported;
+  constexpr const char Ending[] = ".PcbLib.json";
+  const size_t limit = platform::NameLimit(folder.empty() ? "." : folder);
+  const std::vector<std::string> fileNames = UniqueFileNames(request_.Components, limit, Ending);
   for (size_t i = 0; i < request_.Components.size(); ++i) {
     const std::string& name = request_.Components[i];
+
     if (i >= libraries.size()) {
       Fail("no library document was made for " + name);
       status = ExitFailed;
@@ -389,7 +421,11 @@ int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) 
       status = ExitFailed;
       continue;
     }
-    const std::string output = (std::filesystem::path(folder) / (FileNameOf(name) + ".PcbLib.json")).string();
+    const std::string output = (std::filesystem::path(folder) / (fileNames[i] + Ending)).string();
+    if (fileNames[i] != FileNameOf(name))
+      Fail("--component " + Shown(name) + ": written as " + Shown(fileNames[i]) + Ending +
+           (FileNameOf(name).size() + std::strlen(Ending) > limit ? " (its name is too long for a file name)"
+                                                                  : " (another footprint's file has its name)"));
     std::string error;
     if (!korvex::SaveJson(library, output, &error)) {
       Fail("cannot write " + output + ": " + error);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli_fixture.h"
+#include "maxwriter/max_builder.h"
 
 namespace {
 
@@ -214,6 +215,39 @@ TEST_F(OtherFiles, ACollectionDoesNotWriteThroughLinksLeadingOutside) {
   const Outcome single = Start({tree + "/a/DEMO.MAX", "--output", tree + "/a/DEMO.PcbDoc.json"});
   EXPECT_EQ(single.Status, 0) << single.Err;
   EXPECT_EQ(nlohmann::json::parse(Slurp(away + "/somefile"))["kind"], "board");
+}
+
+// Two --component names that give one file name, or a name too long for
+// one: every footprint gets a file of its own, unique and short enough, and
+// the program says which name was written as what.
+TEST_F(OtherFiles, ComponentNamesMakeFileNamesOfTheirOwn) {
+  const std::string longName = std::string(200, 'L') + std::string(50, 'x');
+  fixture::MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000}).NamedLayer("TOP", 1);
+  for (const std::string& name : {std::string("a/b"), std::string("a_b"), std::string("A_B"), longName})
+    b.Name(name).Footprint();
+  b.EndOfFile();
+  const std::string lib = b.WriteTo(folder + "/PARTS.LLB");
+  fs::create_directories(folder + "/out");
+  const Outcome run = Start({lib, "--skip-unmapped", "--component", "a/b", "--component", "a_b", "--component",
+                             "A_B", "--component", longName, "--output", folder + "/out/x.json"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const std::string shortened = longName.substr(0, 255 - std::string(".PcbLib.json").size());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"a_b", "a/b"}, {"a_b_2", "a_b"}, {"A_B_3", "A_B"}, {shortened, longName}};
+  for (const auto& [file, pattern] : expected) {
+    const std::string path = folder + "/out/" + file + ".PcbLib.json";
+    ASSERT_TRUE(fs::is_regular_file(path)) << path << "\n" << run.Out << run.Err;
+    const auto doc = nlohmann::json::parse(Slurp(path));
+    ASSERT_EQ(doc["components"].size(), 1u) << path;
+    EXPECT_EQ(doc["components"][0]["pattern"], pattern) << path;
+  }
+  EXPECT_NE(run.Err.find("--component a_b: written as a_b_2.PcbLib.json (another footprint's file has its name)"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find(": written as " + shortened + ".PcbLib.json (its name is too long for a file name)"),
+            std::string::npos)
+      << run.Err;
 }
 
 }  // namespace
