@@ -19,6 +19,7 @@
 #include "host/kicad/kicad_export.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
+#include "platform/file_kind.h"
 #include "platform/platform.h"
 #include "tarsel/clientapi.h"
 
@@ -127,6 +128,12 @@ bool CheckInputFile(const std::string& file, std::string& error) {
   }
   if (S_ISDIR(st.st_mode)) {
     error = Shown(file) + ": " + std::strerror(EISDIR);
+    return false;
+  }
+  // A FIFO would block the first read, a device never end: only a regular
+  // file is a design.
+  if (!S_ISREG(st.st_mode)) {
+    error = Shown(file) + ": " + platform::NotRegularReason(st.st_mode);
     return false;
   }
   if (file.size() > MaxFileName) {
@@ -318,9 +325,10 @@ int ImportSession::SaveOutputs(tarsel::IServerDocument* document, const DialogOu
 bool ImportSession::FinishJsonReport(const std::string& path) const {
   // The plug-in does not say when it could not write it.
   if (!IsFile(path)) {
+    struct stat st;
     Fail("cannot write " + path + ": " +
-         (platform::IsOtherFile(path) ? "it is not a regular file (a FIFO, a device or a socket)"
-                                      : "the JSON report was not written"));
+         (platform::IsOtherFile(path) && ::stat(path.c_str(), &st) == 0 ? platform::NotRegularReason(st.st_mode)
+                                                                        : "the JSON report was not written"));
     return false;
   }
   std::ifstream in(path, std::ios::binary);

@@ -71,7 +71,7 @@ class TerminalDialogScript : public DialogScript {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return false;
     std::string error;
-    if (!CheckFileSize(line, MaxFileSize, error)) {
+    if (!CheckInputFile(line, error) || !CheckFileSize(line, MaxFileSize, error)) {
       std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
       Refused = true;
       return false;
@@ -82,7 +82,7 @@ class TerminalDialogScript : public DialogScript {
   }
   std::function<void(const std::string&)> OnChosen;
   int64_t MaxFileSize = 0;
-  bool Refused = false;  // a chosen file was larger than MaxFileSize
+  bool Refused = false;  // a chosen file was refused: missing, not a regular file, too large
 };
 
 // Whether an error box said that the report could not be written.

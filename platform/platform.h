@@ -108,6 +108,22 @@ std::vector<std::string> ReadProfileKeys(const std::string& file, const std::str
 // The value of a key (cut to the value limit), or fallback when it is missing.
 std::string ReadProfileString(const std::string& file, const std::string& section,
                               const std::string& key, const std::string& fallback);
+// Only a regular file of at most this many bytes is read as a profile file;
+// anything else reads as a missing file (and is never written over).
+constexpr int64_t ProfileFileLimit = int64_t{16} << 20;
+// A whole section from one read of the file: its keys as ReadProfileKeys
+// lists them, each with the value ReadProfileString gives for it.
+struct ProfileSection {
+  enum State { Read, Missing, Refused };
+  State Result = Missing;  // Refused: there, but not readable as a profile file
+  std::string Error;       // why, when Refused
+  bool Found = false;      // the file holds the section
+  std::vector<std::pair<std::string, std::string>> Keys;
+};
+ProfileSection ReadProfileSection(const std::string& file, const std::string& section,
+                                  const std::string& fallback);
+// How many times this process has read a profile file's content.
+uint64_t ProfileFileReads();
 // Writes a key; false when the file cannot be written.
 bool WriteProfileString(const std::string& file, const std::string& section,
                         const std::string& key, const std::string& value);

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/file_kind.h"
 #include "platform/pending_files.h"
 #include "platform/platform.h"
 
@@ -39,9 +40,6 @@ std::string ReplacementTarget(const std::string& path) {
   }
   return path;
 }
-
-// The reason given for a path that is there but is not a regular file.
-constexpr const char NotRegular[] = "it is not a regular file (a FIFO, a device or a socket)";
 
 // Whether st is the file behind descriptor fd.
 bool SameAsDescriptor(const struct stat& st, int fd) {
@@ -135,12 +133,12 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
       if (!regular) {
         const int failure = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) ? errno : 0;
         delete file;
-        if (error) *error = failure != 0 ? Reason(failure) : NotRegular;
+        if (error) *error = failure != 0 ? Reason(failure) : NotRegularReason(st.st_mode);
         return nullptr;
       }
     } else if (!regular) {
       delete file;
-      if (error) *error = NotRegular;
+      if (error) *error = NotRegularReason(st.st_mode);
       return nullptr;
     }
     file->HadTarget = true;

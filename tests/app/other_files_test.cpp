@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -103,9 +104,9 @@ TEST_F(OtherFiles, ReadBackOutputsRefuseAFifo) {
     std::string Says;
   };
   for (const Case& c : std::vector<Case>{
-           {"DEMO.kicad_pcb", {demo, "--kicad"}, "DEMO.kicad_pcb: it is not a regular file"},
-           {"DEMO.rpt", {demo}, "it is not a regular file"},
-           {"DEMO.report.json", {demo, "--report-format", "json"}, "it is not a regular file"}}) {
+           {"DEMO.kicad_pcb", {demo, "--kicad"}, "DEMO.kicad_pcb: it is a FIFO, not a regular file"},
+           {"DEMO.rpt", {demo}, "DEMO.rpt: it is a FIFO, not a regular file"},
+           {"DEMO.report.json", {demo, "--report-format", "json"}, "DEMO.report.json: it is a FIFO, not a regular file"}}) {
     SCOPED_TRACE(c.Fifo);
     fs::remove(folder + "/DEMO.rpt");
     const std::string fifo = Fifo(c.Fifo);
@@ -248,6 +249,74 @@ TEST_F(OtherFiles, ComponentNamesMakeFileNamesOfTheirOwn) {
   EXPECT_NE(run.Err.find(": written as " + shortened + ".PcbLib.json (its name is too long for a file name)"),
             std::string::npos)
       << run.Err;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A FIFO named as a design is refused unread, alone or in a collection
+// (where the others are imported).
+TEST_F(OtherFiles, AFifoNamedAsADesignIsRefusedUnread) {
+  const std::string demo = Demo();
+  const std::string fifo = Fifo("F.MAX");
+  const Outcome single = Start({fifo});
+  EXPECT_EQ(single.Status, 2);
+  EXPECT_EQ(single.Err, "orcad-import: " + fifo + ": it is a FIFO, not a regular file\n");
+  const Outcome both = Start({fifo, demo, "-q"});
+  EXPECT_EQ(both.Status, 2);
+  EXPECT_NE(both.Out.find(fifo + ": refused (it is a FIFO, not a regular file)\n"), std::string::npos) << both.Out;
+  EXPECT_NE(both.Out.find(demo + ": imported\n"), std::string::npos) << both.Out;
+}
+
+// A settings file that gives no mapping (empty, garbage with NUL bytes, a
+// FIFO, a link to /dev/zero, larger than 16 MiB): said once, naming the
+// file and why; the import goes on with the built-in mapping, and the file
+// is left as it is until the user saves defaults.
+TEST_F(OtherFiles, AnUnusableSettingsFileIsSaidOnceAndLeftAlone) {
+  const std::string demo = Demo();
+  const std::string quenary = folder + "/Quenary", settings = quenary + "/Kestrune.ini";
+  struct Case {
+    std::string Name;
+    std::function<void()> Make;
+    std::string Why;
+  };
+  const std::string garbage("\x7f" "ELF\0\0\x01garbage\0\0[Layer\0]\r\n", 20);
+  const std::vector<Case> cases = {
+      {"empty", [&] { Write("Quenary/Kestrune.ini", ""); }, "it has no section \"Layer\""},
+      {"garbage", [&] { Write("Quenary/Kestrune.ini", garbage); }, "it has no section \"Layer\""},
+      {"FIFO", [&] { ::mkfifo(settings.c_str(), 0600); }, "it is a FIFO, not a regular file"},
+      {"/dev/zero", [&] { fs::create_symlink("/dev/zero", settings); }, "it is a device, not a regular file"},
+      {"large", [&] { Write("Quenary/Kestrune.ini", "[Layer]\r\nTOP=Top Layer\r\n" + std::string(17 << 20, ';')); },
+       "it is larger than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(quenary);
+    fs::create_directories(quenary);
+    c.Make();
+    const fs::file_type kind = fs::symlink_status(settings).type();
+    const std::string before = fs::is_regular_file(settings) ? Slurp(settings) : "";
+    const Outcome run = Start({demo});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(Count(run.Err, settings + " holds no usable layer mapping (" + c.Why + "); the built-in mapping is used"), 1u)
+        << run.Err;
+    EXPECT_EQ(fs::symlink_status(settings).type(), kind) << "left as it was";
+    if (kind == fs::file_type::regular) {
+      EXPECT_EQ(Slurp(settings), before) << "left as it was";
+    }
+  }
+  // Saved by the user: the keys go into the file, which then serves.
+  fs::remove_all(quenary);
+  Write("Quenary/Kestrune.ini", garbage);
+  const Outcome save = Start({demo, "--save-defaults"});
+  EXPECT_EQ(save.Status, 0) << save.Err;
+  EXPECT_NE(Slurp(settings).find("[Layer]\r\nTOP=Top Layer\r\n"), std::string::npos);
+  const Outcome after = Start({demo});
+  EXPECT_EQ(after.Status, 0) << after.Err;
+  EXPECT_EQ(after.Err, "");
 }
 
 }  // namespace
