@@ -137,6 +137,7 @@ class Collection {
     if (!options_.Quiet) PrintTable();
     if (!options_.WriteLayerMap.empty() && !WriteMergedMap()) worst = std::max(worst, ExitFailed);
     std::error_code ec;
+    ForgetScratchFolder();
     fs::remove_all(scratch_, ec);
     return worst;
   }
@@ -162,6 +163,11 @@ class Collection {
            !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code kind;
         if (it->is_regular_file(kind) && IsDesignName(it->path())) inside.push_back(it->path());
+        // Folders are walked as they are, never through a link.
+        else if (it->is_symlink(kind) && it->is_directory(kind))
+          linkedFolders_.push_back(it->path().string());
+        else if (it->is_symlink(kind) && IsDesignName(it->path()))
+          brokenLinks_.push_back(it->path().string());
       }
       if (ec) {
         std::fprintf(stderr, "orcad-import: --recursive %s: %s\n", folder.c_str(), ec.message().c_str());
@@ -173,16 +179,39 @@ class Collection {
         roots.push_back(folder);
       }
     }
-    std::vector<fs::path> seen;
-    for (size_t i = 0; i < found.size(); ++i) {
+    std::vector<std::pair<fs::path, std::string>> seen;  // a file, and the path it was first found by
+    // A file found as itself wins over a link to it, whichever comes first.
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_partition(order.begin(), order.end(), [&](size_t i) {
+      std::error_code ec;
+      return !fs::is_symlink(found[i].first, ec);
+    });
+    for (size_t i : order) {
       const auto& [path, place] = found[i];
       std::error_code ec;
       const fs::path same = fs::weakly_canonical(path, ec);
-      if (std::find(seen.begin(), seen.end(), same) != seen.end()) continue;
-      seen.push_back(same);
       designs_.push_back({.Path = path, .Relative = place, .Root = roots[i]});
+      // A link to a design found already (or a name given twice) is listed,
+      // not imported twice.
+      auto first = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == same; });
+      if (first != seen.end()) {
+        Settle(designs_.back(), ExitImported, "skipped", "the same file as " + first->second);
+        continue;
+      }
+      seen.emplace_back(same, path);
     }
-    if (designs_.empty()) {
+    std::sort(linkedFolders_.begin(), linkedFolders_.end());
+    for (const std::string& link : linkedFolders_) {
+      designs_.push_back({.Path = link});
+      Settle(designs_.back(), ExitImported, "skipped", "a link to a folder, which is not followed");
+    }
+    std::sort(brokenLinks_.begin(), brokenLinks_.end());
+    for (const std::string& link : brokenLinks_) {
+      designs_.push_back({.Path = link});
+      Settle(designs_.back(), ExitImported, "skipped", "a link that leads to no file");
+    }
+    if (found.empty()) {
       std::fprintf(stderr, "orcad-import: no .MAX or .LLB file was found\n");
       return false;
     }
@@ -202,6 +231,7 @@ class Collection {
   bool PlanOutputs(ImporterModule& module) {
     std::map<std::string, std::string> taken;  // a report or document path -> its design
     for (Design& d : designs_) {
+      if (d.Now == State::Done) continue;  // settled as it was found
       std::string error;
       if (!CheckInputFile(d.Path, error)) {
         Settle(d, ExitUsage, "refused", error.substr(d.Path.size() + 2));
@@ -433,6 +463,8 @@ class Collection {
 
   const Options& options_;
   std::vector<Design> designs_;
+  std::vector<std::string> linkedFolders_;  // links to folders met below a --recursive FOLDER
+  std::vector<std::string> brokenLinks_;    // links named as designs that lead to no file
   std::string scratch_;
   ChildProcesses processes_;
 };

@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "app/child_process.h"
 #include "app/collection.h"
 #include "app/command_line.h"
 #include "app/dialog_script.h"
@@ -125,9 +128,11 @@ int RunImport(const Options& options) {
 }
 
 // A save stopped by a signal leaves no temporary file beside its target
-// (the target itself keeps what it held).
+// (the target itself keeps what it held), a collection no scratch folder;
+// a collection's processes end with it.
 void StopOnSignal(int signal) {
   platform::RemovePendingReplacements();
+  RemoveScratchOnStop();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -148,22 +153,34 @@ int Main(int argc, char** argv) {
   // The client object exists before the module binds to it at load.
   tarsel_client::TheClient();
   tarsel_client::SetTextDocumentViewer(PrintTextDocument);
-  switch (options.Run) {
-    case Mode::Help:
-      PrintHelp();
-      return 0;
-    case Mode::Version:
-      PrintVersion();
-      return 0;
-    case Mode::Recognise:
-      return RunRecognise(options);
-    case Mode::Import:
-      return RunImport(options);
-    case Mode::Collection:
-      return RunCollection(options);
-    case Mode::Gui:
-    case Mode::None:
-      break;
+  // Memory that runs out anywhere in the import ends it with a word on the
+  // file, not an abort.
+  try {
+    switch (options.Run) {
+      case Mode::Help:
+        PrintHelp();
+        return 0;
+      case Mode::Version:
+        PrintVersion();
+        return 0;
+      case Mode::Recognise:
+        return RunRecognise(options);
+      case Mode::Import:
+        return RunImport(options);
+      case Mode::Collection:
+        return RunCollection(options);
+      case Mode::Gui:
+      case Mode::None:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    platform::RemovePendingReplacements();
+    std::fprintf(stderr, "orcad-import: %s: out of memory\n",
+                 options.Run == Mode::Collection ? "the collection" : Shown(options.File()).c_str());
+    // The import stopped half-way: the plug-in still holds the client's
+    // objects, which the ordinary exit would release after the client is gone.
+    std::fflush(nullptr);
+    std::_Exit(ExitFailed);
   }
   return UsageError("no FILE given");
 }

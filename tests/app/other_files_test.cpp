@@ -3,6 +3,8 @@
 // system takes, settings files of any shape, and a collection stopped or
 // killed.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "cli_fixture.h"
+#include "large_design.h"
 #include "maxwriter/max_builder.h"
 
 namespace {
@@ -317,6 +320,132 @@ TEST_F(OtherFiles, AnUnusableSettingsFileIsSaidOnceAndLeftAlone) {
   const Outcome after = Start({demo});
   EXPECT_EQ(after.Status, 0) << after.Err;
   EXPECT_EQ(after.Err, "");
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = Slurp(entry.path().string() + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == pid)
+      children.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return children;
+}
+
+// Whether process pid has ended (gone, or a zombie no one has reaped yet).
+bool Ended(pid_t pid) {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.find_first_not_of(' ', close + 1) == std::string::npos ||
+         stat[stat.find_first_not_of(' ', close + 1)] == 'Z';
+}
+
+// Waits (polling) until done() holds; false after a minute.
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 6000; ++i) {
+    if (done()) return true;
+    ::usleep(10000);
+  }
+  return done();
+}
+
+// A collection stopped by SIGTERM or SIGINT removes its scratch folder and
+// its running import ends with it; killed by SIGKILL, its import still ends.
+// The import is held on the settings file's lock, so that it is running
+// when the signal comes.
+TEST_F(OtherFiles, AStoppedOrKilledCollectionTakesItsImportsAlong) {
+  Demo("A.MAX");
+  Demo("B.MAX");
+  for (int signal : {SIGTERM, SIGINT, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    const std::string temp = folder + "/tmp" + std::to_string(signal), config = folder + "/config";
+    fs::create_directories(temp);
+    fs::remove_all(config);
+    fs::create_directories(config + "/Quenary");
+    const int lock = ::open((config + "/Quenary/Kestrune.ini.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      setenv("TMPDIR", temp.c_str(), 1);
+      const int out = ::open((temp + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      execl(ORCAD_IMPORT_PATH, ORCAD_IMPORT_PATH, (folder + "/A.MAX").c_str(), (folder + "/B.MAX").c_str(), "-q",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::vector<pid_t> imports;
+    ASSERT_TRUE(Eventually([&] { return !(imports = ChildrenOf(pid)).empty() && !fs::is_empty(temp); }));
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    for (pid_t import : imports) EXPECT_TRUE(Eventually([&] { return Ended(import); })) << "import " << import;
+    if (signal != SIGKILL) {
+      EXPECT_TRUE(fs::is_empty(temp)) << "scratch folder left in " << temp;
+    }
+    ::close(lock);
+  }
+}
+
+// Memory that runs out ends the import with the file named and exit 1.
+TEST_F(OtherFiles, RunningOutOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+#endif
+  const std::string design = largedesign::Build({.components = 10000, .seed = 1}).WriteTo(folder + "/BIG.MAX");
+  ASSERT_FALSE(design.empty());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    const int err = ::open((folder + "/oom.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, 2);
+    const struct rlimit limit = {64 << 20, 64 << 20};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    execl(ORCAD_IMPORT_PATH, ORCAD_IMPORT_PATH, design.c_str(), "--skip-unmapped", "-q", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const std::string err = Slurp(folder + "/oom.err");
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << err;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  EXPECT_NE(err.find("orcad-import: " + design + ": out of memory\n"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(folder + "/BIG.PcbDoc.json"));
+}
+
+// Below a --recursive FOLDER, what is reached through links is listed as
+// skipped, with the reason: a second path to a design found as itself, a
+// link to a folder (not followed), a link that leads nowhere.
+TEST_F(OtherFiles, LinkedDesignsAreListedAsSkipped) {
+  const std::string tree = folder + "/tree";
+  fs::create_directories(tree + "/a");
+  fs::create_directories(folder + "/other");
+  fs::copy_file(EXAMPLES_DIR "/DEMO.MAX", tree + "/a/DEMO.MAX");
+  fs::copy_file(EXAMPLES_DIR "/DEMO.MAX", folder + "/other/OTHER.MAX");
+  fs::create_symlink("a/DEMO.MAX", tree + "/ALIAS.MAX");
+  fs::create_symlink("../other", tree + "/linked");
+  fs::create_symlink("nowhere/X.MAX", tree + "/GONE.MAX");
+  const Outcome run = Start({"--recursive", tree, "--skip-unmapped"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  for (const std::string& line : {tree + "/ALIAS.MAX: skipped (the same file as " + tree + "/a/DEMO.MAX)",
+                                  tree + "/linked: skipped (a link to a folder, which is not followed)",
+                                  tree + "/GONE.MAX: skipped (a link that leads to no file)",
+                                  tree + "/a/DEMO.MAX: imported", std::string("4 files: 1 imported, 3 skipped")})
+    EXPECT_NE(run.Out.find(line + "\n"), std::string::npos) << line << "\n" << run.Out;
+  EXPECT_FALSE(fs::exists(tree + "/ALIAS.PcbDoc.json"));
 }
 
 }  // namespace
