@@ -80,6 +80,10 @@ class FileLock {
   HANDLE mutex_ = nullptr;
 };
 
+// The system's profile functions keep no count of their reads: each call
+// to them counts as one.
+std::atomic<uint64_t> Reads{0};
+
 }  // namespace
 
 std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section) {
@@ -113,10 +117,6 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
                                        file.c_str());
   return std::string(buffer.data(), n);
 }
-
-// The system's profile functions keep no count of their reads: each call
-// to them counts as one.
-std::atomic<uint64_t> Reads{0};
 
 uint64_t ProfileFileReads() { return Reads.load(); }
 
