@@ -1,5 +1,7 @@
 #include "app/collection.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include "app/child_process.h"
 #include "app/import_session.h"
 #include "app/layer_map_file.h"
+#include "platform/file_kind.h"
+#include "platform/platform.h"
 #include "tarsel/clientapi.h"
 
 namespace orcad_import {
@@ -259,9 +263,14 @@ class Collection {
       // a collection never writes through one to a place outside the folder
       // it writes into.
       const fs::path into = options_.OutputDir.empty() ? d.Root : fs::path(options_.OutputDir);
+      // Nor into a FIFO or a device there, which would hold its import.
       std::string outside;
-      for (const std::string& path : OutputsOf(d))
+      for (const std::string& path : OutputsOf(d)) {
+        struct stat st;
+        if (outside.empty() && platform::IsOtherFile(path) && ::stat(path.c_str(), &st) == 0)
+          outside = path + ": " + platform::NotRegularReason(st.st_mode);
         if (outside.empty()) outside = LinkOutside(path, into);
+      }
       if (!outside.empty()) {
         Settle(d, ExitUsage, "refused", outside);
         continue;

@@ -176,7 +176,8 @@ TEST_F(OtherFiles, DevicesAreWrittenNotReplaced) {
 
 // A collection never writes through a link at an output path to a place
 // outside the folder it writes into: that design is refused with the link
-// named, the others go on, and what the links lead to is untouched. A link
+// named, the others go on, and what the links lead to is untouched; a FIFO
+// at an output path refuses its design as well. A link
 // whose target stays inside is followed; a single import naming a link
 // replaces its target, as before.
 TEST_F(OtherFiles, ACollectionDoesNotWriteThroughLinksLeadingOutside) {
@@ -197,6 +198,8 @@ TEST_F(OtherFiles, ACollectionDoesNotWriteThroughLinksLeadingOutside) {
   fs::create_symlink("../../away/lib", tree + "/a/LIB.pretty");
   fs::create_symlink("../../../away/report", tree + "/c/LIB2.pretty/SOIC8.kicad_mod");
   fs::create_symlink("kept.json", tree + "/b/NEAR.PcbDoc.json");
+  fs::copy_file(EXAMPLES_DIR "/DEMO.MAX", tree + "/b/PIPE.MAX");
+  ASSERT_EQ(::mkfifo((tree + "/b/PIPE.rpt").c_str(), 0600), 0);
 
   const Outcome run = Start({"--recursive", tree, "--skip-unmapped", "--kicad", "-q"});
   EXPECT_EQ(run.Status, 2) << run.Out << run.Err;
@@ -205,6 +208,7 @@ TEST_F(OtherFiles, ACollectionDoesNotWriteThroughLinksLeadingOutside) {
         tree + "/a/LIB.LLB: refused (" + tree + "/a/LIB.pretty is a link to " + away + "/lib, outside " + tree + ")",
         tree + "/c/LIB2.LLB: refused (" + tree + "/c/LIB2.pretty/SOIC8.kicad_mod is a link to " + away +
             "/report, outside " + tree + ")",
+        tree + "/b/PIPE.MAX: refused (" + tree + "/b/PIPE.rpt: it is a FIFO, not a regular file)",
         tree + "/b/GOOD.MAX: imported", tree + "/b/NEAR.MAX: imported"})
     EXPECT_NE(run.Out.find(line + "\n"), std::string::npos) << line << "\n" << run.Out;
   EXPECT_EQ(Slurp(away + "/somefile"), "precious\n");
