@@ -1,5 +1,7 @@
 #include "app/child_process.h"
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -10,17 +12,41 @@
 #include <cstdio>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 extern char** environ;
 #endif
 
 namespace orcad_import {
+
+namespace {
+
+// The scratch folder's path for a signal handler: fixed room, no allocation.
+constexpr size_t ScratchRoom = 4096;
+char ScratchPath[ScratchRoom];
+std::atomic<bool> ScratchListed{false};
+
+void ListScratch(const std::string& folder) {
+  if (folder.size() >= ScratchRoom) return;
+  std::memcpy(ScratchPath, folder.c_str(), folder.size() + 1);
+  ScratchListed.store(true);
+}
+
+}  // namespace
+
+void ForgetScratchFolder() { ScratchListed.store(false); }
 
 std::string MakeScratchFolder(std::string& error) {
   std::error_code ec;
@@ -33,13 +59,20 @@ std::string MakeScratchFolder(std::string& error) {
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path folder = temp / ("orcad-import-" + std::to_string(random() % 1000000000));
-    if (std::filesystem::create_directory(folder, ec)) return folder.string();
+    if (std::filesystem::create_directory(folder, ec)) {
+      ListScratch(folder.string());
+      return folder.string();
+    }
   }
   error = "no scratch folder could be made in " + temp.string();
   return std::string();
 }
 
 #ifdef _WIN32
+
+// A console stop on Windows ends the program without the C runtime's
+// signal handlers having a safe moment: the folder stays.
+void RemoveScratchOnStop() {}
 
 std::string ExecutablePath() {
   char path[MAX_PATH * 4];
@@ -128,6 +161,35 @@ ChildProcesses::~ChildProcesses() {
 
 #else
 
+// Only system calls: the folder holds files and no folder of its own.
+void RemoveScratchOnStop() {
+  if (!ScratchListed.load()) return;
+  const int dir = ::open(ScratchPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    alignas(8) char entries[8192];
+    for (;;) {
+      const long n = ::syscall(SYS_getdents64, dir, entries, sizeof entries);
+      if (n <= 0) break;
+      for (long at = 0; at < n;) {
+        struct Entry {
+          uint64_t ino;
+          int64_t off;
+          unsigned short reclen;
+          unsigned char type;
+          char name[1];
+        };
+        const auto* entry = reinterpret_cast<const Entry*>(entries + at);
+        const char* name = entries + at + offsetof(Entry, name);
+        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+          ::unlinkat(dir, name, 0);
+        at += entry->reclen;
+      }
+    }
+    ::close(dir);
+  }
+  ::rmdir(ScratchPath);
+}
+
 std::string ExecutablePath() {
   std::vector<char> path(4096);
   const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
@@ -141,6 +203,51 @@ long ChildProcesses::Start(const std::vector<std::string>& args, const std::stri
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+#ifdef __linux__
+  // fork and exec, with the parent's death signal set in between (only
+  // system calls there); a parent gone before that ends the child at once.
+  const pid_t parent = ::getpid();
+  int report[2];  // the child's errno when exec fails; closed by a good exec
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    error = "cannot start " + args[0] + ": " + std::strerror(errno);
+    return -1;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    auto fail = [&] {
+      const int code = errno;
+      [[maybe_unused]] ssize_t n = ::write(report[1], &code, sizeof code);
+      ::_exit(127);
+    };
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) fail();
+    if (::getppid() != parent) ::_exit(1);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) fail();
+    for (int fd : {in, o, e})
+      if (fd > 2) ::close(fd);
+    ::execve(argv[0], argv.data(), environ);
+    fail();
+  }
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    error = "cannot start " + args[0] + ": " + std::strerror(errno);
+    return -1;
+  }
+  int code = 0;
+  ssize_t got;
+  do got = ::read(report[0], &code, sizeof code);
+  while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof code)) {
+    ::waitpid(pid, nullptr, 0);
+    error = "cannot start " + args[0] + ": " + std::strerror(code);
+    return -1;
+  }
+#else
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
@@ -153,6 +260,7 @@ long ChildProcesses::Start(const std::vector<std::string>& args, const std::stri
     error = "cannot start " + args[0] + ": " + std::strerror(failed);
     return -1;
   }
+#endif
   running_.push_back({next_, nullptr, static_cast<long>(pid)});
   return next_++;
 }

@@ -13,7 +13,12 @@ std::string ExecutablePath();
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();
 // A new empty folder for scratch files; empty with a reason on failure.
+// Until ForgetScratchFolder it is listed for RemoveScratchOnStop.
 std::string MakeScratchFolder(std::string& error);
+void ForgetScratchFolder();
+// Removes the listed scratch folder and the files in it. Safe to call from
+// a signal handler, so that a collection stopped by a signal leaves none.
+void RemoveScratchOnStop();
 
 class ChildProcesses {
  public:
@@ -22,7 +27,9 @@ class ChildProcesses {
   ChildProcesses(const ChildProcesses&) = delete;
   ChildProcesses& operator=(const ChildProcesses&) = delete;
 
-  // Starts args[0] with args; its id, or -1 with a reason.
+  // Starts args[0] with args; its id, or -1 with a reason. The process ends
+  // with this one: it is sent SIGTERM when this process dies, however it
+  // dies (a SIGKILL too), where the system offers that.
   long Start(const std::vector<std::string>& args, const std::string& out, const std::string& err,
              std::string& error);
   size_t Running() const { return running_.size(); }

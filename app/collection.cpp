@@ -1,5 +1,7 @@
 #include "app/collection.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include "app/child_process.h"
 #include "app/import_session.h"
 #include "app/layer_map_file.h"
+#include "platform/file_kind.h"
+#include "platform/platform.h"
 #include "tarsel/clientapi.h"
 
 namespace orcad_import {
@@ -26,6 +30,7 @@ enum class State { Waiting, Running, Done };
 struct Design {
   std::string Path;    // as it is opened
   fs::path Relative;   // its place under --output-dir
+  fs::path Root;       // the folder it was found in: named, its own; else its --recursive FOLDER
   std::string Output;  // the document
   State Now = State::Waiting;
   long Process = -1;
@@ -80,6 +85,33 @@ void ReadOutcome(Design& design, const std::string& out) {
   }
 }
 
+// Whether path lies inside folder (both canonical).
+bool Inside(const fs::path& path, const fs::path& folder) {
+  auto [end, _] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return end == folder.end();
+}
+
+// Why a write to path would go through a link to a place outside folder:
+// the link at path, at a folder above it, or (path being a folder, such as
+// a .pretty library) at an entry in it. Empty when none would.
+std::string LinkOutside(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(folder, ec);
+  if (ec) return std::string();
+  auto check = [&](const fs::path& at) -> std::string {
+    std::error_code failed;
+    const fs::path target = fs::weakly_canonical(at, failed);
+    if (failed || Inside(target, root)) return std::string();
+    return at.string() + " is a link to " + target.string() + ", outside " + folder.string();
+  };
+  if (std::string why = check(path); !why.empty()) return why;
+  if (fs::is_directory(fs::symlink_status(path, ec)))
+    for (const auto& entry : fs::directory_iterator(path, ec))
+      if (entry.is_symlink(ec))
+        if (std::string why = check(entry.path()); !why.empty()) return why;
+  return std::string();
+}
+
 const char* ResultOf(int exit) {
   switch (exit) {
     case ExitImported: return "imported";
@@ -109,6 +141,7 @@ class Collection {
     if (!options_.Quiet) PrintTable();
     if (!options_.WriteLayerMap.empty() && !WriteMergedMap()) worst = std::max(worst, ExitFailed);
     std::error_code ec;
+    ForgetScratchFolder();
     fs::remove_all(scratch_, ec);
     return worst;
   }
@@ -116,7 +149,12 @@ class Collection {
  private:
   bool Gather() {
     std::vector<std::pair<std::string, fs::path>> found;
-    for (const std::string& file : options_.Files) found.emplace_back(file, PlaceOf(file));
+    std::vector<fs::path> roots;  // the folder each found design belongs to
+    for (const std::string& file : options_.Files) {
+      found.emplace_back(file, PlaceOf(file));
+      const fs::path parent = fs::path(file).parent_path();
+      roots.push_back(parent.empty() ? fs::path(".") : parent);
+    }
     for (const std::string& folder : options_.Folders) {
       std::error_code ec;
       if (!fs::is_directory(folder, ec)) {
@@ -129,24 +167,55 @@ class Collection {
            !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code kind;
         if (it->is_regular_file(kind) && IsDesignName(it->path())) inside.push_back(it->path());
+        // Folders are walked as they are, never through a link.
+        else if (it->is_symlink(kind) && it->is_directory(kind))
+          linkedFolders_.push_back(it->path().string());
+        else if (it->is_symlink(kind) && IsDesignName(it->path()))
+          brokenLinks_.push_back(it->path().string());
       }
       if (ec) {
         std::fprintf(stderr, "orcad-import: --recursive %s: %s\n", folder.c_str(), ec.message().c_str());
         return false;
       }
       std::sort(inside.begin(), inside.end());
-      for (const fs::path& path : inside)
+      for (const fs::path& path : inside) {
         found.emplace_back(path.string(), path.lexically_relative(folder));
+        roots.push_back(folder);
+      }
     }
-    std::vector<fs::path> seen;
-    for (auto& [path, place] : found) {
+    std::vector<std::pair<fs::path, std::string>> seen;  // a file, and the path it was first found by
+    // A file found as itself wins over a link to it, whichever comes first.
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_partition(order.begin(), order.end(), [&](size_t i) {
+      std::error_code ec;
+      return !fs::is_symlink(found[i].first, ec);
+    });
+    for (size_t i : order) {
+      const auto& [path, place] = found[i];
       std::error_code ec;
       const fs::path same = fs::weakly_canonical(path, ec);
-      if (std::find(seen.begin(), seen.end(), same) != seen.end()) continue;
-      seen.push_back(same);
-      designs_.push_back({.Path = path, .Relative = place});
+      designs_.push_back({.Path = path, .Relative = place, .Root = roots[i]});
+      // A link to a design found already (or a name given twice) is listed,
+      // not imported twice.
+      auto first = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == same; });
+      if (first != seen.end()) {
+        Settle(designs_.back(), ExitImported, "skipped", "the same file as " + first->second);
+        continue;
+      }
+      seen.emplace_back(same, path);
     }
-    if (designs_.empty()) {
+    std::sort(linkedFolders_.begin(), linkedFolders_.end());
+    for (const std::string& link : linkedFolders_) {
+      designs_.push_back({.Path = link});
+      Settle(designs_.back(), ExitImported, "skipped", "a link to a folder, which is not followed");
+    }
+    std::sort(brokenLinks_.begin(), brokenLinks_.end());
+    for (const std::string& link : brokenLinks_) {
+      designs_.push_back({.Path = link});
+      Settle(designs_.back(), ExitImported, "skipped", "a link that leads to no file");
+    }
+    if (found.empty()) {
       std::fprintf(stderr, "orcad-import: no .MAX or .LLB file was found\n");
       return false;
     }
@@ -166,6 +235,7 @@ class Collection {
   bool PlanOutputs(ImporterModule& module) {
     std::map<std::string, std::string> taken;  // a report or document path -> its design
     for (Design& d : designs_) {
+      if (d.Now == State::Done) continue;  // settled as it was found
       std::string error;
       if (!CheckInputFile(d.Path, error)) {
         Settle(d, ExitUsage, "refused", error.substr(d.Path.size() + 2));
@@ -189,6 +259,22 @@ class Collection {
         }
         d.Output = DocumentPathFor((folder / d.Relative.filename()).string(), library);
       }
+      // Someone else's design folder may hold links at the output paths:
+      // a collection never writes through one to a place outside the folder
+      // it writes into.
+      const fs::path into = options_.OutputDir.empty() ? d.Root : fs::path(options_.OutputDir);
+      // Nor into a FIFO or a device there, which would hold its import.
+      std::string outside;
+      for (const std::string& path : OutputsOf(d)) {
+        struct stat st;
+        if (outside.empty() && platform::IsOtherFile(path) && ::stat(path.c_str(), &st) == 0)
+          outside = path + ": " + platform::NotRegularReason(st.st_mode);
+        if (outside.empty()) outside = LinkOutside(path, into);
+      }
+      if (!outside.empty()) {
+        Settle(d, ExitUsage, "refused", outside);
+        continue;
+      }
       bool clash = false;
       for (const std::string& path : {d.Output, ReportPathFor(d.Path, d.Output)}) {
         auto [at, fresh] = taken.emplace(path, d.Path);
@@ -201,6 +287,22 @@ class Collection {
       if (clash) continue;
     }
     return true;
+  }
+
+  // Every path the import of d writes to, as its own process will name them.
+  std::vector<std::string> OutputsOf(const Design& d) const {
+    std::vector<std::string> paths = {d.Output, ReportPathFor(d.Path, d.Output)};
+    if (options_.JsonReport) paths.push_back(ReportPathFor(d.Path, d.Output, "report.json"));
+    if (options_.Kicad) {
+      const fs::path base = fs::path(d.Output).parent_path() / fs::path(d.Path).stem();
+      if (IsLibraryFile(d.Path)) {
+        paths.push_back(base.string() + ".pretty");
+      } else {
+        paths.push_back(base.string() + ".kicad_pcb");
+        paths.push_back(base.string() + ".kicad_pro");
+      }
+    }
+    return paths;
   }
 
   bool MakeScratch() {
@@ -370,6 +472,8 @@ class Collection {
 
   const Options& options_;
   std::vector<Design> designs_;
+  std::vector<std::string> linkedFolders_;  // links to folders met below a --recursive FOLDER
+  std::vector<std::string> brokenLinks_;    // links named as designs that lead to no file
   std::string scratch_;
   ChildProcesses processes_;
 };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <utility>
 
 #include "app/layer_map_file.h"
@@ -18,6 +19,7 @@
 #include "host/kicad/kicad_export.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
+#include "platform/file_kind.h"
 #include "platform/platform.h"
 #include "tarsel/clientapi.h"
 
@@ -58,6 +60,33 @@ std::string FileNameOf(const std::string& name) {
     out += (c == '/' || c == '\\' || c == ':' || c == '\0' || static_cast<unsigned char>(c) < 32) ? '_' : c;
   if (out.empty() || out == "." || out == "..") out = "_" + out;
   return out;
+}
+
+// The file names (without their ending) of the libraries of footprints
+// named: each FileNameOf its name, cut to fit the folder's limit for a name
+// with ending, and made unique (letter case ignored, as some file systems
+// ignore it) with "_2", "_3" as the KiCad library export makes them.
+std::vector<std::string> UniqueFileNames(const std::vector<std::string>& names, size_t limit,
+                                         const std::string& ending) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  auto fitted = [&](const std::string& base, const std::string& suffix) {
+    const size_t fixed = ending.size() + suffix.size();
+    const size_t room = limit > fixed ? limit - fixed : 1;
+    return (base.size() > room ? base.substr(0, room) : base) + suffix;
+  };
+  std::vector<std::string> files;
+  std::set<std::string> taken;
+  for (const std::string& name : names) {
+    const std::string base = FileNameOf(name);
+    std::string file = fitted(base, "");
+    for (int k = 2; taken.count(lower(file)); ++k) file = fitted(base, "_" + std::to_string(k));
+    taken.insert(lower(file));
+    files.push_back(file);
+  }
+  return files;
 }
 
 bool IsFile(const std::string& path) {
@@ -101,6 +130,12 @@ bool CheckInputFile(const std::string& file, std::string& error) {
     error = Shown(file) + ": " + std::strerror(EISDIR);
     return false;
   }
+  // A FIFO would block the first read, a device never end: only a regular
+  // file is a design.
+  if (!S_ISREG(st.st_mode)) {
+    error = Shown(file) + ": " + platform::NotRegularReason(st.st_mode);
+    return false;
+  }
   if (file.size() > MaxFileName) {
     error = Shown(file) + ": the path is longer than 255 characters; give a shorter (relative) path";
     return false;
@@ -131,6 +166,19 @@ ImportSession::ImportSession(SessionRequest request) : request_(std::move(reques
   output_ = request_.Output;
 }
 
+namespace {
+
+// An output that is written as a stream, not as a file in a folder.
+bool IsStream(const std::string& path) {
+  return platform::IsOtherFile(path) || platform::StandardStreamOf(path) != 0;
+}
+
+}  // namespace
+
+std::string ImportSession::Anchor() const {
+  return IsStream(output_) && !file_.empty() ? DocumentPathFor(file_, library_) : output_;
+}
+
 void ImportSession::Fail(const std::string& message) const {
   std::fprintf(stderr, "orcad-import: %s\n", message.c_str());
 }
@@ -153,6 +201,8 @@ int ImportSession::Prepare() {
       return ExitUsage;
     }
   }
+  for (const std::string& target : {request_.Output, request_.Svg, request_.WriteLayerMap})
+    if (platform::StandardStreamOf(target) == 1) lines_ = stderr;
   library_ = request_.Pick ? request_.Library : IsLibraryFile(file_);
   if (output_.empty() && !request_.Pick) output_ = DocumentPathFor(file_, library_);
   // The report and the document go into that folder; it must be there.
@@ -173,12 +223,14 @@ void ImportSession::FileChosen(const std::string& file) {
   if (request_.Output.empty()) {
     output_ = DocumentPathFor(file, library_);
     tarsel_client::SetOutputDocumentPath(output_);
+  } else if (IsStream(output_)) {
+    tarsel_client::SetOutputDocumentPath(Anchor());
   }
 }
 
 int ImportSession::Run(platform::Presenter& presenter,
                        const std::function<DialogOutcome()>& outcome) {
-  if (!output_.empty()) tarsel_client::SetOutputDocumentPath(output_);
+  if (!output_.empty()) tarsel_client::SetOutputDocumentPath(Anchor());
   korvex::SetProgressEnabled(!request_.Quiet);
   platform::SetPresenter(&presenter);
   struct PresenterGuard {
@@ -224,9 +276,9 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
   }
   // A report that could not be written was told in an error box (on standard
   // error); an older report of that name is not this import's.
-  const std::string report = ReportPathFor(file_, output_);
+  const std::string report = ReportPathFor(file_, Anchor());
   if (!result.ReportFailed && IsFile(report)) {
-    std::printf("Report: %s\n", Shown(report).c_str());
+    std::fprintf(lines_, "Report: %s\n", Shown(report).c_str());
     written_.push_back(report);
   }
   int status = ExitImported;
@@ -239,7 +291,9 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
     status = SaveOutputs(document, result);
   }
   if (result.ReportFailed && status == ExitImported) status = ExitFailed;
-  if (request_.JsonReport) FinishJsonReport(ReportPathFor(file_, output_, "report.json"));
+  if (request_.JsonReport && !FinishJsonReport(ReportPathFor(file_, Anchor(), "report.json")) &&
+      status == ExitImported)
+    status = ExitFailed;
   if (!request_.WriteLayerMap.empty() && !WriteMapping(result) && status == ExitImported)
     status = ExitFailed;
   return status;
@@ -253,30 +307,38 @@ int ImportSession::SaveOutputs(tarsel::IServerDocument* document, const DialogOu
     return ExitFailed;
   }
   written_.push_back(output_);
-  if (!request_.Quiet) std::printf("Document: %s\n", Shown(output_).c_str());
-  if (request_.Kicad && !WriteKicad(*board, output_)) return ExitFailed;
+  if (!request_.Quiet) std::fprintf(lines_, "Document: %s\n", Shown(output_).c_str());
+  if (request_.Kicad && !WriteKicad(*board, Anchor())) return ExitFailed;
   if (!request_.Svg.empty()) {
     if (!korvex::SaveSvg(board, request_.Svg, &error)) {
       Fail("cannot write " + request_.Svg + ": " + error);
       return ExitFailed;
     }
     written_.push_back(request_.Svg);
-    if (!request_.Quiet) std::printf("Picture: %s\n", Shown(request_.Svg).c_str());
+    if (!request_.Quiet) std::fprintf(lines_, "Picture: %s\n", Shown(request_.Svg).c_str());
   }
   return ExitImported;
 }
 
 // The plug-in writes the JSON report with everything the import knew; the
 // outputs the host saved afterwards are added as its last member.
-void ImportSession::FinishJsonReport(const std::string& path) const {
+bool ImportSession::FinishJsonReport(const std::string& path) const {
+  // The plug-in does not say when it could not write it.
+  if (!IsFile(path)) {
+    struct stat st;
+    Fail("cannot write " + path + ": " +
+         (platform::IsOtherFile(path) && ::stat(path.c_str(), &st) == 0 ? platform::NotRegularReason(st.st_mode)
+                                                                        : "the JSON report was not written"));
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return;
+  if (!in) return false;
   std::string text{std::istreambuf_iterator<char>(in), {}};
   in.close();
   const std::string end = "\n}\n";
   if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0) {
     Fail(path + ": the report's JSON does not end as expected; its outputs are not added");
-    return;
+    return true;
   }
   std::string outputs = ",\n  \"outputs\": [";
   for (size_t i = 0; i < written_.size(); ++i)
@@ -286,9 +348,10 @@ void ImportSession::FinishJsonReport(const std::string& path) const {
   std::string error;
   if (!platform::ReplaceFileContent(path, text, &error)) {
     Fail("cannot write " + path + ": " + error);
-    return;
+    return false;
   }
-  std::printf("JSON report: %s\n", Shown(path).c_str());
+  std::fprintf(lines_, "JSON report: %s\n", Shown(path).c_str());
+  return true;
 }
 
 // --kicad: the KiCad export of a saved document, beside its JSON or to PATH.
@@ -303,7 +366,7 @@ bool ImportSession::WriteKicad(const korvex::Document& document, const std::stri
   }
   for (const std::string& w : warnings) std::fprintf(stderr, "orcad-import: warning: KiCad export: %s\n", w.c_str());
   written_.push_back(path);
-  if (!request_.Quiet) std::printf("KiCad: %s\n", Shown(path).c_str());
+  if (!request_.Quiet) std::fprintf(lines_, "KiCad: %s\n", Shown(path).c_str());
   return true;
 }
 
@@ -318,7 +381,7 @@ bool ImportSession::WriteMapping(const DialogOutcome& outcome) const {
     Fail(error);
     return false;
   }
-  if (!request_.Quiet) std::printf("Layer map: %s\n", Shown(request_.WriteLayerMap).c_str());
+  if (!request_.Quiet) std::fprintf(lines_, "Layer map: %s\n", Shown(request_.WriteLayerMap).c_str());
   return true;
 }
 
@@ -327,7 +390,9 @@ bool ImportSession::WriteMapping(const DialogOutcome& outcome) const {
 // the names with the dialog to ImportLibraryComponentList.
 int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) {
   const std::string folder =
-      std::filesystem::path(request_.Output.empty() ? file_ : request_.Output).parent_path().string();
+      std::filesystem::path(request_.Output.empty() || IsStream(request_.Output) ? file_ : request_.Output)
+          .parent_path()
+          .string();
   tarsel::TObject* design = module_.LoadOrcadPcbData(file_.c_str());
   if (!design) {
     Fail(file_ + ": the design did not load");
@@ -350,8 +415,12 @@ int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) 
   for (tarsel::IServerDocument* d : tarsel_client::OpenDocuments())
     if (std::string(d->GetKind()) == "PCBLIB" && tarsel_client::EditorDocumentOf(d)) libraries.push_back(d);
   int status = ExitImported;
+  constexpr const char Ending[] = ".PcbLib.json";
+  const size_t limit = platform::NameLimit(folder.empty() ? "." : folder);
+  const std::vector<std::string> fileNames = UniqueFileNames(request_.Components, limit, Ending);
   for (size_t i = 0; i < request_.Components.size(); ++i) {
     const std::string& name = request_.Components[i];
+
     if (i >= libraries.size()) {
       Fail("no library document was made for " + name);
       status = ExitFailed;
@@ -363,14 +432,18 @@ int ImportSession::RunComponents(const std::function<DialogOutcome()>& outcome) 
       status = ExitFailed;
       continue;
     }
-    const std::string output = (std::filesystem::path(folder) / (FileNameOf(name) + ".PcbLib.json")).string();
+    const std::string output = (std::filesystem::path(folder) / (fileNames[i] + Ending)).string();
+    if (fileNames[i] != FileNameOf(name))
+      Fail("--component " + Shown(name) + ": written as " + Shown(fileNames[i]) + Ending +
+           (FileNameOf(name).size() + std::strlen(Ending) > limit ? " (its name is too long for a file name)"
+                                                                  : " (another footprint's file has its name)"));
     std::string error;
     if (!korvex::SaveJson(library, output, &error)) {
       Fail("cannot write " + output + ": " + error);
       status = ExitFailed;
       continue;
     }
-    if (!request_.Quiet) std::printf("Document: %s\n", Shown(output).c_str());
+    if (!request_.Quiet) std::fprintf(lines_, "Document: %s\n", Shown(output).c_str());
     if (request_.Kicad && !WriteKicad(*library, output)) status = ExitFailed;
   }
   if (!request_.WriteLayerMap.empty() && accepted && !WriteMapping(result) && status == ExitImported)

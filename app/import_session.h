@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +94,10 @@ class ImportSession {
   // The file dialog's answer: it names the document and the report.
   void FileChosen(const std::string& file);
 
+  // Where this program's own lines go: standard error when an output is
+  // written to standard output, else standard output.
+  std::FILE* Lines() const { return lines_; }
+
   // Runs the import with presenter playing the dialogs: the command through
   // the server module (or, with Components, the exports a host calls for
   // single footprints), then the outputs. outcome is read after the command.
@@ -102,10 +107,14 @@ class ImportSession {
   int RunCommand(const std::function<DialogOutcome()>& outcome);
   int RunComponents(const std::function<DialogOutcome()>& outcome);
   int SaveOutputs(tarsel::IServerDocument* document, const DialogOutcome& outcome);
-  void FinishJsonReport(const std::string& path) const;
+  bool FinishJsonReport(const std::string& path) const;
   bool WriteMapping(const DialogOutcome& outcome) const;
   bool WriteKicad(const korvex::Document& document, const std::string& json);
   void Fail(const std::string& message) const;
+  // The path the report and the outputs beside the document take their
+  // folder from: the document, or the design's own document path when the
+  // document goes into a stream (a FIFO, a device, standard output).
+  std::string Anchor() const;
 
   SessionRequest request_;
   ImporterModule module_;
@@ -113,6 +122,7 @@ class ImportSession {
   std::string file_;
   std::string output_;
   std::vector<std::string> written_;  // the outputs written, in order
+  std::FILE* lines_ = stdout;
 };
 
 }  // namespace orcad_import

@@ -218,7 +218,7 @@ bool WriteLayerMapFile(const std::string& path,
                        const std::vector<std::pair<std::string, std::string>>& pairs,
                        std::string& error) {
   std::string reason;
-  if (!platform::ReplaceFileContent(path, LayerMapText(pairs), &reason)) {
+  if (!platform::ReplaceFileContent(path, LayerMapText(pairs), &reason, platform::OtherTarget::Stream)) {
     error = "cannot write " + path + ": " + reason;
     return false;
   }

@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "app/child_process.h"
 #include "app/collection.h"
 #include "app/command_line.h"
 #include "app/dialog_script.h"
@@ -71,7 +74,7 @@ class TerminalDialogScript : public DialogScript {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return false;
     std::string error;
-    if (!CheckFileSize(line, MaxFileSize, error)) {
+    if (!CheckInputFile(line, error) || !CheckFileSize(line, MaxFileSize, error)) {
       std::fprintf(stderr, "orcad-import: %s\n", error.c_str());
       Refused = true;
       return false;
@@ -82,7 +85,7 @@ class TerminalDialogScript : public DialogScript {
   }
   std::function<void(const std::string&)> OnChosen;
   int64_t MaxFileSize = 0;
-  bool Refused = false;  // a chosen file was larger than MaxFileSize
+  bool Refused = false;  // a chosen file was refused: missing, not a regular file, too large
 };
 
 // Whether an error box said that the report could not be written.
@@ -111,9 +114,9 @@ int RunImport(const Options& options) {
   TerminalDialogScript script(options.Choices);
   script.MaxFileSize = options.MaxFileSize;
   script.MaxFileSize = options.MaxFileSize;
-  script.OnStatus = [](const std::string& status) {
-    std::printf("%s\n", status.c_str());
-    std::fflush(stdout);
+  script.OnStatus = [&session](const std::string& status) {
+    std::fprintf(session.Lines(), "%s\n", status.c_str());
+    std::fflush(session.Lines());
   };
   script.OnNote = [](const std::string& note) {
     std::fprintf(stderr, "orcad-import: %s\n", note.c_str());
@@ -126,9 +129,11 @@ int RunImport(const Options& options) {
 }
 
 // A save stopped by a signal leaves no temporary file beside its target
-// (the target itself keeps what it held).
+// (the target itself keeps what it held), a collection no scratch folder;
+// a collection's processes end with it.
 void StopOnSignal(int signal) {
   platform::RemovePendingReplacements();
+  RemoveScratchOnStop();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -149,22 +154,34 @@ int Main(int argc, char** argv) {
   // The client object exists before the module binds to it at load.
   tarsel_client::TheClient();
   tarsel_client::SetTextDocumentViewer(PrintTextDocument);
-  switch (options.Run) {
-    case Mode::Help:
-      PrintHelp();
-      return 0;
-    case Mode::Version:
-      PrintVersion();
-      return 0;
-    case Mode::Recognise:
-      return RunRecognise(options);
-    case Mode::Import:
-      return RunImport(options);
-    case Mode::Collection:
-      return RunCollection(options);
-    case Mode::Gui:
-    case Mode::None:
-      break;
+  // Memory that runs out anywhere in the import ends it with a word on the
+  // file, not an abort.
+  try {
+    switch (options.Run) {
+      case Mode::Help:
+        PrintHelp();
+        return 0;
+      case Mode::Version:
+        PrintVersion();
+        return 0;
+      case Mode::Recognise:
+        return RunRecognise(options);
+      case Mode::Import:
+        return RunImport(options);
+      case Mode::Collection:
+        return RunCollection(options);
+      case Mode::Gui:
+      case Mode::None:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    platform::RemovePendingReplacements();
+    std::fprintf(stderr, "orcad-import: %s: out of memory\n",
+                 options.Run == Mode::Collection ? "the collection" : Shown(options.File()).c_str());
+    // The import stopped half-way: the plug-in still holds the client's
+    // objects, which the ordinary exit would release after the client is gone.
+    std::fflush(nullptr);
+    std::_Exit(ExitFailed);
   }
   return UsageError("no FILE given");
 }

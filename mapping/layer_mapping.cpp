@@ -97,13 +97,16 @@ std::string SettingsFileName(std::string* error) {
   return path;
 }
 
-std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written, std::string* error) {
+std::unique_ptr<TLayerMapping> BuiltInLayerMapping() {
   auto mapping = std::make_unique<TLayerMapping>();
+  for (const auto& pair : DefaultLayerPairs) mapping->Add(pair.Name, pair.Layer);
+  return mapping;
+}
+
+std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written, std::string* error) {
+  auto mapping = BuiltInLayerMapping();
   std::vector<std::pair<std::string, std::string>> keys;
-  for (const auto& pair : DefaultLayerPairs) {
-    mapping->Add(pair.Name, pair.Layer);
-    keys.emplace_back(pair.Name, LayerToDisplayName(pair.Layer));
-  }
+  for (const auto& pair : DefaultLayerPairs) keys.emplace_back(pair.Name, LayerToDisplayName(pair.Layer));
   // All 32 keys in one write: a reader at the same time finds no file or
   // the whole table, never a part of it.
   std::string reason;
@@ -115,16 +118,25 @@ std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written, std::stri
   return mapping;
 }
 
-std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError) {
+std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError, std::string* unusable) {
   if (writeError) writeError->clear();
+  if (unusable) unusable->clear();
   const std::string file = SettingsFileName();
-  if (file.empty() || !platform::FileExists(file)) return BuildDefaultLayerMapping(nullptr, writeError);
-  auto mapping = std::make_unique<TLayerMapping>();
-  for (const std::string& key : platform::ReadProfileKeys(file, LayerSection)) {
-    const std::string value =
-        CutTo255(platform::ReadProfileString(file, LayerSection, key, NotImportedText));
-    mapping->Add(key, DisplayNameToLayer(value));
+  if (file.empty()) return BuildDefaultLayerMapping(nullptr, writeError);
+  // One read of the whole file, however many keys it holds.
+  const platform::ProfileSection read = platform::ReadProfileSection(file, LayerSection, NotImportedText);
+  if (read.Result == platform::ProfileSection::Missing) return BuildDefaultLayerMapping(nullptr, writeError);
+  // A file that is there but gives no pair is left as it is (a save of the
+  // defaults is the user's to make) and the built-in pairs serve.
+  if (read.Result == platform::ProfileSection::Refused || read.Keys.empty()) {
+    if (unusable)
+      *unusable = read.Result == platform::ProfileSection::Refused ? read.Error
+                  : read.Found ? "its section \"Layer\" holds no key"
+                               : "it has no section \"Layer\"";
+    return BuiltInLayerMapping();
   }
+  auto mapping = std::make_unique<TLayerMapping>();
+  for (const auto& [key, value] : read.Keys) mapping->Add(key, DisplayNameToLayer(CutTo255(value)));
   return mapping;
 }
 

@@ -75,11 +75,20 @@ std::string SettingsFilePath();
 std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written = nullptr,
                                                         std::string* error = nullptr);
 
+// The 32 built-in pairs alone; nothing is written.
+std::unique_ptr<TLayerMapping> BuiltInLayerMapping();
+
 // The mapping the settings file holds (its keys of section "Layer" in file
-// order), or the built-in defaults, written to a new file, when there is no
-// file. A value that is not a display name gives 0. writeError (when given)
-// is set to the reason when the defaults could not be written, else cleared.
-std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError = nullptr);
+// order, the file read once), or the built-in defaults, written to a new
+// file, when there is no file. A value that is not a display name gives 0.
+// writeError (when given) is set to the reason when the defaults could not
+// be written, else cleared. A file that is there but gives no pair (no
+// section "Layer" or no key in it, or not readable as a settings file: not
+// a regular file, larger than platform::ProfileFileLimit) is left as it is
+// and gives the built-in pairs; unusable (when given) is then set to the
+// reason, else cleared.
+std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError = nullptr,
+                                                std::string* unusable = nullptr);
 
 // Whether a layer name can be a key of the settings file and read back as
 // the same key: not empty, no "=", line break or NUL, not starting with "["

@@ -273,11 +273,14 @@ void TTranslateDialog::SetFileNameLabel(const std::string& path) {
 // --- creation ----------------------------------------------------------------------
 
 void TTranslateDialog::FillMappingGrid() {
-  std::string writeError;
-  mapping_ = LoadLayerMapping(&writeError);
+  std::string writeError, unusable;
+  mapping_ = LoadLayerMapping(&writeError, &unusable);
   // The built-in table serves this import all the same.
   if (!writeError.empty())
     ShowError("Unable to write to " + SettingsFilePath() + ": " + writeError);
+  if (!unusable.empty())
+    ShowError(SettingsFilePath() + " holds no usable layer mapping (" + unusable +
+              "); the built-in mapping is used");
 
   StringGrid& grid = *StringGridAssociations;
   const int count = DesignLayerCount();

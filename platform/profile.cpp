@@ -42,11 +42,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/file_kind.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -112,34 +115,48 @@ ProfileLine ParseLine(std::string text, bool inSection, bool first = false) {
 
 enum class LoadResult { Loaded, Missing, Failed };
 
-LoadResult ReadWholeFile(const std::string& path, std::string& content) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Failed;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int failure = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    errno = failure;
+std::atomic<uint64_t> Reads{0};
+
+// The whole file, read once; only a regular file of at most
+// ProfileFileLimit bytes. reason (when given) says why it was not read.
+LoadResult ReadWholeFile(const std::string& path, std::string& content, std::string* reason) {
+  auto failed = [&](const std::string& why) {
+    if (reason) *reason = why;
     return LoadResult::Failed;
+  };
+  // Opened without waiting, so that a FIFO cannot block before it is seen.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
+    return failed(std::strerror(errno));
   }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return failed(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return failed(std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) return failed(NotRegularReason(st.st_mode));
+  const std::string tooLarge = "it is larger than " + std::to_string(ProfileFileLimit >> 20) + " MiB";
+  if (st.st_size > ProfileFileLimit) return failed(tooLarge);
+  ++Reads;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return LoadResult::Failed;
-    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) return failed(std::strerror(errno));
     if (n == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (content.size() + static_cast<size_t>(n) > static_cast<size_t>(ProfileFileLimit)) return failed(tooLarge);
     content.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
   return LoadResult::Loaded;
 }
 
-LoadResult LoadProfile(const std::string& path, ProfileLines& lines) {
+LoadResult LoadProfile(const std::string& path, ProfileLines& lines, std::string* reason = nullptr) {
   std::string content;
-  LoadResult result = ReadWholeFile(path, content);
+  LoadResult result = ReadWholeFile(path, content, reason);
   if (result != LoadResult::Loaded) return result;
   bool inSection = false;
   size_t start = 0;
@@ -192,12 +209,12 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 }  // namespace
 
-std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section) {
+namespace {
+
+// The key list of the section whose header is at header, as the Windows
+// buffer cuts it.
+std::vector<std::string> KeysOf(const ProfileLines& lines, size_t header) {
   std::vector<std::string> keys;
-  ProfileLines lines;
-  if (LoadProfile(file, lines) != LoadResult::Loaded) return keys;
-  size_t header = FindSection(lines, Trim(section));
-  if (header == std::string::npos) return keys;
   size_t end = SectionEnd(lines, header);
   size_t room = ProfileKeyListLimit;  // characters left in the buffer
   for (size_t i = header + 1; i < end && room > 2; ++i) {
@@ -210,6 +227,57 @@ std::vector<std::string> ReadProfileKeys(const std::string& file, const std::str
   return keys;
 }
 
+std::string FallbackValue(const std::string& fallback) {
+  std::string_view given = fallback;
+  while (!given.empty() && given.back() == ' ') given.remove_suffix(1);
+  return CutToValueLimit(std::string(given));
+}
+
+}  // namespace
+
+std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section) {
+  ProfileLines lines;
+  if (LoadProfile(file, lines) != LoadResult::Loaded) return {};
+  size_t header = FindSection(lines, Trim(section));
+  if (header == std::string::npos) return {};
+  return KeysOf(lines, header);
+}
+
+ProfileSection ReadProfileSection(const std::string& file, const std::string& section,
+                                  const std::string& fallback) {
+  ProfileSection read;
+  ProfileLines lines;
+  const LoadResult loaded = LoadProfile(file, lines, &read.Error);
+  read.Result = loaded == LoadResult::Loaded    ? ProfileSection::Read
+                : loaded == LoadResult::Missing ? ProfileSection::Missing
+                                                : ProfileSection::Refused;
+  if (loaded != LoadResult::Loaded) return read;
+  size_t header = FindSection(lines, Trim(section));
+  if (header == std::string::npos) return read;
+  read.Found = true;
+  // The first key line of each name (case ignored), as a read by name finds it.
+  std::unordered_map<std::string, size_t> first;
+  const size_t end = SectionEnd(lines, header);
+  for (size_t i = header + 1; i < end; ++i) {
+    if (lines[i].kind != ProfileLine::Key) continue;
+    std::string name = lines[i].name;
+    for (char& c : name) c = Lower(c);
+    first.emplace(std::move(name), i);
+  }
+  for (std::string& key : KeysOf(lines, header)) {
+    std::string name = std::string(Trim(key));
+    for (char& c : name) c = Lower(c);
+    auto at = first.find(name);
+    std::string value = at != first.end() && lines[at->second].hasValue
+                            ? CutToValueLimit(Unquoted(lines[at->second].value))
+                            : FallbackValue(fallback);
+    read.Keys.emplace_back(std::move(key), std::move(value));
+  }
+  return read;
+}
+
+uint64_t ProfileFileReads() { return Reads.load(); }
+
 std::string ReadProfileString(const std::string& file, const std::string& section,
                               const std::string& key, const std::string& fallback) {
   ProfileLines lines;
@@ -221,9 +289,7 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
         return CutToValueLimit(Unquoted(lines[at].value));
     }
   }
-  std::string_view given = fallback;
-  while (!given.empty() && given.back() == ' ') given.remove_suffix(1);
-  return CutToValueLimit(std::string(given));
+  return FallbackValue(fallback);
 }
 
 namespace {
@@ -301,12 +367,17 @@ bool WriteProfileSection(const std::string& file, const std::string& section,
 
   struct stat st;
   if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return fail(NotRegularReason(st.st_mode));
   ProfileLock lock(file);
-  if (lock.Error() != 0) return fail(std::strerror(lock.Error()));
+  // A folder that is missing or not a folder is the settings file's own
+  // failure; anything else is the lock's, which is named as such.
+  if (lock.Error() == ENOENT || lock.Error() == ENOTDIR) return fail(std::strerror(lock.Error()));
+  if (lock.Error() != 0)
+    return fail("its lock cannot be taken (" + file + ".lock: " + std::strerror(lock.Error()) + ")");
   ProfileLines lines;
-  errno = 0;
-  if (LoadProfile(file, lines) == LoadResult::Failed)
-    return fail(std::strerror(errno != 0 ? errno : EIO));
+  std::string reason;
+  if (LoadProfile(file, lines, &reason) == LoadResult::Failed) return fail(reason);
   // Values are stored without the blanks around them, as Windows stores them.
   for (const auto& [key, value] : keys)
     SetKey(lines, sectionName, Trim(key), std::string(Trim(value)));

@@ -7,6 +7,7 @@
 // name would be taken from the Windows folder); an empty one names no file.
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,12 +80,17 @@ class FileLock {
   HANDLE mutex_ = nullptr;
 };
 
+// The system's profile functions keep no count of their reads: each call
+// to them counts as one.
+std::atomic<uint64_t> Reads{0};
+
 }  // namespace
 
 std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section) {
   std::vector<std::string> keys;
   if (file.empty()) return keys;
   std::vector<char> buffer(ProfileKeyListLimit, '\0');
+  ++Reads;
   DWORD n = ::GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
                                        static_cast<DWORD>(buffer.size()), file.c_str());
   for (size_t at = 0; at < n && buffer[at] != '\0';) {
@@ -105,10 +111,46 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
     return value;
   }
   std::vector<char> buffer(ProfileValueLimit, '\0');
+  ++Reads;
   DWORD n = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(),
                                        buffer.data(), static_cast<DWORD>(buffer.size()),
                                        file.c_str());
   return std::string(buffer.data(), n);
+}
+
+uint64_t ProfileFileReads() { return Reads.load(); }
+
+// The keys and then each value through the system's functions, which hold
+// the file in memory between the calls.
+ProfileSection ReadProfileSection(const std::string& file, const std::string& section,
+                                  const std::string& fallback) {
+  ProfileSection read;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (file.empty() || !::GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return read;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    read.Result = ProfileSection::Refused;
+    read.Error = SystemMessage(ERROR_DIRECTORY);
+    return read;
+  }
+  const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  if (size > static_cast<uint64_t>(ProfileFileLimit)) {
+    read.Result = ProfileSection::Refused;
+    read.Error = "it is larger than " + std::to_string(ProfileFileLimit >> 20) + " MiB";
+    return read;
+  }
+  read.Result = ProfileSection::Read;
+  const std::vector<std::string> keys = ReadProfileKeys(file, section);
+  // The system lists no key of a missing section and of an empty one alike.
+  std::vector<char> names(4096, '\0');
+  ++Reads;
+  const DWORD n = ::GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), file.c_str());
+  for (size_t at = 0; at < n && names[at] != '\0';) {
+    const std::string name(names.data() + at);
+    at += name.size() + 1;
+    if (::lstrcmpiA(name.c_str(), section.c_str()) == 0) read.Found = true;
+  }
+  for (const std::string& key : keys) read.Keys.emplace_back(key, ReadProfileString(file, section, key, fallback));
+  return read;
 }
 
 bool WriteProfileString(const std::string& file, const std::string& section,

@@ -8,9 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "platform/file_kind.h"
 #include "platform/pending_files.h"
 #include "platform/platform.h"
 
@@ -37,7 +41,39 @@ std::string ReplacementTarget(const std::string& path) {
   return path;
 }
 
+// Whether st is the file behind descriptor fd.
+bool SameAsDescriptor(const struct stat& st, int fd) {
+  struct stat open;
+  return ::fstat(fd, &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino;
+}
+
+// The folder a path's file is in, and its name.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 }  // namespace
+
+size_t NameLimit(const std::string& folder) {
+  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : size_t{NAME_MAX};
+}
+
+int StandardStreamOf(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return 0;
+  for (int standard : {STDOUT_FILENO, STDERR_FILENO})
+    if (SameAsDescriptor(st, standard)) return standard;
+  return 0;
+}
+
+bool IsOtherFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+         !S_ISDIR(st.st_mode);
+}
 
 class FileReplacement {
  public:
@@ -50,6 +86,8 @@ class FileReplacement {
   mode_t TargetMode = 0;
   off_t Written = 0;  // bytes written so far
   off_t Started = 0;  // the writeback of the bytes before this has been started
+  bool Stream = false;   // written straight into a FIFO, a device or a standard stream
+  bool Flushed = false;  // the content is on the disk and closed; only the rename is left
 
   ~FileReplacement() {
     if (Fd >= 0) ::close(Fd);
@@ -58,7 +96,7 @@ class FileReplacement {
   }
 };
 
-FileReplacement* BeginFileReplacement(const std::string& path, std::string* error) {
+FileReplacement* BeginFileReplacement(const std::string& path, std::string* error, OtherTarget other) {
   static std::atomic<unsigned> counter{0};
   if (path.empty()) {
     if (error) *error = Reason(ENOENT);
@@ -73,13 +111,49 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
       if (error) *error = Reason(EISDIR);
       return nullptr;
     }
+    const bool regular = S_ISREG(st.st_mode);
+    if (other == OtherTarget::Stream) {
+      // This program's own standard output or error, whatever it was sent
+      // to: written through the descriptor, after what stdio holds for it.
+      for (int standard : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (!SameAsDescriptor(st, standard)) continue;
+        std::fflush(standard == STDOUT_FILENO ? stdout : stderr);
+        file->Fd = ::fcntl(standard, F_DUPFD_CLOEXEC, 0);
+        break;
+      }
+      // A FIFO waits for its reader, as for any program writing into it.
+      if (file->Fd < 0 && !regular && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+        do file->Fd = ::open(file->Target.c_str(), O_WRONLY | O_CLOEXEC);
+        while (file->Fd < 0 && errno == EINTR);
+      }
+      if (file->Fd >= 0) {
+        file->Stream = true;
+        return file;
+      }
+      if (!regular) {
+        const int failure = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) ? errno : 0;
+        delete file;
+        if (error) *error = failure != 0 ? Reason(failure) : NotRegularReason(st.st_mode);
+        return nullptr;
+      }
+    } else if (!regular) {
+      delete file;
+      if (error) *error = NotRegularReason(st.st_mode);
+      return nullptr;
+    }
     file->HadTarget = true;
     file->TargetMode = st.st_mode & 07777;
   }
+  // The temporary file's name fits the folder's limit for a name: a long
+  // target name gives way to the suffix.
+  const auto [folder, name] = SplitPath(file->Target);
+  const size_t limit = NameLimit(folder);
   int failure = 0;
   for (int attempt = 0; attempt < 100 && file->Fd < 0; ++attempt) {
-    std::string temporary =
-        file->Target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const std::string suffix = ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    std::string base = name;
+    if (base.size() + suffix.size() > limit) base.resize(limit > suffix.size() ? limit - suffix.size() : 0);
+    std::string temporary = file->Target.substr(0, file->Target.size() - name.size()) + base + suffix;
     // Listed before it exists, so that a signal arriving right after the
     // file is made still finds it to remove.
     const int slot = pending::Claim(temporary);
@@ -119,7 +193,7 @@ bool WriteFileReplacement(FileReplacement* file, const void* data, size_t size) 
 #if defined(SYNC_FILE_RANGE_WRITE)
   // Only a head start for the flush at the end, which still checks every
   // byte: a failure here is left to it.
-  if (file->Written - file->Started >= WritebackStep) {
+  if (!file->Stream && file->Written - file->Started >= WritebackStep) {
     ::sync_file_range(file->Fd, file->Started, file->Written - file->Started, SYNC_FILE_RANGE_WRITE);
     file->Started = file->Written;
   }
@@ -127,19 +201,38 @@ bool WriteFileReplacement(FileReplacement* file, const void* data, size_t size) 
   return true;
 }
 
+bool FlushFileReplacement(FileReplacement* file, std::string* error) {
+  if (file == nullptr) {
+    if (error) *error = Reason(EINVAL);
+    return false;
+  }
+  if (!file->Flushed) {
+    auto fail = [&](int failure) {
+      if (file->Error == 0) file->Error = failure;
+    };
+    if (!file->Stream) {
+      if (file->Error == 0 && file->HadTarget && ::fchmod(file->Fd, file->TargetMode) != 0) fail(errno);
+      if (file->Error == 0 && ::fsync(file->Fd) != 0) fail(errno);
+    }
+    if (::close(file->Fd) != 0) fail(errno);
+    file->Fd = -1;
+    file->Flushed = true;
+  }
+  if (file->Error != 0 && error) *error = Reason(file->Error);
+  return file->Error == 0;
+}
+
+bool IsStreamReplacement(const FileReplacement* file) { return file != nullptr && file->Stream; }
+
 bool CommitFileReplacement(FileReplacement* file, std::string* error) {
   if (file == nullptr) {
     if (error) *error = Reason(EINVAL);
     return false;
   }
-  auto fail = [&](int failure) {
-    if (file->Error == 0) file->Error = failure;
-  };
-  if (file->Error == 0 && file->HadTarget && ::fchmod(file->Fd, file->TargetMode) != 0) fail(errno);
-  if (file->Error == 0 && ::fsync(file->Fd) != 0) fail(errno);
-  if (::close(file->Fd) != 0) fail(errno);
-  file->Fd = -1;
-  if (file->Error == 0 && ::rename(file->Temporary.c_str(), file->Target.c_str()) != 0) fail(errno);
+  FlushFileReplacement(file, nullptr);
+  if (file->Error == 0 && !file->Stream &&
+      ::rename(file->Temporary.c_str(), file->Target.c_str()) != 0)
+    file->Error = errno;
   const int failure = file->Error;
   if (failure == 0) file->Temporary.clear();  // in place: nothing left to remove
   delete file;

@@ -44,7 +44,9 @@ class FileReplacement {
   }
 };
 
-FileReplacement* BeginFileReplacement(const std::string& path, std::string* error) {
+// Windows' devices ("NUL", "CON") are not files a replacement finds: only
+// folders are refused here, and the other parameter has nothing to choose.
+FileReplacement* BeginFileReplacement(const std::string& path, std::string* error, OtherTarget) {
   static std::atomic<unsigned> counter{0};
   if (path.empty()) {
     if (error) *error = Reason(ERROR_FILE_NOT_FOUND);
@@ -100,14 +102,34 @@ bool WriteFileReplacement(FileReplacement* file, const void* data, size_t size) 
   return true;
 }
 
+bool FlushFileReplacement(FileReplacement* file, std::string* error) {
+  if (file == nullptr) {
+    if (error) *error = Reason(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (file->File != INVALID_HANDLE_VALUE) {
+    if (file->Error == 0 && !::FlushFileBuffers(file->File)) file->Error = ::GetLastError();
+    if (!::CloseHandle(file->File) && file->Error == 0) file->Error = ::GetLastError();
+    file->File = INVALID_HANDLE_VALUE;
+  }
+  if (file->Error != 0 && error) *error = Reason(file->Error);
+  return file->Error == 0;
+}
+
+bool IsStreamReplacement(const FileReplacement*) { return false; }
+
+bool IsOtherFile(const std::string&) { return false; }
+
+int StandardStreamOf(const std::string&) { return 0; }
+
+size_t NameLimit(const std::string&) { return 255; }  // NTFS and FAT32 alike
+
 bool CommitFileReplacement(FileReplacement* file, std::string* error) {
   if (file == nullptr) {
     if (error) *error = Reason(ERROR_INVALID_PARAMETER);
     return false;
   }
-  if (file->Error == 0 && !::FlushFileBuffers(file->File)) file->Error = ::GetLastError();
-  if (!::CloseHandle(file->File) && file->Error == 0) file->Error = ::GetLastError();
-  file->File = INVALID_HANDLE_VALUE;
+  FlushFileReplacement(file, nullptr);
   if (file->Error == 0 &&
       !::MoveFileExA(file->Temporary.c_str(), file->Target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

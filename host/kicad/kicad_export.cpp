@@ -54,35 +54,72 @@ bool ExportBoard(const Document& board, const std::string& pcbPath, std::string*
   return WriteBoardFile(w, pcbPath, error, warnings) && WriteFile(pro.string(), w.Project(pro.filename().string()), error);
 }
 
-std::vector<std::pair<std::string, std::string>> LibraryFiles(const Document& library, const LayerChoices& layers) {
+std::vector<std::pair<std::string, std::string>> LibraryFiles(const Document& library, const LayerChoices& layers,
+                                                              size_t nameLimit) {
+  constexpr std::string_view Extension = ".kicad_mod";
   std::vector<std::pair<std::string, std::string>> files;
   std::set<std::string> taken;  // without regard to case: some file systems ignore it
   auto lower = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
   };
+  // base with suffix, base cut (at a whole UTF-8 character) so that the file
+  // name fits the limit.
+  auto fitted = [&](const std::string& base, const std::string& suffix) {
+    const size_t fixed = Extension.size() + suffix.size();
+    size_t room = nameLimit > fixed ? nameLimit - fixed : 1;
+    if (base.size() <= room) return base + suffix;
+    while (room > 1 && (static_cast<unsigned char>(base[room]) & 0xC0) == 0x80) --room;
+    return base.substr(0, room) + suffix;
+  };
   for (Object* o : library.objects[kComponent]) {
     const auto& c = *static_cast<const Component*>(o);
     const std::string base = SafeName(Utf8(c.pattern), true);
-    std::string name = base;
-    for (int k = 2; taken.count(lower(name)); ++k) name = base + "_" + std::to_string(k);
+    std::string name = fitted(base, "");
+    for (int k = 2; taken.count(lower(name)); ++k) name = fitted(base, "_" + std::to_string(k));
     taken.insert(lower(name));
-    files.push_back({name + ".kicad_mod", Writer(library, layers).LibraryFootprint(c)});
+    files.push_back({name + std::string(Extension), Writer(library, layers).LibraryFootprint(c)});
   }
   return files;
 }
 
+// Whole or not at all: every file is written and flushed beside its place
+// first, and put in place only when all of them are complete; a folder made
+// for them goes again when one fails.
 bool ExportLibrary(const Document& library, const std::string& prettyDir, std::string* error,
                    const LayerChoices& layers) {
   std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(prettyDir, ec));
   std::filesystem::create_directories(prettyDir, ec);
   if (!std::filesystem::is_directory(prettyDir, ec)) {
     if (error) *error = "cannot make the folder " + prettyDir;
     return false;
   }
-  for (auto& [name, text] : LibraryFiles(library, layers))
-    if (!WriteFile((std::filesystem::path(prettyDir) / name).string(), text, error)) return false;
-  return true;
+  std::vector<platform::FileReplacement*> staged;
+  auto fail = [&](const std::string& path, const std::string& reason) {
+    for (platform::FileReplacement* file : staged) platform::AbandonFileReplacement(file);
+    if (!existed) std::filesystem::remove(prettyDir, ec);  // only while empty
+    if (error) *error = "cannot write " + path + ": " + reason;
+    return false;
+  };
+  for (auto& [name, text] : LibraryFiles(library, layers, platform::NameLimit(prettyDir))) {
+    const std::string path = (std::filesystem::path(prettyDir) / name).string();
+    std::string reason;
+    platform::FileReplacement* file = platform::BeginFileReplacement(path, &reason);
+    if (!file) return fail(path, reason);
+    staged.push_back(file);
+    platform::WriteFileReplacement(file, text.data(), text.size());
+    if (!platform::FlushFileReplacement(file, &reason)) return fail(path, reason);
+  }
+  bool ok = true;
+  for (platform::FileReplacement* file : staged) {
+    std::string reason;
+    if (!platform::CommitFileReplacement(file, &reason) && ok) {
+      ok = false;
+      if (error) *error = "cannot write into " + prettyDir + ": " + reason;
+    }
+  }
+  return ok;
 }
 
 namespace {

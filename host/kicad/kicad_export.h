@@ -44,10 +44,13 @@ bool ExportBoard(const korvex::Document& board, const std::string& pcbPath, std:
                  std::vector<std::string>* warnings = nullptr, const LayerChoices& layers = {});
 
 // A library's footprints: file name (unique in the folder, ".kicad_mod"
-// included) and text, in component order.
+// included, at most nameLimit bytes: a longer footprint name is cut for the
+// file, never inside it) and text, in component order.
 std::vector<std::pair<std::string, std::string>> LibraryFiles(const korvex::Document& library,
-                                                              const LayerChoices& layers = {});
-// Writes the footprints into the folder prettyDir (made when missing).
+                                                              const LayerChoices& layers = {},
+                                                              size_t nameLimit = 255);
+// Writes the footprints into the folder prettyDir (made when missing), all
+// of them or, when one cannot be written, none.
 bool ExportLibrary(const korvex::Document& library, const std::string& prettyDir, std::string* error,
                    const LayerChoices& layers = {});
 

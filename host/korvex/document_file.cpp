@@ -119,7 +119,9 @@ class BlockWriter final : public DocumentBlocks {
 
 bool WriteDocumentFile(const std::string& path, const std::function<void(DocumentBlocks&)>& write,
                        std::string* error) {
-  platform::FileReplacement* file = platform::BeginFileReplacement(path, error);
+  // A FIFO or device at path (or this program's standard output) takes the
+  // document as a stream.
+  platform::FileReplacement* file = platform::BeginFileReplacement(path, error, platform::OtherTarget::Stream);
   if (!file) return false;
   {
     BlockWriter blocks(file);
@@ -138,7 +140,7 @@ bool WriteDocumentFile(const std::string& path, const std::function<void(Documen
 }
 
 bool WriteDocumentText(const std::string& text, const std::string& path, std::string* error) {
-  return platform::ReplaceFileContent(path, text, error);
+  return platform::ReplaceFileContent(path, text, error, platform::OtherTarget::Stream);
 }
 
 }  // namespace korvex

@@ -614,7 +614,9 @@ class DocumentBlocks {
 // A saved document's file: write hands the content on in blocks, which go to
 // a temporary file beside path that replaces path only when complete. A
 // failed or interrupted save leaves what path held before; false, with *error
-// set to the system's reason, when the file cannot be written. Exported for
+// set to the system's reason, when the file cannot be written. A FIFO or a
+// device at path, or this program's standard output, is written as a stream
+// (platform::OtherTarget::Stream). Exported for
 // the tests that hand blocks on directly.
 #pragma GCC visibility push(default)
 bool WriteDocumentFile(const std::string& path, const std::function<void(DocumentBlocks&)>& write,

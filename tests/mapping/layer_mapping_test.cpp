@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "mapping/layer_mapping.h"
+#include "platform/platform.h"
 #include "mapping_fixture.h"
 #include "pcbmodel/layers.h"
 
@@ -153,10 +155,57 @@ TEST(SettingsFileTest, ValuesConvertThroughTheDisplayNames) {
   }
 }
 
-TEST(SettingsFileTest, AFileWithoutTheSectionGivesAnEmptyMapping) {
+// However many keys the file holds, it is read once per load, and each
+// listed key keeps the value a read of it gives.
+TEST(SettingsFileTest, TheFileIsReadOncePerLoad) {
   ConfigFolder config;
-  config.WriteSettings("[Colours]\r\nTOP=Red\r\n");
-  EXPECT_EQ(LoadLayerMapping()->Count(), 0);
+  std::string content = "[Layer]\r\n";
+  for (int i = 0; i < 20000; ++i)
+    content += "L" + std::to_string(100000 + i) + "=" + (i % 2 ? "Bottom Layer" : "Mid Layer 3") + "\r\n";
+  config.WriteSettings(content);
+  const uint64_t before = platform::ProfileFileReads();
+  const auto mapping = LoadLayerMapping();
+  EXPECT_EQ(platform::ProfileFileReads() - before, 1u);
+  // The key list's limit: 2047 whole names of 7 characters, then one cut.
+  ASSERT_EQ(mapping->Count(), 2048);
+  for (int i = 0; i < 2047; ++i) {
+    EXPECT_EQ(mapping->Pairs[i].Name, "L" + std::to_string(100000 + i));
+    EXPECT_EQ(mapping->Pairs[i].Layer, i % 2 ? BottomLayer : 4) << i;
+  }
+  EXPECT_EQ(mapping->Pairs[2047].Name, "L10204");
+  EXPECT_EQ(mapping->Pairs[2047].Layer, 0) << "a cut name is no key of the file";
+}
+
+// A file that gives no pair (no section "Layer", an empty one, nothing a
+// profile file holds, NUL bytes) is said to hold no usable mapping, is left
+// as it is, and the built-in pairs serve; a section with one key is a
+// mapping of one pair, the built-in ones not merged in.
+TEST(SettingsFileTest, AFileThatGivesNoPairGivesTheBuiltInMappingAndIsLeftAlone) {
+  struct Case {
+    std::string Content;
+    std::string Unusable;  // empty: usable
+    int Count;
+  };
+  const Case cases[] = {
+      {"[Colours]\r\nTOP=Red\r\n", "it has no section \"Layer\"", 32},
+      {"", "it has no section \"Layer\"", 32},
+      {std::string("\x7f\x45\x4c\x46\0\0\0garbage\0[Layer\0]\n", 24), "it has no section \"Layer\"", 32},
+      {"[Layer]\r\n; nothing\r\n", "its section \"Layer\" holds no key", 32},
+      {"[Layer]\r\nGND=Internal Plane 4\r\n", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Content);
+    ConfigFolder config;
+    config.WriteSettings(c.Content);
+    std::string writeError, unusable;
+    const auto mapping = LoadLayerMapping(&writeError, &unusable);
+    EXPECT_EQ(unusable, c.Unusable);
+    EXPECT_EQ(writeError, "");
+    ASSERT_EQ(mapping->Count(), c.Count);
+    EXPECT_EQ(mapping->LayerOf("TOP"), c.Count == 32 ? TopLayer : 0);
+    std::ifstream in(config.File(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.Content) << "left as it was";
+  }
 }
 
 TEST(SaveLayerMappingTest, AddsAndUpdatesKeysAndNeverStoresNotImported) {

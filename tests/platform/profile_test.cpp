@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -385,6 +386,75 @@ TEST_F(ProfileTest, AFailedSectionWriteGivesTheSystemsReason) {
   EXPECT_EQ(error, "Not a directory");
   EXPECT_FALSE(platform::WriteProfileSection(folder_.Path(), "Layer", {{"TOP", "Top Layer"}}, &error));
   EXPECT_EQ(error, "Is a directory");
+}
+
+// A section read whole gives what the key list and a read of each key give,
+// from one read of the file, whatever the file holds: comments, keys
+// without "=", duplicates, quotes, other letter case, a key list cut to
+// its limit.
+TEST_F(ProfileTest, ASectionReadWholeGivesWhatKeyByKeyReadsGive) {
+  std::string many = "[Layer]\r\n";
+  for (int i = 0; i < 2500; ++i) many += "L" + std::to_string(100000 + i) + "=Top Layer\r\n";
+  for (const std::string& content : {std::string(HandWritten), many, std::string("[Layer]\r\n"), std::string()}) {
+    WriteFile(file_, content);
+    for (const char* section : {"Layer", "OTHER", "missing"}) {
+      SCOPED_TRACE(std::string(section) + " of " + content.substr(0, 40));
+      std::vector<std::pair<std::string, std::string>> expected;
+      for (const std::string& key : Keys(section)) expected.emplace_back(key, Read(section, key, "Not Imported  "));
+      const uint64_t before = platform::ProfileFileReads();
+      const platform::ProfileSection read = platform::ReadProfileSection(file_, section, "Not Imported  ");
+      EXPECT_EQ(platform::ProfileFileReads() - before, 1u);
+      EXPECT_EQ(read.Result, platform::ProfileSection::Read);
+      EXPECT_EQ(read.Found, std::string(section) == "Layer" ? !content.empty() : content == HandWritten &&
+                                                                                     std::string(section) == "OTHER");
+      EXPECT_EQ(read.Keys, expected);
+    }
+  }
+  // The key list's limit holds: names of 7 characters and their terminators.
+  WriteFile(file_, many);
+  EXPECT_EQ(platform::ReadProfileSection(file_, "Layer", "").Keys.size(), (platform::ProfileKeyListLimit - 1) / 8 + 1);
+}
+
+// Only a regular file of at most 16 MiB is read: a FIFO is refused without
+// waiting for a writer, a device and a larger file are refused, each with
+// its reason; a missing file is missing. Nothing is written over them.
+TEST_F(ProfileTest, OnlyARegularFileOfBoundedSizeIsRead) {
+  const std::string fifo = folder_ / "fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string large = folder_ / "large.ini";
+  WriteFile(large, "[Layer]\r\nTOP=Top Layer\r\n" + std::string(platform::ProfileFileLimit, ';'));
+  struct Case {
+    std::string File;
+    platform::ProfileSection::State Result;
+    std::string Error;
+  };
+  for (const Case& c : {Case{fifo, platform::ProfileSection::Refused, "it is a FIFO, not a regular file"},
+                        Case{"/dev/zero", platform::ProfileSection::Refused, "it is a device, not a regular file"},
+                        Case{large, platform::ProfileSection::Refused, "it is larger than 16 MiB"},
+                        Case{folder_ / "none.ini", platform::ProfileSection::Missing, ""}}) {
+    SCOPED_TRACE(c.File);
+    const platform::ProfileSection read = platform::ReadProfileSection(c.File, "Layer", "");
+    EXPECT_EQ(read.Result, c.Result);
+    EXPECT_EQ(read.Error, c.Error);
+    EXPECT_TRUE(read.Keys.empty());
+    EXPECT_THAT(platform::ReadProfileKeys(c.File, "Layer"), IsEmpty());
+  }
+  std::string error;
+  EXPECT_FALSE(platform::WriteProfileSection(fifo, "Layer", {{"TOP", "Top Layer"}}, &error));
+  EXPECT_EQ(error, "it is a FIFO, not a regular file");
+  struct stat st;
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A lock that cannot be taken is said to be the lock's failure, naming it;
+// the settings file is not written.
+TEST_F(ProfileTest, ALockThatCannotBeTakenIsNamedAsTheLock) {
+  ASSERT_EQ(::mkdir((file_ + ".lock").c_str(), 0700), 0);
+  std::string error;
+  EXPECT_FALSE(platform::WriteProfileSection(file_, "Layer", {{"TOP", "Top Layer"}}, &error));
+  EXPECT_EQ(error, "its lock cannot be taken (" + file_ + ".lock: Is a directory)");
+  EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
 // Writers in separate processes, each adding its own keys one write at a

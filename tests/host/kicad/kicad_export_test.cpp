@@ -2,6 +2,8 @@
 // functions: quoting, unique file names, the same bytes for the same
 // document, the layer stack, sides, shapes, the outline and plane splits.
 // KiCad's reading of the files is checked by check_kicad_export.py.
+#include <stdlib.h>
+
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "host/kicad/kicad_export.h"
@@ -56,6 +59,59 @@ TEST_F(KicadExportTest, LibraryFileNamesAreSafeAndUnique) {
   }
   EXPECT_THAT(files, ::testing::ElementsAre("PCBComponent_1.kicad_mod", "A_B.kicad_mod", "A_B_2.kicad_mod",
                                             "a_b_3.kicad_mod", "x____.kicad_mod", "_..kicad_mod"));
+}
+
+// Footprint names longer than a file name may be: the file names are cut to
+// the limit and kept unique, the footprint keeps its whole name inside, and
+// the export writes every file or, when one fails, none.
+TEST_F(KicadExportTest, LongFootprintNamesAreCutForTheirFilesAndTheLibraryIsWrittenWhole) {
+  doc_ = korvex::CreateDocument(korvex::DocumentKind::Library, "Lib.PcbLib");
+  korvex::SetCurrentDocument(doc_);
+  const std::string longA = std::string(246, 'F') + "-A", longB = std::string(246, 'F') + "-B";
+  const std::string accented = std::string(244, 'G') + "\xe9\xe9";  // two bytes each in UTF-8
+  for (const std::string& name : {longA, longB, accented, std::string("SHORT")}) {
+    std::string parameters = "FootPrint=" + name;
+    ASSERT_TRUE(korvex::RunProcess("PCB:CreateComponent", parameters));
+  }
+  const auto files = kicad::LibraryFiles(*doc_, {}, 255);
+  ASSERT_EQ(files.size(), 5u);
+  std::set<std::string> names;
+  for (const auto& [file, text] : files) {
+    EXPECT_LE(file.size(), 255u) << file;
+    EXPECT_TRUE(file.ends_with(".kicad_mod")) << file;
+    names.insert(file);
+  }
+  EXPECT_EQ(names.size(), files.size()) << "unique";
+  EXPECT_EQ(files[1].first, std::string(245, 'F') + ".kicad_mod");
+  EXPECT_EQ(files[2].first, std::string(243, 'F') + "_2.kicad_mod");
+  // Cut before a whole character, never inside one.
+  EXPECT_EQ(files[3].first, std::string(244, 'G') + ".kicad_mod");
+  EXPECT_THAT(files[1].second, HasSubstr("(footprint \"" + longA + "\""));
+  EXPECT_THAT(files[2].second, HasSubstr("(footprint \"" + longB + "\""));
+  EXPECT_EQ(files[4].first, "SHORT.kicad_mod");
+
+  std::string made = (std::filesystem::temp_directory_path() / "kicad-lib-XXXXXX").string();
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const std::string pretty = made + "/Lib.pretty";
+  std::string error;
+  ASSERT_TRUE(kicad::ExportLibrary(*doc_, pretty, &error)) << error;
+  size_t written = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(pretty)) {
+    EXPECT_TRUE(names.count(entry.path().filename().string())) << entry.path();
+    ++written;
+  }
+  EXPECT_EQ(written, files.size());
+
+  // One file that cannot be written (a folder at its name): no file of the
+  // library is put in place, and no temporary file stays.
+  const std::string again = made + "/Again.pretty";
+  std::filesystem::create_directories(again + "/SHORT.kicad_mod");
+  EXPECT_FALSE(kicad::ExportLibrary(*doc_, again, &error));
+  EXPECT_THAT(error, HasSubstr("SHORT.kicad_mod"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(again)) left.push_back(entry.path().filename().string());
+  EXPECT_THAT(left, ::testing::ElementsAre("SHORT.kicad_mod"));
+  std::filesystem::remove_all(made);
 }
 
 // A board with a bound plane, a used mid layer, parts on both sides, a closed
