@@ -360,21 +360,28 @@ class Walk:
         for o in self.obstacles_by_owner.get(owner, []):
             kind = u8(o, 33)
             layer = u8(o, 32)
-            if kind == 0:
-                if d.host(layer) < TOP_OVERLAY:
-                    self.warn("WARNING: Signal Tracks not imported as part of the footprint.")
-                    continue
-            elif kind == 1:
-                self.warn("WARNING: Polygon Are not allow as part of the footprint.")
-                continue
-            elif kind not in (7, 8, 9):
-                continue
-            if u8(o, 36) & 0x40:
-                self.warn("WARNING: Polygon Are not allow as part of the footprint.")
+            area = kind in (1, 18) or (kind in (7, 8, 9) and u8(o, 36) & 0x40)
+            if kind not in (0, 1, 7, 8, 9, 18):
                 continue
             host = KEEP_OUT if layer == 0 else d.host(layer)
             if bottom and d.opposite(layer) != 0:
                 host = d.host(d.opposite(layer))
+            if area:
+                # Kept: a polygon on the board, its outline in the part.
+                self.warn("WARNING: Polygon Are not allow as part of the footprint.")
+                count = entries(o, i16(o, 46), 52, 20)
+                if count < 3 or (host == 0 and not library):
+                    continue
+                segments = []
+                self.outline(o, host if host != 0 else -1, polygon=segments)
+                if 1 + sum(segments) > 500:
+                    self.warn("WARNING: Polygon outline has more than 500 segments and has been cut.")
+                self.counts["polygons"] += 1
+                continue
+            if kind == 0 and d.host(layer) < TOP_OVERLAY:
+                self.warn("WARNING: Signal Tracks not imported as part of the footprint.")
+                if 0 <= layer < len(d.layers) and i16(d.layers[layer][0], 48) == 8:
+                    continue  # a jumper's wire: no copper of the board
             # A library keeps a drawing of a layer that is not imported.
             self.outline(o, host if host != 0 or not library else -1, footprint=True)
 

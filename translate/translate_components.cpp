@@ -23,7 +23,8 @@ namespace {
 constexpr uint8_t PlaceUnlocked1 = 0x10;  // PlaceFlags bits that clear StateByte
 constexpr uint8_t PlaceUnlocked2 = 0x20;
 constexpr uint8_t PlaceRenamesClass = 0x80;
-constexpr uint8_t PolygonInFootprint = 0x40;  // ObstacleFlags
+constexpr uint8_t PolygonInFootprint = 0x40;  // ObstacleFlags: an outline that is filled
+constexpr int16_t JumperLayerType = 8;
 constexpr uint8_t ClassOfComponents = 1;
 
 int32_t RoundHalf(int32_t converted) {
@@ -69,6 +70,7 @@ bool TOrcadTranslator::TranslateComponents() {
     if (record.Cluster() != 0) JoinComponentClass("Component Cluster", record, *component);
     report_->AddImportEvent(ieComponent, component->Handle);
     board_->AddObject(component->Handle);
+    MoveFootprintAreasToBoard(*component);
     PcbApi.PcbApi_Percent_Update();
   }
   RenameFlaggedClasses();
@@ -496,31 +498,26 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
 
   for (const TOrcadRecord* rec : ObstaclesOwnedBy(footprintNumber)) {
     TOrcadObstacleRec obstacle(rec->Body());
-    bool outline = false;
+    bool outline = false, area = false, signal = false;
     switch (obstacle.ObstacleType()) {
       case 0:
-        if (HostLayerOf(obstacle.Layer()) >= TopOverlay) {
-          outline = true;
-        } else {
-          report_->AddImportWarning(iwFootprintSignalTrack, rec, 0, &component);
-        }
+        outline = true;
+        signal = HostLayerOf(obstacle.Layer()) < TopOverlay;
         break;
       case 1:
-        report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
+      case 18:
+        area = true;
         break;
       case 7:
       case 8:
       case 9:
         outline = true;
+        area = (obstacle.ObstacleFlags() & PolygonInFootprint) != 0;
         break;
       default:
         break;
     }
-    if (!outline) continue;
-    if (obstacle.ObstacleFlags() & PolygonInFootprint) {
-      report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
-      continue;
-    }
+    if (!outline && !area) continue;
 
     uint8_t layer = obstacle.Layer() == 0 ? KeepOutLayer : HostLayerOf(obstacle.Layer());
     if (bottom) {
@@ -528,6 +525,20 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
       const uint8_t opposite = layerRecord ? TOrcadLayerRec(layerRecord->Body()).OppositeLayer() : 0;
       if (opposite != 0) layer = HostLayerOf(opposite);
     }
+    // Copper areas and signal tracks are kept: the warning says where they went.
+    if (area) {
+      report_->AddImportWarning(iwFootprintPolygon, rec, layer, &component);
+      if (layer != 0 || currentComponent_ <= 0) AddFootprintArea(component, *rec, layer, bottom);
+      continue;
+    }
+    if (signal) {
+      // A jumper layer holds the wires of jumpers, which are no copper of the board.
+      const TOrcadRecord* layerRecord = design_->GetLayer(obstacle.Layer());
+      const bool jumper = layerRecord && TOrcadLayerRec(layerRecord->Body()).LayerType() == JumperLayerType;
+      report_->AddImportWarning(iwFootprintSignalTrack, rec, jumper ? 0 : layer, &component);
+      if (jumper) continue;
+    }
+    tarsel::Handle net = signal ? FootprintObstacleNet(obstacle) : nullptr;
     // A drawing on a layer that is not imported is not made (a library keeps
     // it, as it keeps its texts).
     if (layer == 0 && currentComponent_ > 0) continue;
@@ -542,6 +553,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
         if (i + 1 >= count) continue;  // an arc centre that closes the outline has no end point
         std::unique_ptr<TPcbArc> arc = BuildObstacleArc(obstacle, i - 1, i, i + 1, bottom);
         arc->Layer = layer;
+        arc->Net = net;  // writing a net joins it
         arc->Synchronise(SyncWrite);
         made = arc->Handle;
       } else if (!previous.IsArcCentre()) {
@@ -553,6 +565,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
         track.Y2 = ConvertCoord(point.Y());
         track.Width = ConvertCoord(obstacle.WidthAt(point));
         track.Layer = layer;
+        track.Net = net;
         track.Synchronise(SyncWrite);
         made = track.Handle;
       } else {

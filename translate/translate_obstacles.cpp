@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
@@ -88,6 +89,18 @@ void CloseOutline(TPcbPolygon& polygon) {
     AppendVertex(polygon, first.X, first.Y, tarsel::MaxPolygonSegments);
   }
   --polygon.SegmentCount;
+}
+
+// Whether (x, y) lies inside the polygon's outline (even-odd rule).
+bool InsideOutline(const TPcbPolygon& polygon, int32_t x, int32_t y) {
+  bool inside = false;
+  const int32_t n = std::min<int32_t>(polygon.SegmentCount, tarsel::MaxPolygonSegments);
+  for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+    const double xi = polygon.Segments[static_cast<size_t>(i)].X, yi = polygon.Segments[static_cast<size_t>(i)].Y;
+    const double xj = polygon.Segments[static_cast<size_t>(j)].X, yj = polygon.Segments[static_cast<size_t>(j)].Y;
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
 }
 
 }  // namespace
@@ -334,6 +347,86 @@ void TOrcadTranslator::TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadR
     TOrcadObstaclePoint first = obstacle.Point(0);
     if (last.X() != first.X() || last.Y() != first.Y())
       place(t.BuildObstacleTrack(obstacle, points - 1, 0));
+  }
+}
+
+// --- filled shapes of footprints --------------------------------------------------
+
+tarsel::Handle TOrcadTranslator::FootprintObstacleNet(const TOrcadObstacleRec& obstacle) const {
+  const int16_t net = obstacle.Net();
+  if (net == 0 || net == NoNet) return nullptr;
+  if (net > 0) return NetHandle(net);
+  const PadPin* pin = FirstPadConnection(currentComponent_, -static_cast<int32_t>(net));
+  return pin ? NetHandle(pin->net) : nullptr;
+}
+
+void TOrcadTranslator::AddFootprintArea(TPcbComponent& component, const TOrcadRecord& record, uint8_t layer,
+                                        bool mirrored) {
+  TOrcadObstacleRec obstacle(record.Body());
+  const int32_t points = PointsOf(obstacle);
+  if (points < 3) return;
+  outlineCut = false;
+  std::unique_ptr<TPcbPolygon> polygon = BuildPolygon(obstacle);
+  polygon->TypeFlag = 1;  // a solid area
+  polygon->Layer = layer;
+  if (mirrored) polygon->Segments[0].X = Negated(polygon->Segments[0].X);
+  polygon->Synchronise(SyncWrite);
+
+  // The outline's tracks and arcs belong to the part: they tie the polygon to it.
+  auto place = [&](TPCBObject& primitive) {
+    primitive.Layer = layer;
+    primitive.Synchronise(SyncWrite);
+    AppendSegmentToOutline(primitive, *polygon);
+    component.AddPrimitive(primitive.Handle);
+  };
+  for (int32_t i = 1; i < points; ++i) {
+    const bool centre = obstacle.Point(i).IsArcCentre();
+    const bool previousCentre = obstacle.Point(i - 1).IsArcCentre();
+    if (centre && !previousCentre) {
+      if (i + 1 < points) place(*BuildObstacleArc(obstacle, i - 1, i, i + 1, mirrored));
+    } else if (!previousCentre) {
+      std::unique_ptr<TPcbTrack> track = BuildObstacleTrack(obstacle, i - 1, i);
+      if (mirrored) track->X = Negated(track->X), track->X2 = Negated(track->X2);
+      place(*track);
+    }
+  }
+  CloseOutline(*polygon);
+  polygon->Synchronise(SyncWrite);
+  if (outlineCut) report_->AddImportWarning(iwOutlineCut, &record, 0);
+  if (tarsel::Handle net = FootprintObstacleNet(obstacle)) {
+    polygon->Net = net;
+    polygon->Synchronise(SyncWrite);
+    PcbApi.PcbApi_AddObjectToContainer(net, polygon->Handle);
+    // The part's pads without a net of their own that stand in the area on
+    // its layer (the vias of a heat sink) are joined by its copper: its net.
+    std::vector<tarsel::Handle> pads;
+    ForEachHostObject(component.Handle, PadObject, [&](tarsel::Handle h) {
+      pads.push_back(h);
+      return true;
+    });
+    for (tarsel::Handle h : pads) {
+      TPcbPad pad(h);
+      pad.Synchronise(SyncRead);
+      if (pad.Net != nullptr || (pad.Layer != MultiLayer && pad.Layer != layer)) continue;
+      if (!InsideOutline(*polygon, pad.X, pad.Y)) continue;
+      pad.Net = net;
+      pad.Synchronise(SyncWrite);
+      PcbApi.PcbApi_AddObjectToContainer(net, h);
+    }
+  }
+  // Held by the part until it is placed, so that it moves and turns with it.
+  component.AddPrimitive(polygon->Handle);
+}
+
+void TOrcadTranslator::MoveFootprintAreasToBoard(TPcbComponent& component) {
+  std::vector<tarsel::Handle> areas;
+  ForEachHostObject(component.Handle, PolygonObject, [&](tarsel::Handle h) {
+    areas.push_back(h);
+    return true;
+  });
+  for (tarsel::Handle h : areas) {
+    board_->AddObject(h);
+    report_->AddImportEvent(iePolygon, h);
   }
 }
 

@@ -181,6 +181,17 @@ class TOrcadTranslator : public tarsel::TObject {
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
+  // A filled shape of a footprint (a copper area, types 1 and 18, or an
+  // outline marked filled, types 7 to 9): a polygon of the component, its
+  // outline tracks and arcs with it, on layer (mirrored for a bottom-side
+  // part), with the net Layout gives it.
+  void AddFootprintArea(TPcbComponent& component, const TOrcadRecord& record, uint8_t layer, bool mirrored);
+  // The net of a footprint's shape: Net -p names pad p of the current
+  // component, whose net it takes; a positive Net is a net number.
+  tarsel::Handle FootprintObstacleNet(const TOrcadObstacleRec& obstacle) const;
+  // A board holds polygons, a placed part does not: once the component is
+  // placed (and its polygons moved and turned with it), they go to the board.
+  void MoveFootprintAreasToBoard(TPcbComponent& component);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
   // A new text filled from the record as it stands, reported and added to

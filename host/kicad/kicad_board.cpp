@@ -24,6 +24,7 @@ std::string Writer::Board() {
   for (size_t i = 0; i < netNames_.size(); ++i)
     out_ += "  (net " + std::to_string(i + 1) + " " + Quoted(netNames_[i]) + ")\n";
   out_ += "\n";
+  FindFootprintAreas();
   for (Object* o : d_.objects[kComponent]) Footprint(*static_cast<const Component*>(o), "  ", false);
   int freePad = 0;
   for (Object* o : d_.objects[kPad]) FreePad(*static_cast<const Pad*>(o), ++freePad);

@@ -130,8 +130,10 @@ void Writer::Footprint(const Component& c, const std::string& indent, bool libra
     FpText("value", *c.commentText, f, c.optionByte2 == 0, indent);
   }
   for (int kind : {kTrack, kArc, kText, kFill, kPolygon})
-    for (Object* o : c.members[kind]) FpGraphic(*o, f, indent);
+    for (Object* o : c.members[kind])
+      if (!IsAreaOutline(*o)) FpGraphic(*o, f, indent);
   for (Object* o : c.members[kPad]) PadItem(*static_cast<const Pad*>(o), f, indent);
+  FootprintAreas(c, f, indent);
   out_ += indent + ")\n";
 }
 

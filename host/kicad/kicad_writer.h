@@ -3,7 +3,8 @@
 // board's rules, and the writer whose parts are spread over the folder
 // (kicad_writer.cpp: nets, layers and the sheet; kicad_board.cpp: the board
 // file; kicad_outline.cpp: the board outline; kicad_zones.cpp: pours and
-// keep-outs; kicad_footprint.cpp: footprints; kicad_project.cpp: the project
+// keep-outs; kicad_footprint.cpp: footprints; kicad_footprint_areas.cpp:
+// their filled shapes; kicad_project.cpp: the project
 // file). Host units are 1/10000 mil (2.54 nm); KiCad's file is in
 // millimetres with six decimals (1 nm), its y axis points down. Pads and
 // footprint drawings are written in the footprint's own frame, pad and text
@@ -190,6 +191,14 @@ class Writer {
   // A pad on the board itself: a footprint of one pad, named after the pad.
   void FreePad(const Pad& p, int n);
 
+  // ---- a footprint's own filled shapes (kicad_footprint_areas.cpp) ----
+  // The board's polygons that a part's outline tracks and arcs tie to it.
+  void FindFootprintAreas();
+  bool IsFootprintArea(const Object& o) const;
+  // A track or arc that outlines a polygon: the polygon stands for it.
+  static bool IsAreaOutline(const Object& o);
+  void FootprintAreas(const Component& c, const Frame& f, const std::string& indent);
+
   // ---- the board outline: closed runs of keep-out tracks and arcs (kicad_outline.cpp) ----
   void FindOutline();
   // A drawing's place without its layer: a copy on another layer has the same.
@@ -217,6 +226,8 @@ class Writer {
   Bounds boardBox_;
   std::vector<const Object*> planeLines_;
   std::vector<const Fill*> fills_;
+  std::map<const Component*, std::vector<const Polygon*>> footprintAreas_;
+  std::set<const Polygon*> areaOwner_;
 };
 
 }  // namespace kicad

@@ -37,7 +37,7 @@ void Writer::Zones() {
   }
   for (Object* o : d_.objects[kPolygon]) {
     const auto& p = *static_cast<const Polygon*>(o);
-    if (!IsCopper(p.layer) || p.segments.size() < 3) continue;
+    if (!IsCopper(p.layer) || p.segments.size() < 3 || IsFootprintArea(p)) continue;
     ZoneItem z;
     z.layer = copper_[p.layer], z.net = NetOf(p);
     for (auto& s : p.segments) z.outline.push_back({double(s.X), double(s.Y)});

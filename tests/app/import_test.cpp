@@ -363,3 +363,38 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
 }
 
 }  // namespace
+
+namespace {
+
+// A footprint's copper area on the top layer that Layout nets by its pad 1,
+// and a filled legend shape: KiCad keeps both with the part, the first as a
+// pad of custom shape named after pad 1 (so joined to it), the other as a
+// filled drawing; neither is a zone of the board.
+TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
+  MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000, .xMax = 2000, .yMax = 2000});
+  b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer("SSTOP", 4);
+  b.Name("PS").ThruCode({.layers = {{1, {.left = 20, .below = 20, .right = 20, .above = 20, .shape = 2}}}});
+  b.Names({"HEATSINK", "1", "2"}).Footprint({.pads = {{.x = 0}, {.x = 300}}});
+  const std::vector<fixture::PointFields> box = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+  b.Name("area").Obstacle({.layer = 1, .type = 18, .net = -1, .owner = 1, .points = box});
+  b.Name("legend").Obstacle({.layer = 3, .type = 1, .net = -32767, .owner = 1, .points = box});
+  b.Names({"Q1", "Q1", "X"}).Component({.x = 1000, .y = 1000, .footprint = 1});
+  b.Connection({.component1 = 1, .component2 = 1, .pin1 = 1, .pin2 = 2, .net = 1});
+  b.Name("PWR").Net();
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/AREA.MAX");
+  Outcome run = Start({file, "--quiet", "--skip-unmapped", "--kicad", folder + "/AREA.kicad_pcb"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string pcb = Slurp(folder + "/AREA.kicad_pcb");
+  EXPECT_THAT(pcb, ::testing::HasSubstr("(pad \"1\" smd custom (at 0 0 0) (size 0.01 0.01) (layers \"F.Cu\") "
+                                        "(net 1 \"PWR\")"));
+  EXPECT_THAT(pcb, ::testing::HasSubstr("(gr_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
+                                        "(width 0) (fill yes))"));
+  EXPECT_THAT(pcb, ::testing::HasSubstr("(fp_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
+                                        "(layer \"F.SilkS\") (width 0) (fill solid))"));
+  EXPECT_THAT(pcb, ::testing::Not(::testing::HasSubstr("(zone")));
+  EXPECT_THAT(pcb, ::testing::Not(::testing::HasSubstr("(fp_line")));  // the outlines are the shapes'
+}
+
+}  // namespace

@@ -525,33 +525,109 @@ TEST_F(ComponentsTest, BottomSideFootprintDrawingsAreMirroredOntoTheOppositeLaye
   EXPECT_EQ(TOrcadObstacleRec(design->GetObstacle(0)->Body()).Point(3).PointKind(), 32);
 }
 
-TEST_F(ComponentsTest, FootprintObstaclesThatCannotBeDrawnAreWarnedAbout) {
+TEST_F(ComponentsTest, FootprintCopperIsKeptAndTheWarningsSayWhere) {
   auto b = Design();
+  b.Names({"JUMPER", "JUMPER", "JUMPER"}).Layer({.type = 8});  // position 9: a jumper layer
   b.Names({"DIP8"}).Footprint({});
   const std::vector<fixture::PointFields> line = {{.x = 0, .y = 0}, {.x = 12, .y = 0}};
-  b.Name("a").Obstacle({.layer = PosSilkTop, .type = 7, .flags = 0x40, .owner = 1, .points = line});
-  b.Name("b").Obstacle({.layer = PosSilkTop, .type = 1, .owner = 1, .points = line});
+  const std::vector<fixture::PointFields> box = {{.x = 0, .y = 0}, {.x = 12, .y = 0}, {.x = 12, .y = 12}, {.x = 0, .y = 12}};
+  b.Name("a").Obstacle({.layer = PosSilkTop, .type = 7, .flags = 0x40, .owner = 1, .points = box});  // filled
+  b.Name("b").Obstacle({.layer = PosSilkTop, .type = 1, .owner = 1, .points = box});
   b.Name("c").Obstacle({.layer = PosTop, .type = 0, .owner = 1, .points = line});
   b.Name("d").Obstacle({.layer = PosSilkTop, .type = 0, .owner = 1, .points = line});  // drawn
   b.Name("e").Obstacle({.layer = PosSilkTop, .type = 10, .owner = 1, .points = line});  // ignored
   b.Name("f").Obstacle({.layer = PosSilkTop, .type = 8, .owner = 2, .points = line});  // another footprint
   b.Name("g").Obstacle({.layer = 0, .type = 9, .owner = 1, .points = line});            // keep-out
+  b.Name("h").Obstacle({.layer = 9, .type = 0, .owner = 1, .points = line});            // a jumper's wire
+  b.Name("i").Obstacle({.layer = PosTop, .type = 18, .owner = 1, .points = box});
   b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
   LoadAndMap(b);
+  MapLayer(9, TopLayer);
 
   Translator()->TranslateComponents();
 
-  EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Polygon Are not allow as part of the footprint.",
-                                            "WARNING: Polygon Are not allow as part of the footprint.",
-                                            "WARNING: Signal Tracks not imported as part of the footprint.",
-                                            "         Component DIP8 has a signal track defined."));
-  EXPECT_EQ(report.ImportWarningCount, 3);
+  EXPECT_THAT(ImportWarnings(),
+              ElementsAre("WARNING: Polygon Are not allow as part of the footprint.",
+                          "          Made as a polygon on Top Overlay, placed on the board with component U1.",
+                          "WARNING: Polygon Are not allow as part of the footprint.",
+                          "          Made as a polygon on Top Overlay, placed on the board with component U1.",
+                          "WARNING: Signal Tracks not imported as part of the footprint.",
+                          "         Component DIP8 has a signal track defined.",
+                          "          Made as tracks on Top Layer of component U1.",
+                          "WARNING: Signal Tracks not imported as part of the footprint.",
+                          "         Component DIP8 has a signal track defined.",
+                          "WARNING: Polygon Are not allow as part of the footprint.",
+                          "          Made as a polygon on Top Layer, placed on the board with component U1."));
+  EXPECT_EQ(report.ImportWarningCount, 5);
   auto u1 = ComponentNamed("U1");
-  std::vector<int> layers;
-  for (auto h : Members(u1->Handle, TrackObject)) layers.push_back(Read<TPcbTrack>(h)->Layer);
-  EXPECT_THAT(layers, UnorderedElementsAre(TopOverlay, KeepOutLayer));
+  // The signal track joins the drawings; each area's outline is tied to its polygon.
+  std::multiset<std::pair<int, bool>> tracks;
+  for (auto h : Members(u1->Handle, TrackObject)) {
+    auto t = Read<TPcbTrack>(h);
+    tracks.insert({t->Layer, t->Polygon != nullptr});
+  }
+  EXPECT_EQ(tracks, (std::multiset<std::pair<int, bool>>{{TopOverlay, false},
+                                                         {KeepOutLayer, false},
+                                                         {TopLayer, false},
+                                                         {TopOverlay, true}, {TopOverlay, true}, {TopOverlay, true},
+                                                         {TopOverlay, true}, {TopOverlay, true}, {TopOverlay, true},
+                                                         {TopLayer, true}, {TopLayer, true}, {TopLayer, true}}));
+  // The polygons stand on the board, not in the part.
+  EXPECT_TRUE(Members(u1->Handle, PolygonObject).empty());
+  std::multiset<int> polygons;
+  for (auto h : Objects(PolygonObject)) {
+    auto p = Read<TPcbPolygon>(h);
+    EXPECT_EQ(p->Component, nullptr);
+    EXPECT_EQ(p->SegmentCount, 4);
+    polygons.insert(p->Layer);
+  }
+  EXPECT_EQ(polygons, (std::multiset<int>{TopOverlay, TopOverlay, TopLayer}));
   const auto events = ImportEvents();
-  EXPECT_EQ(std::count(events.begin(), events.end(), "Added To Component"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Added To Component"), 3);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.rfind("Polygon Added: ", 0) == 0; }),
+            3);
+}
+
+// A copper area of a footprint lies where its part puts it, turned and
+// mirrored with it, and takes the net of the pad its Net field names (-p:
+// pad p of the part).
+TEST_F(ComponentsTest, FootprintAreasMoveWithTheirPartAndTakeTheirPadsNet) {
+  auto b = Design();
+  b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
+  b.Names({"FP", "1", "2"}).Footprint({.pads = {{.thruCode = 1}, {.x = 120, .thruCode = 1}}});
+  const std::vector<fixture::PointFields> box = {{.x = 0, .y = 0}, {.x = 60, .y = 0}, {.x = 60, .y = 36}, {.x = 0, .y = 36}};
+  b.Name("area").Obstacle({.layer = PosTop, .type = 18, .net = -2, .owner = 1, .points = box});
+  b.Name("silk").Obstacle({.layer = PosSilkTop, .type = 1, .net = -32767, .owner = 1, .points = box});
+  b.Names({"U1", "U1", "X"}).Component({.x = 1200, .y = 600, .footprint = 1, .rotation = 90 * 60});
+  b.Names({"U2", "U2", "X"}).Component({.x = 2400, .y = 600, .sideFlags = 0x02, .footprint = 1});
+  b.Connection({.component1 = 1, .component2 = 1, .pin1 = 2, .pin2 = 1, .net = 2});
+  b.Connection({.component1 = 2, .component2 = 2, .pin1 = 2, .pin2 = 1, .net = 1});
+  for (const char* name : {"N1", "N2"}) b.Name(name).Net();
+  LoadAndMap(b);
+  ASSERT_TRUE(Translator()->TranslateNets());
+
+  Translator()->TranslateComponents();
+
+  using Outline = std::vector<std::pair<int32_t, int32_t>>;
+  std::map<std::pair<int, tarsel::Handle>, Outline> areas;  // (layer, net) -> outline
+  for (auto h : Objects(PolygonObject)) {
+    auto p = Read<TPcbPolygon>(h);
+    Outline o;
+    for (int32_t k = 0; k < p->SegmentCount; ++k) o.emplace_back(p->Segments[k].X, p->Segments[k].Y);
+    areas[{p->Layer, p->Net}] = o;
+  }
+  const tarsel::Handle n1 = Translator()->NetHandle(1), n2 = Translator()->NetHandle(2);
+  // U1 at (10000000, 5000000) turned a quarter: (x, y) becomes (-y, x).
+  const Outline u1 = {{10000000, 5000000}, {10000000, 5500000}, {9700000, 5500000}, {9700000, 5000000}};
+  // U2 on the bottom side: X mirrored, the silkscreen on the other side.
+  const Outline u2 = {{20000000, 5000000}, {19500000, 5000000}, {19500000, 5300000}, {20000000, 5300000}};
+  EXPECT_EQ(areas, (std::map<std::pair<int, tarsel::Handle>, Outline>{
+                       {{TopLayer, n2}, u1},
+                       {{TopOverlay, nullptr}, u1},
+                       {{TopLayer, n1}, u2},
+                       {{BottomOverlay, nullptr}, u2}}));
+  ASSERT_EQ(areas.size(), 4u);
 }
 
 TEST_F(ComponentsTest, AnArcCentreClosingAFootprintOutlineMakesNoArc) {
