@@ -236,7 +236,7 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
         ImportWarnings.Add("          Its pads are made without size and hole on their part's side.", 2);
       } else {
         ImportWarnings.Add("WARNING: Pad stack " + name + " has copper on several layers but no drill.", 1);
-        ImportWarnings.Add("          Its pads are made as Multi Layer pads without hole.", 2);
+        ImportWarnings.Add("          Its pads are made as surface pads on each side that has copper.", 2);
       }
       break;
     }

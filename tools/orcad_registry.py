@@ -196,7 +196,7 @@ class Walk:
             if i16(footprint, 14) != 0:
                 continue
             self.counts["components"] += 1
-            self.pads(footprint)
+            self.pads(footprint, board=False)
             self.footprint_primitives(number, bottom=False, library=True)
             for t in d.texts:
                 t = t[0]
@@ -300,13 +300,25 @@ class Walk:
         for body, _ in d.texts:
             self.texts_by_owner.setdefault(i16(body, 46), []).append(body)
 
-    def pads(self, footprint):
+    def pads(self, footprint, board=True):
         for p in range(entries(footprint, i16(footprint, 8), 52, 20)):
             stack = i16(footprint, 52 + 20 * p + 12)
             if self.pad_stack(stack) is None:
                 self.warn("WARNING: Pad stack %d of pad ... does not exist." % stack)
                 continue
             self.counts["pads"] += 1
+            if board and self.undrilled_sides(self.d.thru[stack - 1][0]) == 3:
+                self.counts["pads"] += 1  # its bottom copper: a pad of its own
+
+    def undrilled_sides(self, stack):
+        """1 top, 2 bottom, 3 both: the sides with copper of a stack without drill."""
+        d = self.d
+        if self.stack_class(stack) < 2 or holds_no_pad(stack) or extent_sum(stack, d.orcad(DRILL_GUIDE)):
+            return 0
+        for i, (layer, _) in enumerate(d.layers[:LAYER_POSITIONS]):
+            if i16(layer, 48) == 16 and extent(stack, i)[0] != [0, 0, 0, 0]:
+                return 0  # drilled on a drill layer that is not imported
+        return (1 if extent_sum(stack, d.orcad(TOP)) else 0) | (2 if extent_sum(stack, d.orcad(BOTTOM)) else 0)
 
     def component_pass(self):
         d = self.d

@@ -25,10 +25,22 @@ constexpr uint8_t PlaceUnlocked2 = 0x20;
 constexpr uint8_t PlaceRenamesClass = 0x80;
 constexpr uint8_t PolygonInFootprint = 0x40;  // ObstacleFlags: an outline that is filled
 constexpr int16_t JumperLayerType = 8;
+constexpr int16_t DrillLayerType = 16;
 constexpr uint8_t ClassOfComponents = 1;
 
 int32_t RoundHalf(int32_t converted) {
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(converted) / 2.0));
+}
+
+// A surface pad on side (Top or Bottom Layer) of the given entry's size,
+// shape and rotation, on every layer of the pad, without hole.
+void MakeSurfacePad(const TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeLayer& e, uint8_t side) {
+  pad.TopXSize = pad.MidXSize = pad.BotXSize = t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Left()) + e.Right()));
+  pad.TopYSize = pad.MidYSize = pad.BotYSize = t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Below()) + e.Above()));
+  pad.TopShape = pad.MidShape = pad.BotShape = TOrcadTranslator::PadShape(e.Shape());
+  pad.Rotation = e.Rotation() / 60.0;
+  pad.Layer = side;
+  pad.HoleSize = 0;
 }
 
 // A stack with no shape on any of its layers (no copper and no drill).
@@ -138,6 +150,12 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
   const int32_t pads = footprint.PadsInBody();
   if (!padWrapper_) padWrapper_ = std::make_unique<TPcbPad>();
   TPcbPad& pad = *padWrapper_;
+  struct Twin {
+    int32_t pad;
+    uint8_t pinType;
+    tarsel::Handle net;
+  };
+  std::vector<Twin> twins;
   for (int32_t p = 1; p <= pads; ++p) {
     currentPad_ = p;
     if (!BuildPadInto(pad, footprint.Pad(p - 1), record.IsBottom())) continue;
@@ -156,6 +174,20 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
     }
     report_->AddImportEvent(iePad, pad.Handle);
     component->AddPrimitive(pad.Handle);
+    const TOrcadRecord* stack = design_->GetThruCode(footprint.Pad(p - 1).ThruCode());
+    if (stack && UndrilledSides(TOrcadThruCodeRec(stack->Body())) == 3) twins.push_back({p, pad.PinType, pad.Net});
+  }
+  // The bottom copper of undrilled pads with copper on both sides: a pad of
+  // its own on the bottom side, on the same net, after the footprint's pads.
+  for (const Twin& t : twins) {
+    std::unique_ptr<TPcbPad> twin = BuildBottomTwin(footprint.Pad(t.pad - 1));
+    if (!twin) continue;
+    twin->PinType = t.pinType;
+    twin->Net = t.net;
+    twin->Synchronise(SyncWrite);
+    if (t.net != nullptr) PcbApi.PcbApi_AddObjectToContainer(t.net, twin->Handle);
+    report_->AddImportEvent(iePad, twin->Handle);
+    component->AddPrimitive(twin->Handle);
   }
 
   component->Layer = record.IsBottom() ? BottomLayer : TopLayer;
@@ -331,9 +363,14 @@ bool TOrcadTranslator::BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, b
   pad.Name.Assign(design_->NameView(entry.Name()), PadNameMax);
   pad.X = ConvertCoord(entry.X());
   pad.Y = ConvertCoord(entry.Y());
-  const TOrcadThruCodeLayer reference = FillPadStack(*this, pad, thruCode);
+  TOrcadThruCodeLayer reference = FillPadStack(*this, pad, thruCode);
   // A stack without any shape says nothing of its side: the part's side decides.
   if (bottomSide && HoldsNoPad(thruCode)) pad.Layer = BottomLayer;
+  if (const int sides = UndrilledSides(thruCode)) {
+    const uint8_t side = sides == 2 ? BottomLayer : TopLayer;
+    reference = thruCode.Layer(OrcadLayerOf(side));
+    MakeSurfacePad(*this, pad, reference, side);
+  }
   if (reference.Left() != reference.Right()) {
     pad.X = Wrap32(static_cast<int64_t>(pad.X) +
                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));
@@ -346,9 +383,40 @@ bool TOrcadTranslator::BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, b
   return true;
 }
 
+int TOrcadTranslator::UndrilledSides(const TOrcadThruCodeRec& thruCode) const {
+  if (ClassifyPadStack(thruCode) < pcThrough || HoldsNoPad(thruCode)) return 0;
+  if (ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide))) != 0) return 0;
+  // A drill on a drill layer that is not imported is a drill all the same.
+  for (int32_t i = 0; i < LayerMapSize && i < static_cast<int32_t>(design_->Layers.size()); ++i)
+    if (TOrcadLayerRec(design_->Layers[static_cast<size_t>(i)]->Body()).LayerType() == DrillLayerType &&
+        !thruCode.Layer(i).IsEmpty())
+      return 0;
+  const bool top = ExtentSum(thruCode.Layer(OrcadLayerOf(TopLayer))) != 0;
+  const bool bottom = ExtentSum(thruCode.Layer(OrcadLayerOf(BottomLayer))) != 0;
+  return (top ? 1 : 0) | (bottom ? 2 : 0);
+}
+
+std::unique_ptr<TPcbPad> TOrcadTranslator::BuildBottomTwin(const TOrcadPadEntry& entry) {
+  const TOrcadRecord* stack = design_->GetThruCode(entry.ThruCode());
+  if (!stack) return nullptr;
+  TOrcadThruCodeRec thruCode(stack->Body());
+  auto pad = std::make_unique<TPcbPad>(PcbApi.PcbApi_CreateObject(PadObject));
+  pad->Synchronise(SyncRead);
+  pad->Name.Assign(design_->NameView(entry.Name()), PadNameMax);
+  pad->PadFlag = 1;
+  const TOrcadThruCodeLayer reference = thruCode.Layer(OrcadLayerOf(BottomLayer));
+  MakeSurfacePad(*this, *pad, reference, BottomLayer);
+  pad->X = Wrap32(static_cast<int64_t>(ConvertCoord(entry.X())) +
+                  RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));
+  pad->Y = Wrap32(static_cast<int64_t>(ConvertCoord(entry.Y())) +
+                  RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Above()) - reference.Below()))));
+  pad->Synchronise(SyncWrite);
+  return pad;
+}
+
 // Once per stack: one that holds no pad at all (its pads are made without
 // copper on the top side), and one with copper on both sides or inside but
-// no drill (its pads are Multi Layer pads without hole).
+// no drill (its pads are surface pads on each side that has copper).
 void TOrcadTranslator::WarnUndrilledStack(const TOrcadRecord& stack) {
   if (!warnedStacks_.insert(&stack).second) return;
   const TOrcadThruCodeRec thruCode(stack.Body());

@@ -178,6 +178,14 @@ class TOrcadTranslator : public tarsel::TObject {
   void AddNetSpacingRules(TPcbNet& net, int netNumber);
   void AddNetLayersRule(TPcbNet& net, int32_t enabledLayers);
   std::unique_ptr<TPcbComponent> BuildComponent(const TOrcadComponentRec& record);
+  // Of a stack with copper but no drill (no through pad): 1 when it has
+  // copper on the top side, 2 on the bottom side, 3 on both; 0 for any other
+  // stack. Such a pad is a surface pad on its copper's side, with that side's
+  // size, and one on each side when both have copper.
+  int UndrilledSides(const TOrcadThruCodeRec& thruCode) const;
+  // The bottom pad of an entry whose stack has copper on both sides and no
+  // drill, made and written; null when the stack is missing.
+  std::unique_ptr<TPcbPad> BuildBottomTwin(const TOrcadPadEntry& entry);
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);

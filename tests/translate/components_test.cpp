@@ -207,16 +207,45 @@ TEST_F(ComponentsTest, PadStacksWithoutPadOrDrillAreWarnedAboutOncePerStack) {
               ElementsAre("WARNING: Pad stack EMPTY holds no pad on any layer.",
                           "          Its pads are made without size and hole on their part's side.",
                           "WARNING: Pad stack NODRILL has copper on several layers but no drill.",
-                          "          Its pads are made as Multi Layer pads without hole."));
+                          "          Its pads are made as surface pads on each side that has copper."));
   EXPECT_EQ(report.ImportWarningCount, 2);
-  // No pad is a Multi Layer pad without hole but those of the undrilled stack.
+  // No pad is a Multi Layer pad without hole: the undrilled stack's pad 2 is
+  // a surface pad on each side, each of its side's size (12 and 12 units: 10 mil).
   int multiWithoutHole = 0;
+  std::multiset<std::tuple<std::string, int, int32_t>> undrilled;
   for (auto h : Objects(ComponentObject))
     for (auto p : Members(h, PadObject)) {
       auto pad = Read<TPcbPad>(p);
       if (pad->Layer == MultiLayer && pad->HoleSize == 0) ++multiWithoutHole;
+      if (pad->Name.Str() == "2") undrilled.insert({GetObjectText(Read<TPcbComponent>(h)->NameText), pad->Layer, pad->TopXSize});
     }
-  EXPECT_EQ(multiWithoutHole, 2);
+  EXPECT_EQ(multiWithoutHole, 0);
+  EXPECT_EQ(undrilled, (std::multiset<std::tuple<std::string, int, int32_t>>{
+                           {"J1", TopLayer, 100000}, {"J1", BottomLayer, 100000},
+                           {"J2", TopLayer, 100000}, {"J2", BottomLayer, 100000}}));
+}
+
+// A stack with copper and no drill on one side only (inner pads do not make a
+// hole) gives a surface pad on that side with that side's size and shape.
+TEST_F(ComponentsTest, AnUndrilledStackWithBottomCopperOnlyGivesABottomPad) {
+  auto b = Design();
+  b.Name("BOTTOMONLY").ThruCode({.layers = {{PosBottom, {.left = 6, .below = 3, .right = 18, .above = 3, .shape = 2}},
+                                            {PosInner1, Square(8)}}});
+  b.Names({"FP", "1"}).Footprint({.pads = {{.x = 120, .thruCode = 1}}});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  LoadAndMap(b);
+
+  Translator()->TranslateComponents();
+
+  auto pads = Members(ComponentNamed("U1")->Handle, PadObject);
+  ASSERT_EQ(pads.size(), 1u);
+  auto pad = Read<TPcbPad>(pads[0]);
+  EXPECT_EQ(pad->Layer, BottomLayer);
+  EXPECT_EQ(pad->HoleSize, 0);
+  EXPECT_EQ(std::make_tuple(pad->TopXSize, pad->TopYSize, pad->BotXSize, pad->BotYSize),
+            std::make_tuple(200000, 50000, 200000, 50000));
+  EXPECT_EQ(pad->BotShape, 2);
+  EXPECT_EQ(pad->X, 1000000 + 50000);  // the centre of the bottom shape
 }
 
 TEST_F(ComponentsTest, FullStackWarnsOncePerLargerInnerPadMetAfterASmaller) {
@@ -910,6 +939,16 @@ TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
     for (const auto& rec : design->Components) {
       TOrcadComponentRec c(rec->Body());
       padsOf[design->GetName(c.Name())] = TOrcadFootprintRec(design->GetFootprint(c.Footprint())->Body()).PadsInBody();
+      // A pad with copper on both sides and no drill is one pad on each side (its stack
+      // holds no drill entry whether or not the drill layer is imported).
+      TOrcadFootprintRec fp(design->GetFootprint(c.Footprint())->Body());
+      for (int32_t k = 0; k < fp.PadsInBody(); ++k) {
+        TOrcadThruCodeRec stack(design->GetThruCode(fp.Pad(k).ThruCode())->Body());
+        bool drilled = false;
+        for (size_t i = 0; i < design->Layers.size() && i < LayerMapSize; ++i)
+          if (TOrcadLayerRec(design->Layers[i]->Body()).LayerType() == 16 && !stack.Layer(static_cast<int32_t>(i)).IsEmpty()) drilled = true;
+        if (!drilled && !stack.Layer(1).IsEmpty() && !stack.Layer(2).IsEmpty()) ++padsOf[design->GetName(c.Name())];
+      }
     }
     for (auto h : components) {
       auto c = Read<TPcbComponent>(h);
@@ -979,8 +1018,8 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
 // surface pads and holes the file gives no shape and no drill; Layout's own
 // drill chart in the file counts none of them) and one with copper on every
 // layer but no drill (pin 1 of J11 and J12; the chart's 17 holes of 0.042 are
-// the other pins of that size). Only those two stay Multi Layer pads without
-// hole, and each stack is warned about once.
+// the other pins of that size). Those two are surface pads, one on each side
+// (the bottom one after the part's other pads), and each stack is warned about once.
 TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
   const char* folder = std::getenv("IMPORTER_REALDATA");
   if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
@@ -1009,7 +1048,19 @@ TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
       if (pad->Layer == BottomLayer && pad->TopXSize == 0) ++emptyOnBottom;
     }
   }
-  EXPECT_EQ(multiWithoutHole, (std::multiset<std::string>{"J11.1", "J12.1"}));
+  EXPECT_TRUE(multiWithoutHole.empty());
+  std::multiset<std::tuple<std::string, std::string, int>> undrilled;
+  for (auto h : Objects(ComponentObject)) {
+    const std::string designator = GetObjectText(Read<TPcbComponent>(h)->NameText);
+    if (designator != "J11" && designator != "J12") continue;
+    auto pads = Members(h, PadObject);
+    for (size_t k = 0; k < pads.size(); ++k) {
+      auto pad = Read<TPcbPad>(pads[k]);
+      if (pad->HoleSize == 0) undrilled.insert({designator, pad->Name.Str(), k + 1 == pads.size() ? -pad->Layer : pad->Layer});
+    }
+  }
+  EXPECT_EQ(undrilled, (std::multiset<std::tuple<std::string, std::string, int>>{
+                           {"J11", "1", TopLayer}, {"J11", "1", -BottomLayer}, {"J12", "1", TopLayer}, {"J12", "1", -BottomLayer}}));
   // J4's 53 on the top side; MOTE1, a bottom-side part, has 54, 55, MTH1 and MTH2.
   EXPECT_EQ(emptyOnTop, 53u);
   EXPECT_EQ(emptyOnBottom, 4u);

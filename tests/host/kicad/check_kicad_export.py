@@ -49,7 +49,7 @@ UNCONNECTED = {
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": 0,
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": 0,
     "marcorispoli__PCB302__22-302-0": 0,
-    "nesl__h34c__H34MOTE16": 6,
+    "nesl__h34c__H34MOTE16": 8,
     "nttoan-khiem__bkAirbus__LAYOUT": 1,
 }
 
@@ -68,7 +68,7 @@ DRC_BASELINE = {
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
     "marcorispoli__PCB302__22-302-0": {"annular_width": 2, "clearance": 209, "copper_edge_clearance_text": 1, "silk_over_copper": 954, "silk_overlap": 401, "track_dangling": 2, "via_dangling": 1},
     "marcorispoli__PCB310__22-310-0": {"annular_width": 9, "clearance": 3, "silk_over_copper": 340, "silk_overlap": 115},
-    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 31, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 6},
+    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 31, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 8},
     "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},
     "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 98, "silk_overlap": 87, "track_dangling": 3},
 }
