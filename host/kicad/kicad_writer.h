@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <numbers>
 #include <set>
@@ -201,6 +202,15 @@ class Writer {
 
   // ---- the board outline: closed runs of keep-out tracks and arcs (kicad_outline.cpp) ----
   void FindOutline();
+  // An outline's last piece running back along its first: the two as one
+  // piece (kicad_outline_spikes.cpp); written with the outline when it closes.
+  void MendSpikes(std::vector<const Object*>& items);
+  void WriteSpikeMends();
+  struct SpikeMend {
+    Track track;                        // the one piece
+    std::array<const Object*, 2> pieces;  // the two it stands for
+  };
+  std::deque<SpikeMend> spikeMends_;
   // A drawing's place without its layer: a copy on another layer has the same.
   static std::array<double, 5> DrawingKey(const Object& o);
 

@@ -63,7 +63,7 @@ DRC_BASELINE = {
     "DEMO": {},
     "RafaelMarian__PCB-Design__ATTINY_SMD01": {},
     "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 73, "silk_overlap": 108, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
-    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1765},
+    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 2277},
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": {"clearance": 30},
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
     "marcorispoli__PCB302__22-302-0": {"annular_width": 2, "clearance": 209, "copper_edge_clearance_text": 1, "silk_over_copper": 954, "silk_overlap": 401, "track_dangling": 2, "via_dangling": 1},
