@@ -91,18 +91,6 @@ void CloseOutline(TPcbPolygon& polygon) {
   --polygon.SegmentCount;
 }
 
-// Whether (x, y) lies inside the polygon's outline (even-odd rule).
-bool InsideOutline(const TPcbPolygon& polygon, int32_t x, int32_t y) {
-  bool inside = false;
-  const int32_t n = std::min<int32_t>(polygon.SegmentCount, tarsel::MaxPolygonSegments);
-  for (int32_t i = 0, j = n - 1; i < n; j = i++) {
-    const double xi = polygon.Segments[static_cast<size_t>(i)].X, yi = polygon.Segments[static_cast<size_t>(i)].Y;
-    const double xj = polygon.Segments[static_cast<size_t>(j)].X, yj = polygon.Segments[static_cast<size_t>(j)].Y;
-    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
-  }
-  return inside;
-}
-
 }  // namespace
 
 double TOrcadTranslator::AngleAround(int32_t px, int32_t py, int32_t cx, int32_t cy) {
@@ -367,7 +355,9 @@ void TOrcadTranslator::AddFootprintArea(TPcbComponent& component, const TOrcadRe
   if (points < 3) return;
   outlineCut = false;
   std::unique_ptr<TPcbPolygon> polygon = BuildPolygon(obstacle);
-  polygon->TypeFlag = 1;  // a solid area
+  // A copper area (type 1) and a filled outline are solid; a pour (type 18)
+  // is poured round what it meets, as on the board.
+  if (obstacle.ObstacleType() != 18) polygon->TypeFlag = 1;
   polygon->Layer = layer;
   if (mirrored) polygon->Segments[0].X = Negated(polygon->Segments[0].X);
   polygon->Synchronise(SyncWrite);
@@ -397,22 +387,6 @@ void TOrcadTranslator::AddFootprintArea(TPcbComponent& component, const TOrcadRe
     polygon->Net = net;
     polygon->Synchronise(SyncWrite);
     PcbApi.PcbApi_AddObjectToContainer(net, polygon->Handle);
-    // The part's pads without a net of their own that stand in the area on
-    // its layer (the vias of a heat sink) are joined by its copper: its net.
-    std::vector<tarsel::Handle> pads;
-    ForEachHostObject(component.Handle, PadObject, [&](tarsel::Handle h) {
-      pads.push_back(h);
-      return true;
-    });
-    for (tarsel::Handle h : pads) {
-      TPcbPad pad(h);
-      pad.Synchronise(SyncRead);
-      if (pad.Net != nullptr || (pad.Layer != MultiLayer && pad.Layer != layer)) continue;
-      if (!InsideOutline(*polygon, pad.X, pad.Y)) continue;
-      pad.Net = net;
-      pad.Synchronise(SyncWrite);
-      PcbApi.PcbApi_AddObjectToContainer(net, h);
-    }
   }
   // Held by the part until it is placed, so that it moves and turns with it.
   component.AddPrimitive(polygon->Handle);

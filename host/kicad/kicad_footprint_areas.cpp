@@ -1,8 +1,11 @@
 // A footprint's own filled shapes. The editor keeps them as polygons on the
 // board, tied to their part by their outline's tracks and arcs, which are the
-// part's members; KiCad keeps them in the footprint: a copper area with the
-// net of one of the part's pads as a pad of custom shape of that pad's name
-// (so KiCad joins it to the pad), any other as a filled drawing.
+// part's members; KiCad keeps the solid ones (type flag set) in the
+// footprint: a copper area with the net of one of the part's pads as a pad of
+// custom shape of that pad's name (so KiCad joins it to the pad), any other
+// as a filled drawing. A pour clears the copper of other nets it meets, as
+// Layout's does (the unconnected vias of a heat sink under it): it stays a
+// zone of the board, filled by KiCad's filler.
 #include "host/kicad/kicad_writer.h"
 
 namespace kicad {
@@ -34,7 +37,8 @@ void Writer::FindFootprintAreas() {
     for (int kind : {kTrack, kArc})
       for (Object* m : part.members[kind]) {
         const auto it = polygons.find(OutlinedPolygon(*m));
-        if (it == polygons.end()) continue;
+        // A pour (type flag clear) is poured round what it meets: a zone of the board.
+        if (it == polygons.end() || it->second->typeFlag == 0) continue;
         auto& list = footprintAreas_[&part];
         if (std::find(list.begin(), list.end(), it->second) == list.end()) list.push_back(it->second);
         areaOwner_.insert(it->second);

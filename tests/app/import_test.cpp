@@ -367,9 +367,9 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
 namespace {
 
 // A footprint's copper area on the top layer that Layout nets by its pad 1,
-// and a filled legend shape: KiCad keeps both with the part, the first as a
-// pad of custom shape named after pad 1 (so joined to it), the other as a
-// filled drawing; neither is a zone of the board.
+// a filled legend shape and a copper pour: KiCad keeps the first two with
+// the part, the first as a pad of custom shape named after pad 1 (so joined
+// to it), the other as a filled drawing; the pour is a zone.
 TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
   MaxFileBuilder b;
   b.Start({.inchFactor = 1.0 / 1000, .xMax = 2000, .yMax = 2000});
@@ -377,7 +377,8 @@ TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
   b.Name("PS").ThruCode({.layers = {{1, {.left = 20, .below = 20, .right = 20, .above = 20, .shape = 2}}}});
   b.Names({"HEATSINK", "1", "2"}).Footprint({.pads = {{.x = 0}, {.x = 300}}});
   const std::vector<fixture::PointFields> box = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
-  b.Name("area").Obstacle({.layer = 1, .type = 18, .net = -1, .owner = 1, .points = box});
+  b.Name("area").Obstacle({.layer = 1, .type = 1, .net = -1, .owner = 1, .points = box});
+  b.Name("pour").Obstacle({.layer = 2, .type = 18, .net = -1, .owner = 1, .points = box});
   b.Name("legend").Obstacle({.layer = 3, .type = 1, .net = -32767, .owner = 1, .points = box});
   b.Names({"Q1", "Q1", "X"}).Component({.x = 1000, .y = 1000, .footprint = 1});
   b.Connection({.component1 = 1, .component2 = 1, .pin1 = 1, .pin2 = 2, .net = 1});
@@ -393,7 +394,9 @@ TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
                                         "(width 0) (fill yes))"));
   EXPECT_THAT(pcb, ::testing::HasSubstr("(fp_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
                                         "(layer \"F.SilkS\") (width 0) (fill solid))"));
-  EXPECT_THAT(pcb, ::testing::Not(::testing::HasSubstr("(zone")));
+  // The pour is poured round what it meets, as Layout pours it: a zone of the board.
+  EXPECT_THAT(pcb, ::testing::HasSubstr("(zone (net 1) (net_name \"PWR\") (layer \"B.Cu\")"));
+  EXPECT_EQ(pcb.find("(zone"), pcb.rfind("(zone"));
   EXPECT_THAT(pcb, ::testing::Not(::testing::HasSubstr("(fp_line")));  // the outlines are the shapes'
 }
 

@@ -109,8 +109,8 @@ def expected_counts(doc):
     areas = {}
     for c in doc["components"]:
         for m in c["primitives"]:
-            if m["kind"] in ("Track", "Arc") and m.get("polygon") in by_id:
-                areas[m["polygon"]] = c
+            if m["kind"] in ("Track", "Arc") and m.get("polygon") in by_id and by_id[m["polygon"]]["typeFlag"]:
+                areas[m["polygon"]] = c  # a solid shape; a pour stays a zone
     for pid, c in areas.items():
         area = by_id[pid]
         nets = {m["net"] for m in c["primitives"] if m["kind"] == "Pad" and m["net"] is not None}
