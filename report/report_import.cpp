@@ -173,7 +173,18 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
                          1);
       break;
     }
-    case iwAnticopper: ImportWarnings.Add("WARNING: Anticopper Polygon has been ignored.", 1); break;
+    case iwAnticopper:
+      // layer: the host layer the area was kept on as a keep-out, 0 when it is not made.
+      ImportWarnings.Add("WARNING: Anticopper Polygon has been ignored.", 1);
+      if (layer != 0) {
+        ImportWarnings.Add("          Kept as a keep-out polygon on " + LayerToDisplayName(layer) +
+                               (object != nullptr && dynamic_cast<TPcbComponent*>(object) != nullptr
+                                    ? ", placed on the board with " + PartOf(*dynamic_cast<TPcbComponent*>(object))
+                                    : std::string()) +
+                               ": no pour fills it.",
+                           2);
+      }
+      break;
     case iwFillBeyondEdge:
       ImportWarnings.Add("WARNING: The Do Not Fill Beyond Edge option is not translated.", 1);
       break;

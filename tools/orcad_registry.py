@@ -372,15 +372,17 @@ class Walk:
         for o in self.obstacles_by_owner.get(owner, []):
             kind = u8(o, 33)
             layer = u8(o, 32)
-            area = kind in (1, 18) or (kind in (7, 8, 9) and u8(o, 36) & 0x40)
-            if kind not in (0, 1, 7, 8, 9, 18):
+            anti = 13 <= kind <= 17
+            area = kind in (1, 18) or (kind in (7, 8, 9) and u8(o, 36) & 0x40) or anti
+            if kind not in (0, 1, 7, 8, 9, 18) and not anti:
                 continue
             host = KEEP_OUT if layer == 0 else d.host(layer)
             if bottom and d.opposite(layer) != 0:
                 host = d.host(d.opposite(layer))
             if area:
                 # Kept: a polygon on the board, its outline in the part.
-                self.warn("WARNING: Polygon Are not allow as part of the footprint.")
+                self.warn("WARNING: Anticopper Polygon has been ignored." if anti else
+                          "WARNING: Polygon Are not allow as part of the footprint.")
                 count = entries(o, i16(o, 46), 52, 20)
                 if count < 3 or (host == 0 and not library):
                     continue
@@ -455,7 +457,16 @@ class Walk:
                 continue
             kind = u8(o, 33)
             if 13 <= kind <= 17:
+                # Kept as a keep-out polygon on its layer, its outline with it.
                 self.warn("WARNING: Anticopper Polygon has been ignored.")
+                layer = u8(o, 32)
+                host = d.host(layer) if layer != 0 else 0
+                if host != 0 and entries(o, i16(o, 46), 52, 20) >= 3:
+                    segments = []
+                    self.outline(o, host, polygon=segments)
+                    if 1 + sum(segments) > 500:
+                        self.warn("WARNING: Polygon outline has more than 500 segments and has been cut.")
+                    self.counts["polygons"] += 1
                 continue
             if kind not in (0, 1, 4, 18):
                 continue

@@ -566,7 +566,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
 
   for (const TOrcadRecord* rec : ObstaclesOwnedBy(footprintNumber)) {
     TOrcadObstacleRec obstacle(rec->Body());
-    bool outline = false, area = false, signal = false;
+    bool outline = false, area = false, signal = false, anti = false;
     switch (obstacle.ObstacleType()) {
       case 0:
         outline = true;
@@ -575,6 +575,13 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
       case 1:
       case 18:
         area = true;
+        break;
+      case 13:
+      case 14:
+      case 15:
+      case 16:
+      case 17:
+        area = anti = true;  // an anti-copper area: keeps the pours of its layer out
         break;
       case 7:
       case 8:
@@ -595,7 +602,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
     }
     // Copper areas and signal tracks are kept: the warning says where they went.
     if (area) {
-      report_->AddImportWarning(iwFootprintPolygon, rec, layer, &component);
+      report_->AddImportWarning(anti ? iwAnticopper : iwFootprintPolygon, rec, layer, &component);
       if (layer != 0 || currentComponent_ <= 0) AddFootprintArea(component, *rec, layer, bottom);
       continue;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -256,7 +257,7 @@ void TOrcadTranslator::TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadR
   TOrcadObstacleRec obstacle(record.Body());
   const uint8_t type = obstacle.ObstacleType();
   if (IsAntiCopper(type)) {
-    t.report_->AddImportWarning(iwAnticopper, &record, 0);
+    TranslateAntiCopper(t, record);
     return;
   }
   if (!IsOutline(type)) return;
@@ -348,48 +349,72 @@ tarsel::Handle TOrcadTranslator::FootprintObstacleNet(const TOrcadObstacleRec& o
   return pin ? NetHandle(pin->net) : nullptr;
 }
 
-void TOrcadTranslator::AddFootprintArea(TPcbComponent& component, const TOrcadRecord& record, uint8_t layer,
-                                        bool mirrored) {
+std::unique_ptr<TPcbPolygon> TOrcadTranslator::BuildAreaOutline(const TOrcadRecord& record, uint8_t layer, bool mirrored,
+                                                               const std::function<void(TPCBObject&)>& place) {
   TOrcadObstacleRec obstacle(record.Body());
   const int32_t points = PointsOf(obstacle);
-  if (points < 3) return;
+  if (points < 3) return nullptr;
   outlineCut = false;
   std::unique_ptr<TPcbPolygon> polygon = BuildPolygon(obstacle);
+  const uint8_t type = obstacle.ObstacleType();
   // A copper area (type 1) and a filled outline are solid; a pour (type 18)
-  // is poured round what it meets, as on the board.
-  if (obstacle.ObstacleType() != 18) polygon->TypeFlag = 1;
+  // is poured round what it meets; an anti-copper area keeps pours out.
+  polygon->TypeFlag = IsAntiCopper(type) ? tarsel::PolygonKeepOut : type == 18 ? 0 : 1;
   polygon->Layer = layer;
   if (mirrored) polygon->Segments[0].X = Negated(polygon->Segments[0].X);
   polygon->Synchronise(SyncWrite);
-
-  // The outline's tracks and arcs belong to the part: they tie the polygon to it.
-  auto place = [&](TPCBObject& primitive) {
+  auto add = [&](TPCBObject& primitive) {
     primitive.Layer = layer;
     primitive.Synchronise(SyncWrite);
     AppendSegmentToOutline(primitive, *polygon);
-    component.AddPrimitive(primitive.Handle);
+    place(primitive);
   };
   for (int32_t i = 1; i < points; ++i) {
     const bool centre = obstacle.Point(i).IsArcCentre();
     const bool previousCentre = obstacle.Point(i - 1).IsArcCentre();
     if (centre && !previousCentre) {
-      if (i + 1 < points) place(*BuildObstacleArc(obstacle, i - 1, i, i + 1, mirrored));
+      if (i + 1 < points) add(*BuildObstacleArc(obstacle, i - 1, i, i + 1, mirrored));
     } else if (!previousCentre) {
       std::unique_ptr<TPcbTrack> track = BuildObstacleTrack(obstacle, i - 1, i);
       if (mirrored) track->X = Negated(track->X), track->X2 = Negated(track->X2);
-      place(*track);
+      add(*track);
     }
   }
   CloseOutline(*polygon);
   polygon->Synchronise(SyncWrite);
   if (outlineCut) report_->AddImportWarning(iwOutlineCut, &record, 0);
-  if (tarsel::Handle net = FootprintObstacleNet(obstacle)) {
+  return polygon;
+}
+
+void TOrcadTranslator::AddFootprintArea(TPcbComponent& component, const TOrcadRecord& record, uint8_t layer,
+                                        bool mirrored) {
+  // The outline's tracks and arcs belong to the part: they tie the polygon to it.
+  std::unique_ptr<TPcbPolygon> polygon =
+      BuildAreaOutline(record, layer, mirrored, [&](TPCBObject& primitive) { component.AddPrimitive(primitive.Handle); });
+  if (!polygon) return;
+  TOrcadObstacleRec obstacle(record.Body());
+  tarsel::Handle net = IsAntiCopper(obstacle.ObstacleType()) ? nullptr : FootprintObstacleNet(obstacle);
+  if (net != nullptr) {
     polygon->Net = net;
     polygon->Synchronise(SyncWrite);
     PcbApi.PcbApi_AddObjectToContainer(net, polygon->Handle);
   }
   // Held by the part until it is placed, so that it moves and turns with it.
   component.AddPrimitive(polygon->Handle);
+}
+
+void TOrcadTranslator::TranslateAntiCopper(TOrcadTranslator& t, const TOrcadRecord& record) {
+  TOrcadObstacleRec obstacle(record.Body());
+  const uint8_t layer = t.HostLayerOf(obstacle.Layer());
+  t.report_->AddImportWarning(iwAnticopper, &record, obstacle.Layer() == 0 ? 0 : layer);
+  if (obstacle.Layer() == 0 || layer == 0) return;
+  std::vector<tarsel::Handle> outline;
+  std::unique_ptr<TPcbPolygon> polygon =
+      t.BuildAreaOutline(record, layer, false, [&](TPCBObject& primitive) { outline.push_back(primitive.Handle); });
+  if (!polygon) return;
+  for (tarsel::Handle h : outline) t.board_->AddObject(h);
+  t.report_->AddImportEvent(iePolygon, polygon->Handle);
+  t.board_->AddObject(polygon->Handle);
 }
 
 void TOrcadTranslator::MoveFootprintAreasToBoard(TPcbComponent& component) {

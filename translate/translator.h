@@ -194,6 +194,13 @@ class TOrcadTranslator : public tarsel::TObject {
   // outline tracks and arcs with it, on layer (mirrored for a bottom-side
   // part), with the net Layout gives it.
   void AddFootprintArea(TPcbComponent& component, const TOrcadRecord& record, uint8_t layer, bool mirrored);
+  // The polygon of a filled or anti-copper shape on layer, written, with its
+  // outline's tracks and arcs (each handed to place); null below 3 points.
+  std::unique_ptr<TPcbPolygon> BuildAreaOutline(const TOrcadRecord& record, uint8_t layer, bool mirrored,
+                                                const std::function<void(TPCBObject&)>& place);
+  // An anti-copper area of the board (types 13 to 17): a keep-out polygon
+  // on its layer, which keeps the pours of that layer out.
+  static void TranslateAntiCopper(TOrcadTranslator& t, const TOrcadRecord& record);
   // The net of a footprint's shape: Net -p names pad p of the current
   // component, whose net it takes; a positive Net is a net number.
   tarsel::Handle FootprintObstacleNet(const TOrcadObstacleRec& obstacle) const;

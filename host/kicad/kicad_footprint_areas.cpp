@@ -38,7 +38,7 @@ void Writer::FindFootprintAreas() {
       for (Object* m : part.members[kind]) {
         const auto it = polygons.find(OutlinedPolygon(*m));
         // A pour (type flag clear) is poured round what it meets: a zone of the board.
-        if (it == polygons.end() || it->second->typeFlag == 0) continue;
+        if (it == polygons.end() || it->second->typeFlag != 1) continue;
         auto& list = footprintAreas_[&part];
         if (std::find(list.begin(), list.end(), it->second) == list.end()) list.push_back(it->second);
         areaOwner_.insert(it->second);

@@ -41,6 +41,11 @@ void Writer::Zones() {
     ZoneItem z;
     z.layer = copper_[p.layer], z.net = NetOf(p);
     for (auto& s : p.segments) z.outline.push_back({double(s.X), double(s.Y)});
+    if (p.typeFlag == tarsel::PolygonKeepOut) {  // an anti-copper area: no pour fills it
+      z.net = 0, z.keepout = true;
+      zones.push_back(z);
+      continue;
+    }
     // Hatching lines as wide as their spacing or wider cover the area: solid.
     if (p.hatchStyle != 0 && p.hatch2 > 0 && p.hatch2 < p.hatch1) {
       z.hatched = true;

@@ -1,5 +1,6 @@
 // orcad-import FILE.MAX end to end: the demo board, broken and foreign
 // files, the dialog options, and every real board.
+#include <regex>
 #include <set>
 
 #include <gmock/gmock.h>
@@ -367,9 +368,10 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
 namespace {
 
 // A footprint's copper area on the top layer that Layout nets by its pad 1,
-// a filled legend shape and a copper pour: KiCad keeps the first two with
-// the part, the first as a pad of custom shape named after pad 1 (so joined
-// to it), the other as a filled drawing; the pour is a zone.
+// a filled legend shape, a copper pour and anti-copper areas: KiCad keeps
+// the first two with the part, the first as a pad of custom shape named after
+// pad 1 (so joined to it), the other as a filled drawing; the pour is a zone,
+// the anti-copper areas keep-out zones.
 TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
   MaxFileBuilder b;
   b.Start({.inchFactor = 1.0 / 1000, .xMax = 2000, .yMax = 2000});
@@ -379,6 +381,8 @@ TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
   const std::vector<fixture::PointFields> box = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
   b.Name("area").Obstacle({.layer = 1, .type = 1, .net = -1, .owner = 1, .points = box});
   b.Name("pour").Obstacle({.layer = 2, .type = 18, .net = -1, .owner = 1, .points = box});
+  b.Name("anti").Obstacle({.layer = 2, .type = 17, .owner = 1, .points = box});
+  b.Name("board anti").Obstacle({.layer = 1, .type = 13, .points = box});
   b.Name("legend").Obstacle({.layer = 3, .type = 1, .net = -32767, .owner = 1, .points = box});
   b.Names({"Q1", "Q1", "X"}).Component({.x = 1000, .y = 1000, .footprint = 1});
   b.Connection({.component1 = 1, .component2 = 1, .pin1 = 1, .pin2 = 2, .net = 1});
@@ -396,7 +400,16 @@ TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
                                         "(layer \"F.SilkS\") (width 0) (fill solid))"));
   // The pour is poured round what it meets, as Layout pours it: a zone of the board.
   EXPECT_THAT(pcb, ::testing::HasSubstr("(zone (net 1) (net_name \"PWR\") (layer \"B.Cu\")"));
-  EXPECT_EQ(pcb.find("(zone"), pcb.rfind("(zone"));
+  // The anti-copper areas, the part's and the board's: keep-outs for pours on their layer.
+  const std::regex keepOut("\\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"([BF]).Cu\"\\)[^\\n]*\\n[^\\n]*\\n[^\\n]*\\n"
+                           "    \\(keepout \\(tracks allowed\\) \\(vias allowed\\) \\(pads allowed\\) \\(copperpour not_allowed\\)");
+  std::multiset<std::string> sides;
+  for (auto it = std::sregex_iterator(pcb.begin(), pcb.end(), keepOut); it != std::sregex_iterator(); ++it)
+    sides.insert((*it)[1]);
+  EXPECT_EQ(sides, (std::multiset<std::string>{"B", "F"})) << pcb;
+  size_t zones = 0;
+  for (size_t at = pcb.find("(zone"); at != std::string::npos; at = pcb.find("(zone", at + 1)) ++zones;
+  EXPECT_EQ(zones, 3u);
   EXPECT_THAT(pcb, ::testing::Not(::testing::HasSubstr("(fp_line")));  // the outlines are the shapes'
 }
 

@@ -109,7 +109,7 @@ def expected_counts(doc):
     areas = {}
     for c in doc["components"]:
         for m in c["primitives"]:
-            if m["kind"] in ("Track", "Arc") and m.get("polygon") in by_id and by_id[m["polygon"]]["typeFlag"]:
+            if m["kind"] in ("Track", "Arc") and m.get("polygon") in by_id and by_id[m["polygon"]]["typeFlag"] == 1:
                 areas[m["polygon"]] = c  # a solid shape; a pour stays a zone
     for pid, c in areas.items():
         area = by_id[pid]
