@@ -216,6 +216,8 @@ class Writer {
 
   // ---- zones (kicad_zones.cpp) ----
   void Zones();
+  // Each polygon's outline width, by its id.
+  std::unordered_map<Id, int32_t> PourWidths() const;
 
   const Document& d_;
   Rules rules_;

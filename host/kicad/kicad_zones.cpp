@@ -16,12 +16,32 @@ struct ZoneItem {
   int32_t hatchWidth = 0, hatchGap = 0;
   double hatchAngle = 0;
   int priority = 0;
+  int32_t minThickness = 0;  // a pour's own: no neck or piece narrower is filled
 };
 
 }  // namespace
 
+// The width a pour is filled with: that of its outline's tracks and arcs
+// (Layout's pour width, the obstacle's own); Layout fills no neck or piece
+// of a pour narrower than it, so neither does KiCad.
+std::unordered_map<Id, int32_t> Writer::PourWidths() const {
+  std::unordered_map<Id, int32_t> widths;
+  auto note = [&](const Object* o) {
+    const Id polygon = o->kind == kTrack ? static_cast<const Track*>(o)->polygon : static_cast<const Arc*>(o)->polygon;
+    const int32_t width = o->kind == kTrack ? static_cast<const Track*>(o)->width : static_cast<const Arc*>(o)->width;
+    if (polygon && width > 0) widths.emplace(polygon, width);
+  };
+  for (int kind : {kTrack, kArc}) {
+    for (Object* o : d_.objects[kind]) note(o);
+    for (Object* c : d_.objects[kComponent])
+      for (Object* o : static_cast<const Component*>(c)->members[kind]) note(o);
+  }
+  return widths;
+}
+
 void Writer::Zones() {
   std::vector<ZoneItem> zones;
+  const std::unordered_map<Id, int32_t> pourWidths = PourWidths();
   // Bound planes: the board's size on their layer.
   if (!boardBox_.Empty()) {
     for (int l = FirstPlane; l <= LastPlane; ++l) {
@@ -46,6 +66,7 @@ void Writer::Zones() {
       zones.push_back(z);
       continue;
     }
+    if (auto w = pourWidths.find(p.id); w != pourWidths.end()) z.minThickness = w->second;
     // Hatching lines as wide as their spacing or wider cover the area: solid.
     if (p.hatchStyle != 0 && p.hatch2 > 0 && p.hatch2 < p.hatch1) {
       z.hatched = true;
@@ -94,7 +115,7 @@ void Writer::Zones() {
       out_ += "    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n";
     } else {
       out_ += std::string("    (connect_pads ") + connect + "(clearance " + MmOf(rules_.clearance) + "))\n";
-      out_ += "    (min_thickness " + MmOf(minWidth) + ")\n";
+      out_ += "    (min_thickness " + MmOf(std::max(minWidth, z.minThickness)) + ")\n";
       out_ += "    (fill";
       if (z.hatched) out_ += " (mode hatch)";
       out_ += " (thermal_gap " + MmOf(rules_.reliefGap) + ") (thermal_bridge_width " + MmOf(rules_.reliefWidth) + ")";

@@ -380,7 +380,7 @@ TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
   b.Names({"HEATSINK", "1", "2"}).Footprint({.pads = {{.x = 0}, {.x = 300}}});
   const std::vector<fixture::PointFields> box = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
   b.Name("area").Obstacle({.layer = 1, .type = 1, .net = -1, .owner = 1, .points = box});
-  b.Name("pour").Obstacle({.layer = 2, .type = 18, .net = -1, .owner = 1, .points = box});
+  b.Name("pour").Obstacle({.width = 30, .layer = 2, .type = 18, .net = -1, .owner = 1, .points = box});
   b.Name("anti").Obstacle({.layer = 2, .type = 17, .owner = 1, .points = box});
   b.Name("board anti").Obstacle({.layer = 1, .type = 13, .points = box});
   b.Name("legend").Obstacle({.layer = 3, .type = 1, .net = -32767, .owner = 1, .points = box});
@@ -400,6 +400,9 @@ TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
                                         "(layer \"F.SilkS\") (width 0) (fill solid))"));
   // The pour is poured round what it meets, as Layout pours it: a zone of the board.
   EXPECT_THAT(pcb, ::testing::HasSubstr("(zone (net 1) (net_name \"PWR\") (layer \"B.Cu\")"));
+  // Poured with its own width (30 mil): no neck or piece narrower is filled.
+  const size_t pour = pcb.find("(zone (net 1)");
+  EXPECT_EQ(pcb.substr(pcb.find("(min_thickness", pour), 21), "(min_thickness 0.762)");
   // The anti-copper areas, the part's and the board's: keep-outs for pours on their layer.
   const std::regex keepOut("\\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"([BF]).Cu\"\\)[^\\n]*\\n[^\\n]*\\n[^\\n]*\\n"
                            "    \\(keepout \\(tracks allowed\\) \\(vias allowed\\) \\(pads allowed\\) \\(copperpour not_allowed\\)");
