@@ -85,6 +85,8 @@ void Writer::FpGraphic(const Object& o, const Frame& f, const std::string& inden
     }
     case kFill:
     case kPolygon: {
+      // An anti-copper area holds no copper; a library footprint does not keep it.
+      if (o.kind == kPolygon && static_cast<const Polygon&>(o).typeFlag == tarsel::PolygonKeepOut) break;
       std::vector<Pt> pts;
       if (o.kind == kFill) pts = FillCorners(static_cast<const Fill&>(o));
       else
