@@ -643,7 +643,7 @@ TEST_F(ComponentsTest, FootprintAreasMoveWithTheirPartAndTakeTheirPadsNet) {
   for (auto h : Objects(PolygonObject)) {
     auto p = Read<TPcbPolygon>(h);
     Outline o;
-    for (int32_t k = 0; k < p->SegmentCount; ++k) o.emplace_back(p->Segments[k].X, p->Segments[k].Y);
+    for (int32_t k = 0; k < p->SegmentCount; ++k) o.emplace_back(int32_t(p->Segments[k].X), int32_t(p->Segments[k].Y));
     areas[{p->Layer, p->Net}] = o;
   }
   const tarsel::Handle n1 = Translator()->NetHandle(1), n2 = Translator()->NetHandle(2);
