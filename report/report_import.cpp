@@ -14,6 +14,13 @@
 
 namespace {
 
+// The part a footprint's shape went with: its designator, or for a part
+// without one (a library footprint) its pattern.
+std::string PartOf(TPcbComponent& component) {
+  const std::string designator = component.NameText != nullptr ? GetObjectText(component.NameText) : std::string();
+  return designator.empty() ? "footprint " + component.Pattern.Str() : "component " + designator;
+}
+
 void AddArcEntry(TReportMessageList& list, tarsel::Handle object, uint8_t level) {
   TPcbArc arc(object);
   arc.Synchronise(SyncRead);
@@ -166,7 +173,18 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
                          1);
       break;
     }
-    case iwAnticopper: ImportWarnings.Add("WARNING: Anticopper Polygon has been ignored.", 1); break;
+    case iwAnticopper:
+      // layer: the host layer the area was kept on as a keep-out, 0 when it is not made.
+      ImportWarnings.Add("WARNING: Anticopper Polygon has been ignored.", 1);
+      if (layer != 0) {
+        ImportWarnings.Add("          Kept as a keep-out polygon on " + LayerToDisplayName(layer) +
+                               (object != nullptr && dynamic_cast<TPcbComponent*>(object) != nullptr
+                                    ? ", placed on the board with " + PartOf(*dynamic_cast<TPcbComponent*>(object))
+                                    : std::string()) +
+                               ": no pour fills it.",
+                           2);
+      }
+      break;
     case iwFillBeyondEdge:
       ImportWarnings.Add("WARNING: The Do Not Fill Beyond Edge option is not translated.", 1);
       break;
@@ -174,9 +192,23 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
     case iwComponentInnerPolygon:
       ImportWarnings.Add("WARNING: Polygon Of Type Component Inner is not translated.", 1);
       break;
-    case iwFootprintPolygon:
+    case iwFootprintPolygon: {
+      // layer: the host layer the shape was made on, 0 when it is not imported.
+      auto* component = dynamic_cast<TPcbComponent*>(object);
       ImportWarnings.Add("WARNING: Polygon Are not allow as part of the footprint.", 1);
+      if (component != nullptr) {
+        if (layer == 0) {
+          ImportWarnings.Add("          Its layer is not imported: the polygon of " + PartOf(*component) +
+                                 " is not made.",
+                             2);
+        } else {
+          ImportWarnings.Add("          Made as a polygon on " + LayerToDisplayName(layer) +
+                                 ", placed on the board with " + PartOf(*component) + ".",
+                             2);
+        }
+      }
       break;
+    }
     case iwFootprintSignalTrack: {
       auto* component = dynamic_cast<TPcbComponent*>(object);
       ImportWarnings.Add("WARNING: Signal Tracks not imported as part of the footprint.", 1);
@@ -184,6 +216,11 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
                              (component != nullptr ? component->Pattern.Str() : std::string()) +
                              " has a signal track defined.",
                          2);
+      if (component != nullptr && layer != 0) {
+        ImportWarnings.Add("          Made as tracks on " + LayerToDisplayName(layer) + " of " +
+                               PartOf(*component) + ".",
+                           2);
+      }
       break;
     }
     case iwOutlineCut:
@@ -210,7 +247,7 @@ void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, 
         ImportWarnings.Add("          Its pads are made without size and hole on their part's side.", 2);
       } else {
         ImportWarnings.Add("WARNING: Pad stack " + name + " has copper on several layers but no drill.", 1);
-        ImportWarnings.Add("          Its pads are made as Multi Layer pads without hole.", 2);
+        ImportWarnings.Add("          Its pads are made as surface pads on each side that has copper.", 2);
       }
       break;
     }

@@ -196,7 +196,7 @@ class Walk:
             if i16(footprint, 14) != 0:
                 continue
             self.counts["components"] += 1
-            self.pads(footprint)
+            self.pads(footprint, board=False)
             self.footprint_primitives(number, bottom=False, library=True)
             for t in d.texts:
                 t = t[0]
@@ -300,13 +300,25 @@ class Walk:
         for body, _ in d.texts:
             self.texts_by_owner.setdefault(i16(body, 46), []).append(body)
 
-    def pads(self, footprint):
+    def pads(self, footprint, board=True):
         for p in range(entries(footprint, i16(footprint, 8), 52, 20)):
             stack = i16(footprint, 52 + 20 * p + 12)
             if self.pad_stack(stack) is None:
                 self.warn("WARNING: Pad stack %d of pad ... does not exist." % stack)
                 continue
             self.counts["pads"] += 1
+            if board and self.undrilled_sides(self.d.thru[stack - 1][0]) == 3:
+                self.counts["pads"] += 1  # its bottom copper: a pad of its own
+
+    def undrilled_sides(self, stack):
+        """1 top, 2 bottom, 3 both: the sides with copper of a stack without drill."""
+        d = self.d
+        if self.stack_class(stack) < 2 or holds_no_pad(stack) or extent_sum(stack, d.orcad(DRILL_GUIDE)):
+            return 0
+        for i, (layer, _) in enumerate(d.layers[:LAYER_POSITIONS]):
+            if i16(layer, 48) == 16 and extent(stack, i)[0] != [0, 0, 0, 0]:
+                return 0  # drilled on a drill layer that is not imported
+        return (1 if extent_sum(stack, d.orcad(TOP)) else 0) | (2 if extent_sum(stack, d.orcad(BOTTOM)) else 0)
 
     def component_pass(self):
         d = self.d
@@ -360,21 +372,30 @@ class Walk:
         for o in self.obstacles_by_owner.get(owner, []):
             kind = u8(o, 33)
             layer = u8(o, 32)
-            if kind == 0:
-                if d.host(layer) < TOP_OVERLAY:
-                    self.warn("WARNING: Signal Tracks not imported as part of the footprint.")
-                    continue
-            elif kind == 1:
-                self.warn("WARNING: Polygon Are not allow as part of the footprint.")
-                continue
-            elif kind not in (7, 8, 9):
-                continue
-            if u8(o, 36) & 0x40:
-                self.warn("WARNING: Polygon Are not allow as part of the footprint.")
+            anti = 13 <= kind <= 17
+            area = kind in (1, 18) or (kind in (7, 8, 9) and u8(o, 36) & 0x40) or anti
+            if kind not in (0, 1, 7, 8, 9, 18) and not anti:
                 continue
             host = KEEP_OUT if layer == 0 else d.host(layer)
             if bottom and d.opposite(layer) != 0:
                 host = d.host(d.opposite(layer))
+            if area:
+                # Kept: a polygon on the board, its outline in the part.
+                self.warn("WARNING: Anticopper Polygon has been ignored." if anti else
+                          "WARNING: Polygon Are not allow as part of the footprint.")
+                count = entries(o, i16(o, 46), 52, 20)
+                if count < 3 or (host == 0 and not library):
+                    continue
+                segments = []
+                self.outline(o, host if host != 0 else -1, polygon=segments)
+                if 1 + sum(segments) > 500:
+                    self.warn("WARNING: Polygon outline has more than 500 segments and has been cut.")
+                self.counts["polygons"] += 1
+                continue
+            if kind == 0 and d.host(layer) < TOP_OVERLAY:
+                self.warn("WARNING: Signal Tracks not imported as part of the footprint.")
+                if 0 <= layer < len(d.layers) and i16(d.layers[layer][0], 48) == 8:
+                    continue  # a jumper's wire: no copper of the board
             # A library keeps a drawing of a layer that is not imported.
             self.outline(o, host if host != 0 or not library else -1, footprint=True)
 
@@ -436,7 +457,16 @@ class Walk:
                 continue
             kind = u8(o, 33)
             if 13 <= kind <= 17:
+                # Kept as a keep-out polygon on its layer, its outline with it.
                 self.warn("WARNING: Anticopper Polygon has been ignored.")
+                layer = u8(o, 32)
+                host = d.host(layer) if layer != 0 else 0
+                if host != 0 and entries(o, i16(o, 46), 52, 20) >= 3:
+                    segments = []
+                    self.outline(o, host, polygon=segments)
+                    if 1 + sum(segments) > 500:
+                        self.warn("WARNING: Polygon outline has more than 500 segments and has been cut.")
+                    self.counts["polygons"] += 1
                 continue
             if kind not in (0, 1, 4, 18):
                 continue

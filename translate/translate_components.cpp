@@ -23,11 +23,24 @@ namespace {
 constexpr uint8_t PlaceUnlocked1 = 0x10;  // PlaceFlags bits that clear StateByte
 constexpr uint8_t PlaceUnlocked2 = 0x20;
 constexpr uint8_t PlaceRenamesClass = 0x80;
-constexpr uint8_t PolygonInFootprint = 0x40;  // ObstacleFlags
+constexpr uint8_t PolygonInFootprint = 0x40;  // ObstacleFlags: an outline that is filled
+constexpr int16_t JumperLayerType = 8;
+constexpr int16_t DrillLayerType = 16;
 constexpr uint8_t ClassOfComponents = 1;
 
 int32_t RoundHalf(int32_t converted) {
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(converted) / 2.0));
+}
+
+// A surface pad on side (Top or Bottom Layer) of the given entry's size,
+// shape and rotation, on every layer of the pad, without hole.
+void MakeSurfacePad(const TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeLayer& e, uint8_t side) {
+  pad.TopXSize = pad.MidXSize = pad.BotXSize = t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Left()) + e.Right()));
+  pad.TopYSize = pad.MidYSize = pad.BotYSize = t.ConvertCoord(Wrap32(static_cast<int64_t>(e.Below()) + e.Above()));
+  pad.TopShape = pad.MidShape = pad.BotShape = TOrcadTranslator::PadShape(e.Shape());
+  pad.Rotation = e.Rotation() / 60.0;
+  pad.Layer = side;
+  pad.HoleSize = 0;
 }
 
 // A stack with no shape on any of its layers (no copper and no drill).
@@ -69,6 +82,7 @@ bool TOrcadTranslator::TranslateComponents() {
     if (record.Cluster() != 0) JoinComponentClass("Component Cluster", record, *component);
     report_->AddImportEvent(ieComponent, component->Handle);
     board_->AddObject(component->Handle);
+    MoveFootprintAreasToBoard(*component);
     PcbApi.PcbApi_Percent_Update();
   }
   RenameFlaggedClasses();
@@ -136,6 +150,12 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
   const int32_t pads = footprint.PadsInBody();
   if (!padWrapper_) padWrapper_ = std::make_unique<TPcbPad>();
   TPcbPad& pad = *padWrapper_;
+  struct Twin {
+    int32_t pad;
+    uint8_t pinType;
+    tarsel::Handle net;
+  };
+  std::vector<Twin> twins;
   for (int32_t p = 1; p <= pads; ++p) {
     currentPad_ = p;
     if (!BuildPadInto(pad, footprint.Pad(p - 1), record.IsBottom())) continue;
@@ -154,6 +174,20 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
     }
     report_->AddImportEvent(iePad, pad.Handle);
     component->AddPrimitive(pad.Handle);
+    const TOrcadRecord* stack = design_->GetThruCode(footprint.Pad(p - 1).ThruCode());
+    if (stack && UndrilledSides(TOrcadThruCodeRec(stack->Body())) == 3) twins.push_back({p, pad.PinType, pad.Net});
+  }
+  // The bottom copper of undrilled pads with copper on both sides: a pad of
+  // its own on the bottom side, on the same net, after the footprint's pads.
+  for (const Twin& t : twins) {
+    std::unique_ptr<TPcbPad> twin = BuildBottomTwin(footprint.Pad(t.pad - 1));
+    if (!twin) continue;
+    twin->PinType = t.pinType;
+    twin->Net = t.net;
+    twin->Synchronise(SyncWrite);
+    if (t.net != nullptr) PcbApi.PcbApi_AddObjectToContainer(t.net, twin->Handle);
+    report_->AddImportEvent(iePad, twin->Handle);
+    component->AddPrimitive(twin->Handle);
   }
 
   component->Layer = record.IsBottom() ? BottomLayer : TopLayer;
@@ -329,9 +363,14 @@ bool TOrcadTranslator::BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, b
   pad.Name.Assign(design_->NameView(entry.Name()), PadNameMax);
   pad.X = ConvertCoord(entry.X());
   pad.Y = ConvertCoord(entry.Y());
-  const TOrcadThruCodeLayer reference = FillPadStack(*this, pad, thruCode);
+  TOrcadThruCodeLayer reference = FillPadStack(*this, pad, thruCode);
   // A stack without any shape says nothing of its side: the part's side decides.
   if (bottomSide && HoldsNoPad(thruCode)) pad.Layer = BottomLayer;
+  if (const int sides = UndrilledSides(thruCode)) {
+    const uint8_t side = sides == 2 ? BottomLayer : TopLayer;
+    reference = thruCode.Layer(OrcadLayerOf(side));
+    MakeSurfacePad(*this, pad, reference, side);
+  }
   if (reference.Left() != reference.Right()) {
     pad.X = Wrap32(static_cast<int64_t>(pad.X) +
                    RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));
@@ -363,9 +402,40 @@ void TOrcadTranslator::MarkHole(const TPcbPad& pad, const TOrcadThruCodeRec& thr
   if (sides != 3) PcbApi.PcbApi_QueryPadMaskOpening(SyncWrite, pad.Handle, &sides);
 }
 
+int TOrcadTranslator::UndrilledSides(const TOrcadThruCodeRec& thruCode) const {
+  if (ClassifyPadStack(thruCode) < pcThrough || HoldsNoPad(thruCode)) return 0;
+  if (ExtentSum(thruCode.Layer(OrcadLayerOf(DrillGuide))) != 0) return 0;
+  // A drill on a drill layer that is not imported is a drill all the same.
+  for (int32_t i = 0; i < LayerMapSize && i < static_cast<int32_t>(design_->Layers.size()); ++i)
+    if (TOrcadLayerRec(design_->Layers[static_cast<size_t>(i)]->Body()).LayerType() == DrillLayerType &&
+        !thruCode.Layer(i).IsEmpty())
+      return 0;
+  const bool top = ExtentSum(thruCode.Layer(OrcadLayerOf(TopLayer))) != 0;
+  const bool bottom = ExtentSum(thruCode.Layer(OrcadLayerOf(BottomLayer))) != 0;
+  return (top ? 1 : 0) | (bottom ? 2 : 0);
+}
+
+std::unique_ptr<TPcbPad> TOrcadTranslator::BuildBottomTwin(const TOrcadPadEntry& entry) {
+  const TOrcadRecord* stack = design_->GetThruCode(entry.ThruCode());
+  if (!stack) return nullptr;
+  TOrcadThruCodeRec thruCode(stack->Body());
+  auto pad = std::make_unique<TPcbPad>(PcbApi.PcbApi_CreateObject(PadObject));
+  pad->Synchronise(SyncRead);
+  pad->Name.Assign(design_->NameView(entry.Name()), PadNameMax);
+  pad->PadFlag = 1;
+  const TOrcadThruCodeLayer reference = thruCode.Layer(OrcadLayerOf(BottomLayer));
+  MakeSurfacePad(*this, *pad, reference, BottomLayer);
+  pad->X = Wrap32(static_cast<int64_t>(ConvertCoord(entry.X())) +
+                  RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Right()) - reference.Left()))));
+  pad->Y = Wrap32(static_cast<int64_t>(ConvertCoord(entry.Y())) +
+                  RoundHalf(ConvertCoord(Wrap32(static_cast<int64_t>(reference.Above()) - reference.Below()))));
+  pad->Synchronise(SyncWrite);
+  return pad;
+}
+
 // Once per stack: one that holds no pad at all (its pads are made without
 // copper on the top side), and one with copper on both sides or inside but
-// no drill (its pads are Multi Layer pads without hole).
+// no drill (its pads are surface pads on each side that has copper).
 void TOrcadTranslator::WarnUndrilledStack(const TOrcadRecord& stack) {
   if (!warnedStacks_.insert(&stack).second) return;
   const TOrcadThruCodeRec thruCode(stack.Body());
@@ -516,31 +586,33 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
 
   for (const TOrcadRecord* rec : ObstaclesOwnedBy(footprintNumber)) {
     TOrcadObstacleRec obstacle(rec->Body());
-    bool outline = false;
+    bool outline = false, area = false, signal = false, anti = false;
     switch (obstacle.ObstacleType()) {
       case 0:
-        if (HostLayerOf(obstacle.Layer()) >= TopOverlay) {
-          outline = true;
-        } else {
-          report_->AddImportWarning(iwFootprintSignalTrack, rec, 0, &component);
-        }
+        outline = true;
+        signal = HostLayerOf(obstacle.Layer()) < TopOverlay;
         break;
       case 1:
-        report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
+      case 18:
+        area = true;
+        break;
+      case 13:
+      case 14:
+      case 15:
+      case 16:
+      case 17:
+        area = anti = true;  // an anti-copper area: keeps the pours of its layer out
         break;
       case 7:
       case 8:
       case 9:
         outline = true;
+        area = (obstacle.ObstacleFlags() & PolygonInFootprint) != 0;
         break;
       default:
         break;
     }
-    if (!outline) continue;
-    if (obstacle.ObstacleFlags() & PolygonInFootprint) {
-      report_->AddImportWarning(iwFootprintPolygon, rec, 0, &component);
-      continue;
-    }
+    if (!outline && !area) continue;
 
     uint8_t layer = obstacle.Layer() == 0 ? KeepOutLayer : HostLayerOf(obstacle.Layer());
     if (bottom) {
@@ -548,6 +620,20 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
       const uint8_t opposite = layerRecord ? TOrcadLayerRec(layerRecord->Body()).OppositeLayer() : 0;
       if (opposite != 0) layer = HostLayerOf(opposite);
     }
+    // Copper areas and signal tracks are kept: the warning says where they went.
+    if (area) {
+      report_->AddImportWarning(anti ? iwAnticopper : iwFootprintPolygon, rec, layer, &component);
+      if (layer != 0 || currentComponent_ <= 0) AddFootprintArea(component, *rec, layer, bottom);
+      continue;
+    }
+    if (signal) {
+      // A jumper layer holds the wires of jumpers, which are no copper of the board.
+      const TOrcadRecord* layerRecord = design_->GetLayer(obstacle.Layer());
+      const bool jumper = layerRecord && TOrcadLayerRec(layerRecord->Body()).LayerType() == JumperLayerType;
+      report_->AddImportWarning(iwFootprintSignalTrack, rec, jumper ? 0 : layer, &component);
+      if (jumper) continue;
+    }
+    tarsel::Handle net = signal ? FootprintObstacleNet(obstacle) : nullptr;
     // A drawing on a layer that is not imported is not made (a library keeps
     // it, as it keeps its texts).
     if (layer == 0 && currentComponent_ > 0) continue;
@@ -562,6 +648,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
         if (i + 1 >= count) continue;  // an arc centre that closes the outline has no end point
         std::unique_ptr<TPcbArc> arc = BuildObstacleArc(obstacle, i - 1, i, i + 1, bottom);
         arc->Layer = layer;
+        arc->Net = net;  // writing a net joins it
         arc->Synchronise(SyncWrite);
         made = arc->Handle;
       } else if (!previous.IsArcCentre()) {
@@ -573,6 +660,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
         track.Y2 = ConvertCoord(point.Y());
         track.Width = ConvertCoord(obstacle.WidthAt(point));
         track.Layer = layer;
+        track.Net = net;
         track.Synchronise(SyncWrite);
         made = track.Handle;
       } else {

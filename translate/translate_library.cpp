@@ -218,7 +218,8 @@ void TOrcadTranslator::AddLibraryTexts(TPcbComponent& component, int number) {
 
 void TOrcadTranslator::PlaceInLibrary(TPcbComponent& component, int32_t x, int32_t y) {
   RunHostProcess("PCB:CreateComponent", {{"FootPrint", component.Pattern.Str()}});
-  for (uint8_t kind : {ArcObject, PadObject, ViaObject, TrackObject, TextObject, FillObject}) {
+  // Polygons too: a footprint's filled shapes and anti-copper areas.
+  for (uint8_t kind : {ArcObject, PadObject, ViaObject, TrackObject, TextObject, FillObject, PolygonObject}) {
     ForEachHostObject(component.Handle, kind, [&](tarsel::Handle member) {
       report_->AddImportEvent(ieLibraryComponent, member);
       board_->AddObject(member);

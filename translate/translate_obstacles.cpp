@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
@@ -258,7 +260,7 @@ void TOrcadTranslator::TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadR
   TOrcadObstacleRec obstacle(record.Body());
   const uint8_t type = obstacle.ObstacleType();
   if (IsAntiCopper(type)) {
-    t.report_->AddImportWarning(iwAnticopper, &record, 0);
+    TranslateAntiCopper(t, record);
     return;
   }
   if (!IsOutline(type)) return;
@@ -337,6 +339,96 @@ void TOrcadTranslator::TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadR
     TOrcadObstaclePoint first = obstacle.Point(0);
     if (last.X() != first.X() || last.Y() != first.Y())
       place(t.BuildObstacleTrack(obstacle, points - 1, 0));
+  }
+}
+
+// --- filled shapes of footprints --------------------------------------------------
+
+tarsel::Handle TOrcadTranslator::FootprintObstacleNet(const TOrcadObstacleRec& obstacle) const {
+  const int16_t net = obstacle.Net();
+  if (net == 0 || net == NoNet) return nullptr;
+  if (net > 0) return NetHandle(net);
+  const PadPin* pin = FirstPadConnection(currentComponent_, -static_cast<int32_t>(net));
+  return pin ? NetHandle(pin->net) : nullptr;
+}
+
+std::unique_ptr<TPcbPolygon> TOrcadTranslator::BuildAreaOutline(const TOrcadRecord& record, uint8_t layer, bool mirrored,
+                                                               const std::function<void(TPCBObject&)>& place) {
+  TOrcadObstacleRec obstacle(record.Body());
+  const int32_t points = PointsOf(obstacle);
+  if (points < 3) return nullptr;
+  outlineCut = false;
+  std::unique_ptr<TPcbPolygon> polygon = BuildPolygon(obstacle);
+  const uint8_t type = obstacle.ObstacleType();
+  // A copper area (type 1) and a filled outline are solid; a pour (type 18)
+  // is poured round what it meets; an anti-copper area keeps pours out.
+  polygon->TypeFlag = IsAntiCopper(type) ? tarsel::PolygonKeepOut : type == 18 ? 0 : 1;
+  polygon->Layer = layer;
+  if (mirrored) polygon->Segments[0].X = Negated(polygon->Segments[0].X);
+  polygon->Synchronise(SyncWrite);
+  auto add = [&](TPCBObject& primitive) {
+    primitive.Layer = layer;
+    primitive.Synchronise(SyncWrite);
+    AppendSegmentToOutline(primitive, *polygon);
+    place(primitive);
+  };
+  for (int32_t i = 1; i < points; ++i) {
+    const bool centre = obstacle.Point(i).IsArcCentre();
+    const bool previousCentre = obstacle.Point(i - 1).IsArcCentre();
+    if (centre && !previousCentre) {
+      if (i + 1 < points) add(*BuildObstacleArc(obstacle, i - 1, i, i + 1, mirrored));
+    } else if (!previousCentre) {
+      std::unique_ptr<TPcbTrack> track = BuildObstacleTrack(obstacle, i - 1, i);
+      if (mirrored) track->X = Negated(track->X), track->X2 = Negated(track->X2);
+      add(*track);
+    }
+  }
+  CloseOutline(*polygon);
+  polygon->Synchronise(SyncWrite);
+  if (outlineCut) report_->AddImportWarning(iwOutlineCut, &record, 0);
+  return polygon;
+}
+
+void TOrcadTranslator::AddFootprintArea(TPcbComponent& component, const TOrcadRecord& record, uint8_t layer,
+                                        bool mirrored) {
+  // The outline's tracks and arcs belong to the part: they tie the polygon to it.
+  std::unique_ptr<TPcbPolygon> polygon =
+      BuildAreaOutline(record, layer, mirrored, [&](TPCBObject& primitive) { component.AddPrimitive(primitive.Handle); });
+  if (!polygon) return;
+  TOrcadObstacleRec obstacle(record.Body());
+  tarsel::Handle net = IsAntiCopper(obstacle.ObstacleType()) ? nullptr : FootprintObstacleNet(obstacle);
+  if (net != nullptr) {
+    polygon->Net = net;
+    polygon->Synchronise(SyncWrite);
+    PcbApi.PcbApi_AddObjectToContainer(net, polygon->Handle);
+  }
+  // Held by the part until it is placed, so that it moves and turns with it.
+  component.AddPrimitive(polygon->Handle);
+}
+
+void TOrcadTranslator::TranslateAntiCopper(TOrcadTranslator& t, const TOrcadRecord& record) {
+  TOrcadObstacleRec obstacle(record.Body());
+  const uint8_t layer = t.HostLayerOf(obstacle.Layer());
+  t.report_->AddImportWarning(iwAnticopper, &record, obstacle.Layer() == 0 ? 0 : layer);
+  if (obstacle.Layer() == 0 || layer == 0) return;
+  std::vector<tarsel::Handle> outline;
+  std::unique_ptr<TPcbPolygon> polygon =
+      t.BuildAreaOutline(record, layer, false, [&](TPCBObject& primitive) { outline.push_back(primitive.Handle); });
+  if (!polygon) return;
+  for (tarsel::Handle h : outline) t.board_->AddObject(h);
+  t.report_->AddImportEvent(iePolygon, polygon->Handle);
+  t.board_->AddObject(polygon->Handle);
+}
+
+void TOrcadTranslator::MoveFootprintAreasToBoard(TPcbComponent& component) {
+  std::vector<tarsel::Handle> areas;
+  ForEachHostObject(component.Handle, PolygonObject, [&](tarsel::Handle h) {
+    areas.push_back(h);
+    return true;
+  });
+  for (tarsel::Handle h : areas) {
+    board_->AddObject(h);
+    report_->AddImportEvent(iePolygon, h);
   }
 }
 

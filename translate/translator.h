@@ -178,10 +178,36 @@ class TOrcadTranslator : public tarsel::TObject {
   void AddNetSpacingRules(TPcbNet& net, int netNumber);
   void AddNetLayersRule(TPcbNet& net, int32_t enabledLayers);
   std::unique_ptr<TPcbComponent> BuildComponent(const TOrcadComponentRec& record);
+  // Of a stack with copper but no drill (no through pad): 1 when it has
+  // copper on the top side, 2 on the bottom side, 3 on both; 0 for any other
+  // stack. Such a pad is a surface pad on its copper's side, with that side's
+  // size, and one on each side when both have copper.
+  int UndrilledSides(const TOrcadThruCodeRec& thruCode) const;
+  // The bottom pad of an entry whose stack has copper on both sides and no
+  // drill, made and written; null when the stack is missing.
+  std::unique_ptr<TPcbPad> BuildBottomTwin(const TOrcadPadEntry& entry);
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
   void MarkHole(const TPcbPad& pad, const TOrcadThruCodeRec& thruCode);
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
+  // A filled shape of a footprint (a copper area, types 1 and 18, or an
+  // outline marked filled, types 7 to 9): a polygon of the component, its
+  // outline tracks and arcs with it, on layer (mirrored for a bottom-side
+  // part), with the net Layout gives it.
+  void AddFootprintArea(TPcbComponent& component, const TOrcadRecord& record, uint8_t layer, bool mirrored);
+  // The polygon of a filled or anti-copper shape on layer, written, with its
+  // outline's tracks and arcs (each handed to place); null below 3 points.
+  std::unique_ptr<TPcbPolygon> BuildAreaOutline(const TOrcadRecord& record, uint8_t layer, bool mirrored,
+                                                const std::function<void(TPCBObject&)>& place);
+  // An anti-copper area of the board (types 13 to 17): a keep-out polygon
+  // on its layer, which keeps the pours of that layer out.
+  static void TranslateAntiCopper(TOrcadTranslator& t, const TOrcadRecord& record);
+  // The net of a footprint's shape: Net -p names pad p of the current
+  // component, whose net it takes; a positive Net is a net number.
+  tarsel::Handle FootprintObstacleNet(const TOrcadObstacleRec& obstacle) const;
+  // A board holds polygons, a placed part does not: once the component is
+  // placed (and its polygons moved and turned with it), they go to the board.
+  void MoveFootprintAreasToBoard(TPcbComponent& component);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
   // A new text filled from the record as it stands, reported and added to

@@ -25,6 +25,7 @@ std::string Writer::Board() {
   for (size_t i = 0; i < netNames_.size(); ++i)
     out_ += "  (net " + std::to_string(i + 1) + " " + Quoted(netNames_[i]) + ")\n";
   out_ += "\n";
+  FindFootprintAreas();
   for (Object* o : d_.objects[kComponent])
     if (!FreeViaPart(*static_cast<const Component*>(o))) Footprint(*static_cast<const Component*>(o), "  ", false);
   int freePad = 0;

@@ -87,6 +87,8 @@ void Writer::FpGraphic(const Object& o, const Frame& f, const std::string& inden
     }
     case kFill:
     case kPolygon: {
+      // An anti-copper area holds no copper; a library footprint does not keep it.
+      if (o.kind == kPolygon && static_cast<const Polygon&>(o).typeFlag == tarsel::PolygonKeepOut) break;
       std::vector<Pt> pts;
       if (o.kind == kFill) pts = FillCorners(static_cast<const Fill&>(o));
       else
@@ -181,7 +183,7 @@ void Writer::Footprint(const Component& c, const std::string& indent, bool libra
   static const std::string kReference = "${REFERENCE}", kValue = "${VALUE}";
   for (int kind : {kTrack, kArc, kText, kFill, kPolygon})
     for (Object* o : c.members[kind]) {
-      if (o == refShown || o == valueShown || IsPlaceholder(*o)) continue;
+      if (o == refShown || o == valueShown || IsPlaceholder(*o) || IsAreaOutline(*o)) continue;
       const std::string* shows = nullptr;  // another copy of a field: it shows the field
       if (kind == kText && refShown && static_cast<const Text*>(o)->text.str() == FieldName(c, library, true))
         shows = &kReference;
@@ -191,6 +193,7 @@ void Writer::Footprint(const Component& c, const std::string& indent, bool libra
       else FpGraphic(*o, f, indent);
     }
   for (Object* o : c.members[kPad]) PadItem(*static_cast<const Pad*>(o), f, indent);
+  FootprintAreas(c, f, indent);
   out_ += indent + ")\n";
 }
 

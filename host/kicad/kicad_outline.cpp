@@ -16,6 +16,7 @@ void Writer::FindOutline() {
       items.push_back(o);
     }
   for (const Object* o : items) keepOutDrawings_.insert(DrawingKey(*o));
+  MendSpikes(items);
   // A straight piece lying on another (a repeat, or a part of a longer one)
   // is left out of the outline: it stays a drawing.
   auto onSegment = [](const Track& u, double x, double y) {
@@ -182,6 +183,7 @@ void Writer::FindOutline() {
 
 // The cut outlines, and the box that stands for a missing outline.
 void Writer::WriteOutline() {
+  WriteSpikeMends();
   for (auto& [corners, width] : trimmedOutlines_)
     for (size_t i = 0; i < corners.size(); ++i)
       out_ += "  (gr_line (start " + frame_.At(corners[i]) + ") (end " + frame_.At(corners[(i + 1) % corners.size()]) +

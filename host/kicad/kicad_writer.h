@@ -3,7 +3,8 @@
 // board's rules, and the writer whose parts are spread over the folder
 // (kicad_writer.cpp: nets, layers and the sheet; kicad_board.cpp: the board
 // file; kicad_outline.cpp: the board outline; kicad_zones.cpp: pours and
-// keep-outs; kicad_footprint.cpp: footprints; kicad_project.cpp: the project
+// keep-outs; kicad_footprint.cpp: footprints; kicad_footprint_areas.cpp:
+// their filled shapes; kicad_project.cpp: the project
 // file). Host units are 1/10000 mil (2.54 nm); KiCad's file is in
 // millimetres with six decimals (1 nm), its y axis points down. Pads and
 // footprint drawings are written in the footprint's own frame, pad and text
@@ -14,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -222,17 +224,36 @@ class Writer {
   // A pad on the board itself: a footprint of one pad, named after the pad.
   void FreePad(const Pad& p, int n);
 
+  // ---- a footprint's own filled shapes (kicad_footprint_areas.cpp) ----
+  // The board's polygons that a part's outline tracks and arcs tie to it.
+  void FindFootprintAreas();
+  bool IsFootprintArea(const Object& o) const;
+  // A track or arc that outlines a polygon: the polygon stands for it.
+  static bool IsAreaOutline(const Object& o);
+  void FootprintAreas(const Component& c, const Frame& f, const std::string& indent);
+
   // ---- the board outline: closed runs of keep-out tracks and arcs (kicad_outline.cpp) ----
   void FindOutline();  // before the sheet is chosen: it writes nothing
   void WriteOutline();
   // A piece of a closed run with its ends joined to the run's corners; false
   // for anything else.
   bool OutlinePiece(const Object& o);
+  // An outline's last piece running back along its first: the two as one
+  // piece (kicad_outline_spikes.cpp); written with the outline when it closes.
+  void MendSpikes(std::vector<const Object*>& items);
+  void WriteSpikeMends();
+  struct SpikeMend {
+    Track track;                        // the one piece
+    std::array<const Object*, 2> pieces;  // the two it stands for
+  };
+  std::deque<SpikeMend> spikeMends_;
   // A drawing's place without its layer: a copy on another layer has the same.
   static std::array<double, 5> DrawingKey(const Object& o);
 
   // ---- zones (kicad_zones.cpp) ----
   void Zones();
+  // Each polygon's outline width, by its id.
+  std::unordered_map<Id, int32_t> PourWidths() const;
 
   // ---- filled areas off the copper (kicad_areas.cpp) ----
   void AreaDrawings();
@@ -272,6 +293,8 @@ class Writer {
   bool joinSolid_ = false;  // the pads being written join their pours solid (free vias)
   std::optional<Geometry> smallest_;
   LayerChoices layerChoices_;  // the side of the footprint being written
+  std::map<const Component*, std::vector<const Polygon*>> footprintAreas_;
+  std::set<const Polygon*> areaOwner_;
 };
 
 }  // namespace kicad

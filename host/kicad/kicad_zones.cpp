@@ -17,12 +17,32 @@ struct ZoneItem {
   double hatchAngle = 0;
   int priority = 0;
   int32_t clearance = 0;  // from other nets; 0: the board's rule
+  int32_t minThickness = 0;  // a pour's own: no neck or piece narrower is filled
 };
 
 }  // namespace
 
+// The width a pour is filled with: that of its outline's tracks and arcs
+// (Layout's pour width, the obstacle's own); Layout fills no neck or piece
+// of a pour narrower than it, so neither does KiCad.
+std::unordered_map<Id, int32_t> Writer::PourWidths() const {
+  std::unordered_map<Id, int32_t> widths;
+  auto note = [&](const Object* o) {
+    const Id polygon = o->kind == kTrack ? static_cast<const Track*>(o)->polygon : static_cast<const Arc*>(o)->polygon;
+    const int32_t width = o->kind == kTrack ? static_cast<const Track*>(o)->width : static_cast<const Arc*>(o)->width;
+    if (polygon && width > 0) widths.emplace(polygon, width);
+  };
+  for (int kind : {kTrack, kArc}) {
+    for (Object* o : d_.objects[kind]) note(o);
+    for (Object* c : d_.objects[kComponent])
+      for (Object* o : static_cast<const Component*>(c)->members[kind]) note(o);
+  }
+  return widths;
+}
+
 void Writer::Zones() {
   std::vector<ZoneItem> zones;
+  const std::unordered_map<Id, int32_t> pourWidths = PourWidths();
   // Bound planes: the board's size on their layer.
   if (!boardBox_.Empty()) {
     for (int l = FirstPlane; l <= LastPlane; ++l) {
@@ -38,10 +58,16 @@ void Writer::Zones() {
   }
   for (Object* o : d_.objects[kPolygon]) {
     const auto& p = *static_cast<const Polygon*>(o);
-    if (!IsCopper(p.layer) || p.segments.size() < 3) continue;
+    if (!IsCopper(p.layer) || p.segments.size() < 3 || IsFootprintArea(p)) continue;
     ZoneItem z;
     z.layer = copper_[p.layer], z.net = NetOf(p), z.clearance = p.value3;
     for (auto& s : p.segments) z.outline.push_back({double(s.X), double(s.Y)});
+    if (p.typeFlag == tarsel::PolygonKeepOut) {  // an anti-copper area: no pour fills it
+      z.net = 0, z.keepout = true;
+      zones.push_back(z);
+      continue;
+    }
+    if (auto w = pourWidths.find(p.id); w != pourWidths.end()) z.minThickness = w->second;
     // Hatching lines as wide as their spacing or wider cover the area: solid.
     if (p.hatchStyle != 0 && p.hatch2 > 0 && p.hatch2 < p.hatch1) {
       z.hatched = true;
@@ -90,7 +116,7 @@ void Writer::Zones() {
       out_ += "    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n";
     } else {
       out_ += std::string("    (connect_pads ") + connect + "(clearance " + MmOf(z.clearance > 0 ? z.clearance : rules_.clearance) + "))\n";
-      out_ += "    (min_thickness " + MmOf(minWidth) + ")\n";
+      out_ += "    (min_thickness " + MmOf(std::max(minWidth, z.minThickness)) + ")\n";
       out_ += "    (fill";
       if (z.hatched) out_ += " (mode hatch)";
       out_ += " (thermal_gap " + MmOf(rules_.reliefGap) + ") (thermal_bridge_width " + MmOf(rules_.reliefWidth) + ")";

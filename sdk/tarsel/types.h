@@ -70,6 +70,10 @@ struct PolygonSegment {
 #pragma pack(pop)
 static_assert(sizeof(PolygonSegment) == 37);
 constexpr int MaxPolygonSegments = 501;
+// A polygon's TypeFlag: 1 a solid copper area, 0 a pour (poured round the
+// copper of other nets it meets), PolygonKeepOut an area that keeps the pours
+// of its layer out and holds no copper.
+constexpr uint8_t PolygonKeepOut = 2;
 
 // Board option blocks: layouts belong to the host; the importer carries them verbatim.
 struct OutputOptionsBlock { uint8_t Data[64]; };

@@ -1,5 +1,6 @@
 // orcad-import FILE.MAX end to end: the demo board, broken and foreign
 // files, the dialog options, and every real board.
+#include <regex>
 #include <set>
 
 #include <gmock/gmock.h>
@@ -416,6 +417,59 @@ TEST_F(OrcadImportBoard, KicadLayersOfTheUsersChoice) {
     EXPECT_EQ(bad.Status, 2) << c.value;
     EXPECT_NE(bad.Err.find(c.error), std::string::npos) << c.value << ": " << bad.Err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A footprint's copper area on the top layer that Layout nets by its pad 1,
+// a filled legend shape, a copper pour and anti-copper areas: KiCad keeps
+// the first two with the part, the first as a pad of custom shape named after
+// pad 1 (so joined to it), the other as a filled drawing; the pour is a zone,
+// the anti-copper areas keep-out zones.
+TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
+  MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000, .xMax = 2000, .yMax = 2000});
+  b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer("SSTOP", 4);
+  b.Name("PS").ThruCode({.layers = {{1, {.left = 20, .below = 20, .right = 20, .above = 20, .shape = 2}}}});
+  b.Names({"HEATSINK", "1", "2"}).Footprint({.pads = {{.x = 0}, {.x = 300}}});
+  const std::vector<fixture::PointFields> box = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+  b.Name("area").Obstacle({.layer = 1, .type = 1, .net = -1, .owner = 1, .points = box});
+  b.Name("pour").Obstacle({.width = 30, .layer = 2, .type = 18, .net = -1, .owner = 1, .points = box});
+  b.Name("anti").Obstacle({.layer = 2, .type = 17, .owner = 1, .points = box});
+  b.Name("board anti").Obstacle({.layer = 1, .type = 13, .points = box});
+  b.Name("legend").Obstacle({.layer = 3, .type = 1, .net = -32767, .owner = 1, .points = box});
+  b.Names({"Q1", "Q1", "X"}).Component({.x = 1000, .y = 1000, .footprint = 1});
+  b.Connection({.component1 = 1, .component2 = 1, .pin1 = 1, .pin2 = 2, .net = 1});
+  b.Name("PWR").Net();
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/AREA.MAX");
+  Outcome run = Start({file, "--quiet", "--skip-unmapped", "--kicad", folder + "/AREA.kicad_pcb"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string pcb = Slurp(folder + "/AREA.kicad_pcb");
+  EXPECT_THAT(pcb, ::testing::HasSubstr("(pad \"1\" smd custom (at 0 0 0) (size 0.01 0.01) (layers \"F.Cu\") "
+                                        "(net 1 \"PWR\")"));
+  EXPECT_THAT(pcb, ::testing::HasSubstr("(gr_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
+                                        "(width 0) (fill yes))"));
+  EXPECT_THAT(pcb, ::testing::HasSubstr("(fp_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
+                                        "(layer \"F.SilkS\") (width 0) (fill solid))"));
+  // The pour is poured round what it meets, as Layout pours it: a zone of the board.
+  EXPECT_THAT(pcb, ::testing::HasSubstr("(zone (net 1) (net_name \"PWR\") (layer \"B.Cu\")"));
+  // Poured with its own width (30 mil): no neck or piece narrower is filled.
+  const size_t pour = pcb.find("(zone (net 1)");
+  EXPECT_EQ(pcb.substr(pcb.find("(min_thickness", pour), 21), "(min_thickness 0.762)");
+  // The anti-copper areas, the part's and the board's: keep-outs for pours on their layer.
+  const std::regex keepOut("\\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"([BF]).Cu\"\\)[^\\n]*\\n[^\\n]*\\n[^\\n]*\\n"
+                           "    \\(keepout \\(tracks allowed\\) \\(vias allowed\\) \\(pads allowed\\) \\(copperpour not_allowed\\)");
+  std::multiset<std::string> sides;
+  for (auto it = std::sregex_iterator(pcb.begin(), pcb.end(), keepOut); it != std::sregex_iterator(); ++it)
+    sides.insert((*it)[1]);
+  EXPECT_EQ(sides, (std::multiset<std::string>{"B", "F"})) << pcb;
+  size_t zones = 0;
+  for (size_t at = pcb.find("(zone"); at != std::string::npos; at = pcb.find("(zone", at + 1)) ++zones;
+  EXPECT_EQ(zones, 3u);
+  EXPECT_THAT(pcb, ::testing::Not(::testing::HasSubstr("(fp_line")));  // the outlines are the shapes'
 }
 
 }  // namespace

@@ -139,3 +139,32 @@ TEST_F(OrcadImportLibrary, PickAndLibraryUsage) {
 }
 
 }  // namespace
+
+#include "maxwriter/max_builder.h"
+
+namespace {
+
+// A library footprint keeps its filled shapes as filled drawings; its
+// anti-copper area holds no copper and is left out of the footprint file.
+TEST_F(OrcadImportLibrary, FootprintFilesKeepFilledShapesButNoAntiCopper) {
+  fixture::MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
+  b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1);
+  b.Name("PS").ThruCode({.layers = {{1, {.left = 20, .below = 20, .right = 20, .above = 20, .shape = 2}}}});
+  b.Names({"AREAS", "1"}).Footprint({.pads = {{.x = 0}}});
+  const std::vector<fixture::PointFields> box = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+  b.Name("area").Obstacle({.layer = 1, .type = 1, .owner = 1, .points = box});
+  b.Name("anti").Obstacle({.layer = 2, .type = 17, .owner = 1, .points = box});
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/AREAS.LLB");
+  Outcome run = Start({file, "--quiet", "--skip-unmapped", "--kicad"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string mod = Slurp(folder + "/AREAS.pretty/AREAS.kicad_mod");
+  EXPECT_THAT(mod, HasSubstr("(fp_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
+                             "(layer \"F.Cu\") (width 0) (fill solid))"));
+  EXPECT_EQ(mod.find("(fp_poly"), mod.rfind("(fp_poly")) << mod;
+  EXPECT_THAT(mod, ::testing::Not(HasSubstr("B.Cu\") (width 0) (fill solid)")));
+  EXPECT_THAT(mod, ::testing::Not(HasSubstr("(fp_line")));  // the outlines are the shapes'
+}
+
+}  // namespace

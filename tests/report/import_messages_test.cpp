@@ -243,6 +243,28 @@ TEST_F(ImportMessagesTest, RuleAndComponentWarningsReadTheirWrapper) {
   EXPECT_EQ(report.ImportWarningCount, 2);
 }
 
+// The footprint copper and anti-copper warnings say where the shape went:
+// the host layer it was made on and the part it goes with (by designator,
+// else by pattern), or that its layer is not imported.
+TEST_F(ImportMessagesTest, KeptShapesTellWhereTheyWent) {
+  TPcbComponent part;
+  part.Pattern.Assign("POWERSO20");
+  EXPECT_EQ(WarningsOf(6, nullptr, 1, &part),
+            (Entries{{"WARNING: Polygon Are not allow as part of the footprint.", 1},
+                     {"          Made as a polygon on Top Layer, placed on the board with footprint POWERSO20.", 2}}));
+  EXPECT_EQ(WarningsOf(6, nullptr, 0, &part),
+            (Entries{{"WARNING: Polygon Are not allow as part of the footprint.", 1},
+                     {"          Its layer is not imported: the polygon of footprint POWERSO20 is not made.", 2}}));
+  EXPECT_EQ(WarningsOf(7, nullptr, 32, &part),
+            (Entries{{"WARNING: Signal Tracks not imported as part of the footprint.", 1},
+                     {"         Component POWERSO20 has a signal track defined.", 2},
+                     {"          Made as tracks on Bottom Layer of footprint POWERSO20.", 2}}));
+  EXPECT_EQ(WarningsOf(2, nullptr, 32),
+            (Entries{{"WARNING: Anticopper Polygon has been ignored.", 1},
+                     {"          Kept as a keep-out polygon on Bottom Layer: no pour fills it.", 2}}));
+  EXPECT_EQ(report.ImportWarningCount, 4);
+}
+
 TEST_F(ImportMessagesTest, WarningsWithoutTheirObjectStillReport) {
   // A missing wrapper or record never stops the report.
   EXPECT_EQ(WarningsOf(1, nullptr),

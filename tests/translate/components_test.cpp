@@ -289,16 +289,45 @@ TEST_F(ComponentsTest, PadStacksWithoutPadOrDrillAreWarnedAboutOncePerStack) {
               ElementsAre("WARNING: Pad stack EMPTY holds no pad on any layer.",
                           "          Its pads are made without size and hole on their part's side.",
                           "WARNING: Pad stack NODRILL has copper on several layers but no drill.",
-                          "          Its pads are made as Multi Layer pads without hole."));
+                          "          Its pads are made as surface pads on each side that has copper."));
   EXPECT_EQ(report.ImportWarningCount, 2);
-  // No pad is a Multi Layer pad without hole but those of the undrilled stack.
+  // No pad is a Multi Layer pad without hole: the undrilled stack's pad 2 is
+  // a surface pad on each side, each of its side's size (12 and 12 units: 10 mil).
   int multiWithoutHole = 0;
+  std::multiset<std::tuple<std::string, int, int32_t>> undrilled;
   for (auto h : Objects(ComponentObject))
     for (auto p : Members(h, PadObject)) {
       auto pad = Read<TPcbPad>(p);
       if (pad->Layer == MultiLayer && pad->HoleSize == 0) ++multiWithoutHole;
+      if (pad->Name.Str() == "2") undrilled.insert({GetObjectText(Read<TPcbComponent>(h)->NameText), pad->Layer, pad->TopXSize});
     }
-  EXPECT_EQ(multiWithoutHole, 2);
+  EXPECT_EQ(multiWithoutHole, 0);
+  EXPECT_EQ(undrilled, (std::multiset<std::tuple<std::string, int, int32_t>>{
+                           {"J1", TopLayer, 100000}, {"J1", BottomLayer, 100000},
+                           {"J2", TopLayer, 100000}, {"J2", BottomLayer, 100000}}));
+}
+
+// A stack with copper and no drill on one side only (inner pads do not make a
+// hole) gives a surface pad on that side with that side's size and shape.
+TEST_F(ComponentsTest, AnUndrilledStackWithBottomCopperOnlyGivesABottomPad) {
+  auto b = Design();
+  b.Name("BOTTOMONLY").ThruCode({.layers = {{PosBottom, {.left = 6, .below = 3, .right = 18, .above = 3, .shape = 2}},
+                                            {PosInner1, Square(8)}}});
+  b.Names({"FP", "1"}).Footprint({.pads = {{.x = 120, .thruCode = 1}}});
+  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  LoadAndMap(b);
+
+  Translator()->TranslateComponents();
+
+  auto pads = Members(ComponentNamed("U1")->Handle, PadObject);
+  ASSERT_EQ(pads.size(), 1u);
+  auto pad = Read<TPcbPad>(pads[0]);
+  EXPECT_EQ(pad->Layer, BottomLayer);
+  EXPECT_EQ(pad->HoleSize, 0);
+  EXPECT_EQ(std::make_tuple(pad->TopXSize, pad->TopYSize, pad->BotXSize, pad->BotYSize),
+            std::make_tuple(200000, 50000, 200000, 50000));
+  EXPECT_EQ(pad->BotShape, 2);
+  EXPECT_EQ(pad->X, 1000000 + 50000);  // the centre of the bottom shape
 }
 
 TEST_F(ComponentsTest, FullStackWarnsOncePerLargerInnerPadMetAfterASmaller) {
@@ -607,33 +636,109 @@ TEST_F(ComponentsTest, BottomSideFootprintDrawingsAreMirroredOntoTheOppositeLaye
   EXPECT_EQ(TOrcadObstacleRec(design->GetObstacle(0)->Body()).Point(3).PointKind(), 32);
 }
 
-TEST_F(ComponentsTest, FootprintObstaclesThatCannotBeDrawnAreWarnedAbout) {
+TEST_F(ComponentsTest, FootprintCopperIsKeptAndTheWarningsSayWhere) {
   auto b = Design();
+  b.Names({"JUMPER", "JUMPER", "JUMPER"}).Layer({.type = 8});  // position 9: a jumper layer
   b.Names({"DIP8"}).Footprint({});
   const std::vector<fixture::PointFields> line = {{.x = 0, .y = 0}, {.x = 12, .y = 0}};
-  b.Name("a").Obstacle({.layer = PosSilkTop, .type = 7, .flags = 0x40, .owner = 1, .points = line});
-  b.Name("b").Obstacle({.layer = PosSilkTop, .type = 1, .owner = 1, .points = line});
+  const std::vector<fixture::PointFields> box = {{.x = 0, .y = 0}, {.x = 12, .y = 0}, {.x = 12, .y = 12}, {.x = 0, .y = 12}};
+  b.Name("a").Obstacle({.layer = PosSilkTop, .type = 7, .flags = 0x40, .owner = 1, .points = box});  // filled
+  b.Name("b").Obstacle({.layer = PosSilkTop, .type = 1, .owner = 1, .points = box});
   b.Name("c").Obstacle({.layer = PosTop, .type = 0, .owner = 1, .points = line});
   b.Name("d").Obstacle({.layer = PosSilkTop, .type = 0, .owner = 1, .points = line});  // drawn
   b.Name("e").Obstacle({.layer = PosSilkTop, .type = 10, .owner = 1, .points = line});  // ignored
   b.Name("f").Obstacle({.layer = PosSilkTop, .type = 8, .owner = 2, .points = line});  // another footprint
   b.Name("g").Obstacle({.layer = 0, .type = 9, .owner = 1, .points = line});            // keep-out
+  b.Name("h").Obstacle({.layer = 9, .type = 0, .owner = 1, .points = line});            // a jumper's wire
+  b.Name("i").Obstacle({.layer = PosTop, .type = 18, .owner = 1, .points = box});
   b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
   LoadAndMap(b);
+  MapLayer(9, TopLayer);
 
   Translator()->TranslateComponents();
 
-  EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Polygon Are not allow as part of the footprint.",
-                                            "WARNING: Polygon Are not allow as part of the footprint.",
-                                            "WARNING: Signal Tracks not imported as part of the footprint.",
-                                            "         Component DIP8 has a signal track defined."));
-  EXPECT_EQ(report.ImportWarningCount, 3);
+  EXPECT_THAT(ImportWarnings(),
+              ElementsAre("WARNING: Polygon Are not allow as part of the footprint.",
+                          "          Made as a polygon on Top Overlay, placed on the board with component U1.",
+                          "WARNING: Polygon Are not allow as part of the footprint.",
+                          "          Made as a polygon on Top Overlay, placed on the board with component U1.",
+                          "WARNING: Signal Tracks not imported as part of the footprint.",
+                          "         Component DIP8 has a signal track defined.",
+                          "          Made as tracks on Top Layer of component U1.",
+                          "WARNING: Signal Tracks not imported as part of the footprint.",
+                          "         Component DIP8 has a signal track defined.",
+                          "WARNING: Polygon Are not allow as part of the footprint.",
+                          "          Made as a polygon on Top Layer, placed on the board with component U1."));
+  EXPECT_EQ(report.ImportWarningCount, 5);
   auto u1 = ComponentNamed("U1");
-  std::vector<int> layers;
-  for (auto h : Members(u1->Handle, TrackObject)) layers.push_back(Read<TPcbTrack>(h)->Layer);
-  EXPECT_THAT(layers, UnorderedElementsAre(TopOverlay, KeepOutLayer));
+  // The signal track joins the drawings; each area's outline is tied to its polygon.
+  std::multiset<std::pair<int, bool>> tracks;
+  for (auto h : Members(u1->Handle, TrackObject)) {
+    auto t = Read<TPcbTrack>(h);
+    tracks.insert({t->Layer, t->Polygon != nullptr});
+  }
+  EXPECT_EQ(tracks, (std::multiset<std::pair<int, bool>>{{TopOverlay, false},
+                                                         {KeepOutLayer, false},
+                                                         {TopLayer, false},
+                                                         {TopOverlay, true}, {TopOverlay, true}, {TopOverlay, true},
+                                                         {TopOverlay, true}, {TopOverlay, true}, {TopOverlay, true},
+                                                         {TopLayer, true}, {TopLayer, true}, {TopLayer, true}}));
+  // The polygons stand on the board, not in the part.
+  EXPECT_TRUE(Members(u1->Handle, PolygonObject).empty());
+  std::multiset<int> polygons;
+  for (auto h : Objects(PolygonObject)) {
+    auto p = Read<TPcbPolygon>(h);
+    EXPECT_EQ(p->Component, nullptr);
+    EXPECT_EQ(p->SegmentCount, 4);
+    polygons.insert(p->Layer);
+  }
+  EXPECT_EQ(polygons, (std::multiset<int>{TopOverlay, TopOverlay, TopLayer}));
   const auto events = ImportEvents();
-  EXPECT_EQ(std::count(events.begin(), events.end(), "Added To Component"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Added To Component"), 3);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.rfind("Polygon Added: ", 0) == 0; }),
+            3);
+}
+
+// A copper area of a footprint lies where its part puts it, turned and
+// mirrored with it, and takes the net of the pad its Net field names (-p:
+// pad p of the part).
+TEST_F(ComponentsTest, FootprintAreasMoveWithTheirPartAndTakeTheirPadsNet) {
+  auto b = Design();
+  b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
+  b.Names({"FP", "1", "2"}).Footprint({.pads = {{.thruCode = 1}, {.x = 120, .thruCode = 1}}});
+  const std::vector<fixture::PointFields> box = {{.x = 0, .y = 0}, {.x = 60, .y = 0}, {.x = 60, .y = 36}, {.x = 0, .y = 36}};
+  b.Name("area").Obstacle({.layer = PosTop, .type = 18, .net = -2, .owner = 1, .points = box});
+  b.Name("silk").Obstacle({.layer = PosSilkTop, .type = 1, .net = -32767, .owner = 1, .points = box});
+  b.Names({"U1", "U1", "X"}).Component({.x = 1200, .y = 600, .footprint = 1, .rotation = 90 * 60});
+  b.Names({"U2", "U2", "X"}).Component({.x = 2400, .y = 600, .sideFlags = 0x02, .footprint = 1});
+  b.Connection({.component1 = 1, .component2 = 1, .pin1 = 2, .pin2 = 1, .net = 2});
+  b.Connection({.component1 = 2, .component2 = 2, .pin1 = 2, .pin2 = 1, .net = 1});
+  for (const char* name : {"N1", "N2"}) b.Name(name).Net();
+  LoadAndMap(b);
+  ASSERT_TRUE(Translator()->TranslateNets());
+
+  Translator()->TranslateComponents();
+
+  using Outline = std::vector<std::pair<int32_t, int32_t>>;
+  std::map<std::pair<int, tarsel::Handle>, Outline> areas;  // (layer, net) -> outline
+  for (auto h : Objects(PolygonObject)) {
+    auto p = Read<TPcbPolygon>(h);
+    Outline o;
+    for (int32_t k = 0; k < p->SegmentCount; ++k) o.emplace_back(int32_t(p->Segments[k].X), int32_t(p->Segments[k].Y));
+    areas[{p->Layer, p->Net}] = o;
+  }
+  const tarsel::Handle n1 = Translator()->NetHandle(1), n2 = Translator()->NetHandle(2);
+  // U1 at (10000000, 5000000) turned a quarter: (x, y) becomes (-y, x).
+  const Outline u1 = {{10000000, 5000000}, {10000000, 5500000}, {9700000, 5500000}, {9700000, 5000000}};
+  // U2 on the bottom side: X mirrored, the silkscreen on the other side.
+  const Outline u2 = {{20000000, 5000000}, {19500000, 5000000}, {19500000, 5300000}, {20000000, 5300000}};
+  EXPECT_EQ(areas, (std::map<std::pair<int, tarsel::Handle>, Outline>{
+                       {{TopLayer, n2}, u1},
+                       {{TopOverlay, nullptr}, u1},
+                       {{TopLayer, n1}, u2},
+                       {{BottomOverlay, nullptr}, u2}}));
+  ASSERT_EQ(areas.size(), 4u);
 }
 
 TEST_F(ComponentsTest, AnArcCentreClosingAFootprintOutlineMakesNoArc) {
@@ -916,6 +1021,16 @@ TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
     for (const auto& rec : design->Components) {
       TOrcadComponentRec c(rec->Body());
       padsOf[design->GetName(c.Name())] = TOrcadFootprintRec(design->GetFootprint(c.Footprint())->Body()).PadsInBody();
+      // A pad with copper on both sides and no drill is one pad on each side (its stack
+      // holds no drill entry whether or not the drill layer is imported).
+      TOrcadFootprintRec fp(design->GetFootprint(c.Footprint())->Body());
+      for (int32_t k = 0; k < fp.PadsInBody(); ++k) {
+        TOrcadThruCodeRec stack(design->GetThruCode(fp.Pad(k).ThruCode())->Body());
+        bool drilled = false;
+        for (size_t i = 0; i < design->Layers.size() && i < LayerMapSize; ++i)
+          if (TOrcadLayerRec(design->Layers[i]->Body()).LayerType() == 16 && !stack.Layer(static_cast<int32_t>(i)).IsEmpty()) drilled = true;
+        if (!drilled && !stack.Layer(1).IsEmpty() && !stack.Layer(2).IsEmpty()) ++padsOf[design->GetName(c.Name())];
+      }
     }
     for (auto h : components) {
       auto c = Read<TPcbComponent>(h);
@@ -985,8 +1100,8 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
 // surface pads and holes the file gives no shape and no drill; Layout's own
 // drill chart in the file counts none of them) and one with copper on every
 // layer but no drill (pin 1 of J11 and J12; the chart's 17 holes of 0.042 are
-// the other pins of that size). Only those two stay Multi Layer pads without
-// hole, and each stack is warned about once.
+// the other pins of that size). Those two are surface pads, one on each side
+// (the bottom one after the part's other pads), and each stack is warned about once.
 TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
   const char* folder = std::getenv("IMPORTER_REALDATA");
   if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
@@ -1015,7 +1130,19 @@ TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
       if (pad->Layer == BottomLayer && pad->TopXSize == 0) ++emptyOnBottom;
     }
   }
-  EXPECT_EQ(multiWithoutHole, (std::multiset<std::string>{"J11.1", "J12.1"}));
+  EXPECT_TRUE(multiWithoutHole.empty());
+  std::multiset<std::tuple<std::string, std::string, int>> undrilled;
+  for (auto h : Objects(ComponentObject)) {
+    const std::string designator = GetObjectText(Read<TPcbComponent>(h)->NameText);
+    if (designator != "J11" && designator != "J12") continue;
+    auto pads = Members(h, PadObject);
+    for (size_t k = 0; k < pads.size(); ++k) {
+      auto pad = Read<TPcbPad>(pads[k]);
+      if (pad->HoleSize == 0) undrilled.insert({designator, pad->Name.Str(), k + 1 == pads.size() ? -pad->Layer : pad->Layer});
+    }
+  }
+  EXPECT_EQ(undrilled, (std::multiset<std::tuple<std::string, std::string, int>>{
+                           {"J11", "1", TopLayer}, {"J11", "1", -BottomLayer}, {"J12", "1", TopLayer}, {"J12", "1", -BottomLayer}}));
   // J4's 53 on the top side; MOTE1, a bottom-side part, has 54, 55, MTH1 and MTH2.
   EXPECT_EQ(emptyOnTop, 53u);
   EXPECT_EQ(emptyOnBottom, 4u);

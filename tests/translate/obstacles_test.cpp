@@ -416,19 +416,42 @@ TEST_F(ObstaclesTest, ComponentObstaclesAndOtherTypesAreLeftAlone) {
   EXPECT_THAT(ImportWarnings(), IsEmpty());
 }
 
-TEST_F(ObstaclesTest, AntiCopperAndDoNotFillBeyondEdgeAreReported) {
+// An anti-copper area is kept as a keep-out polygon on its layer (no net,
+// whatever its record says), its outline with it; one on layer 0 names no
+// layer and is not made. Each is still reported.
+TEST_F(ObstaclesTest, AntiCopperIsKeptAsAKeepOutAndDoNotFillBeyondEdgeIsReported) {
   auto b = Design();
   for (uint8_t type = 13; type <= 17; ++type)
-    b.Obstacle({.layer = 1, .type = type, .points = {P(0, 0), P(1, 0), P(1, 1)}});
+    b.Obstacle({.layer = 1, .type = type, .net = 1, .points = {P(0, 0), P(1, 0), P(1, 1)}});
+  b.Obstacle({.layer = 0, .type = 17, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Obstacle({.layer = 1, .type = 18, .pourFlags = 0x40, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Obstacle({.layer = 1, .type = 1, .pourFlags = 0xBF, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   Ready(b);
   Translator()->TranslateObstacles();
-  std::vector<std::string> expected(5, "WARNING: Anticopper Polygon has been ignored.");
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5; ++i) {
+    expected.push_back("WARNING: Anticopper Polygon has been ignored.");
+    expected.push_back("          Kept as a keep-out polygon on Top Layer: no pour fills it.");
+  }
+  expected.push_back("WARNING: Anticopper Polygon has been ignored.");
   expected.push_back("WARNING: The Do Not Fill Beyond Edge option is not translated.");
   EXPECT_EQ(ImportWarnings(), expected);
-  EXPECT_EQ(report.ImportWarningCount, 6);
-  EXPECT_EQ(Count(PolygonObject), 2u);
+  EXPECT_EQ(report.ImportWarningCount, 7);
+  std::multiset<int> flags;
+  for (auto h : Objects(PolygonObject)) {
+    auto p = Read<TPcbPolygon>(h);
+    flags.insert(p->TypeFlag);
+    EXPECT_EQ(p->Layer, TopLayer);
+    if (p->TypeFlag == tarsel::PolygonKeepOut) {
+      EXPECT_EQ(p->Net, nullptr);
+      EXPECT_EQ(p->SegmentCount, 3);
+    }
+  }
+  EXPECT_EQ(flags, (std::multiset<int>{0, 1, 2, 2, 2, 2, 2}));
+  // The keep-outs' outlines: two sides and the closing one each, tied to their polygon.
+  size_t outline = 0;
+  for (auto h : Objects(TrackObject)) outline += Read<TPcbTrack>(h)->Polygon != nullptr;
+  EXPECT_EQ(outline, 5u * 2 + 2 * 2);
 }
 
 TEST_F(ObstaclesTest, ACopperAreaBecomesAClosedPolygonOfItsOutline) {

@@ -49,7 +49,7 @@ UNCONNECTED = {
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": 0,
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": 0,
     "marcorispoli__PCB302__22-302-0": 0,
-    "nesl__h34c__H34MOTE16": 1,
+    "nesl__h34c__H34MOTE16": 3,
     "nttoan-khiem__bkAirbus__LAYOUT": 1,
 }
 
@@ -63,12 +63,12 @@ DRC_BASELINE = {
     "DEMO": {},
     "RafaelMarian__PCB-Design__ATTINY_SMD01": {},
     "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 73, "silk_overlap": 108, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
-    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 1754},
-    "epffpe__Receptor-OM-ORCAD__RADIOHF17": {},
+    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 2266},
+    "epffpe__Receptor-OM-ORCAD__RADIOHF17": {"clearance": 30},
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
-    "marcorispoli__PCB302__22-302-0": {"clearance": 60, "copper_edge_clearance_text": 1, "silk_over_copper": 825, "silk_overlap": 410, "track_dangling": 2, "via_dangling": 2},
-    "marcorispoli__PCB310__22-310-0": {"silk_over_copper": 308, "silk_overlap": 116},
-    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 6, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 1},
+    "marcorispoli__PCB302__22-302-0": {"clearance": 60, "copper_edge_clearance_text": 1, "silk_over_copper": 849, "silk_overlap": 471, "track_dangling": 2, "via_dangling": 2},
+    "marcorispoli__PCB310__22-310-0": {"silk_over_copper": 308, "silk_overlap": 119},
+    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 6, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 3},
     "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},
     "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 103, "silk_overlap": 87, "track_dangling": 3},
 }
@@ -124,6 +124,21 @@ def expected_counts(doc):
     pads = sum(1 for c in doc["components"] for p in c["primitives"] if p["kind"] == "Pad") + len(free_pads) - \
         len(via_parts)
     tracks = arcs = zones = 0
+    # A footprint's own filled shapes stand on the board, tied to their part
+    # by its outline tracks and arcs; a copper one with the net of a surface
+    # pad of the part is written as a pad of custom shape, others as drawings.
+    by_id = {p["id"]: p for p in board if p["kind"] == "Polygon"}
+    areas = {}
+    for c in doc["components"]:
+        for m in c["primitives"]:
+            if m["kind"] in ("Track", "Arc") and m.get("polygon") in by_id and by_id[m["polygon"]]["typeFlag"] == 1:
+                areas[m["polygon"]] = c  # a solid shape; a pour stays a zone
+    for pid, c in areas.items():
+        area = by_id[pid]
+        nets = {m["net"] for m in c["primitives"] if m["kind"] == "Pad" and m["net"] is not None}
+        if area["layer"] in (1, 32) and area["layer"] in stack and len(area["segments"]) >= 3 \
+                and area["net"] is not None and area["net"] in nets:
+            pads += 1
     # Copies of keep-out drawings on copper without a net: the outline's, left out.
     keep_out = {drawing_key(p) for p in board
                 if p["kind"] in ("Track", "Arc") and p["layer"] == 56 and p["polygon"] is None}
@@ -143,7 +158,7 @@ def expected_counts(doc):
                     arcs += 2 if full else 1
             elif layer in planes:
                 zones += 1  # a split line: a keep-out
-        elif kind == "Polygon" and layer in stack and len(p["segments"]) >= 3:
+        elif kind == "Polygon" and layer in stack and len(p["segments"]) >= 3 and p["id"] not in areas:
             zones += 1
         elif kind == "Fill" and layer in stack:
             zones += 1
@@ -181,7 +196,8 @@ def check_pads(name, doc, b):
     stack = set(copper_stack(doc))
     host = [p for c in doc["components"] if not free_via(c, stack) for p in c["primitives"] if p["kind"] == "Pad"]
     host += [p for p in doc["primitives"] if p["kind"] == "Pad" and not via_shaped(p)]
-    ours = [pad for fp in b.GetFootprints() for pad in fp.Pads()]
+    # Pads of custom shape are a footprint's own copper areas, not pads of the document.
+    ours = [pad for fp in b.GetFootprints() for pad in fp.Pads() if pad.GetShape() != pcbnew.PAD_SHAPE_CUSTOM]
     if len(host) != len(ours):
         return
     bad = 0

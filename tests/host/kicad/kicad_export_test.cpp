@@ -210,6 +210,26 @@ TEST_F(KicadBoardTest, TheClosedKeepOutRunIsTheOutlineAndAFullArcTwoTrackArcs) {
   EXPECT_EQ(count("\\(arc \\(start"), 2);
 }
 
+// An outline that starts a little past where it ends: its last piece runs
+// back along its first. The edge is the shape without that spike.
+TEST_F(KicadExportTest, AnOutlineRunningBackAlongItselfWhereItClosesIsTheEdge) {
+  Handle b = NewBoard();
+  const int32_t w = 1000 * kMil, past = 100 * kMil;
+  MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, w), MakeTrack(b, 56, w, w, past, w);
+  MakeTrack(b, 56, past, w, past, 0), MakeTrack(b, 56, past, 0, 0, 0);  // back along the first piece
+  const std::string s = Board();
+  const std::regex edge("\\(gr_line \\(start ([^)]*)\\) \\(end ([^)]*)\\) \\(layer \"Edge.Cuts\"\\)");
+  std::vector<std::pair<std::string, std::string>> edges;
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), edge); it != std::sregex_iterator(); ++it)
+    edges.push_back({(*it)[1], (*it)[2]});
+  ASSERT_EQ(edges.size(), 4u) << s;
+  EXPECT_THAT(s, Not(HasSubstr("(layer \"Dwgs.User\")")));
+  // The mended piece runs from the last piece's start to the first piece's end.
+  std::set<std::string> corners;
+  for (auto& [a, e] : edges) corners.insert(a), corners.insert(e);
+  EXPECT_EQ(corners.size(), 4u);
+}
+
 TEST_F(KicadBoardTest, RulesGoIntoTheProject) {
   const std::string p = kicad::ProjectText(*doc_, "Board.kicad_pro");
   EXPECT_THAT(p, HasSubstr("\"filename\": \"Board.kicad_pro\""));
