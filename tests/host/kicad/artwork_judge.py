@@ -61,6 +61,9 @@ LAYER_MARGIN = 0.5        # percentage points a written pin leaves
 PLACE_TOLERANCE_MIL = 1.0
 # The tape gives diameters in tenths of a mil; the design may hold them finer.
 DIAMETER_TOLERANCE_MIL = 0.06
+# Differences in strips narrower than this (mils) are counted apart: an edge
+# that lies a little off (a clearance, a gap), not copper that is there or not.
+THIN_MIL = 5
 
 # Layout's file extensions of the layers that are not copper.
 OTHER_LAYERS = {".SMT": "F_Mask", ".SMB": "B_Mask", ".SPT": "F_Paste", ".SPB": "B_Paste",
@@ -257,7 +260,48 @@ def outside(drawn):
         count = n
 
 
+def shifted(a, d, axis, fill):
+    out = np.full_like(a, fill)
+    src = [slice(None)] * 2
+    dst = [slice(None)] * 2
+    if d > 0:
+        src[axis], dst[axis] = slice(None, -d), slice(d, None)
+    else:
+        src[axis], dst[axis] = slice(-d, None), slice(None, d)
+    out[tuple(dst)] = a[tuple(src)]
+    return out
+
+
+def opened(a, r):
+    """`a` less every strip narrower than 2r+1 pixels (an erosion by a square
+    of that side, then a dilation by it)."""
+    out = a
+    for axis in (0, 1):
+        e = out.copy()
+        for d in range(1, r + 1):
+            e &= shifted(out, d, axis, True) & shifted(out, -d, axis, True)
+        out = e
+    for axis in (0, 1):
+        g = out.copy()
+        for d in range(1, r + 1):
+            g |= shifted(out, d, axis, False) | shifted(out, -d, axis, False)
+        out = g
+    return out & a
+
+
 PALETTE = [0, 0, 0, 255, 40, 40, 40, 220, 40, 120, 120, 120]
+
+
+def holes_picture(holes, box):
+    """The drilled holes, 1 mil per pixel in the frame `box`."""
+    from PIL import ImageDraw
+    x0, y0, w, h = box
+    picture = Image.new("1", (w, h), 0)
+    draw = ImageDraw.Draw(picture)
+    for x, y, d in holes:
+        cx, cy, r = x - x0, y0 + h - y, d / 2
+        draw.ellipse((cx - r, cy - r, cx + r, cy + r), fill=1)
+    return np.asarray(picture, dtype=bool)
 
 
 def difference_picture(layout, ours, path):
@@ -270,7 +314,8 @@ def difference_picture(layout, ours, path):
 # ---------------------------------------------------------------- the judge
 
 def judge_board(name, source, outputs, tool, work):
-    """Measures one board: returns ({layer: (percent, missing, extra, file)},
+    """Measures one board: returns ({layer: (percent, missing, extra, thin,
+    file)},
     {check: count}, [lines that explain the counts])."""
     short = name.split("__")[-1]
     folder = os.path.join(work, short)
@@ -312,17 +357,25 @@ def judge_board(name, source, outputs, tool, work):
                     render, gerbers[kicad], os.path.join(folder, f"kicad-{kicad}.png"), frame_box)
         pictures = {k: load(v.result()) for k, v in jobs.items()}
 
+    # A drilled hole leaves no copper, whichever side drew some there.
+    plated, unplated = plated_holes(board, frame)
+    tape = read_tape(os.path.join(outputs, "thruhole.tap"))
+    drilled = holes_picture(plated + unplated + tape, frame_box)
     layers = {}
     for kicad, layout_file, plane in pairs:
         a = pictures[("layout", layout_file)]
         b = pictures[("kicad", kicad)] if kicad else np.zeros_like(a)
         if plane:
             a = ~a & ~outside(a)
+        if kicad is None or kicad.endswith("_Cu"):
+            a, b = a & ~drilled, b & ~drilled
         union = int((a | b).sum())
         label = kicad or f"({layout_file})"
         missing, extra = int((a & ~b).sum()), int((b & ~a).sum())
+        thin = missing + extra - int(opened(a ^ b, THIN_MIL // 2).sum())
         pct = (lambda n: 100.0 * n / union if union else 0.0)
-        layers[label] = (pct(missing + extra), pct(missing), pct(extra), layout_file + (" (plane)" if plane else ""))
+        layers[label] = (pct(missing + extra), pct(missing), pct(extra), pct(thin),
+                         layout_file + (" (plane)" if plane else ""))
         difference_picture(a, b, os.path.join(folder, f"difference-{label}.png"))
     for f in os.listdir(folder):
         if f.startswith(("layout-", "kicad-")) and f.endswith(".png"):
@@ -330,8 +383,6 @@ def judge_board(name, source, outputs, tool, work):
 
     counts, notes = {}, []
     # Holes.
-    plated, unplated = plated_holes(board, frame)
-    tape = read_tape(os.path.join(outputs, "thruhole.tap"))
     off = wrong_size = 0
     used = set()
     for x, y, d in tape:
@@ -349,6 +400,9 @@ def judge_board(name, source, outputs, tool, work):
             if wrong_size <= 5:
                 notes.append(f"hole at ({x:.1f}, {y:.1f}) mil: {plated[best][2]:.2f} mil, tape {d:.1f}")
     extra_plated = len(plated) - len(used)
+    for i in [i for i in range(len(plated)) if i not in used][:5]:
+        notes.append(f"plated hole at ({plated[i][0]:.1f}, {plated[i][1]:.1f}) mil, {plated[i][2]:.1f} mil, "
+                     f"is not on the tape")
     counts["plated holes missing"] = off
     counts["plated holes of another size"] = wrong_size
     counts["plated holes not on the tape"] = extra_plated
@@ -420,7 +474,7 @@ def write_pins(path, results):
     with open(path, "w", encoding="utf-8") as f:
         f.writelines(head)
         for board, (layers, counts, _) in sorted(results.items()):
-            for layer, (pct, _, _, _) in layers.items():
+            for layer, (pct, _, _, _, _) in layers.items():
                 f.write(f"{board} {layer} {math.ceil((pct + LAYER_MARGIN) * 10) / 10:.1f}\n")
             for key, n in counts.items():
                 f.write(f"{board} {key} {n}\n")
@@ -457,9 +511,10 @@ def main(argv):
         print(f"pins written to {pins_path}")
     pins = read_pins(pins_path)
     failures = []
-    print(f"{'board':<10} {'layer':<9} {'Layout file':<22} {'differ':>7} {'missing':>8} {'extra':>7} {'pin':>6}")
+    print(f"{'board':<10} {'layer':<9} {'Layout file':<22} {'differ':>7} {'missing':>8} {'extra':>7} "
+          f"{'thin':>6} {'pin':>6}")
     for board, (layers, counts, notes) in results.items():
-        for layer, (pct, missing, extra, source) in layers.items():
+        for layer, (pct, missing, extra, thin, source) in layers.items():
             pin = pins.get((board, layer))
             mark = ""
             if pin is None:
@@ -469,7 +524,7 @@ def main(argv):
                 failures.append(f"{board} {layer}: {pct:.1f} % differ, pinned at {pin:.1f} %")
             elif pct + 2 * LAYER_MARGIN < pin:
                 mark = "  better: lower the pin"
-            print(f"{board:<10} {layer:<9} {source:<22} {pct:6.1f}% {missing:7.1f}% {extra:6.1f}% "
+            print(f"{board:<10} {layer:<9} {source:<22} {pct:6.1f}% {missing:7.1f}% {extra:6.1f}% {thin:5.1f}% "
                   f"{'' if pin is None else f'{pin:.1f}':>6}{mark}")
         for key, n in counts.items():
             pin = pins.get((board, key))
@@ -481,7 +536,7 @@ def main(argv):
                 failures.append(f"{board} {key}: {n}, pinned at {pin:g}")
             elif n < pin:
                 mark = "  better: lower the pin"
-            print(f"{board:<10} {key:<42} {n:>6} {'' if pin is None else f'{pin:g}':>6}{mark}")
+            print(f"{board:<10} {key:<58} {n:>6} {'' if pin is None else f'{pin:g}':>6}{mark}")
         for note in notes:
             print(f"{board:<10}   {note}")
     print(f"difference pictures (red: Layout's only, green: ours only): {os.path.abspath(work)}/BOARD/")
