@@ -45,15 +45,25 @@ def skip(why):
 try:
     import pcbnew
 except ImportError:
-    skip("KiCad's pcbnew Python module is not installed (tools/deps.sh installs kicad; "
-         "it loads only in Debian's /usr/bin/python3)")
+    pcbnew = None
 try:
     import numpy as np
-    from PIL import Image
+    from PIL import Image, ImageDraw
 except ImportError:
-    skip("numpy or PIL is missing (tools/deps.sh installs python3-numpy and python3-pil)")
-if shutil.which("gerbv") is None:
-    skip("gerbv is not installed (tools/deps.sh installs it)")
+    np = None
+
+
+def missing_tools(need_kicad=True):
+    """Why the judge cannot run here, or None."""
+    if need_kicad and pcbnew is None:
+        return ("KiCad's pcbnew Python module is not installed (tools/deps.sh installs kicad; "
+                "it loads only in Debian's /usr/bin/python3)")
+    if np is None:
+        return "numpy or PIL is missing (tools/deps.sh installs python3-numpy and python3-pil)"
+    if shutil.which("gerbv") is None:
+        return "gerbv is not installed (tools/deps.sh installs it)"
+    return None
+
 
 NM_PER_MIL = 25400.0
 MARGIN_MIL = 100          # around the board outline's box
@@ -294,7 +304,6 @@ PALETTE = [0, 0, 0, 255, 40, 40, 40, 220, 40, 120, 120, 120]
 
 def holes_picture(holes, box):
     """The drilled holes, 1 mil per pixel in the frame `box`."""
-    from PIL import ImageDraw
     x0, y0, w, h = box
     picture = Image.new("1", (w, h), 0)
     draw = ImageDraw.Draw(picture)
@@ -302,6 +311,23 @@ def holes_picture(holes, box):
         cx, cy, r = x - x0, y0 + h - y, d / 2
         draw.ellipse((cx - r, cy - r, cx + r, cy + r), fill=1)
     return np.asarray(picture, dtype=bool)
+
+
+def compare(layout, ours, plane=False, drilled=None):
+    """Layout's picture and ours as compared (a plane's turned to the copper it
+    leaves, the drilled holes taken from both), and the percentages of their
+    union that differ: in all, in Layout's only, in ours only, in strips
+    narrower than THIN_MIL."""
+    a, b = layout, ours
+    if plane:
+        a = ~a & ~outside(a)
+    if drilled is not None:
+        a, b = a & ~drilled, b & ~drilled
+    union = int((a | b).sum())
+    missing, extra = int((a & ~b).sum()), int((b & ~a).sum())
+    thin = missing + extra - int(opened(a ^ b, THIN_MIL // 2).sum())
+    pct = (lambda n: 100.0 * n / union if union else 0.0)
+    return a, b, (pct(missing + extra), pct(missing), pct(extra), pct(thin))
 
 
 def difference_picture(layout, ours, path):
@@ -363,19 +389,12 @@ def judge_board(name, source, outputs, tool, work):
     drilled = holes_picture(plated + unplated + tape, frame_box)
     layers = {}
     for kicad, layout_file, plane in pairs:
-        a = pictures[("layout", layout_file)]
-        b = pictures[("kicad", kicad)] if kicad else np.zeros_like(a)
-        if plane:
-            a = ~a & ~outside(a)
-        if kicad is None or kicad.endswith("_Cu"):
-            a, b = a & ~drilled, b & ~drilled
-        union = int((a | b).sum())
+        layout = pictures[("layout", layout_file)]
+        ours = pictures[("kicad", kicad)] if kicad else np.zeros_like(layout)
+        copper = kicad is None or kicad.endswith("_Cu")
+        a, b, figures = compare(layout, ours, plane, drilled if copper else None)
         label = kicad or f"({layout_file})"
-        missing, extra = int((a & ~b).sum()), int((b & ~a).sum())
-        thin = missing + extra - int(opened(a ^ b, THIN_MIL // 2).sum())
-        pct = (lambda n: 100.0 * n / union if union else 0.0)
-        layers[label] = (pct(missing + extra), pct(missing), pct(extra), pct(thin),
-                         layout_file + (" (plane)" if plane else ""))
+        layers[label] = figures + (layout_file + (" (plane)" if plane else ""),)
         difference_picture(a, b, os.path.join(folder, f"difference-{label}.png"))
     for f in os.listdir(folder):
         if f.startswith(("layout-", "kicad-")) and f.endswith(".png"):
@@ -490,6 +509,9 @@ def main(argv):
         print(__doc__)
         return 2
     tool, realdata, pins_path, work = args
+    why = missing_tools()
+    if why:
+        skip(why)
     outputs_root = os.path.join(realdata, "layout-outputs")
     if not os.path.isdir(outputs_root):
         skip(f"no Layout artwork to judge by ({outputs_root} is missing)")
