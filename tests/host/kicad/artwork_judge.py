@@ -474,6 +474,16 @@ def judge_board(name, source, outputs, tool, work):
     return layers, counts, notes
 
 
+def goal_of(layer):
+    """What a layer should come within (percent): copper 3, masks and pastes
+    5; the legends have none (Layout's stroke font)."""
+    if layer.endswith("_Cu") or layer.startswith("("):
+        return 3.0
+    if layer.endswith(("_Mask", "_Paste")):
+        return 5.0
+    return None
+
+
 def read_pins(path):
     pins = {}
     if os.path.exists(path):
@@ -534,7 +544,7 @@ def main(argv):
     pins = read_pins(pins_path)
     failures = []
     print(f"{'board':<10} {'layer':<9} {'Layout file':<22} {'differ':>7} {'missing':>8} {'extra':>7} "
-          f"{'thin':>6} {'pin':>6}")
+          f"{'thin':>6} {'goal':>5} {'pin':>6}")
     for board, (layers, counts, notes) in results.items():
         for layer, (pct, missing, extra, thin, source) in layers.items():
             pin = pins.get((board, layer))
@@ -546,8 +556,10 @@ def main(argv):
                 failures.append(f"{board} {layer}: {pct:.1f} % differ, pinned at {pin:.1f} %")
             elif pct + 2 * LAYER_MARGIN < pin:
                 mark = "  better: lower the pin"
+            goal = goal_of(layer)
             print(f"{board:<10} {layer:<9} {source:<22} {pct:6.1f}% {missing:7.1f}% {extra:6.1f}% {thin:5.1f}% "
-                  f"{'' if pin is None else f'{pin:.1f}':>6}{mark}")
+                  f"{'-' if goal is None else f'{goal:g}':>5}{'*' if goal is not None and pct > goal else ' '}"
+                  f"{'' if pin is None else f'{pin:.1f}':>5}{mark}")
         for key, n in counts.items():
             pin = pins.get((board, key))
             mark = ""
@@ -561,6 +573,7 @@ def main(argv):
             print(f"{board:<10} {key:<58} {n:>6} {'' if pin is None else f'{pin:g}':>6}{mark}")
         for note in notes:
             print(f"{board:<10}   {note}")
+    print("goal: * marks a layer above it")
     print(f"difference pictures (red: Layout's only, green: ours only): {os.path.abspath(work)}/BOARD/")
     for f in failures:
         print("FAIL:", f)
