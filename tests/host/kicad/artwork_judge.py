@@ -19,12 +19,13 @@ Prints the table; writes one difference picture per layer into WORK_DIR
 (red: in Layout's plot only, missing; green: in ours only, extra; grey: both);
 fails when a figure is worse than its pin in PINS (a layer's percentage, or a
 count of holes or parts that differ). With --write-pins it writes today's
-figures, a layer's with half a point of margin, to PINS instead.
+figures, a layer's with half a point of margin, to PINS instead; with
+--markdown it also prints the layers' table for docs/artwork.md.
 
 Exits 77 (a skip for CTest) when KiCad's pcbnew module, gerbv, numpy, PIL or
 the real data is missing.
 
-usage: artwork_judge.py ORCAD_IMPORT REALDATA_DIR PINS WORK_DIR [--write-pins] [--board NAME]
+usage: artwork_judge.py ORCAD_IMPORT REALDATA_DIR PINS WORK_DIR [--write-pins] [--markdown] [--board NAME]
 """
 
 import collections
@@ -573,6 +574,17 @@ def main(argv):
             print(f"{board:<10} {key:<58} {n:>6} {'' if pin is None else f'{pin:g}':>6}{mark}")
         for note in notes:
             print(f"{board:<10}   {note}")
+    if "--markdown" in argv:
+        print()
+        print("| board | layer | Layout file | differ | missing | extra | thin |")
+        print("|---|---|---|---:|---:|---:|---:|")
+        for board, (layers, _, _) in results.items():
+            for layer, (pct, missing, extra, thin, source) in layers.items():
+                name, _, plane = source.partition(" ")
+                ext = f"`{os.path.splitext(name)[1]}`" + (f" {plane}" if plane else "")
+                print(f"| {board} | {layer.replace('_', '.')} | {ext} | {pct:.1f} | {missing:.1f} | {extra:.1f} "
+                      f"| {thin:.1f} |")
+        print()
     print("goal: * marks a layer above it")
     print(f"difference pictures (red: Layout's only, green: ours only): {os.path.abspath(work)}/BOARD/")
     for f in failures:
