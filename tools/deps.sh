@@ -7,7 +7,9 @@ deps_install() {
                 g++-mingw-w64-i686 wine wine32
                 python3-jsonschema fonts-liberation
                 nlohmann-json3-dev  # orcad-import reads layer map files with it; the tests, saved documents
-                kicad "$@")  # kicad: its pcbnew module checks the KiCad export
+                kicad  # its pcbnew module checks the KiCad export
+                gerbv python3-numpy python3-pil  # the artwork judge draws and compares Gerbers
+                "$@")
   local missing=()
   local p
   for p in "${wanted[@]}"; do
