@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "common/sanitizers.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
 
@@ -329,35 +328,6 @@ uint8_t TPcbVia::GetShapeOnLayer(uint8_t layer) {
 }
 
 TPcbPad::TPcbPad(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = PadObject; }
-
-namespace {
-constexpr bool kPadBlocksKept = !kAddressSanitizer;
-
-// Freed pad blocks of one thread, at most Room of them; given back when the
-// thread ends.
-struct PadBlocks {
-  static constexpr size_t Room = 8;
-  void* Blocks[Room] = {};
-  size_t Count = 0;
-  ~PadBlocks() {
-    while (Count > 0) ::operator delete(Blocks[--Count]);
-  }
-};
-thread_local PadBlocks padBlocks;
-}  // namespace
-
-void* TPcbPad::operator new(size_t size) {
-  if (kPadBlocksKept && size == sizeof(TPcbPad) && padBlocks.Count > 0) return padBlocks.Blocks[--padBlocks.Count];
-  return ::operator new(size);
-}
-
-void TPcbPad::operator delete(void* p, size_t size) {
-  if (kPadBlocksKept && size == sizeof(TPcbPad) && padBlocks.Count < PadBlocks::Room) {
-    padBlocks.Blocks[padBlocks.Count++] = p;
-    return;
-  }
-  ::operator delete(p);
-}
 
 int32_t TPcbPad::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);

@@ -302,11 +302,6 @@ enum TPadPinType : uint8_t {
 class TPcbPad : public TPCBObject {
  public:
   explicit TPcbPad(tarsel::Handle handle = nullptr);
-  // A pad's wrapper is made and freed once for every pad built and is larger
-  // than the blocks the allocator keeps at hand per thread: a few freed ones
-  // wait for the next (not under AddressSanitizer, which is to see them).
-  static void* operator new(size_t size);
-  static void operator delete(void* p, size_t size);
   int32_t TopXSize = 0;
   int32_t TopYSize = 0;
   int32_t MidXSize = 0;

@@ -195,15 +195,7 @@ int ClassifyWith(const TOrcadThruCodeRec& thruCode, const uint8_t* orcadLayerOf)
 }  // namespace
 
 int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const {
-  const uint8_t* orcadLayerOf = OrcadLayerTable();
-  // The pads of a footprint mostly share their stack: the last answer is
-  // kept for as long as the layer table it was made with.
-  if (thruCode.Data() == classified_.data && thruCode.Size() == classified_.size &&
-      classified_.generation == orcadLayerTableGeneration_)
-    return classified_.cls;
-  const int cls = ClassifyWith(thruCode, orcadLayerOf);
-  classified_ = {thruCode.Data(), thruCode.Size(), orcadLayerTableGeneration_, cls};
-  return cls;
+  return ClassifyWith(thruCode, OrcadLayerTable());
 }
 
 int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
@@ -245,33 +237,6 @@ uint8_t TOrcadTranslator::PadShape(uint8_t orcadShape) {
 // Sizes, shapes, hole, layer, rotation and flags of a pad from its stack, as
 // component pads and via pads share them; answers the reference entry.
 TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
-  t.OrcadLayerTable();  // brings the table's generation up to date
-  FilledStack& last = t.filledStack_;
-  if (thruCode.Data() == last.data && thruCode.Size() == last.size && last.generation == t.orcadLayerTableGeneration_ &&
-      last.inchFactor == t.inchFactor_) {
-    pad.TopXSize = last.xSize[0], pad.MidXSize = last.xSize[1], pad.BotXSize = last.xSize[2];
-    pad.TopYSize = last.ySize[0], pad.MidYSize = last.ySize[1], pad.BotYSize = last.ySize[2];
-    pad.TopShape = last.shape[0], pad.MidShape = last.shape[1], pad.BotShape = last.shape[2];
-    pad.Layer = last.layer;
-    pad.HoleSize = last.holeSize;
-    pad.Rotation = last.rotation;
-    pad.PadFlag = 1;
-    if (last.fullStack) pad.StateByte = 1;
-    return last.reference;
-  }
-  const uint32_t warnings = t.padSizeWarnings_;
-  const TOrcadThruCodeLayer reference = FillPadStackOf(t, pad, thruCode);
-  // A stack that warns is filled again for every pad, each warning of its own.
-  if (t.padSizeWarnings_ == warnings) {
-    last = {thruCode.Data(), thruCode.Size(), t.orcadLayerTableGeneration_, t.inchFactor_,
-            {pad.TopXSize, pad.MidXSize, pad.BotXSize}, {pad.TopYSize, pad.MidYSize, pad.BotYSize},
-            {pad.TopShape, pad.MidShape, pad.BotShape}, pad.Layer, t.ClassifyPadStack(thruCode) == pcFullStack,
-            pad.HoleSize, pad.Rotation, reference};
-  }
-  return reference;
-}
-
-TOrcadThruCodeLayer TOrcadTranslator::FillPadStackOf(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
   const int cls = t.ClassifyPadStack(thruCode);
   const uint8_t* orcadLayerOf = t.OrcadLayerTable();
   auto entry = [&](uint8_t host) { return thruCode.Layer(orcadLayerOf[host]); };

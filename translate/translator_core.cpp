@@ -75,7 +75,11 @@ int32_t TOrcadTranslator::MilsToCoordDefault(double mils) {
   return Low32(std::nearbyint(static_cast<double>(mils * 10000.0)));
 }
 
-int32_t TOrcadTranslator::RoundToLow32(double units) { return Low32(std::nearbyint(units)); }
+int32_t TOrcadTranslator::ConvertCoord(int32_t value) const {
+  long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor_) * 1000.0L;
+  long double units = static_cast<long double>(static_cast<double>(mils)) * 10000.0L;
+  return Low32(std::nearbyint(static_cast<double>(units)));
+}
 
 int64_t TOrcadTranslator::OrcadToWholeMils(int32_t value) const {
   long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor_) * 1000.0L;
@@ -96,7 +100,6 @@ const uint8_t* TOrcadTranslator::OrcadLayerTable() const {
     std::fill(std::begin(orcadLayerOf_), std::end(orcadLayerOf_), uint8_t{0});
     for (int i = count - 1; i >= 0; --i) orcadLayerOf_[LayerMap[i]] = static_cast<uint8_t>(i);  // the first wins
     orcadLayerOfCount_ = count;
-    ++orcadLayerTableGeneration_;
   }
   return orcadLayerOf_;
 }
