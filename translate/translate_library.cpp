@@ -69,9 +69,7 @@ bool TOrcadTranslator::TranslateLibrary() {
     EndModify();
     return false;
   }
-  dialog_ = dialog.get();
-  ReadOptions();
-  dialog_ = nullptr;
+  SetOptions(TranslateOptionsOf(*dialog));
   dialog.reset();
 
   SetupLibrary(*this);
@@ -104,11 +102,10 @@ bool TOrcadTranslator::TranslateLibrary() {
 }
 
 void TOrcadTranslator::AttachDialog(TTranslateDialog* dialog) {
-  dialog_ = dialog;
   if (dialog == nullptr) return;
   design_ = dialog->Design();
   if (design_ && design_->GetDb()) inchFactor_ = TOrcadDbRec(design_->GetDb()->Body()).InchFactor();
-  ReadOptions();
+  SetOptions(TranslateOptionsOf(*dialog));
 }
 
 bool TOrcadTranslator::TranslateLibraryComponents(const std::vector<std::string>& names) {

@@ -160,11 +160,11 @@ void TOrcadTranslator::SetupRules() {
                                                       &width, &gap);
   });
   SetupAllRule(*this, SolderMaskExpansionRule, [&](tarsel::Handle rule) {
-    int32_t expansion = DefaultSolderMaskExpansion;
+    int32_t expansion = options_.DefaultSolderMaskExpansion;
     PcbApi.PcbApi_QueryRuleSolderMaskExpansionRule(SyncWrite, rule, &expansion);
   });
   SetupAllRule(*this, PasteMaskExpansionRule, [&](tarsel::Handle rule) {
-    int32_t expansion = DefaultPasteMaskExpansion;
+    int32_t expansion = options_.DefaultPasteMaskExpansion;
     PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(SyncWrite, rule, &expansion);
   });
 
@@ -173,11 +173,11 @@ void TOrcadTranslator::SetupRules() {
     PcbApi.PcbApi_QueryRuleRoutingTopologyRule(SyncRead, rule, &defaultTopology_);
   }
   if (tarsel::Handle rule = FindAllRule(ClearanceRule)) {
-    int32_t clearance = DefaultClearance;
+    int32_t clearance = options_.DefaultClearance;
     PcbApi.PcbApi_QueryRuleClearanceConstraint(SyncWrite, rule, &clearance);
   }
   if (tarsel::Handle rule = FindAllRule(MaxMinWidthRule)) {
-    int32_t minWidth = DefaultMinWidth, maxWidth = DefaultMaxWidth;
+    int32_t minWidth = options_.DefaultMinWidth, maxWidth = options_.DefaultMaxWidth;
     PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncWrite, rule, &minWidth, &maxWidth);
   }
   allRulesValid_ = false;
@@ -221,7 +221,7 @@ bool TOrcadTranslator::TranslateNets() {
 }
 
 void TOrcadTranslator::AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t maxWidth) {
-  if (minWidth == DefaultMinWidth && maxWidth == DefaultMaxWidth) return;
+  if (minWidth == options_.DefaultMinWidth && maxWidth == options_.DefaultMaxWidth) return;
   std::unique_ptr<TPcbRuleEx> rule = NewScopedRule(MaxMinWidthRule, NetScope(net.Name.Str()));
   report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);

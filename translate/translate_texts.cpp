@@ -116,7 +116,7 @@ void TOrcadTranslator::ApplyColours() {
     TOrcadColorRec record(rec->Body());
     const int32_t value = record.Value();
     const int32_t colour = value & ColourBits;
-    if (!useOrcadColours_) {
+    if (!options_.UseOrcadColours) {
       if (record.ColorKind() == 1) {
         const uint8_t layer = HostLayerOf(record.Layer());
         if (layer != 0) board_->SetLayerDisplayed(layer, static_cast<uint32_t>(value) < ColourHidden);

@@ -2,10 +2,10 @@
 // PCB editor, one pass after another.
 //
 // Each pass lives in a file of its own (translate_<pass>.cpp). Callers see
-// construction, the report and dialog they attach, the three translations
+// construction, the report and options they attach, the three translations
 // and the conversions every pass shares; the passes and their helpers are
-// protected (a test drives one pass on a translator whose options came from
-// the translate dialog), and the state the passes share is private.
+// protected (a test drives one pass on a translator given its options), and
+// the state the passes share is private.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "mapping/translate_options.h"
 #include "orcad/orcad_records.h"
 #include "tarsel/object.h"
 #include "tarsel/types.h"
@@ -59,9 +60,12 @@ class TOrcadTranslator : public tarsel::TObject {
 
   void AttachReport(TImportMessages& report) { report_ = &report; }
   // Takes the dialog's design, its inch factor and the options of the
-  // closed dialog; the dialog stays the caller's and must outlive the
-  // translation.
+  // closed dialog (read once; the dialog stays the caller's).
   void AttachDialog(TTranslateDialog* dialog);
+  // The options every pass reads, and the report's detail levels from them
+  // (with a report attached, the categories whose box is checked).
+  void SetOptions(const TTranslateOptions& options);
+  const TTranslateOptions& Options() const { return options_; }
 
   bool Translate();
   bool TranslateLibrary();
@@ -78,7 +82,6 @@ class TOrcadTranslator : public tarsel::TObject {
   // OrcadLayerOf's answers for all 256 host layer codes, brought up to date
   // first: for loops over layers (valid until the map is read again).
   const uint8_t* OrcadLayerTable() const;
-  static int DetailLevelOf(const std::string& text);
   // The host net made for an OrCAD net number; nil when there is none.
   tarsel::Handle NetHandle(int netNumber) const;
   static uint8_t PadShape(uint8_t orcadShape);
@@ -136,7 +139,6 @@ class TOrcadTranslator : public tarsel::TObject {
   void AddLibraryTexts(TPcbComponent& component, int footprintNumber);
 
  private:
-  void ReadOptions();    // from the closed dialog
   void SetBoardOrigin();
   void ZoomToDesign();
   void RedrawDocument();
@@ -204,24 +206,13 @@ class TOrcadTranslator : public tarsel::TObject {
 
   // --- state ----------------------------------------------------------------
   std::unique_ptr<TPcbBoard> board_;       // owned wrapper
-  TTranslateDialog* dialog_ = nullptr;     // borrowed
-  int32_t DefaultClearance = 0;
-  int32_t DefaultMinWidth = 0;
-  int32_t DefaultMaxWidth = 0;
-  int32_t DefaultSolderMaskExpansion = 0;
-  int32_t DefaultPasteMaskExpansion = 0;
-  bool allowViaUnderPad_ = false;
-  bool importSolderMaskRules_ = false;
-  bool importPasteRules_ = false;
-  bool useOrcadColours_ = false;
-  uint8_t BoardUnits = 1;
+  TTranslateOptions options_;             // the closed dialog's choices
   int32_t polygonHatch1_ = 0, polygonHatch2_ = 0;  // fill styles 1 and 2
   int32_t polygonHatch4a_ = 0, polygonHatch4b_ = 0;  // fill style 4
   double arcStep1_ = 5.0, arcStep2_ = 5.0;
-  uint8_t LayerMap[LayerMapSize] = {};
   // OrcadLayerOf's answers by host layer, made again whenever the design's
-  // layer count is not the one they were made from; ReadOptions, the one
-  // writer of LayerMap, sets the count to -1 so they are made again.
+  // layer count is not the one they were made from; SetOptions, the one
+  // writer of the layer map, sets the count to -1 so they are made again.
   mutable uint8_t orcadLayerOf_[256] = {};
   mutable int orcadLayerOfCount_ = -1;
   // The wrapper the component pass builds its pads in, one after another

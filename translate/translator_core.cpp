@@ -53,6 +53,7 @@ TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design, const std::string& fileNam
   if (handle == nullptr) handle = PcbApi.PcbApi_GetCurrentBoardHandle();
   board_ = std::make_unique<TPcbBoard>(handle);
   netHandles_.assign(NetTableSize(design_), nullptr);
+  if (design_ && design_->GetDb()) inchFactor_ = TOrcadDbRec(design_->GetDb()->Body()).InchFactor();
   polygonHatch1_ = MilsToCoordDefault(20);
   polygonHatch2_ = MilsToCoordDefault(10);
   polygonHatch4a_ = MilsToCoordDefault(10);
@@ -63,6 +64,7 @@ TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design, const std::string& fileNam
 TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design) : design_(design) {
   BindPcbApi();
   netHandles_.assign(NetTableSize(design_), nullptr);
+  if (design_ && design_->GetDb()) inchFactor_ = TOrcadDbRec(design_->GetDb()->Body()).InchFactor();
   polygonHatch1_ = MilsToCoordDefault(20);
   polygonHatch2_ = MilsToCoordDefault(10);
   polygonHatch4a_ = MilsToCoordDefault(10);
@@ -90,7 +92,7 @@ int64_t TOrcadTranslator::OrcadToWholeMils(int32_t value) const {
 
 uint8_t TOrcadTranslator::HostLayerOf(int orcadLayer) const {
   if (orcadLayer < 0 || orcadLayer >= LayerMapSize) return 0;
-  return LayerMap[orcadLayer];
+  return options_.LayerMap[static_cast<size_t>(orcadLayer)];
 }
 
 const uint8_t* TOrcadTranslator::OrcadLayerTable() const {
@@ -98,7 +100,7 @@ const uint8_t* TOrcadTranslator::OrcadLayerTable() const {
   if (count > LayerMapSize) count = LayerMapSize;
   if (count != orcadLayerOfCount_) {
     std::fill(std::begin(orcadLayerOf_), std::end(orcadLayerOf_), uint8_t{0});
-    for (int i = count - 1; i >= 0; --i) orcadLayerOf_[LayerMap[i]] = static_cast<uint8_t>(i);  // the first wins
+    for (int i = count - 1; i >= 0; --i) orcadLayerOf_[options_.LayerMap[static_cast<size_t>(i)]] = static_cast<uint8_t>(i);  // the first wins
     orcadLayerOfCount_ = count;
   }
   return orcadLayerOf_;
@@ -117,14 +119,6 @@ void TOrcadTranslator::SetNetHandle(int netNumber, tarsel::Handle net) {
     netHandles_.resize(static_cast<size_t>(netNumber) + 1, nullptr);
   }
   netHandles_[static_cast<size_t>(netNumber)] = net;
-}
-
-int TOrcadTranslator::DetailLevelOf(const std::string& text) {
-  if (text == "None") return 0;
-  if (text == "Brief") return 1;
-  if (text == "Full") return 3;
-  if (text == "Detailed") return 4;
-  return 2;
 }
 
 bool TOrcadTranslator::RunHostProcess(

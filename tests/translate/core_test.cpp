@@ -53,13 +53,6 @@ TEST_F(CoreTest, ConvertCoordOfAnInchFactorThatIsNoNumberIsZero) {
   EXPECT_EQ(Translator()->ConvertCoord(5), 0);
 }
 
-TEST(DetailLevel, TextsGiveTheirLevelsAndAnythingElseNormal) {
-  struct Case { const char* text; int level; } cases[] = {
-      {"None", 0}, {"Brief", 1}, {"Normal", 2}, {"Full", 3}, {"Detailed", 4},
-      {"", 2},     {"full", 2},  {"Verbose", 2}};
-  for (const auto& c : cases) EXPECT_EQ(TOrcadTranslator::DetailLevelOf(c.text), c.level) << c.text;
-}
-
 TEST_F(CoreTest, LayerLookUpsGoThroughTheMap) {
   auto b = SmallDesign(1.0 / 1200);
   Load(b);
