@@ -125,12 +125,3 @@ int32_t ExpectedBodySize(int32_t kind, const uint8_t* body, int32_t size);
 // kinds of any size; never for a negative count). Error markers accept both
 // 40 and 52 bytes.
 bool BodySizeMatches(int32_t kind, const uint8_t* body, int32_t size);
-
-// The number of name records that precede a record of this kind, as a
-// minimum and a maximum; both 0 for kinds without names. Variable kinds
-// (footprint, package) answer for their count field.
-struct TOrcadNameCount {
-  int32_t Min;
-  int32_t Max;
-};
-TOrcadNameCount NameCountOf(int32_t kind, const uint8_t* body, int32_t size);

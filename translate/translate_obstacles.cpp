@@ -14,6 +14,7 @@
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "pcbmodel/wrap_object.h"
 #include "translate/import_messages.h"
 #include "translate/translator.h"
 

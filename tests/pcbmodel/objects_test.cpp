@@ -9,6 +9,7 @@
 
 #include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "pcbmodel/wrap_object.h"
 #include "pcbmodel/recording_host.h"
 
 namespace {
