@@ -191,7 +191,7 @@ constexpr int32_t DumpedBytes[] = {
 static_assert(std::size(DumpedBytes) == 21, "load event kinds 0 to 20");
 }  // namespace
 
-void TReportManager::AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size) {
+void TReportManager::AddLoadEvent(TLoadEventKind kind, const uint8_t* record, int32_t size) {
   if (kind == leName) {
     Names.Add(record, BodyTextView(record, size).size());
     return;
@@ -398,7 +398,7 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
   }
 }
 
-void TReportManager::AddLoadError(uint8_t kind, const uint8_t* data, int32_t size) {
+void TReportManager::AddLoadError(TLoadErrorKind kind, const uint8_t* data, int32_t size) {
   ++LoadErrorCount;
   LoadErrors.CurrentKind = kind;
   switch (kind) {
@@ -439,7 +439,7 @@ void TReportManager::AddLoadError(uint8_t kind, const uint8_t* data, int32_t siz
 
 void TReportManager::ShowErrorBox(const std::string& message) { ::ShowError(message); }
 
-void TReportManager::AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size) {
+void TReportManager::AddLoadWarning(TLoadWarningKind kind, const uint8_t* record, int32_t size) {
   ++LoadWarningCount;
   LoadWarnings.CurrentKind = kind;
   if (kind > lwPinAttribute) return;

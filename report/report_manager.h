@@ -141,9 +141,9 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   // --- loading (TLoadLog) ---
   // leName (a name or note body) joins the name table; any other kind opens
   // its section when it changes and appends the record's dump.
-  void AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size) override;
-  void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size) override;
-  void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size) override;
+  void AddLoadEvent(TLoadEventKind kind, const uint8_t* record, int32_t size) override;
+  void AddLoadError(TLoadErrorKind kind, const uint8_t* data, int32_t size) override;
+  void AddLoadWarning(TLoadWarningKind kind, const uint8_t* record, int32_t size) override;
   // The client's error box; the report keeps nothing of it.
   void ShowErrorBox(const std::string& message) override;
   // Keeps the file's bytes for as long as the report lives: the load
@@ -160,18 +160,18 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   void SetImportEventLevel(uint8_t level) { ImportEventLevel = level; }
 
   // --- translation (TImportMessages) ---
-  void StartImportSection(uint8_t section) override;
+  void StartImportSection(TImportSection section) override;
   // "    Orcad Layer <name> mapped to Tarsel Layer <display name>", or
   // "... is not imported" for host layer 0.
   void AddLayerMapping(const std::string& orcadLayerName, int32_t hostLayer) override;
   // Reads the host object back through its wrapper and appends its entries.
-  void AddImportEvent(uint8_t kind, tarsel::Handle object) override;
-  void AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
+  void AddImportEvent(TImportEventKind kind, tarsel::Handle object) override;
+  void AddImportWarning(TImportWarningKind kind, const TOrcadRecord* record, int32_t layer = 0,
                         TPCBObject* object = nullptr) override;
   // A headline (level 1) and what becomes of the object (level 2).
-  void AddMissingRecord(uint8_t kind, int32_t number, const std::string& owner,
+  void AddMissingRecord(TImportWarningKind kind, int32_t number, const std::string& owner,
                         const std::string& component = {}) override;
-  void AddImportError(uint8_t kind) override;
+  void AddImportError(TImportErrorKind kind) override;
   // Sets both levels (load and import) of each checked category.
   void SetDetailLevels(uint8_t level, bool errors, bool warnings, bool events) override;
 

@@ -221,16 +221,16 @@ int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
 
 uint8_t TOrcadTranslator::PadShape(uint8_t orcadShape) {
   switch (orcadShape) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 1;
-    case 4: return 2;
+    case 0: return DefaultPadShape;
+    case 1: return RoundPadShape;
+    case 2: return RectangularPadShape;
+    case 3: return RoundPadShape;
+    case 4: return RectangularPadShape;
     case 5:
     case 6:
-    case 7: return 4;
-    case 8: return 0;
-    default: return 1;
+    case 7: return RoundedRectanglePadShape;
+    case 8: return DefaultPadShape;
+    default: return RoundPadShape;
   }
 }
 
@@ -534,7 +534,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
 void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentNumber) {
   for (const TOrcadRecord* rec : TextsOwnedBy(-componentNumber)) {
     TOrcadTextRec record(rec->Body());
-    if (record.TextKind() == 1) {
+    if (record.TextKind() == tkComponentName) {
       const TOrcadRecord* owner = componentNumber > 0 ? design_->GetComponent(componentNumber - 1) : nullptr;
       const int32_t slot = owner ? TOrcadComponentRec(owner->Body()).Name() : 0;
       const std::string name = slot == 0 ? std::string() : design_->GetName(slot);
@@ -548,7 +548,7 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
       component.AddPrimitive(text->Handle);
       if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(name, TextMax);
       text->Synchronise(SyncWrite);
-    } else if (record.TextKind() == 5) {
+    } else if (record.TextKind() == tkComponentText) {
       AddPlainText(component, record);
     }
   }
@@ -562,7 +562,7 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
   const bool bottom = owner && TOrcadComponentRec(owner->Body()).IsBottom();
   for (const TOrcadRecord* rec : TextsOwnedBy(-footprintNumber)) {
     TOrcadTextRec record(rec->Body());
-    if (record.TextKind() == 2) {
+    if (record.TextKind() == tkFootprintName) {
       TPcbText comment(component.CommentText);
       comment.Synchronise(SyncRead);
       comment.Text.Assign(component.Pattern.Str(), TextMax);
@@ -573,7 +573,7 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       text->Synchronise(SyncWrite);
-    } else if (record.TextKind() == 6) {
+    } else if (record.TextKind() == tkFootprintText) {
       AddPlainText(component, record, bottom);
     }
   }

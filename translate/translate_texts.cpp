@@ -89,7 +89,7 @@ bool TOrcadTranslator::TranslateFreeTexts() {
   for (const auto& rec : design_->Texts) {
     TOrcadTextRec record(rec->Body());
     // A text on a layer that is not imported is not made.
-    if (record.TextKind() == 0 && record.Owner() == 0 && (record.TextFlags() & TextNotFree) == 0 &&
+    if (record.TextKind() == tkFree && record.Owner() == 0 && (record.TextFlags() & TextNotFree) == 0 &&
         TextLayerOf(record, false) != 0) {
       std::unique_ptr<TPcbText> text = BuildText(record);
       report_->AddImportEvent(ieText, text->Handle);
