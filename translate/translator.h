@@ -65,7 +65,6 @@ class TOrcadTranslator : public tarsel::TObject {
   // The options every pass reads, and the report's detail levels from them
   // (with a report attached, the categories whose box is checked).
   void SetOptions(const TTranslateOptions& options);
-  const TTranslateOptions& Options() const { return options_; }
 
   bool Translate();
   bool TranslateLibrary();
