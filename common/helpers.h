@@ -14,12 +14,32 @@ inline std::string CutTo255(std::string text) {
   return text;
 }
 
+// c in upper case when it is one of the ASCII letters a to z.
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // text with the ASCII letters a to z in upper case; other bytes unchanged.
 inline std::string Upper(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : upper) c = UpperAscii(c);
   return upper;
+}
+
+// a against b with their ASCII letters in upper case, byte by byte: below,
+// at or above 0 as a sorts before, with or after b.
+inline int CompareNoCase(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(UpperAscii(a[i]));
+    const auto cb = static_cast<unsigned char>(UpperAscii(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+// a and b the same text but for the case of their ASCII letters.
+inline bool SameTextNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
 // A sum or difference of record fields, wrapped to 32 bits instead of

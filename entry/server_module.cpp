@@ -3,11 +3,11 @@
 #include "entry/server_module.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string_view>
 
 #include "clientapi/client.h"
+#include "common/helpers.h"
 #include "entry/exports.h"
 #include "entry/module_state.h"
 #include "pcbmodel/pcbapi_binding.h"
@@ -23,17 +23,6 @@ constexpr int32_t DialogBufferSize = 4096;
 
 // Stands for the module's instance handle: one address inside the module.
 const char ModuleToken = 0;
-
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int ca = std::toupper(static_cast<unsigned char>(a[i]));
-    const int cb = std::toupper(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
 
 // The extension of a file name without its dot: what follows the last dot of
 // the name after the folder; empty when there is none.

@@ -1,10 +1,10 @@
 // The result dialog and the opening of the report in the host.
 #include "entry/translation_complete.h"
 
-#include <cctype>
 #include <vector>
 
 #include "clientapi/client.h"
+#include "common/helpers.h"
 #include "tarsel/clientapi.h"
 
 using namespace platform;
@@ -14,15 +14,6 @@ namespace {
 constexpr uint16_t EscapeKey = 27;
 constexpr const char TextEditServer[] = "TextEdit";
 constexpr const char MoveToTopProcess[] = "TextEdit:MoveCursorToTopOfDocument";
-
-bool SameTextNoCase(const char* a, const char* b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) !=
-        std::tolower(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
 
 }  // namespace
 
@@ -93,7 +84,8 @@ void OpenReportInHost(const std::string& path) {
   tarsel::IClient* client = Client();
   if (!client || path.empty()) return;
   tarsel::IServerDocument* open = client->FindOpenDocument(path.c_str());
-  if (open && SameTextNoCase(open->GetServerName(), TextEditServer)) {
+  const char* server = open ? open->GetServerName() : nullptr;
+  if (server && SameTextNoCase(server, TextEditServer)) {
     std::vector<char> parameters(tarsel::ClientBufferSize, '\0');
     RunProcess(MoveToTopProcess, parameters.data(), tarsel::ClientBufferSize,
                open->GetServerModule());

@@ -11,22 +11,13 @@
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
 const TLayerMappingPair* TLayerMapping::FindByName(std::string_view name) const {
   for (const auto& pair : Pairs)
-    if (SameText(pair.Name, name)) return &pair;
+    if (SameTextNoCase(pair.Name, name)) return &pair;
   return nullptr;
 }
 

@@ -3,8 +3,9 @@
 // takes the report settings and the rule options, and shows five default
 // rule values derived from the design (mapping/default_rules.h).
 //
-// After the dialog closes the translator reads LayerMap, BoardUnits, the five
-// Default* values, the check boxes' Checked and DetailLevelText().
+// After the dialog closes, TranslateOptionsOf (mapping/translate_options.h)
+// takes LayerMap, BoardUnits, the five Default* values, the check boxes'
+// Checked and the level of DetailLevelText() in one value for the translator.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // What the loader tells while it reads a file: every record taken in, the
 // records of the wrong size or not translated, the failures that end a load,
-// and the error boxes that need the user at once. The kinds are passed as
-// unsigned bytes.
+// and the error boxes that need the user at once. Each kind is passed as its
+// own enum type, so that one kind cannot go where another belongs.
 #pragma once
 
 #include <cstddef>
@@ -78,14 +78,14 @@ class TLoadLog {
  public:
   // A record taken in (a TLoadEventKind); leName: a name or note body. size
   // bounds every read of the body.
-  virtual void AddLoadEvent(uint8_t kind, const uint8_t* record, int32_t size) = 0;
+  virtual void AddLoadEvent(TLoadEventKind kind, const uint8_t* record, int32_t size) = 0;
   // A TLoadErrorKind: lxReadFailure with the last good record,
   // lxLayerBeforeDb (no data), lxDump (data only), lxBadVersion (data: the
   // header body), lxNoDb (no data).
-  virtual void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size) = 0;
+  virtual void AddLoadError(TLoadErrorKind kind, const uint8_t* data, int32_t size) = 0;
   // A TLoadWarningKind: lwHeader to lwObstacleInstance a body of the wrong
   // size; lwNoAttribute to lwPinAttribute untranslated attributes.
-  virtual void AddLoadWarning(uint8_t kind, const uint8_t* record, int32_t size) = 0;
+  virtual void AddLoadWarning(TLoadWarningKind kind, const uint8_t* record, int32_t size) = 0;
   // A modal error box (a refused version, too few names, too many pads);
   // the load goes on when it is closed.
   virtual void ShowErrorBox(const std::string& message) = 0;
@@ -105,8 +105,8 @@ class TLoadLog {
 // Keeps nothing and shows nothing: for loads whose messages nobody reads.
 class TSilentLoadLog final : public TLoadLog {
  public:
-  void AddLoadEvent(uint8_t, const uint8_t*, int32_t) override {}
-  void AddLoadError(uint8_t, const uint8_t*, int32_t) override {}
-  void AddLoadWarning(uint8_t, const uint8_t*, int32_t) override {}
+  void AddLoadEvent(TLoadEventKind, const uint8_t*, int32_t) override {}
+  void AddLoadError(TLoadErrorKind, const uint8_t*, int32_t) override {}
+  void AddLoadWarning(TLoadWarningKind, const uint8_t*, int32_t) override {}
   void ShowErrorBox(const std::string&) override {}
 };

@@ -79,27 +79,3 @@ bool BodySizeMatches(int32_t kind, const uint8_t* body, int32_t size) {
   return ExpectedBodySize(kind, body, size) == size;
 }
 
-TOrcadNameCount NameCountOf(int32_t kind, const uint8_t* body, int32_t size) {
-  TOrcadBody b(body, size);
-  switch (kind) {
-    case rkParameter:
-    case rkThruCode:
-    case rkNet:
-    case rkObstacle:
-    case rkText:
-    case rkAttribute:
-    case rkError: return {1, 1};
-    case rkLayer: return {3, 3};
-    case rkFootprint: {
-      int32_t n = 1 + (b.I16(FootprintPadCountOffset) > 0 ? b.I16(FootprintPadCountOffset) : 0);
-      return {n, n};
-    }
-    case rkPackage: {
-      int32_t n = 1 + 2 * (b.I16(PackagePinCountOffset) > 0 ? b.I16(PackagePinCountOffset) : 0);
-      return {n, n};
-    }
-    case rkComponent: return {1, 3};
-    case rkHost: return {1, 4};
-    default: return {0, 0};
-  }
-}

@@ -41,7 +41,8 @@ enum : int32_t {
 constexpr int32_t rkLastKind = rkObstacleInstance;
 
 // Attribute kinds (AttributeKind of an attribute record). Kinds 12, 14, 15,
-// 17 and 20 have no report name; 21 to 25 are all "Unknown Attribute".
+// 17 and 20 have no report name; akFirstUnknown to akLastUnknown are all
+// "Unknown Attribute".
 enum TOrcadAttributeKind : uint8_t {
   akError = 0,
   akAlternateSymbol = 1,
@@ -64,6 +65,31 @@ enum TOrcadAttributeKind : uint8_t {
   akTestPoint = 27,
   akNetPlane = 28,
   akNetClass = 29,
+  // Kinds 21 to 25 are known only as unknown attributes.
+  akFirstUnknown = 21,
+  akLastUnknown = 25,
+};
+
+// Text kinds (TextKind of a text record).
+enum TOrcadTextKind : uint8_t {
+  tkFree = 0,           // a text of the board
+  tkComponentName = 1,  // a component's designator
+  tkFootprintName = 2,  // a footprint's name: the pattern of its components
+  tkComponentText = 5,  // another text of a component
+  tkFootprintText = 6,  // another text of a footprint
+  tkValue = 7,          // the value text of a library's footprint
+};
+
+// VertexKind of a connection's vertex: the centre of an arc between its
+// neighbours.
+constexpr int16_t vkArcCentre = 4;
+
+// PointKind of an obstacle's outline point that marks an arc centre, by the
+// way the arc runs (through the point before the centre to the point after
+// it, or the other way round).
+enum TOrcadPointKind : int16_t {
+  pkArcCentreFromEnd = 16,
+  pkArcCentreFromStart = 32,
 };
 
 // The pin types of a package's pin entries that the translation maps (any
@@ -125,12 +151,3 @@ int32_t ExpectedBodySize(int32_t kind, const uint8_t* body, int32_t size);
 // kinds of any size; never for a negative count). Error markers accept both
 // 40 and 52 bytes.
 bool BodySizeMatches(int32_t kind, const uint8_t* body, int32_t size);
-
-// The number of name records that precede a record of this kind, as a
-// minimum and a maximum; both 0 for kinds without names. Variable kinds
-// (footprint, package) answer for their count field.
-struct TOrcadNameCount {
-  int32_t Min;
-  int32_t Max;
-};
-TOrcadNameCount NameCountOf(int32_t kind, const uint8_t* body, int32_t size);

@@ -112,7 +112,7 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, uint8_t*& body) {
   return result;
 }
 
-void TOrcadLoader::AddLoadError(uint8_t kind, const uint8_t* data, int32_t size) {
+void TOrcadLoader::AddLoadError(TLoadErrorKind kind, const uint8_t* data, int32_t size) {
   ++errors_;
   log_.AddLoadError(kind, data, size);
 }
@@ -207,7 +207,7 @@ void TOrcadLoader::AddPlaceholderName() {
   AddName(reinterpret_cast<uint8_t*>(none), sizeof none);
 }
 
-TOrcadRecord* TOrcadLoader::Store(uint8_t* body, int32_t size, int16_t kind, uint8_t eventKind) {
+TOrcadRecord* TOrcadLoader::Store(uint8_t* body, int32_t size, int16_t kind, TLoadEventKind eventKind) {
   TOrcadRecord* record = Pcb->AddHeldRecord(body, size, kind);
   if (record) log_.AddLoadEvent(eventKind, record->Data, record->Size);
   return record;
@@ -217,8 +217,8 @@ bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
   if (kind > rkLastKind) return true;  // unlisted kinds are read over
   uint8_t* b = body;
   if (WarningKind[kind] >= 0 && !BodySizeMatches(kind, b, size))
-    log_.AddLoadWarning(static_cast<uint8_t>(WarningKind[kind]), b, size);
-  const uint8_t event = static_cast<uint8_t>(EventKind[kind] < 0 ? 0 : EventKind[kind]);
+    log_.AddLoadWarning(static_cast<TLoadWarningKind>(WarningKind[kind]), b, size);
+  const auto event = static_cast<TLoadEventKind>(EventKind[kind] < 0 ? 0 : EventKind[kind]);
 
   switch (kind) {
     case rkHeader:
@@ -313,7 +313,7 @@ bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
     case rkCountAttribute:
     case rkPinAttribute:
       // lwNoAttribute, lwCountAttribute, lwPinAttribute
-      log_.AddLoadWarning(static_cast<uint8_t>(kind - rkNoAttribute + lwNoAttribute), b, size);
+      log_.AddLoadWarning(static_cast<TLoadWarningKind>(kind - rkNoAttribute + lwNoAttribute), b, size);
       return true;
     default:
       return true;

@@ -47,12 +47,12 @@ class TOrcadLoader : public tarsel::TObject {
   TLoadLog& log_;
   TProgress& progress_;
   int32_t errors_ = 0;  // load errors of this load
-  void AddLoadError(uint8_t kind, const uint8_t* data, int32_t size);
+  void AddLoadError(TLoadErrorKind kind, const uint8_t* data, int32_t size);
   // The position of name n (from 1) of the current run.
   int32_t RunName(int32_t n) const { return NameTotal - NameRun + n - 1; }
   void AddName(uint8_t* body, int32_t size);
   void AddPlaceholderName();
-  TOrcadRecord* Store(uint8_t* body, int32_t size, int16_t kind, uint8_t eventKind);
+  TOrcadRecord* Store(uint8_t* body, int32_t size, int16_t kind, TLoadEventKind eventKind);
   // Handles one record of the loop; false when the load stops after it.
   bool Handle(int32_t kind, uint8_t* body, int32_t size);
   // Reads the whole file into Image_ (what can be read of it).

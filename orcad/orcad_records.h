@@ -308,7 +308,7 @@ class TOrcadVertex : public TOrcadBody {
   uint8_t Via() const { return U8(12); }
   uint8_t Layer() const { return U8(13); }
   int16_t VertexKind() const { return I16(14); }
-  bool IsArcCentre() const { return VertexKind() == 4; }
+  bool IsArcCentre() const { return VertexKind() == vkArcCentre; }
 };
 
 // Kind 12, 36 + 20 x VertexCount bytes.
@@ -338,7 +338,7 @@ class TOrcadObstaclePoint : public TOrcadBody {
   // width. TOrcadObstacleRec::WidthAt tells when the value is taken.
   int32_t Width() const { return I32(8); }
   int16_t PointKind() const { return I16(14); }
-  bool IsArcCentre() const { return PointKind() == 16 || PointKind() == 32; }
+  bool IsArcCentre() const { return PointKind() == pkArcCentreFromEnd || PointKind() == pkArcCentreFromStart; }
 };
 
 // Kind 13, 52 + 20 x PointCount bytes.

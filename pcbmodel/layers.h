@@ -126,6 +126,12 @@ constexpr uint8_t LastRuleKind = SupplyNetsRule;
 // --- pad codes ---------------------------------------------------------------------
 // Stack mode of a pad with its own shape and size on every signal layer.
 constexpr uint8_t FullStackPadMode = 2;
+// Pad shapes.
+constexpr uint8_t DefaultPadShape = 0;           // drawn round
+constexpr uint8_t RoundPadShape = 1;             // an oval when the sizes differ
+constexpr uint8_t RectangularPadShape = 2;
+constexpr uint8_t OctagonalPadShape = 3;
+constexpr uint8_t RoundedRectanglePadShape = 4;
 
 // --- layer names ---------------------------------------------------------------------
 // The display name of a layer; empty for a code above 82.

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "common/sanitizers.h"
-#include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
 
 namespace {
@@ -330,35 +328,6 @@ uint8_t TPcbVia::GetShapeOnLayer(uint8_t layer) {
 
 TPcbPad::TPcbPad(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = PadObject; }
 
-namespace {
-constexpr bool kPadBlocksKept = !kAddressSanitizer;
-
-// Freed pad blocks of one thread, at most Room of them; given back when the
-// thread ends.
-struct PadBlocks {
-  static constexpr size_t Room = 8;
-  void* Blocks[Room] = {};
-  size_t Count = 0;
-  ~PadBlocks() {
-    while (Count > 0) ::operator delete(Blocks[--Count]);
-  }
-};
-thread_local PadBlocks padBlocks;
-}  // namespace
-
-void* TPcbPad::operator new(size_t size) {
-  if (kPadBlocksKept && size == sizeof(TPcbPad) && padBlocks.Count > 0) return padBlocks.Blocks[--padBlocks.Count];
-  return ::operator new(size);
-}
-
-void TPcbPad::operator delete(void* p, size_t size) {
-  if (kPadBlocksKept && size == sizeof(TPcbPad) && padBlocks.Count < PadBlocks::Room) {
-    padBlocks.Blocks[padBlocks.Count++] = p;
-    return;
-  }
-  ::operator delete(p);
-}
-
 int32_t TPcbPad::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
   CutShortString(Name, PadNameMax);
@@ -501,92 +470,9 @@ TPcbBoardOutline::TPcbBoardOutline(tarsel::Handle handle) : TPcbPolygon(handle) 
   ObjectKind = BoardOutlineObject;
 }
 
-// --- factory and helpers ---------------------------------------------------------------
-
-TPCBObject* WrapObject(tarsel::Handle handle) {
-  const uint8_t kind = PcbApi.PcbApi_GetObjectIdFromObjectHandle(handle) & 0x7F;
-  TPCBObject* object = nullptr;
-  switch (kind) {
-    case ArcObject:
-      object = new TPcbArc(handle);
-      break;
-    case PadObject:
-      object = new TPcbPad(handle);
-      break;
-    case ViaObject:
-      object = new TPcbVia(handle);
-      break;
-    case TrackObject:
-      object = new TPcbTrack(handle);
-      break;
-    case TextObject:
-      object = new TPcbText(handle);
-      break;
-    case FillObject:
-      object = new TPcbFill(handle);
-      break;
-    case ConnectionObject:
-      object = new TPcbFromTo(handle);
-      break;
-    case NetObject:
-      object = new TPcbNet(handle);
-      break;
-    case ComponentObject:
-      object = new TPcbComponent(handle);
-      break;
-    case PolygonObject:
-      object = new TPcbPolygon(handle);
-      break;
-    case DimensionObject:
-      object = new TPcbDimension(handle);
-      break;
-    case CoordinateObject:
-      object = new TPcbCoordinate(handle);
-      break;
-    case ClassObject:
-      object = new TPCBObjectClass(handle);
-      break;
-    case RuleObject:
-      object = new TPcbRule(handle);
-      break;
-    case ManualConnectionObject:
-      object = new TPcbManualFromTo(handle);
-      break;
-    case BoardOutlineObject:
-      object = new TPcbBoardOutline(handle);
-      break;
-    default:
-      return nullptr;
-  }
-  object->Synchronise(SyncRead);
-  return object;
-}
+// --- helpers ---------------------------------------------------------------
 
 uint8_t GetObjectKind(tarsel::Handle handle) {
   if (handle == nullptr) return 0;
   return PcbApi.PcbApi_GetObjectIdFromObjectHandle(handle);
-}
-
-void GetObjectText(tarsel::Handle handle, std::string& out) {
-  out.clear();
-  if (handle == nullptr) return;
-  TPCBObject* object = WrapObject(handle);
-  if (object == nullptr) return;
-  out = object->GetText();
-  delete object;
-}
-
-std::string GetObjectText(tarsel::Handle handle) {
-  std::string text;
-  GetObjectText(handle, text);
-  return text;
-}
-
-void SetObjectPolygon(tarsel::Handle handle, tarsel::Handle polygon) {
-  if (handle == nullptr) return;
-  TPCBObject* object = WrapObject(handle);
-  if (object == nullptr) return;
-  object->SetPolygon(polygon);
-  object->Synchronise(SyncWrite);
-  delete object;
 }

@@ -1,5 +1,6 @@
 // Local mirrors of host PCB objects: the common base TPCBObject with its
-// accessor interface, the primitive classes and the factory WrapObject.
+// accessor interface and the primitive classes (the factory WrapObject:
+// pcbmodel/wrap_object.h).
 //
 // A wrapper holds a host handle and a plain copy of the object's fields.
 // Synchronise copies every field from the host (SyncRead) or into it
@@ -302,11 +303,6 @@ enum TPadPinType : uint8_t {
 class TPcbPad : public TPCBObject {
  public:
   explicit TPcbPad(tarsel::Handle handle = nullptr);
-  // A pad's wrapper is made and freed once for every pad built and is larger
-  // than the blocks the allocator keeps at hand per thread: a few freed ones
-  // wait for the next (not under AddressSanitizer, which is to see them).
-  static void* operator new(size_t size);
-  static void operator delete(void* p, size_t size);
   int32_t TopXSize = 0;
   int32_t TopYSize = 0;
   int32_t MidXSize = 0;
@@ -458,13 +454,10 @@ class TPcbBoardOutline : public TPcbPolygon {
   explicit TPcbBoardOutline(tarsel::Handle handle = nullptr);
 };
 
-// The wrapper of the handle's class, read from the host; nil for a kind that
-// has none. The caller frees it.
-TPCBObject* WrapObject(tarsel::Handle handle);
 // The host's kind byte (all eight bits); 0 for nil.
 uint8_t GetObjectKind(tarsel::Handle handle);
-// The object's text (slot 76); empty for nil.
+// The object's text (slot 76) through the wrapper of its class; empty for
+// nil. Made with the factory (pcbmodel/wrap_object.cpp), which knows every
+// wrapper class.
 void GetObjectText(tarsel::Handle handle, std::string& out);
 std::string GetObjectText(tarsel::Handle handle);
-// Makes the object the outline part of the polygon; nil does nothing.
-void SetObjectPolygon(tarsel::Handle handle, tarsel::Handle polygon);

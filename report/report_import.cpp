@@ -69,7 +69,7 @@ void TReportManager::AddLayerMapping(const std::string& orcadLayerName, int32_t 
   }
 }
 
-void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
+void TReportManager::AddImportEvent(TImportEventKind kind, tarsel::Handle object) {
   ImportEvents.CurrentKind = kind;
   switch (kind) {
     case ieRule: {
@@ -149,7 +149,7 @@ void TReportManager::AddImportEvent(uint8_t kind, tarsel::Handle object) {
   }
 }
 
-void TReportManager::AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer,
+void TReportManager::AddImportWarning(TImportWarningKind kind, const TOrcadRecord* record, int32_t layer,
                                       TPCBObject* object) {
   ++ImportWarningCount;
   ImportWarnings.CurrentKind = kind;

@@ -2,7 +2,7 @@
 // errors and the detail levels.
 #include "report/report_manager.h"
 
-void TReportManager::StartImportSection(uint8_t section) {
+void TReportManager::StartImportSection(TImportSection section) {
   const char* heading = nullptr;
   switch (section) {
     case isNet: heading = "Import Events: Net Infomation."; break;
@@ -20,13 +20,13 @@ void TReportManager::StartImportSection(uint8_t section) {
   ImportEvents.Add("", 1);
 }
 
-void TReportManager::AddImportError(uint8_t kind) {
+void TReportManager::AddImportError(TImportErrorKind kind) {
   ++ImportErrorCount;
   ImportErrors.CurrentKind = kind;
   if (kind == ixUserCancel) ImportErrors.Add("ERROR: User Canceled Abort.", 1);
 }
 
-void TReportManager::AddMissingRecord(uint8_t kind, int32_t number, const std::string& owner,
+void TReportManager::AddMissingRecord(TImportWarningKind kind, int32_t number, const std::string& owner,
                                       const std::string& component) {
   ++ImportWarningCount;
   ImportWarnings.CurrentKind = kind;

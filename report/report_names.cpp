@@ -54,32 +54,28 @@ std::string RuleKindName(int32_t code) {
 std::string RecordKindName(int32_t code) { return OrcadKindName(code); }
 
 std::string AttributeTypeName(int32_t code) {
+  if (code >= akFirstUnknown && code <= akLastUnknown) return "Unknown Attribute";
   switch (code) {
-    case 0: return "Error Attribute";
-    case 1: return "Alternate Symbol Attribute";
-    case 2: return "Jumper Attribute";
-    case 3: return "Was Attribute";
-    case 4: return "User Attribute";
-    case 5: return "Height Attribute";
-    case 6: return "Group Restrict Attribute";
-    case 7: return "Via Restrict Attribute";
-    case 8: return "Gate ID Attribute";
-    case 9: return "Net Max Attribute";
-    case 10: return "Net Min Attribute";
-    case 11: return "Net Parallel Attribute";
-    case 13: return "Source File Attribute";
-    case 16: return "Net Space Attribute";
-    case 18: return "Net Width By Layer Attribute";
-    case 19: return "Named Attribute";
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25: return "Unknown Attribute";
-    case 26: return "Original Symbol Attribute";
-    case 27: return "Test Point Attribute";
-    case 28: return "Net Plane Attribute";
-    case 29: return "Net Class Attribute";
+    case akError: return "Error Attribute";
+    case akAlternateSymbol: return "Alternate Symbol Attribute";
+    case akJumper: return "Jumper Attribute";
+    case akWas: return "Was Attribute";
+    case akUser: return "User Attribute";
+    case akHeight: return "Height Attribute";
+    case akGroupRestrict: return "Group Restrict Attribute";
+    case akViaRestrict: return "Via Restrict Attribute";
+    case akGateId: return "Gate ID Attribute";
+    case akNetMax: return "Net Max Attribute";
+    case akNetMin: return "Net Min Attribute";
+    case akNetParallel: return "Net Parallel Attribute";
+    case akSourceFile: return "Source File Attribute";
+    case akNetSpace: return "Net Space Attribute";
+    case akNetWidthByLayer: return "Net Width By Layer Attribute";
+    case akNamed: return "Named Attribute";
+    case akOriginalSymbol: return "Original Symbol Attribute";
+    case akTestPoint: return "Test Point Attribute";
+    case akNetPlane: return "Net Plane Attribute";
+    case akNetClass: return "Net Class Attribute";
     default: return "";
   }
 }

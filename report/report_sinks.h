@@ -9,8 +9,8 @@
 // as they need the user whether or not a report is kept.
 class TUnreportedLoadLog final : public TLoadLog {
  public:
-  void AddLoadEvent(uint8_t, const uint8_t*, int32_t) override {}
-  void AddLoadError(uint8_t, const uint8_t*, int32_t) override {}
-  void AddLoadWarning(uint8_t, const uint8_t*, int32_t) override {}
+  void AddLoadEvent(TLoadEventKind, const uint8_t*, int32_t) override {}
+  void AddLoadError(TLoadErrorKind, const uint8_t*, int32_t) override {}
+  void AddLoadWarning(TLoadWarningKind, const uint8_t*, int32_t) override {}
   void ShowErrorBox(const std::string& message) override;
 };

@@ -73,27 +73,27 @@ enum TImportErrorKind : uint8_t {
 class TImportMessages {
  public:
   // A TImportSection; other numbers give a section without heading.
-  virtual void StartImportSection(uint8_t section) = 0;
+  virtual void StartImportSection(TImportSection section) = 0;
   // The host layer (0: not imported) an OrCAD layer is bound to.
   virtual void AddLayerMapping(const std::string& orcadLayerName, int32_t hostLayer) = 0;
   // A host object made (kind: a TImportEventKind), read back from the host.
-  virtual void AddImportEvent(uint8_t kind, tarsel::Handle object) = 0;
+  virtual void AddImportEvent(TImportEventKind kind, tarsel::Handle object) = 0;
   // kind: a TImportWarningKind. record: the design record the warning is
   // about (may be null); layer: the layer number of iwPadSize, the OrCAD
   // layer position of iwLayerBeyondMap; object: the rule or component
   // wrapper of iwComplexRuleShape, iwFootprintPolygon and
   // iwFootprintSignalTrack. iwEmptyPadStack and iwUndrilledPadStack: a pad
   // stack (record) without any pad, or with copper but no drill.
-  virtual void AddImportWarning(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
+  virtual void AddImportWarning(TImportWarningKind kind, const TOrcadRecord* record, int32_t layer = 0,
                                 TPCBObject* object = nullptr) = 0;
   // A missing record (iwMissingFootprint to iwMissingViaPadStack): its
   // number and the name of what names it (a component's designator, a
   // footprint, a pad or a net); component: the designator of the component
   // of iwMissingBaseFootprint.
-  virtual void AddMissingRecord(uint8_t kind, int32_t number, const std::string& owner,
+  virtual void AddMissingRecord(TImportWarningKind kind, int32_t number, const std::string& owner,
                                 const std::string& component = {}) = 0;
   // A TImportErrorKind; ixUserCancel: the user cancelled the translate dialog.
-  virtual void AddImportError(uint8_t kind) = 0;
+  virtual void AddImportError(TImportErrorKind kind) = 0;
   // The detail level (0 to 4) chosen in the translate dialog, for the
   // categories whose box is checked; the others keep their levels.
   virtual void SetDetailLevels(uint8_t level, bool errors, bool warnings, bool events) = 0;
@@ -105,12 +105,12 @@ class TImportMessages {
 // Keeps nothing: for translations whose messages nobody reads.
 class TSilentImportMessages final : public TImportMessages {
  public:
-  void StartImportSection(uint8_t) override {}
+  void StartImportSection(TImportSection) override {}
   void AddLayerMapping(const std::string&, int32_t) override {}
-  void AddImportEvent(uint8_t, tarsel::Handle) override {}
-  void AddImportWarning(uint8_t, const TOrcadRecord*, int32_t = 0, TPCBObject* = nullptr) override {}
-  void AddMissingRecord(uint8_t, int32_t, const std::string&, const std::string& = {}) override {}
-  void AddImportError(uint8_t) override {}
+  void AddImportEvent(TImportEventKind, tarsel::Handle) override {}
+  void AddImportWarning(TImportWarningKind, const TOrcadRecord*, int32_t = 0, TPCBObject* = nullptr) override {}
+  void AddMissingRecord(TImportWarningKind, int32_t, const std::string&, const std::string& = {}) override {}
+  void AddImportError(TImportErrorKind) override {}
   void SetDetailLevels(uint8_t, bool, bool, bool) override {}
 };
 

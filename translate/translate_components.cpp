@@ -229,15 +229,7 @@ int ClassifyWith(const TOrcadThruCodeRec& thruCode, const uint8_t* orcadLayerOf)
 }  // namespace
 
 int TOrcadTranslator::ClassifyPadStack(const TOrcadThruCodeRec& thruCode) const {
-  const uint8_t* orcadLayerOf = OrcadLayerTable();
-  // The pads of a footprint mostly share their stack: the last answer is
-  // kept for as long as the layer table it was made with.
-  if (thruCode.Data() == classified_.data && thruCode.Size() == classified_.size &&
-      classified_.generation == orcadLayerTableGeneration_)
-    return classified_.cls;
-  const int cls = ClassifyWith(thruCode, orcadLayerOf);
-  classified_ = {thruCode.Data(), thruCode.Size(), orcadLayerTableGeneration_, cls};
-  return cls;
+  return ClassifyWith(thruCode, OrcadLayerTable());
 }
 
 int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
@@ -263,49 +255,22 @@ int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
 
 uint8_t TOrcadTranslator::PadShape(uint8_t orcadShape) {
   switch (orcadShape) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 1;
-    case 4: return 2;
+    case 0: return DefaultPadShape;
+    case 1: return RoundPadShape;
+    case 2: return RectangularPadShape;
+    case 3: return RoundPadShape;
+    case 4: return RectangularPadShape;
     case 5:
     case 6:
-    case 7: return 4;
-    case 8: return 0;
-    default: return 1;
+    case 7: return RoundedRectanglePadShape;
+    case 8: return DefaultPadShape;
+    default: return RoundPadShape;
   }
 }
 
 // Sizes, shapes, hole, layer, rotation and flags of a pad from its stack, as
 // component pads and via pads share them; answers the reference entry.
 TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
-  t.OrcadLayerTable();  // brings the table's generation up to date
-  FilledStack& last = t.filledStack_;
-  if (thruCode.Data() == last.data && thruCode.Size() == last.size && last.generation == t.orcadLayerTableGeneration_ &&
-      last.inchFactor == t.inchFactor_) {
-    pad.TopXSize = last.xSize[0], pad.MidXSize = last.xSize[1], pad.BotXSize = last.xSize[2];
-    pad.TopYSize = last.ySize[0], pad.MidYSize = last.ySize[1], pad.BotYSize = last.ySize[2];
-    pad.TopShape = last.shape[0], pad.MidShape = last.shape[1], pad.BotShape = last.shape[2];
-    pad.Layer = last.layer;
-    pad.HoleSize = last.holeSize;
-    pad.Rotation = last.rotation;
-    pad.PadFlag = 1;
-    if (last.fullStack) pad.StateByte = 1;
-    return last.reference;
-  }
-  const uint32_t warnings = t.padSizeWarnings_;
-  const TOrcadThruCodeLayer reference = FillPadStackOf(t, pad, thruCode);
-  // A stack that warns is filled again for every pad, each warning of its own.
-  if (t.padSizeWarnings_ == warnings) {
-    last = {thruCode.Data(), thruCode.Size(), t.orcadLayerTableGeneration_, t.inchFactor_,
-            {pad.TopXSize, pad.MidXSize, pad.BotXSize}, {pad.TopYSize, pad.MidYSize, pad.BotYSize},
-            {pad.TopShape, pad.MidShape, pad.BotShape}, pad.Layer, t.ClassifyPadStack(thruCode) == pcFullStack,
-            pad.HoleSize, pad.Rotation, reference};
-  }
-  return reference;
-}
-
-TOrcadThruCodeLayer TOrcadTranslator::FillPadStackOf(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
   const int cls = t.ClassifyPadStack(thruCode);
   const uint8_t* orcadLayerOf = t.OrcadLayerTable();
   auto entry = [&](uint8_t host) { return thruCode.Layer(orcadLayerOf[host]); };
@@ -677,7 +642,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
 void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentNumber) {
   for (const TOrcadRecord* rec : TextsOwnedBy(-componentNumber)) {
     TOrcadTextRec record(rec->Body());
-    if (record.TextKind() == 1) {
+    if (record.TextKind() == tkComponentName) {
       const TOrcadRecord* owner = componentNumber > 0 ? design_->GetComponent(componentNumber - 1) : nullptr;
       const int32_t slot = owner ? TOrcadComponentRec(owner->Body()).Name() : 0;
       const std::string name = slot == 0 ? std::string() : design_->GetName(slot);
@@ -691,7 +656,7 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
       component.AddPrimitive(text->Handle);
       if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(name, TextMax);
       text->Synchronise(SyncWrite);
-    } else if (record.TextKind() == 5) {
+    } else if (record.TextKind() == tkComponentText) {
       AddPlainText(component, record);
     }
   }
@@ -705,7 +670,7 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
   const bool bottom = owner && TOrcadComponentRec(owner->Body()).IsBottom();
   for (const TOrcadRecord* rec : TextsOwnedBy(-footprintNumber)) {
     TOrcadTextRec record(rec->Body());
-    if (record.TextKind() == 2) {
+    if (record.TextKind() == tkFootprintName) {
       TPcbText comment(component.CommentText);
       comment.Synchronise(SyncRead);
       comment.Text.Assign(component.Pattern.Str(), TextMax);
@@ -716,7 +681,7 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       text->Synchronise(SyncWrite);
-    } else if (record.TextKind() == 6) {
+    } else if (record.TextKind() == tkFootprintText) {
       AddPlainText(component, record, bottom);
     }
   }

@@ -69,9 +69,7 @@ bool TOrcadTranslator::TranslateLibrary() {
     EndModify();
     return false;
   }
-  dialog_ = dialog.get();
-  ReadOptions();
-  dialog_ = nullptr;
+  SetOptions(TranslateOptionsOf(*dialog));
   dialog.reset();
 
   SetupLibrary(*this);
@@ -104,11 +102,10 @@ bool TOrcadTranslator::TranslateLibrary() {
 }
 
 void TOrcadTranslator::AttachDialog(TTranslateDialog* dialog) {
-  dialog_ = dialog;
   if (dialog == nullptr) return;
   design_ = dialog->Design();
   if (design_ && design_->GetDb()) inchFactor_ = TOrcadDbRec(design_->GetDb()->Body()).InchFactor();
-  ReadOptions();
+  SetOptions(TranslateOptionsOf(*dialog));
 }
 
 bool TOrcadTranslator::TranslateLibraryComponents(const std::vector<std::string>& names) {
@@ -192,16 +189,17 @@ void TOrcadTranslator::AddLibraryTexts(TPcbComponent& component, int number) {
     const bool ofLibrary = number > 0 && owner == number;
 
     std::unique_ptr<TPcbText> text;
-    if ((ofFootprint || ofLibrary) && kind == 1) {
+    if ((ofFootprint || ofLibrary) && kind == tkComponentName) {
       text = BuildText(record);
       if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(".Designator", TextMax);
       text->Synchronise(SyncWrite);
-    } else if ((ofFootprint && kind == 6) || (ofLibrary && (kind == 0 || kind == 2 || kind == 5))) {
+    } else if ((ofFootprint && kind == tkFootprintText) ||
+               (ofLibrary && (kind == tkFree || kind == tkFootprintName || kind == tkComponentText))) {
       text = std::make_unique<TPcbText>(PcbApi.PcbApi_CreateObject(TextObject));
       text->Synchronise(SyncRead);
       FillText(*text, record);
       text->Synchronise(SyncWrite);
-    } else if (ofLibrary && kind == 7) {
+    } else if (ofLibrary && kind == tkValue) {
       text = BuildText(record);
       if (Upper(text->Text.Str()) == "&VALUE") text->Text.Assign(".Comment", TextMax);
       text->Synchronise(SyncWrite);

@@ -172,11 +172,11 @@ void TOrcadTranslator::SetupRules() {
                                                       &width, &gap);
   });
   SetupAllRule(*this, SolderMaskExpansionRule, [&](tarsel::Handle rule) {
-    int32_t expansion = DefaultSolderMaskExpansion;
+    int32_t expansion = options_.DefaultSolderMaskExpansion;
     PcbApi.PcbApi_QueryRuleSolderMaskExpansionRule(SyncWrite, rule, &expansion);
   });
   SetupAllRule(*this, PasteMaskExpansionRule, [&](tarsel::Handle rule) {
-    int32_t expansion = DefaultPasteMaskExpansion;
+    int32_t expansion = options_.DefaultPasteMaskExpansion;
     PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(SyncWrite, rule, &expansion);
   });
 
@@ -188,20 +188,20 @@ void TOrcadTranslator::SetupRules() {
   // whole mils: the clearance is the smallest spacing of the etch layers (the
   // gap Layout's check allows), the widths the most used pair of the nets.
   if (tarsel::Handle rule = FindAllRule(ClearanceRule)) {
-    int32_t clearance = DefaultClearance;
+    int32_t clearance = options_.DefaultClearance;
     if (design_) {
       const int32_t smallest = SmallestEtchSpacing(*design_);
-      if (smallest > 0 && DefaultClearance > 0) clearance = ConvertCoord(smallest);
+      if (smallest > 0 && options_.DefaultClearance > 0) clearance = ConvertCoord(smallest);
     }
     PcbApi.PcbApi_QueryRuleClearanceConstraint(SyncWrite, rule, &clearance);
   }
   if (tarsel::Handle rule = FindAllRule(MaxMinWidthRule)) {
-    int32_t minWidth = DefaultMinWidth, maxWidth = DefaultMaxWidth;
+    int32_t minWidth = options_.DefaultMinWidth, maxWidth = options_.DefaultMaxWidth;
     if (design_) {
       TValuesCount2List pairs;
       CountNetWidths(*design_, pairs);
-      if (!pairs.Entries().empty() && DefaultMinWidth == DefaultRuleValue(design_, pairs.MostFrequent()) &&
-          DefaultMaxWidth == DefaultRuleValue(design_, pairs.MostFrequentSecond()))
+      if (!pairs.Entries().empty() && options_.DefaultMinWidth == DefaultRuleValue(design_, pairs.MostFrequent()) &&
+          options_.DefaultMaxWidth == DefaultRuleValue(design_, pairs.MostFrequentSecond()))
         minWidth = ConvertCoord(pairs.MostFrequent()), maxWidth = ConvertCoord(pairs.MostFrequentSecond());
     }
     PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncWrite, rule, &minWidth, &maxWidth);
@@ -247,7 +247,7 @@ bool TOrcadTranslator::TranslateNets() {
 }
 
 void TOrcadTranslator::AddNetWidthRule(TPcbNet& net, int32_t minWidth, int32_t maxWidth) {
-  if (minWidth == DefaultMinWidth && maxWidth == DefaultMaxWidth) return;
+  if (minWidth == options_.DefaultMinWidth && maxWidth == options_.DefaultMaxWidth) return;
   std::unique_ptr<TPcbRuleEx> rule = NewScopedRule(MaxMinWidthRule, NetScope(net.Name.Str()));
   report_->AddImportEvent(ieRule, rule->Handle);
   board_->AddObject(rule->Handle);

@@ -16,6 +16,7 @@
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "pcbmodel/wrap_object.h"
 #include "translate/import_messages.h"
 #include "translate/translator.h"
 
@@ -23,8 +24,6 @@ namespace {
 
 constexpr long double RadiansPerDegree = 0.017453292519943295769L;
 constexpr float RadiansPerDegreeSingle = 0.017453292519943295769f;
-constexpr int16_t ArcCentreFromStart = 32;  // the arc runs from the point before the centre
-constexpr int16_t ArcCentreFromEnd = 16;
 constexpr int16_t NoNet = -32767;
 constexpr uint8_t PourNotBeyondEdge = 0x40;
 // Segments an outline may use before its closing copy of segment 0; with the
@@ -131,10 +130,10 @@ std::unique_ptr<TPcbArc> TOrcadTranslator::BuildObstacleArc(const TOrcadObstacle
   auto x = [mirrored](const TOrcadObstaclePoint& p) { return mirrored ? Negated(p.X()) : p.X(); };
   int16_t kind = centre.PointKind();
   if (mirrored) {
-    if (kind == ArcCentreFromStart)
-      kind = ArcCentreFromEnd;
-    else if (kind == ArcCentreFromEnd)
-      kind = ArcCentreFromStart;
+    if (kind == pkArcCentreFromStart)
+      kind = pkArcCentreFromEnd;
+    else if (kind == pkArcCentreFromEnd)
+      kind = pkArcCentreFromStart;
   }
 
   auto arc = std::make_unique<TPcbArc>(PcbApi.PcbApi_CreateObject(ArcObject));
@@ -150,7 +149,7 @@ std::unique_ptr<TPcbArc> TOrcadTranslator::BuildObstacleArc(const TOrcadObstacle
   arc->Radius = RoundToHost(std::sqrt(dx * dx + dy * dy));
   double a1 = AngleAround(x(start), start.Y(), x(centre), centre.Y());
   double a2 = AngleAround(x(end), end.Y(), x(centre), centre.Y());
-  if (kind == ArcCentreFromStart) {
+  if (kind == pkArcCentreFromStart) {
     arc->StartAngle = a1;
     arc->EndAngle = a2;
   } else {

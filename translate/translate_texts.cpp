@@ -89,7 +89,7 @@ bool TOrcadTranslator::TranslateFreeTexts() {
   for (const auto& rec : design_->Texts) {
     TOrcadTextRec record(rec->Body());
     // A text on a layer that is not imported is not made.
-    if (record.TextKind() == 0 && record.Owner() == 0 && (record.TextFlags() & TextNotFree) == 0 &&
+    if (record.TextKind() == tkFree && record.Owner() == 0 && (record.TextFlags() & TextNotFree) == 0 &&
         TextLayerOf(record, false) != 0) {
       std::unique_ptr<TPcbText> text = BuildText(record);
       report_->AddImportEvent(ieText, text->Handle);
@@ -116,7 +116,7 @@ void TOrcadTranslator::ApplyColours() {
     TOrcadColorRec record(rec->Body());
     const int32_t value = record.Value();
     const int32_t colour = value & ColourBits;
-    if (!useOrcadColours_) {
+    if (!options_.UseOrcadColours) {
       if (record.ColorKind() == 1) {
         const uint8_t layer = HostLayerOf(record.Layer());
         if (layer != 0) board_->SetLayerDisplayed(layer, static_cast<uint32_t>(value) < ColourHidden);

@@ -37,13 +37,11 @@ bool TOrcadTranslator::Translate() {
   PcbApi.PcbApi_Percent_Init(&caption, static_cast<int32_t>(total));
 
   auto dialog = std::make_unique<TTranslateDialog>(nullptr, design_);
-  dialog_ = dialog.get();
   dialog->SetFileNameLabel(fileName_);
   bool accepted = dialog->ShowModal() == ModalResultOK;
   if (accepted) {
     LetHostRepaint();
-    ReadOptions();
-    dialog_ = nullptr;
+    SetOptions(TranslateOptionsOf(*dialog));
     dialog.reset();
     SetupBoard();
     TranslateLayers();
@@ -55,7 +53,6 @@ bool TOrcadTranslator::Translate() {
     SetBoardOrigin();
     LetHostRepaint();
   } else {
-    dialog_ = nullptr;
     dialog.reset();
     report_->AddImportError(ixUserCancel);
   }
@@ -66,31 +63,11 @@ bool TOrcadTranslator::Translate() {
   return accepted;
 }
 
-void TOrcadTranslator::ReadOptions() {
-  const TTranslateDialog& dialog = *dialog_;
-  DefaultClearance = dialog.DefaultClearance;
-  DefaultMinWidth = dialog.DefaultMinWidth;
-  DefaultMaxWidth = dialog.DefaultMaxWidth;
-  DefaultSolderMaskExpansion = dialog.DefaultSolderMaskExpansion;
-  DefaultPasteMaskExpansion = dialog.DefaultPasteMaskExpansion;
-  polygonHatch1_ = MilsToCoordDefault(20);
-  polygonHatch2_ = MilsToCoordDefault(10);
-  polygonHatch4a_ = MilsToCoordDefault(10);
-  polygonHatch4b_ = MilsToCoordDefault(12);
-  arcStep1_ = 5.0;
-  arcStep2_ = 5.0;
-  BoardUnits = dialog.BoardUnits;
-  allowViaUnderPad_ = dialog.CheckBoxAllowViaUnderPad->Checked;
-  importSolderMaskRules_ = dialog.CheckBoxImportSolderMaskRule->Checked;
-  importPasteRules_ = dialog.CheckBoxImportSolderPasteRules->Checked;
-  useOrcadColours_ = dialog.CheckBoxColorRules->Checked;
-  for (size_t i = 0; i < sizeof LayerMap && i < dialog.LayerMap.size(); ++i)
-    LayerMap[i] = dialog.LayerMap[i];
+void TOrcadTranslator::SetOptions(const TTranslateOptions& options) {
+  options_ = options;
   orcadLayerOfCount_ = -1;  // OrcadLayerOf's answers are made again from the new map
-
-  report_->SetDetailLevels(static_cast<uint8_t>(DetailLevelOf(dialog.DetailLevelText())),
-                           dialog.CheckBoxViewErrors->Checked, dialog.CheckBoxViewWarnings->Checked,
-                           dialog.CheckBoxViewEvents->Checked);
+  report_->SetDetailLevels(options_.DetailLevel, options_.ViewErrors, options_.ViewWarnings,
+                           options_.ViewEvents);
 }
 
 void TOrcadTranslator::SetupBoard() {
@@ -98,10 +75,10 @@ void TOrcadTranslator::SetupBoard() {
   inchFactor_ = db.InchFactor();
   SetupRules();
   AddLegend(ConvertCoord(db.LegendX()), ConvertCoord(db.LegendY()));
-  board_->MeasurementUnit = BoardUnits;
-  board_->GridUnit1 = BoardUnits;
-  board_->GridUnit2 = BoardUnits;
-  board_->GridUnit3 = BoardUnits;
+  board_->MeasurementUnit = options_.BoardUnits;
+  board_->GridUnit1 = options_.BoardUnits;
+  board_->GridUnit2 = options_.BoardUnits;
+  board_->GridUnit3 = options_.BoardUnits;
   board_->GridValue1 = ConvertCoord(db.GridSetting5());
   board_->GridValue2 = ConvertCoord(db.GridSetting3());
   board_->GridValue5 = ConvertCoord(db.GridSetting1());

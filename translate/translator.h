@@ -2,14 +2,12 @@
 // PCB editor, one pass after another.
 //
 // Each pass lives in a file of its own (translate_<pass>.cpp). Callers see
-// construction, the report and dialog they attach, the three translations
+// construction, the report and options they attach, the three translations
 // and the conversions every pass shares; the passes and their helpers are
-// protected (a test drives one pass on a translator whose options came from
-// the translate dialog), and the state the passes share is private.
+// protected (a test drives one pass on a translator given its options), and
+// the state the passes share is private.
 #pragma once
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "mapping/translate_options.h"
 #include "orcad/orcad_records.h"
 #include "tarsel/object.h"
 #include "tarsel/types.h"
@@ -61,38 +60,20 @@ class TOrcadTranslator : public tarsel::TObject {
 
   void AttachReport(TImportMessages& report) { report_ = &report; }
   // Takes the dialog's design, its inch factor and the options of the
-  // closed dialog; the dialog stays the caller's and must outlive the
-  // translation.
+  // closed dialog (read once; the dialog stays the caller's).
   void AttachDialog(TTranslateDialog* dialog);
+  // The options every pass reads, and the report's detail levels from them
+  // (with a report attached, the categories whose box is checked).
+  void SetOptions(const TTranslateOptions& options);
 
   bool Translate();
   bool TranslateLibrary();
   bool TranslateLibraryComponents(const std::vector<std::string>& names);
 
   // value x inch factor x 1000 mils formed in extended precision and taken
-  // to double, times 10000 host units to double, rounded to the nearest
-  // integer with ties to even; the low 32 bits of that integer.
-  int32_t ConvertCoord(int32_t value) const { return ConvertCoordBy(value, inchFactor_); }
-  static int32_t ConvertCoordBy(int32_t value, double inchFactor) {
-    const long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor) * 1000.0L;
-    // A double times 10000 (625 x 2^4) has at most 53 + 10 significant bits,
-    // so its extended product is exact and taking that to double rounds it
-    // once, as the double product does: no extended step is needed here.
-    const double units = static_cast<double>(mils) * 10000.0;
-#if FLT_EVAL_METHOD == 0
-    // Below 2^52 in magnitude, adding 2^52 (with the sign of units) leaves no
-    // bit below the units' place, so the sum is rounded to a whole number as
-    // the current rounding mode (to nearest, ties to even) rounds, and taking
-    // 2^52 away again is exact: nearbyint's result. Its low 32 bits are those
-    // of the 64-bit integer. Larger values, infinities and NaN take the long way.
-    if (std::fabs(units) < 0x1p52) {
-      const double shift = std::copysign(0x1p52, units);
-      const double whole = (units + shift) - shift;
-      return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(whole)));
-    }
-#endif
-    return RoundToLow32(units);
-  }
+  // to double, times 10000 host units, rounded to the nearest integer with
+  // ties to even; the low 32 bits of that integer (0 when it is not finite).
+  int32_t ConvertCoord(int32_t value) const;
   // A fixed default given in mils, in host units (10 mil is 100000).
   static int32_t MilsToCoordDefault(double mils);
   uint8_t HostLayerOf(int orcadLayer) const;  // 0 beyond the 31 map entries
@@ -100,7 +81,6 @@ class TOrcadTranslator : public tarsel::TObject {
   // OrcadLayerOf's answers for all 256 host layer codes, brought up to date
   // first: for loops over layers (valid until the map is read again).
   const uint8_t* OrcadLayerTable() const;
-  static int DetailLevelOf(const std::string& text);
   // The host net made for an OrCAD net number; nil when there is none.
   tarsel::Handle NetHandle(int netNumber) const;
   static uint8_t PadShape(uint8_t orcadShape);
@@ -158,7 +138,6 @@ class TOrcadTranslator : public tarsel::TObject {
   void AddLibraryTexts(TPcbComponent& component, int footprintNumber);
 
  private:
-  void ReadOptions();    // from the closed dialog
   void SetBoardOrigin();
   void ZoomToDesign();
   void RedrawDocument();
@@ -168,8 +147,6 @@ class TOrcadTranslator : public tarsel::TObject {
                       const std::vector<std::pair<std::string, std::string>>& parameters);
   // Records the host net of a net number; the table grows as needed.
   void SetNetHandle(int netNumber, tarsel::Handle net);
-  // The low 32 bits of nearbyint(units); 0 when units is not finite.
-  static int32_t RoundToLow32(double units);
   // Mils of an OrCAD length, rounded half to even in extended precision.
   int64_t OrcadToWholeMils(int32_t value) const;
   void SetRoutingDirection(uint8_t hostLayer, uint8_t direction);
@@ -244,8 +221,6 @@ class TOrcadTranslator : public tarsel::TObject {
   // Pass helpers of one file each that share the translator's state.
   static TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad,
                                           const TOrcadThruCodeRec& thruCode);
-  static TOrcadThruCodeLayer FillPadStackOf(TOrcadTranslator& t, TPcbPad& pad,
-                                            const TOrcadThruCodeRec& thruCode);
   static void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record);
   static void SetupLibrary(TOrcadTranslator& t);
   static void IndexAllRules(TOrcadTranslator& t);
@@ -257,52 +232,15 @@ class TOrcadTranslator : public tarsel::TObject {
 
   // --- state ----------------------------------------------------------------
   std::unique_ptr<TPcbBoard> board_;       // owned wrapper
-  TTranslateDialog* dialog_ = nullptr;     // borrowed
-  int32_t DefaultClearance = 0;
-  int32_t DefaultMinWidth = 0;
-  int32_t DefaultMaxWidth = 0;
-  int32_t DefaultSolderMaskExpansion = 0;
-  int32_t DefaultPasteMaskExpansion = 0;
-  bool allowViaUnderPad_ = false;
-  bool importSolderMaskRules_ = false;
-  bool importPasteRules_ = false;
-  bool useOrcadColours_ = false;
-  uint8_t BoardUnits = 1;
+  TTranslateOptions options_;             // the closed dialog's choices
   int32_t polygonHatch1_ = 0, polygonHatch2_ = 0;  // fill styles 1 and 2
   int32_t polygonHatch4a_ = 0, polygonHatch4b_ = 0;  // fill style 4
   double arcStep1_ = 5.0, arcStep2_ = 5.0;
-  uint8_t LayerMap[LayerMapSize] = {};
   // OrcadLayerOf's answers by host layer, made again whenever the design's
-  // layer count is not the one they were made from; ReadOptions, the one
-  // writer of LayerMap, sets the count to -1 so they are made again.
+  // layer count is not the one they were made from; SetOptions, the one
+  // writer of the layer map, sets the count to -1 so they are made again.
   mutable uint8_t orcadLayerOf_[256] = {};
   mutable int orcadLayerOfCount_ = -1;
-  mutable uint32_t orcadLayerTableGeneration_ = 0;  // counts the tables made
-  // ClassifyPadStack's last answer: the stack's bytes and the table it was made with.
-  struct Classified {
-    const uint8_t* data = nullptr;
-    int32_t size = 0;
-    uint32_t generation = 0;
-    int cls = 0;
-  };
-  mutable Classified classified_;
-  // What FillPadStack set on a pad from the last stack it filled without a
-  // warning, with the layer table and inch factor it was made with (the pads
-  // of a footprint and the vias of a net mostly share their stack).
-  struct FilledStack {
-    const uint8_t* data = nullptr;
-    int32_t size = 0;
-    uint32_t generation = 0;
-    double inchFactor = 0;
-    int32_t xSize[3] = {}, ySize[3] = {};  // top, mid, bottom
-    uint8_t shape[3] = {};
-    uint8_t layer = 0;
-    bool fullStack = false;
-    int32_t holeSize = 0;
-    double rotation = 0;
-    TOrcadThruCodeLayer reference;
-  };
-  FilledStack filledStack_;
   // The wrapper the component pass builds its pads in, one after another
   // (the read that starts each pad sets every field it exchanges).
   std::unique_ptr<TPcbPad> padWrapper_;

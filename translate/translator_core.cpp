@@ -53,6 +53,7 @@ TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design, const std::string& fileNam
   if (handle == nullptr) handle = PcbApi.PcbApi_GetCurrentBoardHandle();
   board_ = std::make_unique<TPcbBoard>(handle);
   netHandles_.assign(NetTableSize(design_), nullptr);
+  if (design_ && design_->GetDb()) inchFactor_ = TOrcadDbRec(design_->GetDb()->Body()).InchFactor();
   polygonHatch1_ = MilsToCoordDefault(20);
   polygonHatch2_ = MilsToCoordDefault(10);
   polygonHatch4a_ = MilsToCoordDefault(10);
@@ -63,6 +64,7 @@ TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design, const std::string& fileNam
 TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design) : design_(design) {
   BindPcbApi();
   netHandles_.assign(NetTableSize(design_), nullptr);
+  if (design_ && design_->GetDb()) inchFactor_ = TOrcadDbRec(design_->GetDb()->Body()).InchFactor();
   polygonHatch1_ = MilsToCoordDefault(20);
   polygonHatch2_ = MilsToCoordDefault(10);
   polygonHatch4a_ = MilsToCoordDefault(10);
@@ -75,7 +77,11 @@ int32_t TOrcadTranslator::MilsToCoordDefault(double mils) {
   return Low32(std::nearbyint(static_cast<double>(mils * 10000.0)));
 }
 
-int32_t TOrcadTranslator::RoundToLow32(double units) { return Low32(std::nearbyint(units)); }
+int32_t TOrcadTranslator::ConvertCoord(int32_t value) const {
+  long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor_) * 1000.0L;
+  long double units = static_cast<long double>(static_cast<double>(mils)) * 10000.0L;
+  return Low32(std::nearbyint(static_cast<double>(units)));
+}
 
 int64_t TOrcadTranslator::OrcadToWholeMils(int32_t value) const {
   long double mils = static_cast<long double>(value) * static_cast<long double>(inchFactor_) * 1000.0L;
@@ -86,7 +92,7 @@ int64_t TOrcadTranslator::OrcadToWholeMils(int32_t value) const {
 
 uint8_t TOrcadTranslator::HostLayerOf(int orcadLayer) const {
   if (orcadLayer < 0 || orcadLayer >= LayerMapSize) return 0;
-  return LayerMap[orcadLayer];
+  return options_.LayerMap[static_cast<size_t>(orcadLayer)];
 }
 
 const uint8_t* TOrcadTranslator::OrcadLayerTable() const {
@@ -94,9 +100,8 @@ const uint8_t* TOrcadTranslator::OrcadLayerTable() const {
   if (count > LayerMapSize) count = LayerMapSize;
   if (count != orcadLayerOfCount_) {
     std::fill(std::begin(orcadLayerOf_), std::end(orcadLayerOf_), uint8_t{0});
-    for (int i = count - 1; i >= 0; --i) orcadLayerOf_[LayerMap[i]] = static_cast<uint8_t>(i);  // the first wins
+    for (int i = count - 1; i >= 0; --i) orcadLayerOf_[options_.LayerMap[static_cast<size_t>(i)]] = static_cast<uint8_t>(i);  // the first wins
     orcadLayerOfCount_ = count;
-    ++orcadLayerTableGeneration_;
   }
   return orcadLayerOf_;
 }
@@ -114,14 +119,6 @@ void TOrcadTranslator::SetNetHandle(int netNumber, tarsel::Handle net) {
     netHandles_.resize(static_cast<size_t>(netNumber) + 1, nullptr);
   }
   netHandles_[static_cast<size_t>(netNumber)] = net;
-}
-
-int TOrcadTranslator::DetailLevelOf(const std::string& text) {
-  if (text == "None") return 0;
-  if (text == "Brief") return 1;
-  if (text == "Full") return 3;
-  if (text == "Detailed") return 4;
-  return 2;
 }
 
 bool TOrcadTranslator::RunHostProcess(

@@ -104,7 +104,7 @@ TEST(Loader, TruncatedBodyDumpsTheLastRecordAsRead) {
   ASSERT_EQ(stored.Size, static_cast<int32_t>(net.size()));
   ASSERT_NE(std::vector<uint8_t>(stored.Data, stored.Data + stored.Size), net) << "the load fills the name slot";
   TReportManager expected;
-  expected.AddLoadError(0, net.data(), static_cast<int32_t>(net.size()));
+  expected.AddLoadError(lxReadFailure, net.data(), static_cast<int32_t>(net.size()));
   EXPECT_EQ(Texts(r->Report->LoadErrors), Texts(expected.LoadErrors));
 }
 

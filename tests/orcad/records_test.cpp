@@ -225,17 +225,10 @@ TEST(OrcadFormat, ExpectedSizesFixedAndComputed) {
   EXPECT_TRUE(BodySizeMatches(rkName, nullptr, 7));
 }
 
-TEST(OrcadFormat, KindNamesAndNameCounts) {
+TEST(OrcadFormat, KindNames) {
   EXPECT_STREQ(OrcadKindName(0), "IO Error Kind");
   EXPECT_STREQ(OrcadKindName(20), "End Of File Kind");
   EXPECT_STREQ(OrcadKindName(26), "Obstacle Instance Kind");
   EXPECT_STREQ(OrcadKindName(27), "");
   EXPECT_STREQ(OrcadKindName(-1), "");
-  EXPECT_EQ(NameCountOf(rkLayer, nullptr, 0).Min, 3);
-  EXPECT_EQ(NameCountOf(rkHost, nullptr, 0).Max, 4);
-  auto fp = MaxFileBuilder::FootprintBody({.padCount = 4});
-  EXPECT_EQ(NameCountOf(rkFootprint, fp.data(), static_cast<int32_t>(fp.size())).Min, 5);
-  auto pk = MaxFileBuilder::PackageBody({.pinCount = 4});
-  EXPECT_EQ(NameCountOf(rkPackage, pk.data(), static_cast<int32_t>(pk.size())).Min, 9);
-  EXPECT_EQ(NameCountOf(rkConnection, nullptr, 0).Max, 0);
 }

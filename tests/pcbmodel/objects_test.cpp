@@ -4,12 +4,12 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 #include <numbers>
 
 #include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "pcbmodel/wrap_object.h"
 #include "pcbmodel/recording_host.h"
 
 namespace {
@@ -28,36 +28,6 @@ class RecordingHostTest : public testing::Test {
 // --- Synchronise of each primitive -------------------------------------------------------
 
 using PrimitiveObjects = RecordingHostTest;
-
-// Freed pad wrappers are kept for the next ones: however many are made and
-// freed, in whatever order, no two live wrappers share a block and each new
-// one starts from its defaults, not from what the freed one held.
-TEST(PadWrappers, KeptBlocksAreNeverSharedAndStartAfresh) {
-  std::vector<std::unique_ptr<TPcbPad>> live;
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 20; ++i) {
-      auto pad = std::make_unique<TPcbPad>();
-      EXPECT_EQ(pad->Name.Length, 0);
-      EXPECT_EQ(pad->TopXSize, 0);
-      EXPECT_EQ(pad->XSizeOnLayer[5], 0);
-      EXPECT_EQ(pad->ShapeOnLayer[82], 0);
-      pad->Name.Assign("P" + std::to_string(i));
-      pad->TopXSize = 100 + i;
-      pad->XSizeOnLayer[5] = i + 1;
-      pad->ShapeOnLayer[82] = 3;
-      live.push_back(std::move(pad));
-    }
-    std::set<const TPcbPad*> blocks;
-    for (const auto& p : live) EXPECT_TRUE(blocks.insert(p.get()).second);
-    for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i]->TopXSize, 100 + static_cast<int>(i % 20));
-    // Every other one freed, then the rest through the base class.
-    for (size_t i = 0; i < live.size(); i += 2) live[i].reset();
-    std::vector<std::unique_ptr<TPCBObject>> base;
-    for (size_t i = 1; i < live.size(); i += 2) base.emplace_back(live[i].release());
-    live.clear();
-    base.clear();
-  }
-}
 
 TEST_F(PrimitiveObjects, BaseReadsBitFieldsThenPrimitive) {
   TPCBObject o(H(7));

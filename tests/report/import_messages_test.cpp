@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/korvex/korvex.h"
@@ -18,6 +19,21 @@
 namespace {
 
 constexpr int32_t Mil = 10000;
+
+// Each list's operation takes its own kinds: a kind of another list, or a
+// bare number, does not compile where it does not belong.
+template <auto Operation, typename... Args>
+constexpr bool Takes = std::is_invocable_v<decltype(Operation), TReportManager&, Args...>;
+static_assert(Takes<&TImportMessages::AddImportEvent, TImportEventKind, tarsel::Handle>);
+static_assert(!Takes<&TImportMessages::AddImportEvent, TImportWarningKind, tarsel::Handle>);
+static_assert(!Takes<&TImportMessages::AddImportEvent, uint8_t, tarsel::Handle>);
+static_assert(Takes<&TImportMessages::AddImportWarning, TImportWarningKind, const TOrcadRecord*, int32_t, TPCBObject*>);
+static_assert(!Takes<&TImportMessages::AddImportWarning, TImportEventKind, const TOrcadRecord*, int32_t, TPCBObject*>);
+static_assert(!Takes<&TImportMessages::AddImportError, TImportWarningKind>);
+static_assert(!Takes<&TImportMessages::StartImportSection, TImportEventKind>);
+static_assert(Takes<&TLoadLog::AddLoadWarning, TLoadWarningKind, const uint8_t*, int32_t>);
+static_assert(!Takes<&TLoadLog::AddLoadWarning, TLoadEventKind, const uint8_t*, int32_t>);
+static_assert(!Takes<&TLoadLog::AddLoadError, TLoadWarningKind, const uint8_t*, int32_t>);
 
 class ImportMessagesTest : public ::testing::Test {
  protected:
@@ -59,14 +75,14 @@ class ImportMessagesTest : public ::testing::Test {
   // The entries the call appended.
   std::vector<TReportEntry> EventsOf(uint8_t kind, tarsel::Handle object) {
     const size_t before = report.ImportEvents.Count();
-    report.AddImportEvent(kind, object);
+    report.AddImportEvent(static_cast<TImportEventKind>(kind), object);
     const std::vector<TReportEntry> all = report.ImportEvents.Entries();
     return {all.begin() + static_cast<long>(before), all.end()};
   }
   std::vector<TReportEntry> WarningsOf(uint8_t kind, const TOrcadRecord* record, int32_t layer = 0,
                                        TPCBObject* object = nullptr) {
     const size_t before = report.ImportWarnings.Count();
-    report.AddImportWarning(kind, record, layer, object);
+    report.AddImportWarning(static_cast<TImportWarningKind>(kind), record, layer, object);
     const std::vector<TReportEntry> all = report.ImportWarnings.Entries();
     return {all.begin() + static_cast<long>(before), all.end()};
   }
@@ -284,7 +300,7 @@ TEST_F(ImportMessagesTest, UnknownWarningKindsOnlyCount) {
 
 TEST_F(ImportMessagesTest, MissingRecordWarnings) {
   struct Case {
-    uint8_t kind;
+    TImportWarningKind kind;
     int32_t number;
     const char* owner;
     const char* component;
@@ -335,8 +351,8 @@ TEST_F(ImportMessagesTest, DetailLevelsSetBothListsOfEachCheckedCategory) {
 }
 
 TEST_F(ImportMessagesTest, CancelIsOneImportError) {
-  report.AddImportError(0);
-  report.AddImportError(3);
+  report.AddImportError(ixUserCancel);
+  report.AddImportError(static_cast<TImportErrorKind>(3));
   EXPECT_EQ(report.ImportErrors.Entries(), (Entries{{"ERROR: User Canceled Abort.", 1}}));
   EXPECT_EQ(report.ImportErrorCount, 2);
 }

@@ -96,11 +96,11 @@ TEST_F(ReportFile, AFileTheClientCannotBindLeavesTheNameEmpty) {
 
 TEST_F(ReportFile, InitialLevelsShowCountedListsAndNoEventLists) {
   auto layer = MaxFileBuilder::LayerBody({.fullName = 0});
-  report.AddLoadEvent(1, reinterpret_cast<const uint8_t*>("TOP"), 4);
-  report.AddLoadEvent(3, layer.data(), 52);
-  report.AddLoadWarning(5, layer.data(), 50);
-  report.AddLoadWarning(5, layer.data(), 54);
-  report.StartImportSection(1);
+  report.AddLoadEvent(leName, reinterpret_cast<const uint8_t*>("TOP"), 4);
+  report.AddLoadEvent(leLayer, layer.data(), 52);
+  report.AddLoadWarning(lwLayer, layer.data(), 50);
+  report.AddLoadWarning(lwLayer, layer.data(), 54);
+  report.StartImportSection(isNet);
   EXPECT_EQ(Written(), (std::vector<std::string>{
                            "Tarsel Design System: OrCAD Version 9.x To Tarsel 99 Translator Report",
                            "PCB File : BOARD.MAX", "Date     : 01/02/2024", "Time     : 12:00:00", "", "",
@@ -118,11 +118,11 @@ TEST_F(ReportFile, InitialLevelsShowCountedListsAndNoEventLists) {
 }
 
 TEST_F(ReportFile, EventLevelsFilterTheDumps) {
-  report.AddLoadEvent(1, reinterpret_cast<const uint8_t*>("GND"), 4);
+  report.AddLoadEvent(leName, reinterpret_cast<const uint8_t*>("GND"), 4);
   auto net = MaxFileBuilder::NetBody({.totalLength = 9, .minWidth = 10, .stdWidth = 12, .maxWidth = 20});
-  report.AddLoadEvent(8, net.data(), 44);
+  report.AddLoadEvent(leNet, net.data(), 44);
   auto color = MaxFileBuilder::ColorBody({.kind = 2, .layer = 3, .value = 255});
-  report.AddLoadEvent(17, color.data(), 12);
+  report.AddLoadEvent(leColor, color.data(), 12);
   report.SetLoadEventLevel(3);
   auto lines = Written();
   auto from = std::find(lines.begin(), lines.end(), "Load Event List :");
@@ -178,8 +178,8 @@ TEST(ReportGolden, EveryRecordKindAtDetailedLevel) {
   TOrcadLoader loader(report, bar);
   std::unique_ptr<TOrcadPCB> pcb(loader.Load(path));
   ASSERT_EQ(loader.LoadStatus, 44);
-  report.StartImportSection(1);
-  report.AddImportError(0);
+  report.StartImportSection(isNet);
+  report.AddImportError(ixUserCancel);
   for (auto set : {&TReportManager::SetLoadErrorLevel, &TReportManager::SetLoadWarningLevel,
                    &TReportManager::SetLoadEventLevel, &TReportManager::SetImportErrorLevel,
                    &TReportManager::SetImportWarningLevel, &TReportManager::SetImportEventLevel})
@@ -355,11 +355,11 @@ TEST(ReportGolden, EveryRecordKindAtDetailedLevel) {
 // 8-bit texts as the characters of their codes.
 TEST_F(ReportFile, TheJsonReportKeepsEveryEntryWithItsKind) {
   report.SetImportWarningLevel(0);  // the text report leaves them out, the JSON does not
-  report.StartImportSection(15);
+  report.StartImportSection(isLayer);
   report.AddLayerMapping("MAS\xC3", 39);
   report.AddLayerMapping("NOTES", 0);
-  report.AddImportWarning(4, nullptr);
-  report.AddImportError(0);
+  report.AddImportWarning(iwExtraPlane, nullptr);
+  report.AddImportError(ixUserCancel);
   ASSERT_TRUE(report.WriteJsonReport("Status: Translation Failed"));
   const std::string json = fixture::ReadFile(dir.File("BOARD.report.json"));
   for (const char* expected : {

@@ -22,7 +22,7 @@ std::vector<int> Levels(const TReportMessageList& l) {
   return t;
 }
 void Event(TReportManager& r, uint8_t kind, const std::vector<uint8_t>& body) {
-  r.AddLoadEvent(kind, body.data(), static_cast<int32_t>(body.size()));
+  r.AddLoadEvent(static_cast<TLoadEventKind>(kind), body.data(), static_cast<int32_t>(body.size()));
 }
 
 }  // namespace
@@ -228,23 +228,23 @@ TEST(ReportManager, ErrorMarkerFirstGetsNoHeadingAndNetClassesOnlyBlanks) {
 TEST(ReportManager, DumpsOfShortBodiesReadZerosAndUnknownKindsAddOnlyASection) {
   TReportManager r;
   uint8_t one = 0x7F;
-  r.AddLoadEvent(8, &one, 1);  // a net of one byte: name slot reads 0x7F, nothing past it
+  r.AddLoadEvent(leNet, &one, 1);  // a net of one byte: name slot reads 0x7F, nothing past it
   EXPECT_EQ(r.LoadEventEntries()[3].Text, "  Net Name             : ");
   EXPECT_EQ(r.LoadEventEntries()[4].Text, "    Minimum Width      : 0");
-  r.AddLoadEvent(13, nullptr, 0);
+  r.AddLoadEvent(leDb, nullptr, 0);
   EXPECT_EQ(r.LoadEventEntries().Entries().back().Text, "    Board Y Shift      : 0");
   size_t before = r.LoadEventEntries().Count();
-  r.AddLoadEvent(99, &one, 1);
+  r.AddLoadEvent(static_cast<TLoadEventKind>(99), &one, 1);
   EXPECT_EQ(r.LoadEventEntries().Count(), before + 2);  // two blanks, no heading, no dump
 }
 
 TEST(ReportManager, LoadErrors) {
   TReportManager r;
   const uint8_t data[] = {0xDE, 0xAD};
-  r.AddLoadError(0, data, 2);
-  r.AddLoadError(1, nullptr, 0);
-  r.AddLoadError(2, data, 1);
-  r.AddLoadError(7, data, 2);
+  r.AddLoadError(lxReadFailure, data, 2);
+  r.AddLoadError(lxLayerBeforeDb, nullptr, 0);
+  r.AddLoadError(lxDump, data, 1);
+  r.AddLoadError(static_cast<TLoadErrorKind>(7), data, 2);
   EXPECT_EQ(r.LoadErrorCount, 4);
   EXPECT_EQ(Texts(r.LoadErrors),
             (std::vector<std::string>{"ERROR: A General IO Error has occured with the file", " DUMP: DE AD ",
@@ -260,9 +260,9 @@ TEST(ReportManager, RefusedVersionsAndAMissingDbRecordAreLoadErrors) {
   TReportManager r;
   auto header = [](int16_t major, int size) { return fixture::MaxFileBuilder::HeaderBody({.major = major, .size = size}); };
   const auto old = header(501, 44), unknown = header(6, 48);
-  r.AddLoadError(3, old.data(), static_cast<int32_t>(old.size()));
-  r.AddLoadError(3, unknown.data(), static_cast<int32_t>(unknown.size()));
-  r.AddLoadError(4, nullptr, 0);
+  r.AddLoadError(lxBadVersion, old.data(), static_cast<int32_t>(old.size()));
+  r.AddLoadError(lxBadVersion, unknown.data(), static_cast<int32_t>(unknown.size()));
+  r.AddLoadError(lxNoDb, nullptr, 0);
   EXPECT_EQ(r.LoadErrorCount, 3);
   EXPECT_EQ(Texts(r.LoadErrors),
             (std::vector<std::string>{"ERROR: Version 7 File Format Found",
@@ -280,20 +280,20 @@ TEST(ReportManager, LoadWarningsNameTheRecord) {
   r.Names = {"L0", "P1", "H2"};
   auto db = MaxFileBuilder::DbBody({.title = "Unnamed"});
   auto layer = MaxFileBuilder::LayerBody({.fullName = 0});
-  r.AddLoadWarning(1, db.data(), 1000);
-  r.AddLoadWarning(5, layer.data(), 52);
+  r.AddLoadWarning(lwDb, db.data(), 1000);
+  r.AddLoadWarning(lwLayer, layer.data(), 52);
   std::vector<uint8_t> param(148);
   param[52] = 1;
-  r.AddLoadWarning(3, param.data(), 148);
+  r.AddLoadWarning(lwParameter, param.data(), 148);
   auto host = MaxFileBuilder::HostBody({.names = {2, 0, 0, 0}});
-  r.AddLoadWarning(17, host.data(), 848);
+  r.AddLoadWarning(lwHost, host.data(), 848);
   auto net = MaxFileBuilder::NetBody({.name = 42});  // outside the table
-  r.AddLoadWarning(10, net.data(), 44);
+  r.AddLoadWarning(lwNet, net.data(), 44);
   auto color = MaxFileBuilder::ColorBody();
-  r.AddLoadWarning(15, color.data(), 12);
+  r.AddLoadWarning(lwColor, color.data(), 12);
   auto conn = MaxFileBuilder::ConnectionBody({.component1 = 3, .component2 = 4, .pin1 = 5, .pin2 = 6});
-  r.AddLoadWarning(11, conn.data(), 36);
-  r.AddLoadWarning(30, conn.data(), 36);  // counted, nothing written
+  r.AddLoadWarning(lwConnection, conn.data(), 36);
+  r.AddLoadWarning(static_cast<TLoadWarningKind>(30), conn.data(), 36);  // counted, nothing written
   EXPECT_EQ(r.LoadWarningCount, 8);
   EXPECT_EQ(Texts(r.LoadWarnings),
             (std::vector<std::string>{
@@ -320,16 +320,16 @@ TEST(ReportManager, NamesInSharedBytesSurviveASecondShare) {
   {
     auto first = image(std::string("TOP\0", 4) + std::string(300, 'x') + '\0');
     r.ShareFileImage(first, 305);
-    r.AddLoadEvent(1, first.get(), 4);
-    r.AddLoadEvent(1, first.get() + 4, 301);
+    r.AddLoadEvent(leName, first.get(), 4);
+    r.AddLoadEvent(leName, first.get() + 4, 301);
   }
   const uint8_t outside[] = {'O', 'U', 'T'};
-  r.AddLoadEvent(1, outside, 3);
+  r.AddLoadEvent(leName, outside, 3);
   {
     auto second = image(std::string("NEXT", 4));
     r.ShareFileImage(second, 4);
-    r.AddLoadEvent(1, second.get(), 4);
-    r.AddLoadEvent(1, second.get() + 1, 3);
+    r.AddLoadEvent(leName, second.get(), 4);
+    r.AddLoadEvent(leName, second.get() + 1, 3);
   }
   EXPECT_EQ(r.Names.Texts(), (std::vector<std::string>{"TOP", std::string(300, 'x'), "OUT", "NEXT", "EXT"}));
   EXPECT_EQ(r.LookupName(1), std::string(255, 'x'));
@@ -339,9 +339,9 @@ TEST(ReportManager, NamesInSharedBytesSurviveASecondShare) {
 TEST(ReportManager, RecordTextStopsAtTheBodyEnd) {
   TReportManager r;
   const uint8_t text[] = {'A', 'B', 'C'};
-  r.AddLoadWarning(0, text, 2);
+  r.AddLoadWarning(lwHeader, text, 2);
   EXPECT_EQ(r.LoadWarnings[1].Text, "  Name : AB");
-  r.AddLoadEvent(1, text, 3);
+  r.AddLoadEvent(leName, text, 3);
   EXPECT_EQ(r.LookupName(0), "ABC");
   r.Names.Add(std::string(400, 'n'));
   EXPECT_EQ(r.LookupName(1).size(), 255u);
@@ -351,14 +351,14 @@ TEST(ReportManager, RecordTextStopsAtTheBodyEnd) {
 
 TEST(ReportManager, ImportSectionsAndErrors) {
   TReportManager r;
-  r.StartImportSection(1);
-  r.StartImportSection(3);
-  r.StartImportSection(16);
+  r.StartImportSection(isNet);
+  r.StartImportSection(static_cast<TImportSection>(3));
+  r.StartImportSection(isSignalTrack);
   EXPECT_EQ(Texts(r.ImportEvents),
             (std::vector<std::string>{"", "Import Events: Net Infomation.", "", "", "", "",
                                       "Import Events: Signal Track Information.", ""}));
-  r.AddImportError(0);
-  r.AddImportError(5);
+  r.AddImportError(ixUserCancel);
+  r.AddImportError(static_cast<TImportErrorKind>(5));
   EXPECT_EQ(r.ImportErrorCount, 2);
   EXPECT_EQ(Texts(r.ImportErrors), (std::vector<std::string>{"ERROR: User Canceled Abort."}));
 }

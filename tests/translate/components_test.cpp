@@ -1068,7 +1068,7 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
   std::map<int, TOrcadTextRec> ownCopy;
   for (const auto& rec : design->Texts) {
     TOrcadTextRec t(rec->Body());
-    if (t.TextKind() == 2 && t.Owner() < 0) ownCopy.emplace(-t.Owner(), t);
+    if (t.TextKind() == tkFootprintName && t.Owner() < 0) ownCopy.emplace(-t.Owner(), t);
   }
   auto components = Objects(ComponentObject);
   ASSERT_EQ(components.size(), design->Components.size());

@@ -279,7 +279,7 @@ TEST_F(LayersTest, ColoursAreAppliedAtTheEnd) {
   b.Color({.kind = 1, .layer = 0, .value = 0x10000123});
   LoadDesign(b);
   MapLayer(0, TopLayer);
-  choices.orcadColours = true;
+  options.UseOrcadColours = true;
 
   Translator()->TranslateLayers();
 

@@ -85,12 +85,12 @@ TEST_F(OwnerIndexTest, TextsAndDrawingsComeInFileOrderForEveryOwner) {
       const int fp = TOrcadComponentRec(design->GetComponent(k - 1)->Body()).Footprint();
       for (const auto& r : design->Texts) {  // instance texts first
         TOrcadTextRec t(r->Body());
-        if (t.Owner() == -k && (t.TextKind() == 1 || t.TextKind() == 5))
+        if (t.Owner() == -k && (t.TextKind() == tkComponentName || t.TextKind() == tkComponentText))
           texts[k].push_back(Translator()->ConvertCoord(t.X()));
       }
       for (const auto& r : design->Texts) {  // then the footprint's
         TOrcadTextRec t(r->Body());
-        if (t.Owner() == -fp && (t.TextKind() == 2 || t.TextKind() == 6))
+        if (t.Owner() == -fp && (t.TextKind() == tkFootprintName || t.TextKind() == tkFootprintText))
           texts[k].push_back(Translator()->ConvertCoord(t.X()));
       }
       for (const auto& r : design->Obstacles) {

@@ -191,7 +191,7 @@ TEST_F(ColoursTest, WithOrcadColoursEveryKindSetsItsLayer) {
                {3, PadHoleLayer, 0x00000103},   {7, HighlightLayer, 0x00000107},
                {9, DRCErrorLayer, 0x00000109},  {11, GridColor1, 0x0000010B}};
   for (const auto& c : cases) b.Color({.kind = c.kind, .value = c.value});
-  choices.orcadColours = true;
+  options.UseOrcadColours = true;
   LoadAndTranslateWith(b);
   Translator()->ApplyColours();
   auto board = ReadBoard();
@@ -202,7 +202,7 @@ TEST_F(ColoursTest, WithOrcadColoursEveryKindSetsItsLayer) {
 TEST_F(ColoursTest, KindsWithoutEffectChangeNothing) {
   auto b = Design();
   for (int16_t kind : {4, 5, 6, 8, 10, 12, 99, -1}) b.Color({.kind = kind, .layer = 1, .value = 0x00ABCDEF});
-  choices.orcadColours = true;
+  options.UseOrcadColours = true;
   LoadAndTranslateWith(b);
   auto before = ReadBoard();
   Translator()->ApplyColours();
@@ -216,7 +216,7 @@ TEST_F(ColoursTest, LayerColourWithTopBitsHidesTheLayerAndSetsTheLowBits) {
   auto b = Design();
   b.Color({.kind = 1, .layer = 1, .value = 0x10FF00FF});
   b.Color({.kind = 1, .layer = 2, .value = 0x0000FF00});
-  choices.orcadColours = true;
+  options.UseOrcadColours = true;
   LoadAndTranslateWith(b);
   ASSERT_EQ(ReadBoard()->LayerObject(TopLayer)->IsDisplayed, 1);
   Translator()->ApplyColours();
@@ -230,7 +230,7 @@ TEST_F(ColoursTest, LayerColourWithTopBitsHidesTheLayerAndSetsTheLowBits) {
 TEST_F(ColoursTest, NegativeValueCountsAsHidden) {
   auto b = Design();
   b.Color({.kind = 1, .layer = 1, .value = static_cast<int32_t>(0xF0000010u)});
-  choices.orcadColours = true;
+  options.UseOrcadColours = true;
   LoadAndTranslateWith(b);
   Translator()->ApplyColours();
   auto board = ReadBoard();
@@ -260,8 +260,8 @@ TEST_F(ColoursTest, UnmappedLayerChangesNothing) {
   LoadAndTranslateWith(b);
   for (bool colours : {true, false}) {
     SCOPED_TRACE(colours);
-    MakeTranslator();  // a fresh board and the dialog shown again
-    choices.orcadColours = colours;
+    MakeTranslator();  // a fresh board and a translator given the options again
+    options.UseOrcadColours = colours;
     auto before = ReadBoard();
     Translator()->ApplyColours();
     auto after = ReadBoard();

@@ -10,6 +10,7 @@
 #include "pcbmodel/host_progress.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "mapping/user_translate.h"
 #include "support/report_texts.h"
 
 void TranslatorTest::SetUp() {
@@ -32,7 +33,6 @@ void TranslatorTest::SetUp() {
 
 void TranslatorTest::TearDown() {
   translator.reset();
-  dialog.reset();
   design.reset();
   korvex::CloseAllDocuments();
 }
@@ -52,6 +52,15 @@ void TranslatorTest::Load(fixture::MaxFileBuilder& builder, const std::string& f
   design.reset(loader.Load(path));
   ASSERT_NE(design, nullptr);
   ASSERT_LT(loader.LoadStatus, 392000) << "the fixture design did not load completely";
+  // The values the dialog derives from the design; the layers and the boxes
+  // stay as the test chose them.
+  const TTranslateOptions proposed = TranslateOptionsOf(TTranslateDialog(nullptr, design.get()));
+  options.DefaultClearance = proposed.DefaultClearance;
+  options.DefaultMinWidth = proposed.DefaultMinWidth;
+  options.DefaultMaxWidth = proposed.DefaultMaxWidth;
+  options.DefaultSolderMaskExpansion = proposed.DefaultSolderMaskExpansion;
+  options.DefaultPasteMaskExpansion = proposed.DefaultPasteMaskExpansion;
+  options.BoardUnits = proposed.BoardUnits;
 }
 
 void TranslatorTest::LoadDesign(fixture::MaxFileBuilder& builder) {
@@ -65,12 +74,15 @@ void TranslatorTest::MakeTranslator(korvex::DocumentKind kind) {
   ASSERT_NE(document, nullptr);
   korvex::SetCurrentDocument(document);
   translator.reset();
-  dialog.reset();
 }
 
 void TranslatorTest::MapLayer(int orcadLayer, uint8_t hostLayer) {
-  if (translator) ADD_FAILURE() << "a layer chosen after the dialog closed";
-  choices.layers[orcadLayer] = hostLayer;
+  if (translator) ADD_FAILURE() << "a layer chosen after the translator took its options";
+  if (orcadLayer < 0 || orcadLayer >= LayerMapSize) {
+    ADD_FAILURE() << "the layer map has no entry for OrCAD layer " << orcadLayer;
+    return;
+  }
+  options.LayerMap[static_cast<size_t>(orcadLayer)] = hostLayer;
 }
 
 void TranslatorTest::MapLayersByName(const std::map<std::string, uint8_t>& byName) {
@@ -84,32 +96,7 @@ TPassTranslator* TranslatorTest::Translator() {
   if (translator) return translator.get();
   translator = std::make_unique<TPassTranslator>(design.get(), path, korvex::BoardHandleOf(document));
   translator->AttachReport(report);
-  // The dialog as the import shows it, played by the batch presenter: every
-  // row of the grid gets its layer from the list, the option boxes are set,
-  // and Enter in the grid accepts it as chosen.
-  dialog = std::make_unique<TTranslateDialog>(nullptr, design.get());
-  const int rows = std::min(static_cast<int>(design->Layers.size()), LayerMapSize);
-  auto script = presenter_.For("OrCAD Layout Importer");
-  for (int row = 0; row < rows; ++row) {
-    const auto chosen = choices.layers.find(row);
-    const int code = chosen == choices.layers.end() ? 0 : chosen->second;
-    script.ClickCell("StringGridAssociations", 2, row).ChooseIndex("ComboBoxTarselLayers", code);
-  }
-  script.SetChecked("CheckBoxColorRules", choices.orcadColours)
-      .SetChecked("CheckBoxImportSolderMaskRule", choices.maskRules)
-      .SetChecked("CheckBoxImportSolderPasteRules", choices.pasteRules)
-      .SetChecked("CheckBoxAllowViaUnderPad", choices.viaUnderPad)
-      .Press("StringGridAssociations", platform::vk::Enter);
-  EXPECT_EQ(dialog->ShowModal(), 1) << "the translate dialog was not accepted";
-  EXPECT_EQ(presenter_.PendingActions(), 0u);
-  for (const auto& [row, code] : choices.layers) {
-    if (row < 0 || row >= rows) {
-      ADD_FAILURE() << "the dialog has no row for OrCAD layer " << row;
-    } else {
-      EXPECT_EQ(dialog->LayerMap[static_cast<size_t>(row)], code) << "OrCAD layer " << row;
-    }
-  }
-  translator->AttachDialog(dialog.get());
+  translator->SetOptions(options);
   return translator.get();
 }
 

@@ -8,11 +8,10 @@
 //   Translator()->TranslateNets();
 //   EXPECT_EQ(Count(NetObject), 2);
 //
-// The translator takes its options the way an import does: the translate
-// dialog is shown for the design, the batch presenter plays the choices
-// (every grid row set, unchosen rows to "Not Imported", the option boxes)
-// and accepts it, and the translator reads the closed dialog (AttachDialog).
-// That happens at the first Translator() call; choices come before it.
+// The translator takes its options as one value (TTranslateOptions): the
+// values the translate dialog derives from the design, every layer "Not
+// Imported" but those chosen with MapLayer, and whatever a test sets in
+// options before the first Translator() call.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,7 +25,7 @@
 
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
-#include "mapping/user_translate.h"
+#include "mapping/translate_options.h"
 #include "maxwriter/max_builder.h"
 #include "orcad/orcad_pcb.h"
 #include "platform/batch_presenter.h"
@@ -47,8 +46,8 @@ std::unique_ptr<W> Read(tarsel::Handle h) {
   return w;
 }
 
-// The translator of the pass tests: one pass at a time, on options read from
-// the translate dialog. Nothing of its state is reachable from here.
+// The translator of the pass tests: one pass at a time, on options given
+// directly. Nothing of its state is reachable from here.
 class TPassTranslator : public TOrcadTranslator {
  public:
   using TOrcadTranslator::TOrcadTranslator;
@@ -86,15 +85,6 @@ class TPassTranslator : public TOrcadTranslator {
   using TOrcadTranslator::TranslateObstacles;
 };
 
-// What the user chooses in the translate dialog.
-struct DialogChoices {
-  std::map<int, uint8_t> layers;  // OrCAD layer position -> host layer; others "Not Imported"
-  bool orcadColours = false;      // "Use OrCAD Color &Settings "
-  bool maskRules = false;         // "Import Solder &Mask Rules"
-  bool pasteRules = false;        // "Import Solder &Paste Rules"
-  bool viaUnderPad = false;       // "Import Allow Via &Underneath Pad"
-};
-
 class TranslatorTest : public ::testing::Test {
  protected:
   ~TranslatorTest() override;
@@ -110,7 +100,7 @@ class TranslatorTest : public ::testing::Test {
   void MapLayer(int orcadLayer, uint8_t hostLayer);
   // The same for every layer of the loaded design whose full name is a key.
   void MapLayersByName(const std::map<std::string, uint8_t>& byName);
-  // The translator, made on the first call from the dialog's choices.
+  // The translator, made on the first call with the options.
   TPassTranslator* Translator();
   // Ends the design, loads it from BOARD.MAX and makes the board translator.
   void LoadDesign(fixture::MaxFileBuilder& builder);
@@ -127,8 +117,9 @@ class TranslatorTest : public ::testing::Test {
   std::string path;
   std::unique_ptr<TOrcadPCB> design;
   korvex::Document* document = nullptr;
-  DialogChoices choices;
-  std::unique_ptr<TTranslateDialog> dialog;
+  // The options the translator is given; the rule values, units and boxes
+  // as the dialog proposes them for the design are filled in by Load.
+  TTranslateOptions options;
   std::unique_ptr<TPassTranslator> translator;
   TReportManager report;
   platform::BatchPresenter presenter_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "pcbmodel/board.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
+#include "pcbmodel/wrap_object.h"
 #include "translator_fixture.h"
 
 namespace {
@@ -58,11 +60,11 @@ class UnmappedLayerTest : public TranslatorTest, public ::testing::WithParamInte
 
     size_t found = 0;
     auto visit = [&](tarsel::Handle h) {
-      TPCBObject* o = WrapObject(h);
+      const std::unique_ptr<TPCBObject> o = WrapObject(h);
+      ASSERT_NE(o, nullptr);
       o->Synchronise(SyncRead);
       EXPECT_NE(o->Layer, 0) << "an object of kind " << int(o->ObjectKind) << " has no layer";
       if (o->ObjectKind == GetParam().kind && o->Layer == assemblyLayer) ++found;
-      delete o;
     };
     // The board's iterator visits component members too.
     for (uint8_t kind : {ArcObject, PadObject, ViaObject, TrackObject, TextObject, FillObject, PolygonObject})
