@@ -283,7 +283,10 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   // A headline (level 1) and what becomes of the object (level 2).
   void AddMissingRecord(uint8_t kind, int32_t number, const std::string& owner,
                         const std::string& component = {}) override;
+  void AddLayerWarning(uint8_t kind, const std::string& layerName, const std::string& layerType,
+                       int32_t nameLayer, int32_t typeLayer) override;
   void AddImportError(uint8_t kind) override;
+  void AddUnmappedLayersError(const std::vector<std::string>& layers) override;
   // Sets both levels (load and import) of each checked category.
   void SetDetailLevels(uint8_t level, bool errors, bool warnings, bool events) override;
 

@@ -2,6 +2,7 @@
 // gives, the board set-up and the passes in their binding order.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mapping/user_translate.h"
 #include "orcad/orcad_pcb.h"
@@ -55,9 +56,15 @@ bool TOrcadTranslator::Translate() {
     SetBoardOrigin();
     LetHostRepaint();
   } else {
+    // Closed while "OK" still refuses unmapped layers: the import stopped for
+    // them, nobody chose to cancel it.
+    const std::vector<std::string> refused = dialog->RefusedLayers();
     dialog_ = nullptr;
     dialog.reset();
-    report_->AddImportError(ixUserCancel);
+    if (refused.empty())
+      report_->AddImportError(ixUserCancel);
+    else
+      report_->AddUnmappedLayersError(refused);
   }
 
   PcbApi.PcbApi_Percent_Finish();
@@ -86,6 +93,7 @@ void TOrcadTranslator::ReadOptions() {
   useOrcadColours_ = dialog.CheckBoxColorRules->Checked;
   for (size_t i = 0; i < sizeof LayerMap && i < dialog.LayerMap.size(); ++i)
     LayerMap[i] = dialog.LayerMap[i];
+  typeMappedLayers_ = dialog.TypeMappedLayers;
   orcadLayerOfCount_ = -1;  // OrcadLayerOf's answers are made again from the new map
 
   report_->SetDetailLevels(static_cast<uint8_t>(DetailLevelOf(dialog.DetailLevelText())),

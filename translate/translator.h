@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "mapping/layer_mapping.h"
 #include "orcad/orcad_records.h"
 #include "tarsel/object.h"
 #include "tarsel/types.h"
@@ -245,6 +246,8 @@ class TOrcadTranslator : public tarsel::TObject {
   int32_t polygonHatch4a_ = 0, polygonHatch4b_ = 0;  // fill style 4
   double arcStep1_ = 5.0, arcStep2_ = 5.0;
   uint8_t LayerMap[LayerMapSize] = {};
+  // The layers the dialog mapped by type instead of by their built-in name.
+  std::vector<TTypeMappedLayer> typeMappedLayers_;
   // OrcadLayerOf's answers by host layer, made again whenever the design's
   // layer count is not the one they were made from; ReadOptions, the one
   // writer of LayerMap, sets the count to -1 so they are made again.

@@ -687,10 +687,9 @@ void QtPresenter::Sync(const Form& form) {
     widget->setGeometry(control->Left, control->Top, control->Width, control->Height);
 
     if (auto* grid = dynamic_cast<platform::StringGrid*>(control)) {
-      auto* table = static_cast<QTableWidget*>(widget);
-      const QSignalBlocker vertical(table->verticalScrollBar());
-      const QSignalBlocker horizontal(table->horizontalScrollBar());
-      SyncGrid(*table, *grid);
+      // The bars' own signals stay on: the view scrolls its rows when it
+      // hears them; the model hears only a person's actions (Connect).
+      SyncGrid(*static_cast<QTableWidget*>(widget), *grid);
     } else if (auto* combo = dynamic_cast<platform::ComboBox*>(control)) {
       widget->setVisible(visible);
       SyncCombo(*static_cast<ComboWidget*>(widget), *combo);

@@ -157,9 +157,9 @@ TEST_F(OrcadImportCollection, AutoMapGivesRenamedPlanesFreeLayersAsAPersonWould)
                        "--report-format", "json"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err,
-            "orcad-import: --auto-map: MASA (Plane) -> Internal Plane 1\n"
-            "orcad-import: --auto-map: ALIMENTARE (Plane) -> Internal Plane 2\n"
-            "orcad-import: --auto-map: SEMNE (Documentation) -> Mechanical Layer 1\n");
+            "orcad-import: MASA (Plane) mapped by its type to Internal Plane 1\n"
+            "orcad-import: ALIMENTARE (Plane) mapped by its type to Internal Plane 2\n"
+            "orcad-import: SEMNE (Documentation) mapped by its type to Mechanical Layer 1\n");
   const std::string report = Slurp(folder + "/RO.rpt");
   EXPECT_NE(report.find("Orcad Layer MASA mapped to Tarsel Layer Internal Plane 1"), std::string::npos);
   EXPECT_NE(report.find("Orcad Layer SEMNE mapped to Tarsel Layer Mechanical Layer 1"),
@@ -175,7 +175,8 @@ TEST_F(OrcadImportCollection, AutoMapGivesRenamedPlanesFreeLayersAsAPersonWould)
   Outcome mapped = Start({file, "--quiet", "--auto-map", "--map", "MASA=Internal Plane 3"});
   ASSERT_EQ(mapped.Status, 0) << mapped.Err;
   EXPECT_EQ(mapped.Err.find("MASA"), std::string::npos) << mapped.Err;
-  EXPECT_NE(mapped.Err.find("ALIMENTARE (Plane) -> Internal Plane 1"), std::string::npos) << mapped.Err;
+  EXPECT_NE(mapped.Err.find("ALIMENTARE (Plane) mapped by its type to Internal Plane 1"), std::string::npos)
+      << mapped.Err;
 }
 
 TEST_F(OrcadImportCollection, AutoMapRunsOutOfLayersAsTheDialogSays) {
@@ -187,9 +188,11 @@ TEST_F(OrcadImportCollection, AutoMapRunsOutOfLayersAsTheDialogSays) {
   const std::string file = b.WriteTo(folder + "/DOCS.MAX");
   Outcome run = Start({file, "--quiet", "--auto-map"});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_NE(run.Err.find("DOC15 (Documentation) -> Mechanical Layer 16\n"), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("DOC16 is not mapped and is OrCAD layer type: Documentation\n"
-                         "orcad-import: --auto-map: no free Tarsel layer is left for DOC16"),
+  EXPECT_NE(run.Err.find("DOC15 (Documentation) mapped by its type to Mechanical Layer 16\n"), std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("orcad-import: no free Tarsel layer is left for DOC16 (Documentation)\n"
+                         "orcad-import: the import stopped: this used OrCAD layer has no Tarsel layer: "
+                         "DOC16 (Documentation)."),
             std::string::npos)
       << run.Err;
   Outcome skip = Start({file, "--quiet", "--auto-map", "--skip-unmapped", "--events"});

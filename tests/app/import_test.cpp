@@ -6,6 +6,7 @@
 
 #include "cli_fixture.h"
 #include "support/document_json.h"
+#include "support/realdata.h"
 #include "maxwriter/max_builder.h"
 
 namespace {
@@ -22,10 +23,13 @@ class OrcadImportBoard : public OrcadImport {
     return copy;
   }
   // A small design whose used layer (FABDWG) is not in the stored defaults.
-  std::string WithUnmappedLayer(const std::string& name = "FABDWG") {
+  // Layers 0 to 3: Conn, TOP, BOTTOM and the documentation layer name (the
+  // board outline lies on it); then the documentation layers more.
+  std::string WithUnmappedLayer(const std::string& name = "FABDWG", const std::vector<std::string>& more = {}) {
     MaxFileBuilder b;
     b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
     b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer(name, 4);
+    for (const std::string& layer : more) b.NamedLayer(layer, 4);
     b.Name("OUTLINE").Obstacle({.x2 = 500,
                                 .y2 = 500,
                                 .width = 10,
@@ -181,13 +185,104 @@ TEST_F(OrcadImportBoard, CancelFailsAndTheReportSaysSo) {
   EXPECT_NE(Slurp(folder + "/DEMO.rpt").find("ERROR: User Canceled Abort."), std::string::npos);
 }
 
-TEST_F(OrcadImportBoard, OkIsRefusedWhileAUsedLayerIsUnmapped) {
-  Outcome run = Start({WithUnmappedLayer(), "--quiet"});
+TEST_F(OrcadImportBoard, WithoutAMappingOptionUnmappedLayersAreMappedByType) {
+  Outcome run = Start({WithUnmappedLayer("FABDWG", {"NOTES"}), "--quiet", "--events", "--detail", "full"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err,
+            "orcad-import: FABDWG (Documentation) mapped by its type to Mechanical Layer 1\n"
+            "orcad-import: NOTES (Documentation) mapped by its type to Mechanical Layer 2\n");
+  const std::string report = Slurp(folder + "/FAB.rpt");
+  EXPECT_NE(report.find("Orcad Layer FABDWG mapped to Tarsel Layer Mechanical Layer 1"), std::string::npos) << report;
+  EXPECT_NE(report.find("Orcad Layer NOTES mapped to Tarsel Layer Mechanical Layer 2"), std::string::npos) << report;
+}
+
+// --strict-map keeps the dialog's refusal: the import stops, the command
+// line names every layer that stops it and the ways on, and the report says
+// why it stopped (nobody cancelled).
+TEST_F(OrcadImportBoard, StrictMapStopsAtUnmappedLayersAndSaysHowToGoOn) {
+  Outcome run = Start({WithUnmappedLayer("FABDWG", {"NOTES"}), "--quiet", "--strict-map"});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err,
-            "Selvane Error: All used OrCAD layers must be mapped to a Tarsel layer.\n"
-            "FABDWG is not mapped and is OrCAD layer type: Documentation\n");
+            "orcad-import: the import stopped: these used OrCAD layers have no Tarsel layer: "
+            "FABDWG (Documentation), NOTES (Documentation). To go on, name one for each with "
+            "--map NAME=LAYER, let them be mapped by their type (leave out --strict-map), or leave "
+            "them out with --skip-unmapped\n");
   EXPECT_EQ(run.Out.rfind("Status: Translation Failed\n", 0), 0u) << run.Out;
+  const std::string report = Slurp(folder + "/FAB.rpt");
+  EXPECT_NE(report.find("Import Errors : 1\r\n"
+                        "ERROR: The import stopped: used OrCAD layers are not mapped to a Tarsel layer.\r\n"
+                        "          Not mapped: FABDWG, NOTES\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("User Canceled"), std::string::npos) << report;
+  // Mapping one of them by name leaves the other to stop it.
+  Outcome one = Start({WithUnmappedLayer("FABDWG", {"NOTES"}), "--quiet", "--strict-map", "--map",
+                       "NOTES=Mechanical Layer 7"});
+  EXPECT_EQ(one.Status, 1);
+  EXPECT_NE(one.Err.find("this used OrCAD layer has no Tarsel layer: FABDWG (Documentation). To go on"),
+            std::string::npos)
+      << one.Err;
+  const std::string demo = Demo();
+  for (const char* other : {"--auto-map", "--skip-unmapped"}) {
+    Outcome both = Start({demo, "--strict-map", other});
+    EXPECT_EQ(both.Status, 2) << other;
+    EXPECT_NE(both.Err.find(std::string("--strict-map cannot be combined with ") + other), std::string::npos)
+        << both.Err;
+  }
+}
+
+bool IsLibraryPath(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".LLB";
+}
+
+// A real board that uses the layers of Layout's own templates (FABDWG, NOTES)
+// imports without a word of mapping, each automatic choice on standard error.
+TEST_F(OrcadImportBoard, ARealBoardWithTemplateLayersImportsAsItIs) {
+  int boards = 0;
+  for (const auto& path : fixture::RealDataFiles()) {
+    if (IsLibraryPath(path)) continue;
+    Outcome run = Start({path.string(), "--quiet", "--events", "--output", folder + "/real.PcbDoc.json"});
+    EXPECT_EQ(run.Status, 0) << path << ": " << run.Err;
+    if (run.Err.find("FABDWG (Documentation) mapped by its type to Mechanical Layer ") == std::string::npos) continue;
+    ++boards;
+    EXPECT_NE(run.Err.find("NOTES (Documentation) mapped by its type to Mechanical Layer "), std::string::npos)
+        << path << ": " << run.Err;
+    EXPECT_NE(Slurp(folder + "/" + path.stem().string() + ".rpt").find("Orcad Layer FABDWG mapped to Tarsel Layer Mechanical Layer "),
+              std::string::npos)
+        << path;
+  }
+  if (fixture::RealDataFiles().empty()) GTEST_SKIP() << "no real designs";
+  EXPECT_GT(boards, 0) << "no real board with an unmapped FABDWG layer";
+}
+
+// The built-in table maps "INNER6" to Mid Layer 6 by the name alone; a
+// documentation layer of that name goes on a layer of its type instead, so
+// its drawing stays off copper, and the report says so.
+TEST_F(OrcadImportBoard, ADocumentationLayerNamedLikeCopperStaysOffCopper) {
+  const std::string file = WithUnmappedLayer("INNER6");
+  Outcome run = Start({file, "--quiet", "--events", "--detail", "full"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string report = Slurp(folder + "/FAB.rpt");
+  EXPECT_NE(report.find("Orcad Layer INNER6 mapped to Tarsel Layer Mechanical Layer 1\r\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Import Warnings : 1\r\n"
+                        "WARNING: Layer INNER6 is mapped to Mechanical Layer 1 by its type, not to Mid Layer 6 by its name.\r\n"
+                        "          It is a Documentation layer; the built-in mapping of its name would put it on copper.\r\n"),
+            std::string::npos)
+      << report;
+  // The outline drawn on it lands there.
+  const std::string document = Slurp(folder + "/FAB.PcbDoc.json");
+  EXPECT_NE(document.find("\"layerName\": \"Mechanical Layer 1\""), std::string::npos);
+  EXPECT_EQ(document.find("\"layerName\": \"Mid Layer 6\""), std::string::npos);
+  // A choice the user gives is taken as given.
+  Outcome given = Start({file, "--quiet", "--events", "--detail", "full", "--map", "INNER6=Mid Layer 6"});
+  ASSERT_EQ(given.Status, 0) << given.Err;
+  EXPECT_NE(Slurp(folder + "/FAB.rpt").find("Orcad Layer INNER6 mapped to Tarsel Layer Mid Layer 6\r\n"), std::string::npos);
+  EXPECT_EQ(Slurp(folder + "/FAB.rpt").find("by its type"), std::string::npos);
+  EXPECT_NE(Slurp(folder + "/FAB.PcbDoc.json").find("\"layerName\": \"Mid Layer 6\""), std::string::npos);
 }
 
 struct MappingCase {

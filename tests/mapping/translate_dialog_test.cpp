@@ -66,7 +66,7 @@ TEST_F(TranslateDialogTest, TheFormHoldsEveryControlOfItsDefinition) {
       {"ComboBoxTarselLayers", "ComboBox", "TabSheet1", 125, 187, 129, 21, "", 0},
       {"Panel1", "Panel", "TabSheet1", 12, 316, 270, 43, "", 9},
       {"Label4", "Label", "Panel1", 7, 3, 36, 13, "Status: ", -1},
-      {"LabelStatus", "Label", "Panel1", 53, 3, 152, 13, "1 layers require mapping.", -1},
+      {"LabelStatus", "Label", "Panel1", 53, 3, 152, 13, "1 layers require mapping: FOO (Documentation)", -1},
       {"ButtonResetDefaults", "Button", "Panel1", 1, 20, 134, 22, "&Reset To Defaults", 0},
       {"ButtonSaveDefaults", "Button", "Panel1", 135, 20, 134, 22, "Save &As Defaults", 1},
       {"Label3", "Label", "TabSheet1", 305, 73, 73, 13, "Report Settings", -1},
@@ -164,7 +164,7 @@ TEST_F(TranslateDialogTest, TheGridProposesTheStoredMapping) {
   EXPECT_EQ(dialog->LayerMap[3], 0);
   EXPECT_EQ(dialog->LayerMap[5], 0);
   // FOO is used and unmapped; SPARE is unused and does not count.
-  EXPECT_EQ(dialog->LabelStatus->Caption, "1 layers require mapping.");
+  EXPECT_EQ(dialog->LabelStatus->Caption, "1 layers require mapping: FOO (Documentation)");
 
   const auto& items = dialog->ComboBoxTarselLayers->Items;
   ASSERT_EQ(items.size(), 83u);
