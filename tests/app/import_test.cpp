@@ -458,3 +458,34 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
 }
 
 }  // namespace
+
+// A layer map written after --skip-unmapped holds "Not Imported" for the
+// layers left out; applied alone it is the user's choice and gives the same
+// document. A name in it that the design lacks is noted.
+TEST_F(OrcadImportBoard, AWrittenLayerMapAppliesAgainAlone) {
+  const std::string file = WithUnmappedLayer("FABDWG", {"NOTES"});
+  const std::string map = folder + "/layers.json";
+  Outcome wrote = Start({file, "--quiet", "--skip-unmapped", "--map", "NOTES=Mechanical Layer 5",
+                         "--write-layer-map", map, "--output", folder + "/first.PcbDoc.json"});
+  ASSERT_EQ(wrote.Status, 0) << wrote.Err;
+  const std::string written = Slurp(map);
+  EXPECT_NE(written.find("\"FABDWG\": \"Not Imported\""), std::string::npos) << written;
+  EXPECT_NE(written.find("\"NOTES\": \"Mechanical Layer 5\""), std::string::npos) << written;
+
+  Outcome again = Start({file, "--quiet", "--layer-map", map, "--output", folder + "/again.PcbDoc.json"});
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_EQ(again.Err, "");
+  EXPECT_EQ(Slurp(folder + "/again.PcbDoc.json"), Slurp(folder + "/first.PcbDoc.json"));
+  // Without the file the default maps FABDWG by its type: another document.
+  Outcome bare = Start({file, "--quiet", "--output", folder + "/bare.PcbDoc.json"});
+  ASSERT_EQ(bare.Status, 0) << bare.Err;
+  EXPECT_NE(Slurp(folder + "/bare.PcbDoc.json"), Slurp(folder + "/first.PcbDoc.json"));
+
+  const std::string other = folder + "/other.json";
+  std::ofstream(other) << "{\"SILK\": \"Top Overlay\", \"FABDWG\": \"Not Imported\"}\n";
+  Outcome noted = Start({file, "--quiet", "--layer-map", other});
+  EXPECT_EQ(noted.Status, 0) << noted.Err;
+  EXPECT_NE(noted.Err.find("--layer-map " + other + ": SILK=Top Overlay: the design has no OrCAD layer of that name"),
+            std::string::npos)
+      << noted.Err;
+}
