@@ -713,6 +713,10 @@ void QtPresenter::Sync(const Form& form) {
       // Labels size themselves to their caption, as the form library's do.
       const QSize hint = label->sizeHint();
       label->resize(std::max(control->Width, hint.width()), std::max(control->Height, hint.height()));
+      // A caption its parent cuts off (a long status line) is shown whole on hover.
+      const QWidget* parent = label->parentWidget();
+      const bool cut = parent && label->geometry().right() > parent->width();
+      label->setToolTip(cut ? ToQt(control->Caption) : QString());
     } else if (auto* bevel = dynamic_cast<platform::Bevel*>(control)) {
       auto* frame = static_cast<QFrame*>(widget);
       SetBevelStyle(*frame, *bevel);

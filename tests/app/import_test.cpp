@@ -489,3 +489,16 @@ TEST_F(OrcadImportBoard, AWrittenLayerMapAppliesAgainAlone) {
             std::string::npos)
       << noted.Err;
 }
+
+// "Save As Defaults" comes after the automatic choices: they are stored too,
+// and the next import finds the layer in the stored mapping.
+TEST_F(OrcadImportBoard, SavedDefaultsHoldTheLayersMappedByType) {
+  const std::string file = WithUnmappedLayer();
+  Outcome saved = Start({file, "--quiet", "--auto-map", "--save-defaults"});
+  ASSERT_EQ(saved.Status, 0) << saved.Err;
+  EXPECT_NE(Slurp(folder + "/Quenary/Kestrune.ini").find("FABDWG=Mechanical Layer 1"), std::string::npos)
+      << Slurp(folder + "/Quenary/Kestrune.ini");
+  Outcome next = Start({file, "--quiet", "--strict-map"});
+  EXPECT_EQ(next.Status, 0) << next.Err;
+  EXPECT_EQ(next.Err, "");
+}
