@@ -84,6 +84,20 @@ std::string ReportPathFor(const std::string& file, const std::string& output,
   return (folder / std::filesystem::path(file).stem()).string() + "." + ending;
 }
 
+std::string KeptReportPathFor(const std::string& output, const std::string& ending) {
+  const std::filesystem::path path(output);
+  std::string base = path.filename().string();
+  std::string lower = base;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string suffix : {".pcbdoc.json", ".pcblib.json", ".json"}) {
+    if (lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      base.resize(base.size() - suffix.size());
+      break;
+    }
+  }
+  return (path.parent_path() / base).string() + "." + ending;
+}
+
 std::string Shown(const std::string& text) {
   std::string shown = text;
   for (char& c : shown)
@@ -223,9 +237,11 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
     return ExitFailed;
   }
   // A report that could not be written was told in an error box (on standard
-  // error); an older report of that name is not this import's.
-  const std::string report = ReportPathFor(file_, output_);
+  // error); an older report of that name is not this import's. The report
+  // takes the document's name (--output names both).
+  std::string report = ReportPathFor(file_, output_);
   if (!result.ReportFailed && IsFile(report)) {
+    report = KeepReport(report, KeptReportPathFor(output_));
     std::printf("Report: %s\n", Shown(report).c_str());
     written_.push_back(report);
   }
@@ -239,7 +255,10 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
     status = SaveOutputs(document, result);
   }
   if (result.ReportFailed && status == ExitImported) status = ExitFailed;
-  if (request_.JsonReport) FinishJsonReport(ReportPathFor(file_, output_, "report.json"));
+  if (request_.JsonReport) {
+    const std::string json = ReportPathFor(file_, output_, "report.json");
+    if (IsFile(json)) FinishJsonReport(KeepReport(json, KeptReportPathFor(output_, "report.json")));
+  }
   if (!request_.WriteLayerMap.empty() && !WriteMapping(result) && status == ExitImported)
     status = ExitFailed;
   return status;
@@ -264,6 +283,17 @@ int ImportSession::SaveOutputs(tarsel::IServerDocument* document, const DialogOu
     if (!request_.Quiet) std::printf("Picture: %s\n", Shown(request_.Svg).c_str());
   }
   return ExitImported;
+}
+
+// The report as the importer named it, moved to the name it keeps; where it
+// cannot be moved it stays as it is.
+std::string ImportSession::KeepReport(const std::string& written, const std::string& kept) const {
+  if (written == kept) return written;
+  std::error_code ec;
+  std::filesystem::rename(written, kept, ec);
+  if (!ec) return kept;
+  Fail("cannot move the report " + written + " to " + kept + ": " + ec.message());
+  return written;
 }
 
 // The plug-in writes the JSON report with everything the import knew; the
@@ -301,6 +331,12 @@ bool ImportSession::WriteKicad(const korvex::Document& document, const std::stri
   }
   written_.push_back(path);
   if (!request_.Quiet) std::printf("KiCad: %s\n", Shown(path).c_str());
+  // A board comes with its project file, its rules and settings.
+  const std::filesystem::path project = std::filesystem::path(path).replace_extension(".kicad_pro");
+  if (korvex::KindOf(&document) == korvex::DocumentKind::Board && IsFile(project.string())) {
+    written_.push_back(project.string());
+    if (!request_.Quiet) std::printf("KiCad project: %s\n", Shown(project.string()).c_str());
+  }
   return true;
 }
 

@@ -101,10 +101,12 @@ TEST_F(OrcadImportBoard, TheSameBoardGivesTheSameBytes) {
   Outcome second = Start({file, "--quiet", "--output", folder + "/b/two.json"});
   ASSERT_EQ(first.Status, 0) << first.Err;
   ASSERT_EQ(second.Status, 0) << second.Err;
-  EXPECT_EQ(first.Out, "Status: Translation Successful\nReport: " + folder + "/a/DEMO.rpt\n");
+  // The report goes beside the output document and takes its name.
+  EXPECT_EQ(first.Out, "Status: Translation Successful\nReport: " + folder + "/a/one.rpt\n");
   EXPECT_EQ(Slurp(folder + "/a/one.json"), Slurp(folder + "/b/two.json"));
-  EXPECT_EQ(Slurp(folder + "/a/DEMO.rpt"), Slurp(folder + "/b/DEMO.rpt"));
-  EXPECT_FALSE(Exists(folder + "/DEMO.rpt")) << "the report goes beside the output document";
+  EXPECT_EQ(Slurp(folder + "/a/one.rpt"), Slurp(folder + "/b/two.rpt"));
+  EXPECT_FALSE(Exists(folder + "/DEMO.rpt"));
+  EXPECT_FALSE(Exists(folder + "/a/DEMO.rpt"));
 }
 
 TEST_F(OrcadImportBoard, ABrokenFileFailsWithTheFailedStatusAndItsReport) {
@@ -249,7 +251,7 @@ TEST_F(OrcadImportBoard, ARealBoardWithTemplateLayersImportsAsItIs) {
     ++boards;
     EXPECT_NE(run.Err.find("NOTES (Documentation) mapped by its type to Mechanical Layer "), std::string::npos)
         << path << ": " << run.Err;
-    EXPECT_NE(Slurp(folder + "/" + path.stem().string() + ".rpt").find("Orcad Layer FABDWG mapped to Tarsel Layer Mechanical Layer "),
+    EXPECT_NE(Slurp(folder + "/real.rpt").find("Orcad Layer FABDWG mapped to Tarsel Layer Mechanical Layer "),
               std::string::npos)
         << path;
   }
