@@ -413,6 +413,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
   }
   choices.StrictMap = strictMapGiven;
   choices.AutoMap = autoMapGiven || (!strictMapGiven && choices.HowToAccept == Accept::Ok);
+  choices.LeaveOutWhenFull = choices.AutoMap && !autoMapGiven;
 
   if (gui) {
     if (recognise) {

@@ -169,6 +169,11 @@ LayerPlan PlanLayers(platform::Form& form, const DialogChoices& choices) {
       }
     }
     if (free.empty()) {
+      if (choices.AutoMap && choices.LeaveOutWhenFull) {
+        plan.Notes.push_back("no free Tarsel layer is left for " + name + " (" + unmapped.Type + "); it is not imported");
+        plan.SkipsChosen = true;
+        continue;
+      }
       if (choices.AutoMap)
         plan.Notes.push_back("no free Tarsel layer is left for " + name + " (" + unmapped.Type + ")");
       plan.Unmapped.push_back(name + " (" + unmapped.Type + ")");
@@ -194,11 +199,15 @@ void ApplyLayerPlan(platform::Form& form, const LayerPlan& plan) {
   grid->ClickCell(col == LayerColumn ? NameColumn : col, row);
 }
 
-std::string UnmappedLayersText(const std::vector<std::string>& layers) {
-  return "the import stopped: " + std::string(layers.size() == 1 ? "this used OrCAD layer has" : "these used OrCAD layers have") +
+std::string UnmappedLayersText(const std::vector<std::string>& layers, bool byType) {
+  const bool one = layers.size() == 1;
+  return "the import stopped: " + std::string(one ? "this used OrCAD layer has" : "these used OrCAD layers have") +
          " no Tarsel layer: " + Joined(layers) +
-         ". To go on, name one for each with --map NAME=LAYER, let them be mapped by their type"
-         " (leave out --strict-map), or leave them out with --skip-unmapped";
+         (byType ? std::string(". No free layer of ") + (one ? "its" : "their") +
+                       " type is left. To go on, name one for each with --map NAME=LAYER, or leave " +
+                       (one ? "it" : "them") + " out with --skip-unmapped"
+                 : ". To go on, name one for each with --map NAME=LAYER, let them be mapped by their type"
+                   " (leave out --strict-map), or leave them out with --skip-unmapped");
 }
 
 // A refused "OK" that the command line has said in its own words is not
@@ -258,7 +267,7 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
   // "OK" refuses layers left out by name; Enter in the grid takes them so.
   if (how == Accept::Ok && plan.Unmapped.empty() && plan.SkipsChosen) how = Accept::EnterInGrid;
   if (how == Accept::Ok && !plan.Unmapped.empty()) {
-    if (OnNote) OnNote(UnmappedLayersText(plan.Unmapped));
+    if (OnNote) OnNote(UnmappedLayersText(plan.Unmapped, choices_.AutoMap));
     refusalTold_ = true;  // "OK" is still pressed: the dialog itself refuses them
   }
   switch (how) {

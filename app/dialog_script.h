@@ -51,6 +51,9 @@ struct DialogChoices {
   // --skip-unmapped turn it off.
   bool AutoMap = false;
   bool StrictMap = false;  // --strict-map: "OK" refuses what is left unmapped
+  // Without any of --auto-map, --strict-map and --skip-unmapped: a layer no
+  // free layer of its type is left for is not imported, and the import goes on.
+  bool LeaveOutWhenFull = false;
 };
 
 // The layer grid as the choices make it, worked out from what the translate
@@ -71,8 +74,9 @@ LayerPlan PlanLayers(platform::Form& form, const DialogChoices& choices);
 // Makes the plan's choices on the form at once, as a person would in the
 // grid (for a dialog on screen: its starting choices).
 void ApplyLayerPlan(platform::Form& form, const LayerPlan& plan);
-// The command line's line for an import that stops at unmapped layers.
-std::string UnmappedLayersText(const std::vector<std::string>& layers);
+// The command line's line for an import that stops at unmapped layers;
+// byType: the automatic mapping found no free layer for them.
+std::string UnmappedLayersText(const std::vector<std::string>& layers, bool byType);
 
 // The layer grid as the translate dialog closed with OK: OrCAD layer name
 // and Tarsel layer, one pair per name, in row order.

@@ -193,9 +193,17 @@ TEST_F(OrcadImportCollection, AutoMapRunsOutOfLayersAsTheDialogSays) {
       << run.Err;
   EXPECT_NE(run.Err.find("orcad-import: no free Tarsel layer is left for DOC16 (Documentation)\n"
                          "orcad-import: the import stopped: this used OrCAD layer has no Tarsel layer: "
-                         "DOC16 (Documentation)."),
+                         "DOC16 (Documentation). No free layer of its type is left. To go on, name one for "
+                         "each with --map NAME=LAYER, or leave it out with --skip-unmapped\n"),
             std::string::npos)
       << run.Err;
+  // Without a mapping option the import goes on without it.
+  Outcome bare = Start({file, "--quiet", "--events"});
+  EXPECT_EQ(bare.Status, 0) << bare.Err;
+  EXPECT_NE(bare.Err.find("orcad-import: no free Tarsel layer is left for DOC16 (Documentation); it is not imported\n"),
+            std::string::npos)
+      << bare.Err;
+  EXPECT_NE(Slurp(folder + "/DOCS.rpt").find("Orcad Layer DOC16 is not imported"), std::string::npos);
   Outcome skip = Start({file, "--quiet", "--auto-map", "--skip-unmapped", "--events"});
   EXPECT_EQ(skip.Status, 0) << skip.Err;
   EXPECT_NE(Slurp(folder + "/DOCS.rpt").find("Orcad Layer DOC16 is not imported"), std::string::npos);
