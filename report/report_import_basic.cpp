@@ -37,6 +37,15 @@ void TReportManager::AddUnmappedLayersError(const std::vector<std::string>& laye
   ImportErrors.Add("          Not mapped: " + names, 2);
 }
 
+void TReportManager::AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x,
+                                     int32_t y) {
+  const std::string at = CoordToText(true, x) + ", " + CoordToText(true, y);
+  if (footprint.empty() && component.empty())
+    ImportWarnings.Add("          At " + at + ".", 2);
+  else
+    ImportWarnings.Add("          Footprint " + footprint + " of component " + component + " at " + at + ".", 2);
+}
+
 void TReportManager::AddLayerWarning(uint8_t kind, const std::string& layerName, const std::string& layerType,
                                      int32_t nameLayer, int32_t typeLayer) {
   ++ImportWarningCount;

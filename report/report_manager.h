@@ -285,6 +285,8 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
                         const std::string& component = {}) override;
   void AddLayerWarning(uint8_t kind, const std::string& layerName, const std::string& layerType,
                        int32_t nameLayer, int32_t typeLayer) override;
+  void AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x,
+                       int32_t y) override;
   void AddImportError(uint8_t kind) override;
   void AddUnmappedLayersError(const std::vector<std::string>& layers) override;
   // Sets both levels (load and import) of each checked category.

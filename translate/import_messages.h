@@ -100,6 +100,11 @@ class TImportMessages {
   // nameLayer that its name gave.
   virtual void AddLayerWarning(uint8_t kind, const std::string& layerName, const std::string& layerType,
                                int32_t nameLayer, int32_t typeLayer) = 0;
+  // The detail line of the warning just added: where it is on the board (x,
+  // y in host units), and for a footprint's drawing the footprint and the
+  // component placed from it.
+  virtual void AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x,
+                               int32_t y) = 0;
   // A TImportErrorKind; ixUserCancel: the user cancelled the translate dialog.
   virtual void AddImportError(uint8_t kind) = 0;
   // ixUnmappedLayers: the import stopped because these used layers have no
@@ -122,6 +127,7 @@ class TSilentImportMessages final : public TImportMessages {
   void AddImportWarning(uint8_t, const TOrcadRecord*, int32_t = 0, TPCBObject* = nullptr) override {}
   void AddMissingRecord(uint8_t, int32_t, const std::string&, const std::string& = {}) override {}
   void AddLayerWarning(uint8_t, const std::string&, const std::string&, int32_t, int32_t) override {}
+  void AddWarningPlace(const std::string&, const std::string&, int32_t, int32_t) override {}
   void AddImportError(uint8_t) override {}
   void AddUnmappedLayersError(const std::vector<std::string>&) override {}
   void SetDetailLevels(uint8_t, bool, bool, bool) override {}

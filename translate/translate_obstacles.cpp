@@ -256,6 +256,7 @@ void TOrcadTranslator::TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadR
   const uint8_t type = obstacle.ObstacleType();
   if (IsAntiCopper(type)) {
     t.report_->AddImportWarning(iwAnticopper, &record, 0);
+    t.report_->AddWarningPlace({}, {}, t.ConvertCoord(obstacle.BoundX1()), t.ConvertCoord(obstacle.BoundY1()));
     return;
   }
   if (!IsOutline(type)) return;
@@ -278,7 +279,10 @@ void TOrcadTranslator::TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadR
   outlineCut = false;
   if (IsCopperArea(type)) {
     polygon = t.BuildPolygon(obstacle);
-    if (obstacle.PourFlags() & PourNotBeyondEdge) t.report_->AddImportWarning(iwFillBeyondEdge, &record, 0);
+    if (obstacle.PourFlags() & PourNotBeyondEdge) {
+      t.report_->AddImportWarning(iwFillBeyondEdge, &record, 0);
+      t.report_->AddWarningPlace({}, {}, t.ConvertCoord(obstacle.BoundX1()), t.ConvertCoord(obstacle.BoundY1()));
+    }
   }
 
   auto place = [&](std::unique_ptr<TPCBObject> primitive) {

@@ -181,6 +181,7 @@ class TOrcadTranslator : public tarsel::TObject {
   std::unique_ptr<TPcbComponent> BuildComponent(const TOrcadComponentRec& record);
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
+  void TellFootprintPlace(const TPcbComponent& component, const TOrcadRecord* owner);
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);

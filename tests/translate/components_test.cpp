@@ -536,13 +536,16 @@ TEST_F(ComponentsTest, FootprintObstaclesThatCannotBeDrawnAreWarnedAbout) {
   b.Name("e").Obstacle({.layer = PosSilkTop, .type = 10, .owner = 1, .points = line});  // ignored
   b.Name("f").Obstacle({.layer = PosSilkTop, .type = 8, .owner = 2, .points = line});  // another footprint
   b.Name("g").Obstacle({.layer = 0, .type = 9, .owner = 1, .points = line});            // keep-out
-  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  b.Names({"U1", "U1", "X"}).Component({.x = 1200, .y = 600, .footprint = 1});
   LoadAndMap(b);
 
   Translator()->TranslateComponents();
 
+  // Each polygon's detail line names the footprint, the part and its place.
   EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Polygon Are not allow as part of the footprint.",
+                                            "          Footprint DIP8 of component U1 at 1000mil, 500mil.",
                                             "WARNING: Polygon Are not allow as part of the footprint.",
+                                            "          Footprint DIP8 of component U1 at 1000mil, 500mil.",
                                             "WARNING: Signal Tracks not imported as part of the footprint.",
                                             "         Component DIP8 has a signal track defined."));
   EXPECT_EQ(report.ImportWarningCount, 3);
