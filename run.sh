@@ -4,10 +4,19 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/tools/deps.sh"
-deps_install
+# What the program needs; Qt 6 only for the windows of --gui. The tests'
+# packages (KiCad, Wine, test frameworks) are test.sh's.
+gui=""
+for arg in "$@"; do [ "$arg" = "--gui" ] && gui=qt6-base-dev; done
+installed=no
+if [ -n "$(deps_missing "${program_packages[@]}" $gui)" ]; then
+  deps_install_program $gui
+  installed=yes
+fi
 log="$here/build/build.log"
 mkdir -p "$here/build"
-if [ ! -f "$here/build/CMakeCache.txt" ]; then
+# A package just installed (Qt for --gui) is found by configuring again.
+if [ ! -f "$here/build/CMakeCache.txt" ] || [ "$installed" = yes ]; then
   if ! cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1; then
     cat "$log" >&2
     exit 1

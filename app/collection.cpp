@@ -31,6 +31,7 @@ struct Design {
   std::string Path;    // as it is opened
   fs::path Relative;   // its place under --output-dir
   fs::path Root;       // the folder it was found in: named, its own; else its --recursive FOLDER
+  fs::path Folder;     // the --recursive folder it was found in; empty: given by name
   std::string Output;  // the document
   State Now = State::Waiting;
   long Process = -1;
@@ -79,7 +80,7 @@ void ReadOutcome(Design& design, const std::string& out) {
       const std::string complete = "Translation Complete, ";
       if (value.rfind(complete, 0) == 0) design.Warnings = std::atol(value.c_str() + complete.size());
     } else if (key == "Report" || key == "Document" || key == "Picture" || key == "JSON report" ||
-               key == "KiCad") {
+               key == "KiCad" || key == "KiCad project") {
       design.Outputs.push_back(value);
     }
   }
@@ -149,11 +150,13 @@ class Collection {
  private:
   bool Gather() {
     std::vector<std::pair<std::string, fs::path>> found;
-    std::vector<fs::path> roots;  // the folder each found design belongs to
+    std::vector<fs::path> roots;    // the folder each found design belongs to
+    std::vector<fs::path> folders;  // its --recursive FOLDER; empty: given by name
     for (const std::string& file : options_.Files) {
       found.emplace_back(file, PlaceOf(file));
       const fs::path parent = fs::path(file).parent_path();
       roots.push_back(parent.empty() ? fs::path(".") : parent);
+      folders.emplace_back();
     }
     for (const std::string& folder : options_.Folders) {
       std::error_code ec;
@@ -181,6 +184,7 @@ class Collection {
       for (const fs::path& path : inside) {
         found.emplace_back(path.string(), path.lexically_relative(folder));
         roots.push_back(folder);
+        folders.push_back(folder);
       }
     }
     std::vector<std::pair<fs::path, std::string>> seen;  // a file, and the path it was first found by
@@ -195,7 +199,7 @@ class Collection {
       const auto& [path, place] = found[i];
       std::error_code ec;
       const fs::path same = fs::weakly_canonical(path, ec);
-      designs_.push_back({.Path = path, .Relative = place, .Root = roots[i]});
+      designs_.push_back({.Path = path, .Relative = place, .Root = roots[i], .Folder = folders[i]});
       // A link to a design found already (or a name given twice) is listed,
       // not imported twice.
       auto first = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == same; });
@@ -276,7 +280,7 @@ class Collection {
         continue;
       }
       bool clash = false;
-      for (const std::string& path : {d.Output, ReportPathFor(d.Path, d.Output)}) {
+      for (const std::string& path : {d.Output, KeptReportPathFor(d.Output)}) {
         auto [at, fresh] = taken.emplace(path, d.Path);
         if (!fresh) {
           Settle(d, ExitUsage, "refused", "its outputs would overwrite those of " + at->second);
@@ -404,32 +408,69 @@ class Collection {
     if (d.Warnings > 0) line += ", " + std::to_string(d.Warnings) + " warnings";
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    std::istringstream err(d.Err);
+    // The design's own layer map is a scratch file; its lines name the map given.
+    std::string errors = d.Err;
+    if (!d.MapFile.empty())
+      for (size_t at; (at = errors.find(d.MapFile)) != std::string::npos;)
+        errors.replace(at, d.MapFile.size(), "its part of " + options_.WriteLayerMap);
+    std::istringstream err(errors);
     for (std::string text; std::getline(err, text);) std::fprintf(stderr, "  %s\n", text.c_str());
     std::fflush(stderr);
   }
 
+  // A design as the table names it: below the folder it was found in.
+  std::string TableName(const Design& d) const {
+    if (d.Folder.empty() || options_.Folders.size() > 1) return d.Path;
+    return d.Relative.string();
+  }
+
+  // A design's outputs as the table gives them: the one folder they are in
+  // (below --output-dir, or below the folder the design was found in), or
+  // their count.
+  std::string TableOutputs(const Design& d) const {
+    if (d.Outputs.empty()) return "-";
+    const fs::path folder = fs::path(d.Outputs.front()).parent_path();
+    for (const std::string& o : d.Outputs)
+      if (fs::path(o).parent_path() != folder) return std::to_string(d.Outputs.size()) + " files";
+    fs::path base = !options_.OutputDir.empty() ? fs::path(options_.OutputDir) : d.Folder;
+    fs::path shown = base.empty() ? folder : folder.lexically_relative(base);
+    if (shown.empty() || shown.string().rfind("..", 0) == 0) shown = folder;
+    std::string text = shown.string();
+    if (text.empty() || text == ".") text = ".";
+    if (text.back() != '/') text += '/';
+    return std::to_string(d.Outputs.size()) + " in " + text;
+  }
+
+  // The closing table keeps inside 100 columns: a longer name shows its end.
   void PrintTable() const {
+    constexpr size_t Columns = 100;
     std::vector<std::vector<std::string>> rows = {{"Design", "Status", "Warnings", "Outputs"}};
     std::map<std::string, int> counts;
     for (const Design& d : designs_) {
-      std::string outputs;
-      for (const std::string& o : d.Outputs) outputs += (outputs.empty() ? "" : ", ") + o;
-      rows.push_back({d.Path, d.Result, d.Now == State::Done && d.Result != "skipped" &&
-                                                d.Result != "refused"
-                                            ? std::to_string(d.Warnings)
-                                            : "-",
-                      outputs.empty() ? "-" : outputs});
+      rows.push_back({TableName(d), d.Result,
+                      d.Now == State::Done && d.Result != "skipped" && d.Result != "refused"
+                          ? std::to_string(d.Warnings)
+                          : "-",
+                      TableOutputs(d)});
       ++counts[d.Result];
     }
+    auto cut = [](const std::string& text, size_t width) {
+      return text.size() <= width || width < 4 ? text : "..." + text.substr(text.size() - (width - 3));
+    };
     std::vector<size_t> width(4, 0);
     for (const auto& row : rows)
-      for (size_t c = 0; c < 3; ++c) width[c] = std::max(width[c], row[c].size());
+      for (size_t c = 0; c < 4; ++c) width[c] = std::max(width[c], row[c].size());
+    width[3] = std::min<size_t>(width[3], 32);
+    const size_t others = width[1] + width[2] + width[3] + 6;
+    width[0] = std::min(width[0], others < Columns - 10 ? Columns - others : size_t{10});
     std::printf("\n");
     for (const auto& row : rows) {
       std::string text;
-      for (size_t c = 0; c < 3; ++c) text += row[c] + std::string(width[c] - row[c].size() + 2, ' ');
-      std::printf("%s%s\n", text.c_str(), row[3].c_str());
+      for (size_t c = 0; c < 3; ++c) {
+        const std::string cell = cut(row[c], width[c]);
+        text += cell + std::string(width[c] - cell.size() + 2, ' ');
+      }
+      std::printf("%s%s\n", text.c_str(), cut(row[3], width[3]).c_str());
     }
     std::string summary = std::to_string(designs_.size()) + " files:";
     bool firstCount = true;

@@ -20,7 +20,7 @@ const char Usage[] =
     "       orcad-import [options] FILE... [--recursive FOLDER]... [--output-dir DIR] [-j N]\n"
     "       orcad-import [options] --component NAME... FILE\n"
     "       orcad-import [options] --pick [--library]\n"
-    "       orcad-import --gui [--output PATH] [FILE]\n"
+    "       orcad-import --gui [--output PATH] [--kicad] [mapping options] [FILE]\n"
     "       orcad-import --recognise FILE\n"
     "       orcad-import --help | --version\n"
     "A FILE whose name starts with \"-\" follows \"--\", which ends the options.\n";
@@ -61,18 +61,26 @@ void PrintHelp() {
       "                       LAYER (a display name such as \"Top Layer\", or \"Not Imported\");\n"
       "                       both without regard to case; may be repeated\n"
       "  --layer-map FILE.json  the same for every pair of a JSON object\n"
-      "                       {\"ORCAD NAME\": \"Tarsel layer\", ...}; --map comes after it\n"
-      "  --auto-map           give every used layer still unmapped when \"OK\" is pressed a\n"
-      "                       free Tarsel layer by its OrCAD layer type: routing the next\n"
-      "                       Mid Layer, plane the next Internal Plane, any other the\n"
-      "                       next Mechanical Layer; each choice is written to standard\n"
-      "                       error\n"
+      "                       {\"ORCAD NAME\": \"Tarsel layer\", ...}; --map comes after it.\n"
+      "                       A name the design lacks is noted on standard error\n"
+      "  --auto-map           give every used layer still unmapped a free Tarsel layer by\n"
+      "                       its OrCAD layer type: routing the next Mid Layer, plane the\n"
+      "                       next Internal Plane, any other the next Mechanical Layer;\n"
+      "                       each choice is written to standard error; when none is\n"
+      "                       left the import stops. Without --auto-map, --strict-map\n"
+      "                       and --skip-unmapped the same is done, and a layer none\n"
+      "                       is left for is not imported. With --skip-unmapped it\n"
+      "                       maps what it can and leaves the rest out\n"
+      "  --strict-map         no automatic mapping: \"OK\" refuses a used layer left\n"
+      "                       unmapped, and the import stops naming every such layer\n"
       "  --write-layer-map FILE.json  write the mapping the dialog closed with (for a\n"
       "                       collection: of every design, the first design's choice\n"
       "                       where two differ)\n"
       "  --save-defaults      press \"Save As Defaults\" before accepting\n"
       "  --skip-unmapped      accept with Enter in the layer grid instead of \"OK\": layers\n"
-      "                       left unmapped are not imported (\"OK\" refuses them)\n"
+      "                       left unmapped are not imported (\"OK\" refuses them). A layer\n"
+      "                       mapped to \"Not Imported\" by --map or --layer-map is left\n"
+      "                       out so in any case\n"
       "  --cancel             press \"Cancel\"\n"
       "  --colors             check \"Use OrCAD Color Settings\"\n"
       "  --no-mask-rules      uncheck the solder mask rules box\n"
@@ -108,9 +116,12 @@ void PrintHelp() {
       "  --quiet              print only the status line, the report's path and errors\n"
       "\n"
       "Other modes:\n"
-      "  --gui [--output PATH] [FILE]\n"
+      "  --gui [--output PATH] [--kicad] [FILE]\n"
       "                       the import with the dialogs as real windows; without\n"
-      "                       FILE the command asks for it in a file dialog\n"
+      "                       FILE the command asks for it in a file dialog. --map,\n"
+      "                       --layer-map, --auto-map and --strict-map give the layer\n"
+      "                       grid's starting choices (by default a used layer left\n"
+      "                       unmapped starts on a layer of its type)\n"
       "  --recognise FILE     tell whether the importer recognises FILE as an OrCAD\n"
       "                       Layout design or library\n"
       "  --version            show the version of orcad-import and of the plug-in\n"
@@ -277,8 +288,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       {"--no-via-under-pad", &DialogChoices::ViaUnderPad, false},
       {"--save-defaults", &DialogChoices::SaveDefaults, true},
       {"--view-report", &DialogChoices::ViewReport, true},
-      {"--auto-map", &DialogChoices::AutoMap, true},
   };
+  bool autoMapGiven = false, strictMapGiven = false;
 
   bool endOfOptions = false;  // after "--" every argument is a FILE
   for (size_t i = 0; i < args.size(); ++i) {
@@ -335,6 +346,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     if (isFlag) {
       options.DesignArgs.push_back(arg);
       guiRefused.push_back(arg);
+      continue;
+    }
+    if (arg == "--auto-map" || arg == "--strict-map") {
+      (arg == "--auto-map" ? autoMapGiven : strictMapGiven) = true;
+      options.DesignArgs.push_back(arg);
+      importOptions = true;
       continue;
     }
     std::string v;
@@ -416,7 +433,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     if (perDesign)
       options.DesignArgs.insert(options.DesignArgs.end(), args.begin() + first, args.begin() + i + 1);
-    if (arg != "--output" && arg != "-o" && arg != "--kicad") guiRefused.push_back(arg);
+    // The window takes the outputs and the layer choices (as its starting ones).
+    if (arg != "--output" && arg != "-o" && arg != "--kicad" && arg != "--map" && arg != "--layer-map")
+      guiRefused.push_back(arg);
     importOptions = true;
   }
 
@@ -424,6 +443,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       !ReadLayerMapFile(options.LayerMapFile, choices.Layers, error))
     return false;
   choices.Layers.insert(choices.Layers.end(), mapChoices.begin(), mapChoices.end());
+
+  // Layers still unmapped get a layer by their type unless the user asked
+  // for the dialog's refusal or for leaving them out.
+  if (strictMapGiven && (autoMapGiven || (acceptGiven && choices.HowToAccept == Accept::EnterInGrid))) {
+    error = std::string("--strict-map cannot be combined with ") + (autoMapGiven ? "--auto-map" : "--skip-unmapped");
+    return false;
+  }
+  choices.StrictMap = strictMapGiven;
+  choices.AutoMap = autoMapGiven || (!strictMapGiven && choices.HowToAccept == Accept::Ok);
+  choices.LeaveOutWhenFull = choices.AutoMap && !autoMapGiven;
 
   if (gui) {
     if (recognise) {

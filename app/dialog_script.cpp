@@ -48,10 +48,8 @@ int DialogScript::ShowModal(platform::Form& form) {
   if (form.Caption == ResultDialogCaption) ScriptResultDialog(form);
   if (form.Caption != TranslateDialogCaption) return platform::BatchPresenter::ShowModal(form);
 
-  translateForm_ = &form;
   ScriptTranslateDialog(form);
   const int result = platform::BatchPresenter::ShowModal(form);
-  translateForm_ = nullptr;
   if (result == platform::mrOk) {
     mapping_.clear();
     if (auto* grid = form.Find<platform::StringGrid>("StringGridAssociations")) {
@@ -69,114 +67,172 @@ int DialogScript::ShowModal(platform::Form& form) {
 namespace {
 
 constexpr const char UnmappedText[] = "All used OrCAD layers must be mapped to a Tarsel layer.\r";
-constexpr const char TypeText[] = " is not mapped and is OrCAD layer type: ";
+constexpr const char NotImported[] = "Not Imported";
+// The status line's words before the names of the layers that need one.
+constexpr const char StatusNames[] = " layers require mapping: ";
+// The OrCAD layer types as the dialog names them.
+const char* const LayerTypes[] = {"Etch", "Plane", "Documentation", "Jumper", "Drill", "Spare", "Unknown"};
 
-// The kind of Tarsel layer --auto-map gives an OrCAD layer type.
+// The kind of Tarsel layer the automatic mapping gives an OrCAD layer type.
 const char* LayerKindFor(const std::string& layerType) {
   if (layerType == "Etch") return "Mid Layer ";
   if (layerType == "Plane") return "Internal Plane ";
   return "Mechanical Layer ";
 }
 
-}  // namespace
+struct Unmapped {
+  int Row;
+  std::string Type;
+};
 
-std::string DialogScript::FreeLayerFor(const std::string& layerType) const {
-  auto* grid = translateForm_->Find<platform::StringGrid>("StringGridAssociations");
-  auto* layers = translateForm_->Find<platform::ComboBox>("ComboBoxTarselLayers");
-  if (!grid || !layers) return std::string();
-  const std::string kind = LayerKindFor(layerType);
-  for (const std::string& item : layers->Items) {
-    if (item.compare(0, kind.size(), kind) != 0) continue;
-    bool taken = false;
-    for (int row = 0; row < grid->RowCount() && !taken; ++row)
-      taken = SameText(grid->Cell(LayerColumn, row), item);
-    if (!taken) return item;
+// The rows the status line names as used and unmapped ("NAME (TYPE), ..."),
+// matched against the rows that show "Not Imported", in row order.
+std::vector<Unmapped> UnmappedRows(const platform::Form& form) {
+  std::vector<Unmapped> rows;
+  auto* grid = form.Find<platform::StringGrid>("StringGridAssociations");
+  auto* status = form.Find<platform::Label>("LabelStatus");
+  if (!grid || !status) return rows;
+  const std::string& caption = status->Caption;
+  const size_t at = caption.find(StatusNames);
+  if (at == std::string::npos) return rows;
+  const std::string list = caption.substr(at + std::char_traits<char>::length(StatusNames));
+  size_t pos = 0;
+  for (int row = 0; row < grid->RowCount() && row < MappableRows && pos < list.size(); ++row) {
+    if (grid->Cell(LayerColumn, row) != NotImported) continue;
+    for (const char* type : LayerTypes) {
+      const std::string token = grid->Cell(NameColumn, row) + " (" + type + ")";
+      const size_t next = pos + token.size();
+      if (list.compare(pos, token.size(), token) != 0) continue;
+      if (next != list.size() && list.compare(next, 2, ", ") != 0) continue;
+      rows.push_back({row, type});
+      pos = next + 2;
+      break;
+    }
   }
-  return std::string();
+  return rows;
 }
 
-// --auto-map answers the box "OK" shows for an unmapped used layer as a
-// person would: the row it made current gets a free layer of the kind its
-// type asks for, then "OK" again. The box itself is not shown.
+}  // namespace
+
+LayerPlan PlanLayers(platform::Form& form, const DialogChoices& choices) {
+  LayerPlan plan;
+  auto* grid = form.Find<platform::StringGrid>("StringGridAssociations");
+  auto* layers = form.Find<platform::ComboBox>("ComboBoxTarselLayers");
+  if (!grid || !layers) return plan;
+  // The layer each row will show once the choices are made.
+  std::vector<std::string> shown;
+  for (int row = 0; row < grid->RowCount(); ++row) shown.push_back(grid->Cell(LayerColumn, row));
+  std::vector<bool> chosen(shown.size(), false);
+
+  // Every row of the named OrCAD layer gets the chosen Tarsel layer.
+  for (const LayerChoice& choice : choices.Layers) {
+    const std::string item = ItemLike(*layers, choice.TarselLayer);
+    const std::string given = (choice.From.empty() ? "--map " : "--layer-map " + choice.From + ": ") +
+                              choice.OrcadLayer + "=" + choice.TarselLayer;
+    if (item.empty()) {
+      plan.Faults.push_back(given + ": \"" + choice.TarselLayer + "\" is not a Tarsel layer the dialog offers");
+      continue;
+    }
+    bool found = false;
+    for (int row = 0; row < grid->RowCount(); ++row) {
+      if (!SameText(grid->Cell(NameColumn, row), choice.OrcadLayer)) continue;
+      found = true;
+      if (row >= MappableRows) {
+        plan.Notes.push_back(given + ": " + grid->Cell(NameColumn, row) + " is OrCAD layer " + std::to_string(row) +
+                             "; only layers 0 to 30 can be imported, so it is not");
+        continue;
+      }
+      plan.Rows.push_back({row, item});
+      shown[static_cast<size_t>(row)] = item;
+      chosen[static_cast<size_t>(row)] = true;
+    }
+    if (!found) plan.Notes.push_back(given + ": the design has no OrCAD layer of that name");
+  }
+
+  for (const Unmapped& unmapped : UnmappedRows(form)) {
+    const size_t row = static_cast<size_t>(unmapped.Row);
+    const std::string name = grid->Cell(NameColumn, unmapped.Row);
+    if (chosen[row]) {
+      // "Not Imported" chosen by name is the user's choice to leave it out.
+      if (shown[row] == NotImported) plan.SkipsChosen = true;
+      continue;
+    }
+    std::string free;
+    if (choices.AutoMap) {
+      const std::string kind = LayerKindFor(unmapped.Type);
+      for (const std::string& item : layers->Items) {
+        if (item.compare(0, kind.size(), kind) != 0) continue;
+        if (std::none_of(shown.begin(), shown.end(), [&](const std::string& s) { return SameText(s, item); })) {
+          free = item;
+          break;
+        }
+      }
+    }
+    if (free.empty()) {
+      if (choices.AutoMap && choices.LeaveOutWhenFull) {
+        plan.Notes.push_back("no free Tarsel layer is left for " + name + " (" + unmapped.Type + "); it is not imported");
+        plan.SkipsChosen = true;
+        continue;
+      }
+      if (choices.AutoMap)
+        plan.Notes.push_back("no free Tarsel layer is left for " + name + " (" + unmapped.Type + ")");
+      plan.Unmapped.push_back(name + " (" + unmapped.Type + ")");
+      continue;
+    }
+    plan.Rows.push_back({unmapped.Row, free});
+    shown[row] = free;
+    plan.Notes.push_back(name + " (" + unmapped.Type + ") mapped by its type to " + free);
+  }
+  return plan;
+}
+
+void ApplyLayerPlan(platform::Form& form, const LayerPlan& plan) {
+  auto* grid = form.Find<platform::StringGrid>("StringGridAssociations");
+  auto* layers = form.Find<platform::ComboBox>("ComboBoxTarselLayers");
+  if (!grid || !layers || plan.Rows.empty()) return;
+  const int col = grid->Col(), row = grid->Row();
+  for (const LayerPlan::Row& choice : plan.Rows) {
+    grid->ClickCell(LayerColumn, choice.Index);
+    layers->Choose(layers->IndexOf(choice.Item));
+  }
+  // Back to the cell that was current; the in-place list goes with it.
+  grid->ClickCell(col == LayerColumn ? NameColumn : col, row);
+}
+
+std::string UnmappedLayersText(const std::vector<std::string>& layers, bool byType) {
+  const bool one = layers.size() == 1;
+  return "the import stopped: " + std::string(one ? "this used OrCAD layer has" : "these used OrCAD layers have") +
+         " no Tarsel layer: " + Joined(layers) +
+         (byType ? std::string(". No free layer of ") + (one ? "its" : "their") +
+                       " type is left. To go on, name one for each with --map NAME=LAYER, or leave " +
+                       (one ? "it" : "them") + " out with --skip-unmapped"
+                 : ". To go on, name one for each with --map NAME=LAYER, let them be mapped by their type"
+                   " (leave out --strict-map), or leave them out with --skip-unmapped");
+}
+
+// A refused "OK" that the command line has said in its own words is not
+// written once more as the host's error box.
 void DialogScript::ShowMessage(const std::string& caption, const std::string& text,
                                platform::MessageKind kind) {
-  const size_t typeAt = text.rfind(TypeText);
-  if (!choices_.AutoMap || !translateForm_ || text.rfind(UnmappedText, 0) != 0 ||
-      typeAt == std::string::npos) {
+  if (!refusalTold_ || text.rfind(UnmappedText, 0) != 0) {
     platform::BatchPresenter::ShowMessage(caption, text, kind);
     return;
   }
-  auto* grid = translateForm_->Find<platform::StringGrid>("StringGridAssociations");
-  auto* layers = translateForm_->Find<platform::ComboBox>("ComboBoxTarselLayers");
-  const std::string type = text.substr(typeAt + std::char_traits<char>::length(TypeText));
-  const size_t nameAt = std::char_traits<char>::length(UnmappedText);
-  const std::string name = text.substr(nameAt, typeAt - nameAt);
-  // The box names the layer; its row is the first of that name still unmapped.
-  int row = -1;
-  for (int r = 0; grid && r < grid->RowCount() && row < 0; ++r)
-    if (grid->Cell(NameColumn, r) == name && SameText(grid->Cell(LayerColumn, r), "Not Imported"))
-      row = r;
-  const std::string layer = row >= 0 ? FreeLayerFor(type) : std::string();
-  // A row the dialog keeps refusing (its choice does not hold) ends the mapping.
-  const bool again = std::find(autoMapped_.begin(), autoMapped_.end(), row) != autoMapped_.end();
-  if (!layers || layer.empty() || again) {
-    platform::BatchPresenter::ShowMessage(caption, text, kind);
-    if (OnNote)
-      OnNote(again || row < 0 ? "--auto-map: the dialog does not take a layer for " + name
-                              : "--auto-map: no free Tarsel layer is left for " + name + " (" + type + ")");
-    if (choices_.HowToAccept == Accept::EnterInGrid)
-      For(TranslateDialogCaption).Press("StringGridAssociations", platform::vk::Enter);
-    return;
-  }
-  autoMapped_.push_back(row);
+  refusalTold_ = false;
   SetMessageStream(nullptr);
   platform::BatchPresenter::ShowMessage(caption, text, kind);
   SetMessageStream(&std::cerr);
-  if (OnNote) OnNote("--auto-map: " + name + " (" + type + ") -> " + layer);
-  Script script = For(TranslateDialogCaption);
-  script.ClickCell(grid->Name(), LayerColumn, row).Choose(layers->Name(), layer);
-  // The dialog selected "Normal" again when the box closed.
-  auto* detail = translateForm_->Find<platform::ComboBox>("ComboBoxDetailLevel");
-  const std::string level =
-      detail && !choices_.DetailLevel.empty() ? ItemLike(*detail, choices_.DetailLevel) : "";
-  if (!level.empty()) script.Choose(detail->Name(), level);
-  script.Click("ButtonOK");
 }
 
 void DialogScript::ScriptTranslateDialog(platform::Form& form) {
   Script script = For(TranslateDialogCaption);
-  auto* grid = form.Find<platform::StringGrid>("StringGridAssociations");
-  auto* layers = form.Find<platform::ComboBox>("ComboBoxTarselLayers");
   auto* detail = form.Find<platform::ComboBox>("ComboBoxDetailLevel");
-  std::vector<std::string> faults;
-
-  // Every row of the named OrCAD layer gets the chosen Tarsel layer: a click
-  // on its layer cell shows the in-place list, then the item is chosen.
-  for (const LayerChoice& choice : choices_.Layers) {
-    const std::string item = layers ? ItemLike(*layers, choice.TarselLayer) : std::string();
-    const std::string given = (choice.From.empty() ? "--map " : "--layer-map " + choice.From + ": ") +
-                              choice.OrcadLayer + "=" + choice.TarselLayer;
-    if (item.empty()) {
-      faults.push_back(given + ": \"" + choice.TarselLayer +
-                       "\" is not a Tarsel layer the dialog offers");
-      continue;
-    }
-    bool found = false;
-    for (int row = 0; grid && row < grid->RowCount(); ++row) {
-      if (!SameText(grid->Cell(NameColumn, row), choice.OrcadLayer)) continue;
-      found = true;
-      if (row >= MappableRows) {
-        if (OnNote)
-          OnNote(given + ": " + grid->Cell(NameColumn, row) + " is OrCAD layer " + std::to_string(row) +
-                 "; only layers 0 to 30 can be imported, so it is not");
-        continue;
-      }
-      script.ClickCell(grid->Name(), LayerColumn, row).Choose(layers->Name(), item);
-    }
-    // A layer map file serves many designs: names a design lacks are no news.
-    if (!found && OnNote && choice.From.empty())
-      OnNote(given + ": the design has no OrCAD layer of that name");
-  }
+  const LayerPlan plan = PlanLayers(form, choices_);
+  std::vector<std::string> faults = plan.Faults;
+  for (const std::string& note : plan.Notes)
+    if (OnNote) OnNote(note);
+  for (const LayerPlan::Row& row : plan.Rows)
+    script.ClickCell("StringGridAssociations", LayerColumn, row.Index).Choose("ComboBoxTarselLayers", row.Item);
 
   std::string detailItem;
   if (!choices_.DetailLevel.empty()) {
@@ -201,15 +257,20 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
       .SetChecked("CheckBoxImportSolderMaskRule", choices_.MaskRules)
       .SetChecked("CheckBoxImportSolderPasteRules", choices_.PasteRules)
       .SetChecked("CheckBoxAllowViaUnderPad", choices_.ViaUnderPad);
+  // After the layer choices: the layers mapped by type are stored too.
   if (choices_.SaveDefaults) script.Click("ButtonSaveDefaults");
   // The dialog selects "Normal" each time it becomes active again (after a
   // message box too, such as one from "Save As Defaults"), so the level is
   // chosen after every action that can show a box, just before accepting.
   if (!detailItem.empty()) script.Choose(detail->Name(), detailItem);
-  // --auto-map answers the box of "OK"; with --skip-unmapped, Enter follows
-  // only where no free layer is left.
-  switch (choices_.AutoMap && choices_.HowToAccept == Accept::EnterInGrid ? Accept::Ok
-                                                                           : choices_.HowToAccept) {
+  Accept how = choices_.HowToAccept;
+  // "OK" refuses layers left out by name; Enter in the grid takes them so.
+  if (how == Accept::Ok && plan.Unmapped.empty() && plan.SkipsChosen) how = Accept::EnterInGrid;
+  if (how == Accept::Ok && !plan.Unmapped.empty()) {
+    if (OnNote) OnNote(UnmappedLayersText(plan.Unmapped, choices_.AutoMap));
+    refusalTold_ = true;  // "OK" is still pressed: the dialog itself refuses them
+  }
+  switch (how) {
     case Accept::Ok:
       script.Click("ButtonOK");
       break;

@@ -26,7 +26,8 @@ struct LayerChoice {
 };
 
 enum class Accept {
-  Ok,           // click "OK" (refused while a used layer is unmapped)
+  Ok,           // click "OK" (refused while a used layer is unmapped; Enter in the
+                // grid when the only unmapped layers were chosen "Not Imported")
   EnterInGrid,  // press Enter in the layer grid: unmapped layers are not imported
   Cancel,       // click "Cancel"
 };
@@ -44,10 +45,38 @@ struct DialogChoices {
   bool SaveDefaults = false;
   Accept HowToAccept = Accept::Ok;
   bool ViewReport = false;  // "View Report" on the result dialog
-  // Each used layer "OK" finds unmapped gets a free Tarsel layer by its
-  // OrCAD layer type, as the error box names it, and "OK" is pressed again.
+  // Each used layer the dialog's status line names as unmapped, and that no
+  // choice names, gets a free Tarsel layer by its OrCAD layer type before
+  // "OK" is pressed. The command line's default; --strict-map and
+  // --skip-unmapped turn it off.
   bool AutoMap = false;
+  bool StrictMap = false;  // --strict-map: "OK" refuses what is left unmapped
+  // Without any of --auto-map, --strict-map and --skip-unmapped: a layer no
+  // free layer of its type is left for is not imported, and the import goes on.
+  bool LeaveOutWhenFull = false;
 };
+
+// The layer grid as the choices make it, worked out from what the translate
+// dialog shows when it appears: the rows to change, what the command line
+// says about them, and what is still left without a layer.
+struct LayerPlan {
+  struct Row {
+    int Index = 0;
+    std::string Item;  // an item of the in-place list
+  };
+  std::vector<Row> Rows;                 // in the order they are to be chosen
+  std::vector<std::string> Notes;        // choices made by type, names the design lacks
+  std::vector<std::string> Faults;       // choices the dialog cannot take
+  std::vector<std::string> Unmapped;     // used layers still without a layer: "NAME (TYPE)"
+  bool SkipsChosen = false;              // a used layer was chosen "Not Imported"
+};
+LayerPlan PlanLayers(platform::Form& form, const DialogChoices& choices);
+// Makes the plan's choices on the form at once, as a person would in the
+// grid (for a dialog on screen: its starting choices).
+void ApplyLayerPlan(platform::Form& form, const LayerPlan& plan);
+// The command line's line for an import that stops at unmapped layers;
+// byType: the automatic mapping found no free layer for them.
+std::string UnmappedLayersText(const std::vector<std::string>& layers, bool byType);
 
 // The layer grid as the translate dialog closed with OK: OrCAD layer name
 // and Tarsel layer, one pair per name, in row order.
@@ -77,16 +106,12 @@ class DialogScript : public platform::BatchPresenter {
  private:
   void ScriptTranslateDialog(platform::Form& form);
   void ScriptResultDialog(platform::Form& form);
-  // --auto-map: the next free Tarsel layer for an OrCAD layer type; empty
-  // when none is left.
-  std::string FreeLayerFor(const std::string& layerType) const;
 
   DialogChoices choices_;
   std::string status_;
   std::vector<std::string> faults_;
   LayerMapping mapping_;
-  platform::Form* translateForm_ = nullptr;  // while the translate dialog is shown
-  std::vector<int> autoMapped_;              // the rows --auto-map has chosen for
+  bool refusalTold_ = false;  // the refused "OK" was said in the command line's own words
 };
 
 }  // namespace orcad_import

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #ifdef ORCAD_IMPORT_GUI
@@ -79,8 +80,16 @@ bool LoadGuiModule(GuiModule& gui, std::string& error) {
 // person chose.
 class GuiPresenter : public platform::Presenter {
  public:
-  explicit GuiPresenter(platform::Presenter& windows) : windows_(windows) {}
+  GuiPresenter(platform::Presenter& windows, DialogChoices choices)
+      : windows_(windows), choices_(std::move(choices)) {}
   int ShowModal(platform::Form& form) override {
+    // The layer options are the grid's starting choices; the person goes on from there.
+    if (form.Caption == TranslateDialogCaption) {
+      const LayerPlan plan = PlanLayers(form, choices_);
+      for (const std::string& line : plan.Faults) std::fprintf(stderr, "orcad-import: %s\n", line.c_str());
+      for (const std::string& line : plan.Notes) std::fprintf(stderr, "orcad-import: %s\n", line.c_str());
+      ApplyLayerPlan(form, plan);
+    }
     if (form.Caption == ResultDialogCaption)
       if (const platform::Control* status = form.FindControl("LabelStatus")) {
         Status = status->Caption;
@@ -102,6 +111,7 @@ class GuiPresenter : public platform::Presenter {
 
  private:
   platform::Presenter& windows_;
+  DialogChoices choices_;
 };
 
 }  // namespace
@@ -136,7 +146,7 @@ int RunGui(int argc, char** argv) {
                          .Kicad = options.Kicad,
                          .KicadPath = options.KicadPath});
   if (const int status = session.Prepare(); status != ExitImported) return status;
-  GuiPresenter presenter(*gui.Presenter());
+  GuiPresenter presenter(*gui.Presenter(), options.Choices);
   presenter.OnChosen = [&](const std::string& chosen) { session.FileChosen(chosen); };
   return session.Run(presenter, [&] { return DialogOutcome{presenter.Status, {}, {}}; });
 }

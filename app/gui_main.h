@@ -1,4 +1,4 @@
-// orcad-import --gui [--output PATH] [FILE]: the import with the importer's
+// orcad-import --gui [--output PATH] [--kicad] [layer options] [FILE]: the import with the importer's
 // dialogs as real windows. Without FILE the command asks for the file
 // through the client's file dialog; "View Report" shows the report in a
 // read-only text window.

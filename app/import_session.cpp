@@ -113,6 +113,20 @@ std::string ReportPathFor(const std::string& file, const std::string& output,
   return (folder / std::filesystem::path(file).stem()).string() + "." + ending;
 }
 
+std::string KeptReportPathFor(const std::string& output, const std::string& ending) {
+  const std::filesystem::path path(output);
+  std::string base = path.filename().string();
+  std::string lower = base;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string suffix : {".pcbdoc.json", ".pcblib.json", ".json"}) {
+    if (lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      base.resize(base.size() - suffix.size());
+      break;
+    }
+  }
+  return (path.parent_path() / base).string() + "." + ending;
+}
+
 std::string Shown(const std::string& text) {
   std::string shown = text;
   for (char& c : shown)
@@ -275,10 +289,14 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
     return ExitFailed;
   }
   // A report that could not be written was told in an error box (on standard
-  // error); an older report of that name is not this import's.
-  const std::string report = ReportPathFor(file_, Anchor());
+  // error); an older report of that name is not this import's. The report
+  // takes the document's name (--output names both; a document written as a
+  // stream leaves its reports beside the design).
+  std::string report = ReportPathFor(file_, Anchor());
   if (!result.ReportFailed && IsFile(report)) {
-    std::fprintf(lines_, "Report: %s\n", Shown(report).c_str());
+    report = KeepReport(report, KeptReportPathFor(Anchor()));
+    std::fprintf(lines_, "Report: %s
+", Shown(report).c_str());
     written_.push_back(report);
   }
   int status = ExitImported;
@@ -291,9 +309,11 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
     status = SaveOutputs(document, result);
   }
   if (result.ReportFailed && status == ExitImported) status = ExitFailed;
-  if (request_.JsonReport && !FinishJsonReport(ReportPathFor(file_, Anchor(), "report.json")) &&
-      status == ExitImported)
-    status = ExitFailed;
+  if (request_.JsonReport) {
+    std::string json = ReportPathFor(file_, Anchor(), "report.json");
+    if (IsFile(json)) json = KeepReport(json, KeptReportPathFor(Anchor(), "report.json"));
+    if (!FinishJsonReport(json) && status == ExitImported) status = ExitFailed;
+  }
   if (!request_.WriteLayerMap.empty() && !WriteMapping(result) && status == ExitImported)
     status = ExitFailed;
   return status;
@@ -318,6 +338,22 @@ int ImportSession::SaveOutputs(tarsel::IServerDocument* document, const DialogOu
     if (!request_.Quiet) std::fprintf(lines_, "Picture: %s\n", Shown(request_.Svg).c_str());
   }
   return ExitImported;
+}
+
+// The report as the importer named it, moved to the name it keeps; where it
+// cannot be moved it stays as it is.
+std::string ImportSession::KeepReport(const std::string& written, const std::string& kept) const {
+  if (written == kept) return written;
+  struct stat st;
+  if (platform::IsOtherFile(kept) && ::stat(kept.c_str(), &st) == 0) {  // never renamed over
+    Fail("cannot write " + kept + ": " + platform::NotRegularReason(st.st_mode));
+    return written;
+  }
+  std::error_code ec;
+  std::filesystem::rename(written, kept, ec);
+  if (!ec) return kept;
+  Fail("cannot move the report " + written + " to " + kept + ": " + ec.message());
+  return written;
 }
 
 // The plug-in writes the JSON report with everything the import knew; the
@@ -367,6 +403,12 @@ bool ImportSession::WriteKicad(const korvex::Document& document, const std::stri
   for (const std::string& w : warnings) std::fprintf(stderr, "orcad-import: warning: KiCad export: %s\n", w.c_str());
   written_.push_back(path);
   if (!request_.Quiet) std::fprintf(lines_, "KiCad: %s\n", Shown(path).c_str());
+  // A board comes with its project file, its rules and settings.
+  const std::filesystem::path project = std::filesystem::path(path).replace_extension(".kicad_pro");
+  if (korvex::KindOf(&document) == korvex::DocumentKind::Board && IsFile(project.string())) {
+    written_.push_back(project.string());
+    if (!request_.Quiet) std::fprintf(lines_, "KiCad project: %s\n", Shown(project.string()).c_str());
+  }
   return true;
 }
 

@@ -69,10 +69,13 @@ std::string Shown(const std::string& text);
 std::string DocumentPathFor(const std::string& file, bool library);
 // Whether the file's extension is .LLB (any case).
 bool IsLibraryFile(const std::string& file);
-// Where the report lands: the output document's folder and the design's
-// name with the extension ending ("rpt", "report.json").
+// Where the importer writes the report: the output document's folder and
+// the design's name with the extension ending ("rpt", "report.json").
 std::string ReportPathFor(const std::string& file, const std::string& output,
                           const std::string& ending = "rpt");
+// Where the report is kept: beside the output document, named as it is
+// (its ".PcbDoc.json", ".PcbLib.json" or ".json" replaced by "." + ending).
+std::string KeptReportPathFor(const std::string& output, const std::string& ending = "rpt");
 
 // FILE must exist, be a file this program can open and fit into the
 // importer's file names; false with a message naming the file and the
@@ -108,6 +111,7 @@ class ImportSession {
   int RunComponents(const std::function<DialogOutcome()>& outcome);
   int SaveOutputs(tarsel::IServerDocument* document, const DialogOutcome& outcome);
   bool FinishJsonReport(const std::string& path) const;
+  std::string KeepReport(const std::string& written, const std::string& kept) const;
   bool WriteMapping(const DialogOutcome& outcome) const;
   bool WriteKicad(const korvex::Document& document, const std::string& json);
   void Fail(const std::string& message) const;

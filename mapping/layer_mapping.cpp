@@ -46,6 +46,35 @@ const std::array<TDefaultLayerPair, 32> DefaultLayerPairs = {{
     {"PLANE", 41},             {"Conn", ConnectLayer},
 }};
 
+bool IsBuiltInChoice(std::string_view name, uint8_t layer) {
+  for (const auto& pair : DefaultLayerPairs)
+    if (pair.Layer == layer && SameText(pair.Name, name)) return true;
+  return false;
+}
+
+bool IsRoutingOrPlaneType(int16_t layerType) {
+  return layerType == 1 || layerType == 2 || layerType == 8 || layerType == 32;
+}
+
+bool IsCopperLayer(uint8_t layer) {
+  return (layer >= TopLayer && layer <= BottomLayer) || (layer >= InternalPlane1 && layer <= InternalPlane16);
+}
+
+uint8_t LayerForType(int16_t layerType, const TLayerMap& taken) {
+  uint8_t first = Mechanical1, last = Mechanical16;
+  if (layerType == 1) {
+    first = MidLayer1;
+    last = MidLayer30;
+  } else if (layerType == 2) {
+    first = InternalPlane1;
+    last = InternalPlane16;
+  }
+  for (int layer = first; layer <= last; ++layer)
+    if (std::find(taken.begin(), taken.end(), static_cast<uint8_t>(layer)) == taken.end())
+      return static_cast<uint8_t>(layer);
+  return NoLayer;
+}
+
 std::string SettingsFilePath() {
   const std::string sep(1, platform::PathSeparator);
   return platform::SpecialFolderPath(platform::AppDataFolder) + sep + SettingsFolderName + sep +

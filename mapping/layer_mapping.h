@@ -54,6 +54,33 @@ struct TDefaultLayerPair {
 };
 extern const std::array<TDefaultLayerPair, 32> DefaultLayerPairs;
 
+// Whether name -> layer is one of the built-in pairs (name in any case): a
+// stored pair equal to a built-in one is the built-in choice, one the user
+// never made.
+bool IsBuiltInChoice(std::string_view name, uint8_t layer);
+
+// Whether an OrCAD layer type carries copper: routing (1), plane (2),
+// jumper (8: the jumper wires of a single-sided board) and spare (32: an
+// unused routing layer).
+bool IsRoutingOrPlaneType(int16_t layerType);
+
+// Host layers that hold copper: the signal layers and the internal planes.
+bool IsCopperLayer(uint8_t layer);
+
+// The host layer an OrCAD layer of this type goes to when its name gives
+// none that fits: routing (1) the first Mid Layer, plane (2) the first
+// Internal Plane, any other the first Mechanical Layer that no entry of
+// taken holds; 0 when all of that kind are taken.
+uint8_t LayerForType(int16_t layerType, const TLayerMap& taken);
+
+// A layer whose built-in by-name choice would have put it on copper though
+// its type is neither routing nor plane: it starts on a layer of its type.
+struct TTypeMappedLayer {
+  int Position = 0;       // the OrCAD layer position
+  uint8_t NameLayer = 0;  // the copper layer its name gave
+  uint8_t TypeLayer = 0;  // the layer its type gave (0: none was free)
+};
+
 inline constexpr const char SettingsFolderName[] = "Quenary";
 inline constexpr const char SettingsFileTitle[] = "Kestrune.ini";
 inline constexpr const char LayerSection[] = "Layer";

@@ -27,5 +27,6 @@ TTranslateOptions TranslateOptionsOf(const TTranslateDialog& dialog) {
   o.ViewErrors = dialog.CheckBoxViewErrors->Checked;
   o.ViewWarnings = dialog.CheckBoxViewWarnings->Checked;
   o.ViewEvents = dialog.CheckBoxViewEvents->Checked;
+  o.TypeMappedLayers = dialog.TypeMappedLayers;
   return o;
 }

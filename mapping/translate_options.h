@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mapping/layer_mapping.h"
 
@@ -24,6 +25,8 @@ struct TTranslateOptions {
   bool UseOrcadColours = false;
   // Host layer code for OrCAD layer positions 0 to 30; 0: not imported.
   TLayerMap LayerMap{};
+  // The layers the dialog mapped by type instead of by their built-in name.
+  std::vector<TTypeMappedLayer> TypeMappedLayers;
   // The report's detail level (0 to 4) and the categories it is set for.
   uint8_t DetailLevel = 2;
   bool ViewErrors = true;

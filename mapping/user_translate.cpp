@@ -36,13 +36,19 @@ std::string Printable(const std::string& name) {
 
 std::string MappingStatusText(const TOrcadPCB* design, const TLayerMap& layerMap) {
   int unmapped = 0;
+  std::string names;
   if (design) {
     const int count = std::min(static_cast<int>(design->Layers.size()), LayerMapSize);
-    for (int i = 0; i < count; ++i)
-      if (DesignLayerType(*design, i) != 0 && layerMap[static_cast<size_t>(i)] == 0) ++unmapped;
+    for (int i = 0; i < count; ++i) {
+      if (DesignLayerType(*design, i) == 0 || layerMap[static_cast<size_t>(i)] != 0) continue;
+      ++unmapped;
+      names += (names.empty() ? "" : ", ") + DesignLayerName(*design, i) + " (" +
+               LayerTypeName(DesignLayerType(*design, i)) + ")";
+    }
   }
   if (unmapped == 0) return "All used layers mapped.";
-  return std::to_string(unmapped) + " layers require mapping.";
+  // The names tell which rows still need a layer, also when they are out of view.
+  return std::to_string(unmapped) + " layers require mapping: " + names;
 }
 
 // --- the form ------------------------------------------------------------------------
@@ -290,14 +296,32 @@ void TTranslateDialog::FillMappingGrid() {
   grid.SetColWidth(LayerColumn, 125);
 
   LayerMap.fill(0);
+  TypeMappedLayers.clear();
   for (int i = 0; i < count; ++i) {
     const std::string name = DesignLayerName(*design_, i);
     // Positions from 31 on have no layer map entry: shown, never imported.
     const uint8_t layer = i < LayerMapSize ? mapping_->LayerOf(name) : 0;
+    // A built-in choice made by the name alone does not put a used layer
+    // that is neither routing nor plane (a drawing named "INNER6") on
+    // copper; a choice the user stored is taken as it is.
+    const int16_t type = DesignLayerType(*design_, i);
+    if (type != 0 && !IsRoutingOrPlaneType(type) && IsCopperLayer(layer) && IsBuiltInChoice(name, layer)) {
+      TypeMappedLayers.push_back({i, layer, 0});
+      continue;
+    }
     if (i < LayerMapSize) LayerMap[static_cast<size_t>(i)] = layer;
     grid.SetCell(NameColumn, i, name);
     grid.SetCell(ArrowColumn, i, "=>");
     grid.SetCell(LayerColumn, i, LayerDisplayText(layer));
+  }
+  // Their type's layers are given once every other row holds its own.
+  for (TTypeMappedLayer& moved : TypeMappedLayers) {
+    const int i = moved.Position;
+    moved.TypeLayer = LayerForType(DesignLayerType(*design_, i), LayerMap);
+    LayerMap[static_cast<size_t>(i)] = moved.TypeLayer;
+    grid.SetCell(NameColumn, i, DesignLayerName(*design_, i));
+    grid.SetCell(ArrowColumn, i, "=>");
+    grid.SetCell(LayerColumn, i, LayerDisplayText(moved.TypeLayer));
   }
   if (count == 0)
     for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, 0, "");
@@ -487,16 +511,25 @@ void TTranslateDialog::ButtonSaveDefaultsClick(Component&) {
 
 void TTranslateDialog::ButtonOKClick(Component&) {
   const int count = std::min(DesignLayerCount(), LayerMapSize);
-  for (int i = 0; i < count; ++i) {
-    const int16_t type = DesignLayerType(*design_, i);
-    if (type == 0 || LayerMap[static_cast<size_t>(i)] != 0) continue;
-    ShowError(CutTo255("All used OrCAD layers must be mapped to a Tarsel layer.\r" +
-                       DesignLayerName(*design_, i) + " is not mapped and is OrCAD layer type: " +
-                       LayerTypeName(type)));
-    StringGridAssociations->SetRow(i);
+  refusedRows_.clear();
+  for (int i = 0; i < count; ++i)
+    if (DesignLayerType(*design_, i) != 0 && LayerMap[static_cast<size_t>(i)] == 0) refusedRows_.push_back(i);
+  if (refusedRows_.empty()) {
+    ModalResult = mrOk;
     return;
   }
-  ModalResult = mrOk;
+  const int i = refusedRows_.front();
+  ShowError(CutTo255("All used OrCAD layers must be mapped to a Tarsel layer.\r" +
+                     DesignLayerName(*design_, i) + " is not mapped and is OrCAD layer type: " +
+                     LayerTypeName(DesignLayerType(*design_, i))));
+  StringGridAssociations->SetRow(i);
+}
+
+std::vector<std::string> TTranslateDialog::RefusedLayers() const {
+  std::vector<std::string> names;
+  for (int row : refusedRows_)
+    if (MappableRow(row) && LayerMap[static_cast<size_t>(row)] == 0) names.push_back(DesignLayerName(*design_, row));
+  return names;
 }
 
 void TTranslateDialog::ButtonCancelClick(Component&) {

@@ -21,8 +21,9 @@
 
 class TOrcadPCB;
 
-// "All used layers mapped." or n + " layers require mapping." for the n used
-// layers (LayerType not 0, positions 0 to 30) whose layer map entry is 0.
+// "All used layers mapped." or n + " layers require mapping: " and their
+// names with their type, "NAME (Documentation)", joined by ", ", for the n used layers (LayerType not 0, positions 0
+// to 30) whose layer map entry is 0.
 std::string MappingStatusText(const TOrcadPCB* design, const TLayerMap& layerMap);
 
 class TTranslateDialog : public TServerDialog, public tarsel::TObject {
@@ -117,6 +118,12 @@ class TTranslateDialog : public TServerDialog, public tarsel::TObject {
   int32_t DefaultMaxWidth = 0;
   int32_t DefaultSolderMaskExpansion = 0;
   int32_t DefaultPasteMaskExpansion = 0;
+  // The layers FillMappingGrid mapped by type instead of by their name.
+  std::vector<TTypeMappedLayer> TypeMappedLayers;
+  // The used layers "OK" refused last, that are still unmapped: the reason
+  // the dialog did not close with OK; empty when "OK" refused nothing or
+  // every refused layer has been mapped since.
+  std::vector<std::string> RefusedLayers() const;
 
  private:
   void BuildForm();
@@ -129,6 +136,7 @@ class TTranslateDialog : public TServerDialog, public tarsel::TObject {
   int DesignLayerCount() const;
 
   void* owner_;
+  std::vector<int> refusedRows_;            // the rows the last refused "OK" found unmapped
   std::unique_ptr<TLayerMapping> mapping_;  // owned
   TOrcadPCB* design_;                       // borrowed
 };

@@ -2,6 +2,8 @@
 // errors and the detail levels.
 #include "report/report_manager.h"
 
+#include "pcbmodel/layers.h"
+
 void TReportManager::StartImportSection(TImportSection section) {
   const char* heading = nullptr;
   switch (section) {
@@ -24,6 +26,39 @@ void TReportManager::AddImportError(TImportErrorKind kind) {
   ++ImportErrorCount;
   ImportErrors.CurrentKind = kind;
   if (kind == ixUserCancel) ImportErrors.Add("ERROR: User Canceled Abort.", 1);
+}
+
+void TReportManager::AddUnmappedLayersError(const std::vector<std::string>& layers) {
+  ++ImportErrorCount;
+  ImportErrors.CurrentKind = ixUnmappedLayers;
+  std::string names;
+  for (const std::string& name : layers) names += (names.empty() ? "" : ", ") + name;
+  ImportErrors.Add("ERROR: The import stopped: used OrCAD layers are not mapped to a Tarsel layer.", 1);
+  ImportErrors.Add("          Not mapped: " + names, 2);
+}
+
+void TReportManager::AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x,
+                                     int32_t y) {
+  const std::string at = CoordToText(true, x) + ", " + CoordToText(true, y);
+  if (footprint.empty() && component.empty())
+    ImportWarnings.Add("          At " + at + ".", 2);
+  else
+    ImportWarnings.Add("          Footprint " + footprint + " of component " + component + " at " + at + ".", 2);
+}
+
+void TReportManager::AddLayerWarning(TImportWarningKind kind, const std::string& layerName, const std::string& layerType,
+                                     int32_t nameLayer, int32_t typeLayer) {
+  ++ImportWarningCount;
+  ImportWarnings.CurrentKind = kind;
+  if (kind != iwLayerMappedByType) return;
+  const std::string target = typeLayer != 0 ? "mapped to " + LayerToDisplayName(static_cast<uint8_t>(typeLayer))
+                                            : "not imported";
+  ImportWarnings.Add("WARNING: Layer " + layerName + " is " + target + " by its type, not to " +
+                         LayerToDisplayName(static_cast<uint8_t>(nameLayer)) + " by its name.",
+                     1);
+  ImportWarnings.Add("          It is a " + layerType +
+                         " layer; the built-in mapping of its name would put it on copper.",
+                     2);
 }
 
 void TReportManager::AddMissingRecord(TImportWarningKind kind, int32_t number, const std::string& owner,

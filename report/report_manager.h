@@ -171,7 +171,12 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
   // A headline (level 1) and what becomes of the object (level 2).
   void AddMissingRecord(TImportWarningKind kind, int32_t number, const std::string& owner,
                         const std::string& component = {}) override;
+  void AddLayerWarning(TImportWarningKind kind, const std::string& layerName, const std::string& layerType,
+                       int32_t nameLayer, int32_t typeLayer) override;
+  void AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x,
+                       int32_t y) override;
   void AddImportError(TImportErrorKind kind) override;
+  void AddUnmappedLayersError(const std::vector<std::string>& layers) override;
   // Sets both levels (load and import) of each checked category.
   void SetDetailLevels(uint8_t level, bool errors, bool warnings, bool events) override;
 

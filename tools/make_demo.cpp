@@ -8,10 +8,13 @@
 // surface-mount parts (the one on the bottom side with a footprint of its
 // own, mirrored, as Layout writes it), routed tracks with arcs and vias that
 // keep 10 mil from copper of other nets, a ground pour on the bottom, a board
-// outline with rounded corners, texts and layer colours. The
+// outline with rounded corners, texts and layer colours. Every footprint has
+// a body outline on the overlay and every part its designator. The
 // library (DEMOLIB.LLB) holds footprints only, one derived from another.
 // Lengths are in mils (an inch factor of 1/1000).
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,9 @@ void WriteLayers(MaxFileBuilder& b) {
   for (const Row& row : rows) {
     b.Names({row.name, row.name, row.name});
     fixture::LayerFields f{.type = row.type, .routingDirection = row.direction};
+    // A bottom-side part's overlay drawing goes to the bottom overlay.
+    if (&row == &rows[kSsTop]) f.opposite = kSsBot;
+    if (&row == &rows[kSsBot]) f.opposite = kSsTop;
     if (row.type == 1) f.rules = {10, 10, 12, 10, 0, 0};
     if (row.type == 2) f.rules = {12, 12, 0, 0, 0, 0};
     b.Layer(f);
@@ -381,6 +387,68 @@ void WriteObstacles(MaxFileBuilder& b) {
                  .points = frame});
 }
 
+// The outline of each footprint on the top overlay, clear of its pads and of
+// the vias beside them (footprint coordinates, pin 1 at the origin); a
+// bottom-side part's drawing is mirrored onto the bottom overlay by the
+// importer. A body outline lies between the rows of pads, with the
+// designator inside; a chip's is open where its vias are, with the
+// designator past its second pad; the others' designators go above.
+struct Outline {
+  int16_t footprint;
+  std::vector<fixture::PointFields> points;
+  int32_t textX, textY;
+};
+
+std::vector<Outline> Outlines() {
+  auto box = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return std::vector<fixture::PointFields>{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+  };
+  const std::vector<fixture::PointFields> chip = {{-45, 22}, {-45, 45}, {125, 45}, {125, 22}};
+  return {
+      {kDip14, box(-50, 60, 650, 240), -30, 80},   {kSoic8, box(-30, 55, 180, 185), -10, 75},
+      {kChip0805, chip, 140, -20},                 {kTo220, box(-60, -55, 260, 65), -60, 80},
+      {kHeader4, box(-50, -50, 350, 40), -50, 55}, {kChip0805C3, chip, 140, -20},
+  };
+}
+
+void WriteFootprintOutlines(MaxFileBuilder& b, const std::vector<Outline>& outlines) {
+  for (const Outline& o : outlines) {
+    int32_t x1 = o.points.front().x, y1 = o.points.front().y, x2 = x1, y2 = y1;
+    for (const auto& p : o.points) {
+      x1 = std::min(x1, p.x), y1 = std::min(y1, p.y);
+      x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+    }
+    b.Name("OUTLINE").Obstacle({.x1 = x1,
+                                .y1 = y1,
+                                .x2 = x2,
+                                .y2 = y2,
+                                .width = 8,
+                                .layer = kSsTop,
+                                .type = 0,
+                                .owner = o.footprint,
+                                .points = o.points});
+  }
+}
+
+// Each part's designator on the overlay of its side (part coordinates;
+// Layout writes "&Comp" for the part's own name).
+void WriteDesignators(MaxFileBuilder& b) {
+  const std::vector<Outline> outlines = Outlines();
+  for (int i = 0; i < static_cast<int>(std::size(Parts)); ++i) {
+    const Part& p = Parts[i];
+    const Outline& o = outlines[static_cast<size_t>(p.footprint - 1)];
+    b.Name("DESIGNATOR").Text({.text = "&Comp",
+                               .strokeWidth = 6,
+                               .height = 40,
+                               .x = p.bottom ? -o.textX : o.textX,
+                               .y = o.textY,
+                               .owner = static_cast<int16_t>(-PartNumber(i)),
+                               .layer = p.bottom ? kSsBot : kSsTop,
+                               .kind = 1,
+                               .flags = static_cast<uint8_t>(p.bottom ? 1 : 0)});
+  }
+}
+
 void WriteTexts(MaxFileBuilder& b) {
   const struct {
     const char* text;
@@ -454,7 +522,9 @@ MaxFileBuilder DemoBoard() {
   WriteNets(b);
   WriteConnections(b);
   WriteObstacles(b);
+  WriteFootprintOutlines(b, Outlines());
   WriteTexts(b);
+  WriteDesignators(b);
   WriteColours(b);
   WritePlaneAttributes(b);
   b.EndOfFile();
@@ -470,6 +540,11 @@ MaxFileBuilder DemoLibrary() {
   wide.base = kSoic8;
   list.push_back(wide);
   for (const Footprint& f : list) WriteFootprint(b, f);
+  // The board's outlines of the same footprints; the wide body's its own.
+  std::vector<Outline> outlines = Outlines();
+  outlines.back() = {static_cast<int16_t>(list.size()),
+                     {{-30, 55}, {180, 55}, {180, 305}, {-30, 305}, {-30, 55}}, -10, 75};
+  WriteFootprintOutlines(b, outlines);
   b.EndOfFile();
   return b;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tarsel/types.h"
 
@@ -63,11 +64,13 @@ enum TImportWarningKind : uint8_t {
   iwMissingPackage = 16,        // the package of a component
   iwMissingPadStack = 17,       // the pad stack of a pad
   iwMissingViaPadStack = 18,    // the pad stack of a via of a net
+  iwLayerMappedByType = 19,     // a layer its built-in name would have put on copper (AddLayerWarning)
 };
 
 // Import errors.
 enum TImportErrorKind : uint8_t {
-  ixUserCancel = 0,  // the user cancelled the translate dialog
+  ixUserCancel = 0,      // the user cancelled the translate dialog
+  ixUnmappedLayers = 1,  // the dialog closed while "OK" refused unmapped used layers
 };
 
 class TImportMessages {
@@ -92,8 +95,21 @@ class TImportMessages {
   // of iwMissingBaseFootprint.
   virtual void AddMissingRecord(TImportWarningKind kind, int32_t number, const std::string& owner,
                                 const std::string& component = {}) = 0;
+  // iwLayerMappedByType: the layer layerName of the OrCAD type layerType
+  // went to typeLayer (0: not imported) instead of the copper layer
+  // nameLayer that its name gave.
+  virtual void AddLayerWarning(TImportWarningKind kind, const std::string& layerName, const std::string& layerType,
+                               int32_t nameLayer, int32_t typeLayer) = 0;
+  // The detail line of the warning just added: where it is on the board (x,
+  // y in host units), and for a footprint's drawing the footprint and the
+  // component placed from it.
+  virtual void AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x,
+                               int32_t y) = 0;
   // A TImportErrorKind; ixUserCancel: the user cancelled the translate dialog.
   virtual void AddImportError(TImportErrorKind kind) = 0;
+  // ixUnmappedLayers: the import stopped because these used layers have no
+  // Tarsel layer.
+  virtual void AddUnmappedLayersError(const std::vector<std::string>& layers) = 0;
   // The detail level (0 to 4) chosen in the translate dialog, for the
   // categories whose box is checked; the others keep their levels.
   virtual void SetDetailLevels(uint8_t level, bool errors, bool warnings, bool events) = 0;
@@ -110,7 +126,10 @@ class TSilentImportMessages final : public TImportMessages {
   void AddImportEvent(TImportEventKind, tarsel::Handle) override {}
   void AddImportWarning(TImportWarningKind, const TOrcadRecord*, int32_t = 0, TPCBObject* = nullptr) override {}
   void AddMissingRecord(TImportWarningKind, int32_t, const std::string&, const std::string& = {}) override {}
+  void AddLayerWarning(TImportWarningKind, const std::string&, const std::string&, int32_t, int32_t) override {}
+  void AddWarningPlace(const std::string&, const std::string&, int32_t, int32_t) override {}
   void AddImportError(TImportErrorKind) override {}
+  void AddUnmappedLayersError(const std::vector<std::string>&) override {}
   void SetDetailLevels(uint8_t, bool, bool, bool) override {}
 };
 

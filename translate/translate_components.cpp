@@ -545,6 +545,15 @@ std::span<const TOrcadRecord* const> TOrcadTranslator::LibraryTextsOf(int footpr
 
 // --- footprint drawings ------------------------------------------------------------
 
+// Which footprint, which part and where: the detail line of a warning about
+// a footprint's drawing (the component is not yet moved to its place).
+void TOrcadTranslator::TellFootprintPlace(const TPcbComponent& component, const TOrcadRecord* owner) {
+  if (!owner) return;
+  const TOrcadComponentRec placed(owner->Body());
+  const std::string designator = placed.Name() == 0 ? std::string() : design_->GetName(placed.Name());
+  report_->AddWarningPlace(component.Pattern.Str(), designator, ConvertCoord(placed.X()), ConvertCoord(placed.Y()));
+}
+
 void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int footprintNumber) {
   const TOrcadRecord* owner = currentComponent_ > 0 ? design_->GetComponent(currentComponent_ - 1) : nullptr;
   const bool bottom = owner && TOrcadComponentRec(owner->Body()).IsBottom();
@@ -588,6 +597,7 @@ void TOrcadTranslator::AddFootprintPrimitives(TPcbComponent& component, int foot
     // Copper areas and signal tracks are kept: the warning says where they went.
     if (area) {
       report_->AddImportWarning(anti ? iwAnticopper : iwFootprintPolygon, rec, layer, &component);
+      TellFootprintPlace(component, owner);
       if (layer != 0 || currentComponent_ <= 0) AddFootprintArea(component, *rec, layer, bottom);
       continue;
     }

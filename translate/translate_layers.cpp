@@ -65,6 +65,9 @@ bool TOrcadTranslator::TranslateLayers() {
     const std::string name = design_->GetName(layer.FullName());
     const uint8_t host = HostLayerOf(static_cast<int>(n));
     report_->AddLayerMapping(name, host);
+    for (const TTypeMappedLayer& moved : options_.TypeMappedLayers)
+      if (moved.Position == static_cast<int>(n) && moved.TypeLayer == host)
+        report_->AddLayerWarning(iwLayerMappedByType, name, LayerTypeName(layer.LayerType()), moved.NameLayer, host);
     if (usedBeyondMap[n]) report_->AddImportWarning(iwLayerBeyondMap, rec, static_cast<int32_t>(n));
     if ((layer.LayerType() & PlaneLayerBit) != 0) {
       if (host >= InternalPlane1 && host <= InternalPlane1 + 3) {

@@ -282,7 +282,10 @@ void TOrcadTranslator::TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadR
   outlineCut = false;
   if (IsCopperArea(type)) {
     polygon = t.BuildPolygon(obstacle);
-    if (obstacle.PourFlags() & PourNotBeyondEdge) t.report_->AddImportWarning(iwFillBeyondEdge, &record, 0);
+    if (obstacle.PourFlags() & PourNotBeyondEdge) {
+      t.report_->AddImportWarning(iwFillBeyondEdge, &record, 0);
+      t.report_->AddWarningPlace({}, {}, t.ConvertCoord(obstacle.BoundX1()), t.ConvertCoord(obstacle.BoundY1()));
+    }
   }
 
   auto place = [&](std::unique_ptr<TPCBObject> primitive) {
@@ -409,6 +412,7 @@ void TOrcadTranslator::TranslateAntiCopper(TOrcadTranslator& t, const TOrcadReco
   TOrcadObstacleRec obstacle(record.Body());
   const uint8_t layer = t.HostLayerOf(obstacle.Layer());
   t.report_->AddImportWarning(iwAnticopper, &record, obstacle.Layer() == 0 ? 0 : layer);
+  t.report_->AddWarningPlace({}, {}, t.ConvertCoord(obstacle.BoundX1()), t.ConvertCoord(obstacle.BoundY1()));
   if (obstacle.Layer() == 0 || layer == 0) return;
   std::vector<tarsel::Handle> outline;
   std::unique_ptr<TPcbPolygon> polygon =

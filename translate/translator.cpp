@@ -2,6 +2,7 @@
 // gives, the board set-up and the passes in their binding order.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mapping/user_translate.h"
 #include "orcad/orcad_pcb.h"
@@ -53,8 +54,14 @@ bool TOrcadTranslator::Translate() {
     SetBoardOrigin();
     LetHostRepaint();
   } else {
+    // Closed while "OK" still refuses unmapped layers: the import stopped for
+    // them, nobody chose to cancel it.
+    const std::vector<std::string> refused = dialog->RefusedLayers();
     dialog.reset();
-    report_->AddImportError(ixUserCancel);
+    if (refused.empty())
+      report_->AddImportError(ixUserCancel);
+    else
+      report_->AddUnmappedLayersError(refused);
   }
 
   PcbApi.PcbApi_Percent_Finish();

@@ -687,10 +687,9 @@ void QtPresenter::Sync(const Form& form) {
     widget->setGeometry(control->Left, control->Top, control->Width, control->Height);
 
     if (auto* grid = dynamic_cast<platform::StringGrid*>(control)) {
-      auto* table = static_cast<QTableWidget*>(widget);
-      const QSignalBlocker vertical(table->verticalScrollBar());
-      const QSignalBlocker horizontal(table->horizontalScrollBar());
-      SyncGrid(*table, *grid);
+      // The bars' own signals stay on: the view scrolls its rows when it
+      // hears them; the model hears only a person's actions (Connect).
+      SyncGrid(*static_cast<QTableWidget*>(widget), *grid);
     } else if (auto* combo = dynamic_cast<platform::ComboBox*>(control)) {
       widget->setVisible(visible);
       SyncCombo(*static_cast<ComboWidget*>(widget), *combo);
@@ -714,6 +713,10 @@ void QtPresenter::Sync(const Form& form) {
       // Labels size themselves to their caption, as the form library's do.
       const QSize hint = label->sizeHint();
       label->resize(std::max(control->Width, hint.width()), std::max(control->Height, hint.height()));
+      // A caption its parent cuts off (a long status line) is shown whole on hover.
+      const QWidget* parent = label->parentWidget();
+      const bool cut = parent && label->geometry().right() > parent->width();
+      label->setToolTip(cut ? ToQt(control->Caption) : QString());
     } else if (auto* bevel = dynamic_cast<platform::Bevel*>(control)) {
       auto* frame = static_cast<QFrame*>(widget);
       SetBevelStyle(*frame, *bevel);

@@ -51,9 +51,9 @@ TEST_F(OrcadImport, APathTooLongForTheImporterIsRefused) {
                 run.Err.find("no graphical presenter") != std::string::npos)
         << mode << ": " << run.Err;
   }
-  Outcome gui = Start({"--gui", "--map", "TOP=Top Layer", file});
+  Outcome gui = Start({"--gui", "--detail", "Full", file});
   EXPECT_EQ(gui.Status, 2);
-  EXPECT_TRUE(gui.Err.find("--gui takes no option --map") != std::string::npos ||
+  EXPECT_TRUE(gui.Err.find("--gui takes no option --detail") != std::string::npos ||
               gui.Err.find("no graphical presenter") != std::string::npos)
       << gui.Err;
 }

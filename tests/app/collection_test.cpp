@@ -4,6 +4,7 @@
 #include <pty.h>
 
 #include <map>
+#include <sstream>
 
 #include "cli_fixture.h"
 #include "maxwriter/max_builder.h"
@@ -157,9 +158,9 @@ TEST_F(OrcadImportCollection, AutoMapGivesRenamedPlanesFreeLayersAsAPersonWould)
                        "--report-format", "json"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err,
-            "orcad-import: --auto-map: MASA (Plane) -> Internal Plane 1\n"
-            "orcad-import: --auto-map: ALIMENTARE (Plane) -> Internal Plane 2\n"
-            "orcad-import: --auto-map: SEMNE (Documentation) -> Mechanical Layer 1\n");
+            "orcad-import: MASA (Plane) mapped by its type to Internal Plane 1\n"
+            "orcad-import: ALIMENTARE (Plane) mapped by its type to Internal Plane 2\n"
+            "orcad-import: SEMNE (Documentation) mapped by its type to Mechanical Layer 1\n");
   const std::string report = Slurp(folder + "/RO.rpt");
   EXPECT_NE(report.find("Orcad Layer MASA mapped to Tarsel Layer Internal Plane 1"), std::string::npos);
   EXPECT_NE(report.find("Orcad Layer SEMNE mapped to Tarsel Layer Mechanical Layer 1"),
@@ -175,7 +176,8 @@ TEST_F(OrcadImportCollection, AutoMapGivesRenamedPlanesFreeLayersAsAPersonWould)
   Outcome mapped = Start({file, "--quiet", "--auto-map", "--map", "MASA=Internal Plane 3"});
   ASSERT_EQ(mapped.Status, 0) << mapped.Err;
   EXPECT_EQ(mapped.Err.find("MASA"), std::string::npos) << mapped.Err;
-  EXPECT_NE(mapped.Err.find("ALIMENTARE (Plane) -> Internal Plane 1"), std::string::npos) << mapped.Err;
+  EXPECT_NE(mapped.Err.find("ALIMENTARE (Plane) mapped by its type to Internal Plane 1"), std::string::npos)
+      << mapped.Err;
 }
 
 TEST_F(OrcadImportCollection, AutoMapRunsOutOfLayersAsTheDialogSays) {
@@ -187,11 +189,21 @@ TEST_F(OrcadImportCollection, AutoMapRunsOutOfLayersAsTheDialogSays) {
   const std::string file = b.WriteTo(folder + "/DOCS.MAX");
   Outcome run = Start({file, "--quiet", "--auto-map"});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_NE(run.Err.find("DOC15 (Documentation) -> Mechanical Layer 16\n"), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("DOC16 is not mapped and is OrCAD layer type: Documentation\n"
-                         "orcad-import: --auto-map: no free Tarsel layer is left for DOC16"),
+  EXPECT_NE(run.Err.find("DOC15 (Documentation) mapped by its type to Mechanical Layer 16\n"), std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("orcad-import: no free Tarsel layer is left for DOC16 (Documentation)\n"
+                         "orcad-import: the import stopped: this used OrCAD layer has no Tarsel layer: "
+                         "DOC16 (Documentation). No free layer of its type is left. To go on, name one for "
+                         "each with --map NAME=LAYER, or leave it out with --skip-unmapped\n"),
             std::string::npos)
       << run.Err;
+  // Without a mapping option the import goes on without it.
+  Outcome bare = Start({file, "--quiet", "--events"});
+  EXPECT_EQ(bare.Status, 0) << bare.Err;
+  EXPECT_NE(bare.Err.find("orcad-import: no free Tarsel layer is left for DOC16 (Documentation); it is not imported\n"),
+            std::string::npos)
+      << bare.Err;
+  EXPECT_NE(Slurp(folder + "/DOCS.rpt").find("Orcad Layer DOC16 is not imported"), std::string::npos);
   Outcome skip = Start({file, "--quiet", "--auto-map", "--skip-unmapped", "--events"});
   EXPECT_EQ(skip.Status, 0) << skip.Err;
   EXPECT_NE(Slurp(folder + "/DOCS.rpt").find("Orcad Layer DOC16 is not imported"), std::string::npos);
@@ -345,6 +357,57 @@ TEST_F(OrcadImportCollection, EveryRealDesignInOneRun) {
     EXPECT_NE(bytes.find("\"unplacedNetMembers\": []"), std::string::npos) << name;
   }
   EXPECT_GT(boards, 10);
+}
+
+
+// The closing table fits a terminal: names below the folder given (the end
+// of a longer one), the outputs as their folder; no scratch path of the
+// collection shows in a message.
+TEST_F(OrcadImportCollection, TheClosingTableFitsInsideAHundredColumns) {
+  const std::string root = Collection();
+  const std::string deep = "designs/" + std::string(70, 'd') + "/" + std::string(40, 'e') + "/LONG.MAX";
+  RenamedPlanes(deep);
+  const std::string out = folder + "/out";
+  const std::string map = folder + "/layers.json";
+  Outcome run = Start({"--recursive", root, "--output-dir", out, "--kicad", "--write-layer-map", map});
+  const size_t table = run.Out.find("\nDesign ");
+  ASSERT_NE(table, std::string::npos) << run.Out;
+  std::istringstream lines(run.Out.substr(table + 1));
+  int rows = 0;
+  for (std::string line; std::getline(lines, line) && line.rfind("Layer map: ", 0) != 0; ++rows) {
+    EXPECT_LE(line.size(), 100u) << line;
+    EXPECT_EQ(line.find(root), std::string::npos) << "a name below the folder given: " << line;
+  }
+  EXPECT_EQ(rows, 1 + 6 + 1) << "the heading, six designs, the counts";
+  EXPECT_NE(run.Out.find("\nDEMO.MAX  "), std::string::npos) << run.Out;
+  const size_t cut = run.Out.find("\n...eeee", table);
+  ASSERT_NE(cut, std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.compare(run.Out.find(' ', cut) - 9, 9, "/LONG.MAX"), 0) << run.Out;
+  // A board's document, report, KiCad board and project in its folder.
+  EXPECT_NE(run.Out.find("  4 in ./\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("  4 in old/1999/\n"), std::string::npos) << run.Out;
+  EXPECT_TRUE(fs::exists(out + "/old/1999/RO.kicad_pro"));
+  EXPECT_EQ(run.Err.find(".map.json"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out.find(".map.json"), std::string::npos) << run.Out;
+  // The broken board's layer map is not written; the line names the map given.
+  EXPECT_NE(run.Err.find("its part of " + map + " is not written"), std::string::npos) << run.Err;
+}
+
+// The report and the JSON report take the name --output gives the document;
+// the KiCad project is named among the outputs.
+TEST_F(OrcadImportCollection, OneDesignsReportsTakeTheOutputsName) {
+  const std::string file = RenamedPlanes("RO.MAX");
+  Outcome run = Start({file, "--output", folder + "/board.PcbDoc.json", "--kicad", "--report-format", "json"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "Status: Translation Successful\nReport: " + folder + "/board.rpt\nDocument: " + folder +
+                "/board.PcbDoc.json\nKiCad: " + folder + "/board.kicad_pcb\nKiCad project: " + folder +
+                "/board.kicad_pro\nJSON report: " + folder + "/board.report.json\n");
+  EXPECT_FALSE(fs::exists(folder + "/RO.rpt"));
+  EXPECT_FALSE(fs::exists(folder + "/RO.report.json"));
+  const std::string json = Slurp(folder + "/board.report.json");
+  EXPECT_NE(json.find("\"" + folder + "/board.kicad_pro\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"" + folder + "/board.rpt\""), std::string::npos) << json;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "cli_fixture.h"
 #include "support/document_json.h"
+#include "support/realdata.h"
 #include "maxwriter/max_builder.h"
 
 namespace {
@@ -23,10 +24,13 @@ class OrcadImportBoard : public OrcadImport {
     return copy;
   }
   // A small design whose used layer (FABDWG) is not in the stored defaults.
-  std::string WithUnmappedLayer(const std::string& name = "FABDWG") {
+  // Layers 0 to 3: Conn, TOP, BOTTOM and the documentation layer name (the
+  // board outline lies on it); then the documentation layers more.
+  std::string WithUnmappedLayer(const std::string& name = "FABDWG", const std::vector<std::string>& more = {}) {
     MaxFileBuilder b;
     b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
     b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer(name, 4);
+    for (const std::string& layer : more) b.NamedLayer(layer, 4);
     b.Name("OUTLINE").Obstacle({.x2 = 500,
                                 .y2 = 500,
                                 .width = 10,
@@ -98,10 +102,12 @@ TEST_F(OrcadImportBoard, TheSameBoardGivesTheSameBytes) {
   Outcome second = Start({file, "--quiet", "--output", folder + "/b/two.json"});
   ASSERT_EQ(first.Status, 0) << first.Err;
   ASSERT_EQ(second.Status, 0) << second.Err;
-  EXPECT_EQ(first.Out, "Status: Translation Successful\nReport: " + folder + "/a/DEMO.rpt\n");
+  // The report goes beside the output document and takes its name.
+  EXPECT_EQ(first.Out, "Status: Translation Successful\nReport: " + folder + "/a/one.rpt\n");
   EXPECT_EQ(Slurp(folder + "/a/one.json"), Slurp(folder + "/b/two.json"));
-  EXPECT_EQ(Slurp(folder + "/a/DEMO.rpt"), Slurp(folder + "/b/DEMO.rpt"));
-  EXPECT_FALSE(Exists(folder + "/DEMO.rpt")) << "the report goes beside the output document";
+  EXPECT_EQ(Slurp(folder + "/a/one.rpt"), Slurp(folder + "/b/two.rpt"));
+  EXPECT_FALSE(Exists(folder + "/DEMO.rpt"));
+  EXPECT_FALSE(Exists(folder + "/a/DEMO.rpt"));
 }
 
 TEST_F(OrcadImportBoard, ABrokenFileFailsWithTheFailedStatusAndItsReport) {
@@ -182,13 +188,104 @@ TEST_F(OrcadImportBoard, CancelFailsAndTheReportSaysSo) {
   EXPECT_NE(Slurp(folder + "/DEMO.rpt").find("ERROR: User Canceled Abort."), std::string::npos);
 }
 
-TEST_F(OrcadImportBoard, OkIsRefusedWhileAUsedLayerIsUnmapped) {
-  Outcome run = Start({WithUnmappedLayer(), "--quiet"});
+TEST_F(OrcadImportBoard, WithoutAMappingOptionUnmappedLayersAreMappedByType) {
+  Outcome run = Start({WithUnmappedLayer("FABDWG", {"NOTES"}), "--quiet", "--events", "--detail", "full"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err,
+            "orcad-import: FABDWG (Documentation) mapped by its type to Mechanical Layer 1\n"
+            "orcad-import: NOTES (Documentation) mapped by its type to Mechanical Layer 2\n");
+  const std::string report = Slurp(folder + "/FAB.rpt");
+  EXPECT_NE(report.find("Orcad Layer FABDWG mapped to Tarsel Layer Mechanical Layer 1"), std::string::npos) << report;
+  EXPECT_NE(report.find("Orcad Layer NOTES mapped to Tarsel Layer Mechanical Layer 2"), std::string::npos) << report;
+}
+
+// --strict-map keeps the dialog's refusal: the import stops, the command
+// line names every layer that stops it and the ways on, and the report says
+// why it stopped (nobody cancelled).
+TEST_F(OrcadImportBoard, StrictMapStopsAtUnmappedLayersAndSaysHowToGoOn) {
+  Outcome run = Start({WithUnmappedLayer("FABDWG", {"NOTES"}), "--quiet", "--strict-map"});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err,
-            "Selvane Error: All used OrCAD layers must be mapped to a Tarsel layer.\n"
-            "FABDWG is not mapped and is OrCAD layer type: Documentation\n");
+            "orcad-import: the import stopped: these used OrCAD layers have no Tarsel layer: "
+            "FABDWG (Documentation), NOTES (Documentation). To go on, name one for each with "
+            "--map NAME=LAYER, let them be mapped by their type (leave out --strict-map), or leave "
+            "them out with --skip-unmapped\n");
   EXPECT_EQ(run.Out.rfind("Status: Translation Failed\n", 0), 0u) << run.Out;
+  const std::string report = Slurp(folder + "/FAB.rpt");
+  EXPECT_NE(report.find("Import Errors : 1\r\n"
+                        "ERROR: The import stopped: used OrCAD layers are not mapped to a Tarsel layer.\r\n"
+                        "          Not mapped: FABDWG, NOTES\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("User Canceled"), std::string::npos) << report;
+  // Mapping one of them by name leaves the other to stop it.
+  Outcome one = Start({WithUnmappedLayer("FABDWG", {"NOTES"}), "--quiet", "--strict-map", "--map",
+                       "NOTES=Mechanical Layer 7"});
+  EXPECT_EQ(one.Status, 1);
+  EXPECT_NE(one.Err.find("this used OrCAD layer has no Tarsel layer: FABDWG (Documentation). To go on"),
+            std::string::npos)
+      << one.Err;
+  const std::string demo = Demo();
+  for (const char* other : {"--auto-map", "--skip-unmapped"}) {
+    Outcome both = Start({demo, "--strict-map", other});
+    EXPECT_EQ(both.Status, 2) << other;
+    EXPECT_NE(both.Err.find(std::string("--strict-map cannot be combined with ") + other), std::string::npos)
+        << both.Err;
+  }
+}
+
+bool IsLibraryPath(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".LLB";
+}
+
+// A real board that uses the layers of Layout's own templates (FABDWG, NOTES)
+// imports without a word of mapping, each automatic choice on standard error.
+TEST_F(OrcadImportBoard, ARealBoardWithTemplateLayersImportsAsItIs) {
+  int boards = 0;
+  for (const auto& path : fixture::RealDataFiles()) {
+    if (IsLibraryPath(path)) continue;
+    Outcome run = Start({path.string(), "--quiet", "--events", "--output", folder + "/real.PcbDoc.json"});
+    EXPECT_EQ(run.Status, 0) << path << ": " << run.Err;
+    if (run.Err.find("FABDWG (Documentation) mapped by its type to Mechanical Layer ") == std::string::npos) continue;
+    ++boards;
+    EXPECT_NE(run.Err.find("NOTES (Documentation) mapped by its type to Mechanical Layer "), std::string::npos)
+        << path << ": " << run.Err;
+    EXPECT_NE(Slurp(folder + "/real.rpt").find("Orcad Layer FABDWG mapped to Tarsel Layer Mechanical Layer "),
+              std::string::npos)
+        << path;
+  }
+  if (fixture::RealDataFiles().empty()) GTEST_SKIP() << "no real designs";
+  EXPECT_GT(boards, 0) << "no real board with an unmapped FABDWG layer";
+}
+
+// The built-in table maps "INNER6" to Mid Layer 6 by the name alone; a
+// documentation layer of that name goes on a layer of its type instead, so
+// its drawing stays off copper, and the report says so.
+TEST_F(OrcadImportBoard, ADocumentationLayerNamedLikeCopperStaysOffCopper) {
+  const std::string file = WithUnmappedLayer("INNER6");
+  Outcome run = Start({file, "--quiet", "--events", "--detail", "full"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string report = Slurp(folder + "/FAB.rpt");
+  EXPECT_NE(report.find("Orcad Layer INNER6 mapped to Tarsel Layer Mechanical Layer 1\r\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Import Warnings : 1\r\n"
+                        "WARNING: Layer INNER6 is mapped to Mechanical Layer 1 by its type, not to Mid Layer 6 by its name.\r\n"
+                        "          It is a Documentation layer; the built-in mapping of its name would put it on copper.\r\n"),
+            std::string::npos)
+      << report;
+  // The outline drawn on it lands there.
+  const std::string document = Slurp(folder + "/FAB.PcbDoc.json");
+  EXPECT_NE(document.find("\"layerName\": \"Mechanical Layer 1\""), std::string::npos);
+  EXPECT_EQ(document.find("\"layerName\": \"Mid Layer 6\""), std::string::npos);
+  // A choice the user gives is taken as given.
+  Outcome given = Start({file, "--quiet", "--events", "--detail", "full", "--map", "INNER6=Mid Layer 6"});
+  ASSERT_EQ(given.Status, 0) << given.Err;
+  EXPECT_NE(Slurp(folder + "/FAB.rpt").find("Orcad Layer INNER6 mapped to Tarsel Layer Mid Layer 6\r\n"), std::string::npos);
+  EXPECT_EQ(Slurp(folder + "/FAB.rpt").find("by its type"), std::string::npos);
+  EXPECT_NE(Slurp(folder + "/FAB.PcbDoc.json").find("\"layerName\": \"Mid Layer 6\""), std::string::npos);
 }
 
 struct MappingCase {
@@ -473,3 +570,47 @@ TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
 }
 
 }  // namespace
+
+// A layer map written after --skip-unmapped holds "Not Imported" for the
+// layers left out; applied alone it is the user's choice and gives the same
+// document. A name in it that the design lacks is noted.
+TEST_F(OrcadImportBoard, AWrittenLayerMapAppliesAgainAlone) {
+  const std::string file = WithUnmappedLayer("FABDWG", {"NOTES"});
+  const std::string map = folder + "/layers.json";
+  Outcome wrote = Start({file, "--quiet", "--skip-unmapped", "--map", "NOTES=Mechanical Layer 5",
+                         "--write-layer-map", map, "--output", folder + "/first.PcbDoc.json"});
+  ASSERT_EQ(wrote.Status, 0) << wrote.Err;
+  const std::string written = Slurp(map);
+  EXPECT_NE(written.find("\"FABDWG\": \"Not Imported\""), std::string::npos) << written;
+  EXPECT_NE(written.find("\"NOTES\": \"Mechanical Layer 5\""), std::string::npos) << written;
+
+  Outcome again = Start({file, "--quiet", "--layer-map", map, "--output", folder + "/again.PcbDoc.json"});
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_EQ(again.Err, "");
+  EXPECT_EQ(Slurp(folder + "/again.PcbDoc.json"), Slurp(folder + "/first.PcbDoc.json"));
+  // Without the file the default maps FABDWG by its type: another document.
+  Outcome bare = Start({file, "--quiet", "--output", folder + "/bare.PcbDoc.json"});
+  ASSERT_EQ(bare.Status, 0) << bare.Err;
+  EXPECT_NE(Slurp(folder + "/bare.PcbDoc.json"), Slurp(folder + "/first.PcbDoc.json"));
+
+  const std::string other = folder + "/other.json";
+  std::ofstream(other) << "{\"SILK\": \"Top Overlay\", \"FABDWG\": \"Not Imported\"}\n";
+  Outcome noted = Start({file, "--quiet", "--layer-map", other});
+  EXPECT_EQ(noted.Status, 0) << noted.Err;
+  EXPECT_NE(noted.Err.find("--layer-map " + other + ": SILK=Top Overlay: the design has no OrCAD layer of that name"),
+            std::string::npos)
+      << noted.Err;
+}
+
+// "Save As Defaults" comes after the automatic choices: they are stored too,
+// and the next import finds the layer in the stored mapping.
+TEST_F(OrcadImportBoard, SavedDefaultsHoldTheLayersMappedByType) {
+  const std::string file = WithUnmappedLayer();
+  Outcome saved = Start({file, "--quiet", "--auto-map", "--save-defaults"});
+  ASSERT_EQ(saved.Status, 0) << saved.Err;
+  EXPECT_NE(Slurp(folder + "/Quenary/Kestrune.ini").find("FABDWG=Mechanical Layer 1"), std::string::npos)
+      << Slurp(folder + "/Quenary/Kestrune.ini");
+  Outcome next = Start({file, "--quiet", "--strict-map"});
+  EXPECT_EQ(next.Status, 0) << next.Err;
+  EXPECT_EQ(next.Err, "");
+}

@@ -212,7 +212,8 @@ TEST_F(SafeWrites, ImportsAtOnceIntoOneOutputLeaveWholeDocuments) {
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(broken.load(), 0) << "of " << reads.load() << " reads";
   EXPECT_EQ(whole.count(Slurp(output)), 1u);
-  EXPECT_EQ(Names(folder + "/out"), (std::vector<std::string>{"A.rpt", "B.rpt", "shared.json"}));
+  // The report takes the document's name, whichever design wrote it last.
+  EXPECT_EQ(Names(folder + "/out"), (std::vector<std::string>{"shared.json", "shared.rpt"}));
 }
 
 // First imports at once on a machine without a settings file: each finds no
@@ -328,10 +329,10 @@ TEST_F(SafeWrites, ControlCharactersInNamesShowAsQuestionMarks) {
   b.EndOfFile();
   const std::string file = b.WriteTo(folder + "/BAD\nNAME.MAX");
   ASSERT_FALSE(file.empty());
-  pid_t pid = Spawn({file, "--events", "--output", folder + "/out.json"}, "names", folder);
+  pid_t pid = Spawn({file, "--events"}, "names", folder);
   ASSERT_EQ(Wait(pid), 0) << Err("names");
   EXPECT_EQ(Slurp(folder + "/names.stdout"), "Status: Translation Successful\nReport: " + folder +
-                                                 "/BAD?NAME.rpt\nDocument: " + folder + "/out.json\n");
+                                                 "/BAD?NAME.rpt\nDocument: " + folder + "/BAD?NAME.PcbDoc.json\n");
   const std::string report = Slurp(folder + "/BAD\nNAME.rpt");
   EXPECT_NE(report.find("\r\nPCB File : BAD?NAME.MAX\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("\r\n  Net Name             : N??Load Errors : 0\r\n"), std::string::npos) << report;
@@ -343,7 +344,7 @@ TEST_F(SafeWrites, ControlCharactersInNamesShowAsQuestionMarks) {
   for (size_t at = report.find("\nLoad Errors : "); at != std::string::npos; at = report.find("\nLoad Errors : ", at + 1))
     ++counts;
   EXPECT_EQ(counts, 1u);
-  document_json::Json document = document_json::Parse(Slurp(folder + "/out.json"));
+  document_json::Json document = document_json::Parse(Slurp(folder + "/BAD\nNAME.PcbDoc.json"));
   ASSERT_TRUE(document.is_object());
   EXPECT_TRUE(document_json::Find(document["nets"], "name", "N\r\nLoad Errors : 0").is_object());
 }

@@ -38,6 +38,7 @@ TEST(RealDataDialogTest, EveryDesignGetsItsLayersProposed) {
 
     int unmapped = 0;
     int firstUnmapped = -1;
+    std::string names;
     for (int i = 0; i < grid.RowCount(); ++i) {
       const std::string name = DesignLayerName(*design, i);
       EXPECT_EQ(grid.Cell(0, i), name);
@@ -47,10 +48,12 @@ TEST(RealDataDialogTest, EveryDesignGetsItsLayersProposed) {
       if (i < LayerMapSize && DesignLayerType(*design, i) != 0 && dialog.LayerMap[static_cast<size_t>(i)] == 0) {
         ++unmapped;
         if (firstUnmapped < 0) firstUnmapped = i;
+        names += (names.empty() ? "" : ", ") + name + " (" + LayerTypeName(DesignLayerType(*design, i)) + ")";
       }
     }
     EXPECT_EQ(dialog.LabelStatus->Caption,
-              unmapped == 0 ? "All used layers mapped." : std::to_string(unmapped) + " layers require mapping.");
+              unmapped == 0 ? "All used layers mapped."
+                           : std::to_string(unmapped) + " layers require mapping: " + names);
     EXPECT_EQ(dialog.BoardUnits, BoardUnitsFromUnitCode(TOrcadDbRec(design->GetDb()).UnitCode()));
 
     const size_t before = presenter.Messages().size();

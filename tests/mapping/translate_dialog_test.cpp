@@ -66,7 +66,7 @@ TEST_F(TranslateDialogTest, TheFormHoldsEveryControlOfItsDefinition) {
       {"ComboBoxTarselLayers", "ComboBox", "TabSheet1", 125, 187, 129, 21, "", 0},
       {"Panel1", "Panel", "TabSheet1", 12, 316, 270, 43, "", 9},
       {"Label4", "Label", "Panel1", 7, 3, 36, 13, "Status: ", -1},
-      {"LabelStatus", "Label", "Panel1", 53, 3, 152, 13, "1 layers require mapping.", -1},
+      {"LabelStatus", "Label", "Panel1", 53, 3, 152, 13, "1 layers require mapping: FOO (Documentation)", -1},
       {"ButtonResetDefaults", "Button", "Panel1", 1, 20, 134, 22, "&Reset To Defaults", 0},
       {"ButtonSaveDefaults", "Button", "Panel1", 135, 20, 134, 22, "Save &As Defaults", 1},
       {"Label3", "Label", "TabSheet1", 305, 73, 73, 13, "Report Settings", -1},
@@ -164,7 +164,7 @@ TEST_F(TranslateDialogTest, TheGridProposesTheStoredMapping) {
   EXPECT_EQ(dialog->LayerMap[3], 0);
   EXPECT_EQ(dialog->LayerMap[5], 0);
   // FOO is used and unmapped; SPARE is unused and does not count.
-  EXPECT_EQ(dialog->LabelStatus->Caption, "1 layers require mapping.");
+  EXPECT_EQ(dialog->LabelStatus->Caption, "1 layers require mapping: FOO (Documentation)");
 
   const auto& items = dialog->ComboBoxTarselLayers->Items;
   ASSERT_EQ(items.size(), 83u);
@@ -555,4 +555,52 @@ TEST_F(TranslateDialogTest, DestroyReleasesTheStoredMapping) {
   ASSERT_NE(dialog->StoredMapping(), nullptr);
   dialog->BeforeDestruction();
   EXPECT_EQ(dialog->StoredMapping(), nullptr);
+}
+
+// The built-in table goes by the name alone; a used layer that is neither
+// routing nor plane is not put on copper by it but starts on the first free
+// layer of its type. Routing, jumper and spare layers keep their copper, a
+// stored choice that is not the built-in one is taken as it is.
+TEST_F(TranslateDialogTest, ABuiltInNameDoesNotPutADrawingOnCopper) {
+  DesignBuilder b;
+  b.Layer("Conn", 0).Layer("TOP", 8).Layer("INNER6", 4).Layer("INNER2", 32).Layer("INNER3", 1)
+      .Layer("ASYTOP", 4).Layer("inner5", 16).Layer("INNER7", 0);
+  design = b.Build();
+  auto dialog = MakeDialog();
+  EXPECT_EQ(dialog->LayerMap[1], TopLayer);
+  EXPECT_EQ(dialog->LayerMap[2], Mechanical1 + 1) << "Mechanical Layer 1 is ASYTOP's";
+  EXPECT_EQ(dialog->StringGridAssociations->Cell(2, 2), "Mechanical Layer 2");
+  EXPECT_EQ(dialog->LayerMap[3], 3);  // Mid Layer 2
+  EXPECT_EQ(dialog->LayerMap[4], 4);
+  EXPECT_EQ(dialog->LayerMap[6], Mechanical1 + 2);
+  EXPECT_EQ(dialog->LayerMap[7], 8) << "an unused layer keeps its name's layer";
+  ASSERT_EQ(dialog->TypeMappedLayers.size(), 2u);
+  EXPECT_EQ(dialog->TypeMappedLayers[0].Position, 2);
+  EXPECT_EQ(dialog->TypeMappedLayers[0].NameLayer, 7);
+  EXPECT_EQ(dialog->TypeMappedLayers[0].TypeLayer, Mechanical1 + 1);
+  EXPECT_EQ(dialog->TypeMappedLayers[1].Position, 6);
+  EXPECT_EQ(dialog->LabelStatus->Caption, "All used layers mapped.");
+
+  config.WriteSettings("[Layer]\r\nINNER6=Mid Layer 9\r\n");
+  dialog = MakeDialog();
+  EXPECT_EQ(dialog->LayerMap[2], 10) << "the user's stored choice";
+  EXPECT_TRUE(dialog->TypeMappedLayers.empty());
+}
+
+// The layers a refused "OK" found unmapped are the reason the dialog did not
+// close with OK, until they are mapped.
+TEST_F(TranslateDialogTest, ARefusedOKNamesTheLayersStillUnmapped) {
+  DesignBuilder b;
+  b.Layer("TOP").Layer("NOTES", 4).Layer("FAB", 4);
+  design = b.Build();
+  auto dialog = MakeDialog();
+  EXPECT_EQ(dialog->LabelStatus->Caption, "2 layers require mapping: NOTES (Documentation), FAB (Documentation)");
+  EXPECT_TRUE(dialog->RefusedLayers().empty());
+  Script().Click("ButtonOK");
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_EQ(dialog->RefusedLayers(), (std::vector<std::string>{"NOTES", "FAB"}));
+  Script().ClickCell("StringGridAssociations", 2, 1).Choose("ComboBoxTarselLayers", "Mechanical Layer 3");
+  dialog->ShowModal();
+  EXPECT_EQ(dialog->RefusedLayers(), (std::vector<std::string>{"FAB"}));
+  EXPECT_EQ(dialog->LabelStatus->Caption, "1 layers require mapping: FAB (Documentation)");
 }

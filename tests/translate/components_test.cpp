@@ -651,24 +651,28 @@ TEST_F(ComponentsTest, FootprintCopperIsKeptAndTheWarningsSayWhere) {
   b.Name("g").Obstacle({.layer = 0, .type = 9, .owner = 1, .points = line});            // keep-out
   b.Name("h").Obstacle({.layer = 9, .type = 0, .owner = 1, .points = line});            // a jumper's wire
   b.Name("i").Obstacle({.layer = PosTop, .type = 18, .owner = 1, .points = box});
-  b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
+  b.Names({"U1", "U1", "X"}).Component({.x = 1200, .y = 600, .footprint = 1});
   LoadAndMap(b);
   MapLayer(9, TopLayer);
 
   Translator()->TranslateComponents();
 
+  // Each polygon's detail lines say where it went and name the footprint, the part and its place.
   EXPECT_THAT(ImportWarnings(),
               ElementsAre("WARNING: Polygon Are not allow as part of the footprint.",
                           "          Made as a polygon on Top Overlay, placed on the board with component U1.",
+                          "          Footprint DIP8 of component U1 at 1000mil, 500mil.",
                           "WARNING: Polygon Are not allow as part of the footprint.",
                           "          Made as a polygon on Top Overlay, placed on the board with component U1.",
+                          "          Footprint DIP8 of component U1 at 1000mil, 500mil.",
                           "WARNING: Signal Tracks not imported as part of the footprint.",
                           "         Component DIP8 has a signal track defined.",
                           "          Made as tracks on Top Layer of component U1.",
                           "WARNING: Signal Tracks not imported as part of the footprint.",
                           "         Component DIP8 has a signal track defined.",
                           "WARNING: Polygon Are not allow as part of the footprint.",
-                          "          Made as a polygon on Top Layer, placed on the board with component U1."));
+                          "          Made as a polygon on Top Layer, placed on the board with component U1.",
+                          "          Footprint DIP8 of component U1 at 1000mil, 500mil."));
   EXPECT_EQ(report.ImportWarningCount, 5);
   auto u1 = ComponentNamed("U1");
   // The signal track joins the drawings; each area's outline is tied to its polygon.

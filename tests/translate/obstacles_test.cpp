@@ -422,19 +422,23 @@ TEST_F(ObstaclesTest, ComponentObstaclesAndOtherTypesAreLeftAlone) {
 TEST_F(ObstaclesTest, AntiCopperIsKeptAsAKeepOutAndDoNotFillBeyondEdgeIsReported) {
   auto b = Design();
   for (uint8_t type = 13; type <= 17; ++type)
-    b.Obstacle({.layer = 1, .type = type, .net = 1, .points = {P(0, 0), P(1, 0), P(1, 1)}});
+    b.Obstacle({.x1 = 120 * type, .y1 = 240, .layer = 1, .type = type, .net = 1, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Obstacle({.layer = 0, .type = 17, .points = {P(0, 0), P(1, 0), P(1, 1)}});
-  b.Obstacle({.layer = 1, .type = 18, .pourFlags = 0x40, .points = {P(0, 0), P(1, 0), P(1, 1)}});
+  b.Obstacle({.x1 = 12, .y1 = -36, .layer = 1, .type = 18, .pourFlags = 0x40, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Obstacle({.layer = 1, .type = 1, .pourFlags = 0xBF, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   Ready(b);
   Translator()->TranslateObstacles();
+  // Each with a detail line saying where it is, and one saying what became of it.
   std::vector<std::string> expected;
-  for (int i = 0; i < 5; ++i) {
+  for (int type = 13; type <= 17; ++type) {
     expected.push_back("WARNING: Anticopper Polygon has been ignored.");
     expected.push_back("          Kept as a keep-out polygon on Top Layer: no pour fills it.");
+    expected.push_back("          At " + std::to_string(100 * type) + "mil, 200mil.");
   }
   expected.push_back("WARNING: Anticopper Polygon has been ignored.");
+  expected.push_back("          At 0mil, 0mil.");
   expected.push_back("WARNING: The Do Not Fill Beyond Edge option is not translated.");
+  expected.push_back("          At 10mil, -30mil.");
   EXPECT_EQ(ImportWarnings(), expected);
   EXPECT_EQ(report.ImportWarningCount, 7);
   std::multiset<int> flags;

@@ -124,7 +124,7 @@ TEST_F(TranslateDialogGui, ChoosingALayerInTheDropDownMapsTheRow) {
   ASSERT_GT(mechanical1, 0);
   script
       .Then([&] {
-        EXPECT_EQ(static_cast<QLabel*>(W("LabelStatus"))->text(), "1 layers require mapping.");
+        EXPECT_EQ(static_cast<QLabel*>(W("LabelStatus"))->text(), "1 layers require mapping: FABNOTE (Documentation)");
         EXPECT_EQ(Grid()->item(2, 0)->text(), "FABNOTE");
         EXPECT_EQ(Grid()->item(2, 2)->text(), "Not Imported");
         EXPECT_FALSE(InPlace()->isVisible());
