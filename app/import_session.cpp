@@ -295,8 +295,7 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
   std::string report = ReportPathFor(file_, Anchor());
   if (!result.ReportFailed && IsFile(report)) {
     report = KeepReport(report, KeptReportPathFor(Anchor()));
-    std::fprintf(lines_, "Report: %s
-", Shown(report).c_str());
+    std::fprintf(lines_, "Report: %s\n", Shown(report).c_str());
     written_.push_back(report);
   }
   int status = ExitImported;

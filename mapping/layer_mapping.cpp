@@ -48,7 +48,7 @@ const std::array<TDefaultLayerPair, 32> DefaultLayerPairs = {{
 
 bool IsBuiltInChoice(std::string_view name, uint8_t layer) {
   for (const auto& pair : DefaultLayerPairs)
-    if (pair.Layer == layer && SameText(pair.Name, name)) return true;
+    if (pair.Layer == layer && SameTextNoCase(pair.Name, name)) return true;
   return false;
 }
 
