@@ -207,33 +207,33 @@ std::vector<uint8_t> MaxFileBuilder::NameBody(const std::string& text) {
 MaxFileBuilder& MaxFileBuilder::Record(int16_t kind, const std::vector<uint8_t>& body) {
   if (body.size() > 32767) throw std::length_error("record body over 32767 bytes");
   RecordHeader(kind, static_cast<int16_t>(body.size()));
-  Bytes_.insert(Bytes_.end(), body.begin(), body.end());
+  bytes_.insert(bytes_.end(), body.begin(), body.end());
   return *this;
 }
 
 MaxFileBuilder& MaxFileBuilder::RecordHeader(int16_t kind, int16_t size) {
   uint16_t k = static_cast<uint16_t>(kind), s = static_cast<uint16_t>(size);
-  Bytes_.push_back(static_cast<uint8_t>(k));
-  Bytes_.push_back(static_cast<uint8_t>(k >> 8));
-  Bytes_.push_back(static_cast<uint8_t>(s));
-  Bytes_.push_back(static_cast<uint8_t>(s >> 8));
-  ++Records_;
+  bytes_.push_back(static_cast<uint8_t>(k));
+  bytes_.push_back(static_cast<uint8_t>(k >> 8));
+  bytes_.push_back(static_cast<uint8_t>(s));
+  bytes_.push_back(static_cast<uint8_t>(s >> 8));
+  ++records_;
   return *this;
 }
 
 MaxFileBuilder& MaxFileBuilder::Truncated(int16_t kind, int16_t size, int present) {
   RecordHeader(kind, size);
-  Bytes_.insert(Bytes_.end(), static_cast<size_t>(present), 0x5A);
+  bytes_.insert(bytes_.end(), static_cast<size_t>(present), 0x5A);
   return *this;
 }
 
 MaxFileBuilder& MaxFileBuilder::Raw(const std::vector<uint8_t>& bytes) {
-  Bytes_.insert(Bytes_.end(), bytes.begin(), bytes.end());
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   return *this;
 }
 
 MaxFileBuilder& MaxFileBuilder::Header(const HeaderFields& f) {
-  LastHeader_ = f;
+  lastHeader_ = f;
   return Record(1, HeaderBody(f));
 }
 MaxFileBuilder& MaxFileBuilder::Db(const DbFields& f) { return Record(2, DbBody(f)); }
@@ -285,14 +285,14 @@ MaxFileBuilder& MaxFileBuilder::UntranslatedAttribute(int16_t kind, std::vector<
   return Record(kind, body);
 }
 MaxFileBuilder& MaxFileBuilder::EndOfFile(int size) {
-  HeaderFields f = LastHeader_;
+  HeaderFields f = lastHeader_;
   f.size = size;
   return Record(20, HeaderBody(f));
 }
 
 std::string MaxFileBuilder::WriteTo(const std::string& path) const {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(Bytes_.data()), static_cast<std::streamsize>(Bytes_.size()));
+  out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
   return path;
 }
@@ -302,15 +302,15 @@ TempDir::TempDir() {
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back(0);
   if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-  Path_ = buf.data();
+  path_ = buf.data();
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
-  std::filesystem::remove_all(Path_, ec);
+  std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::File(const std::string& name) const { return Path_ + "/" + name; }
+std::string TempDir::File(const std::string& name) const { return path_ + "/" + name; }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

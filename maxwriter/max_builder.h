@@ -253,8 +253,8 @@ class MaxFileBuilder {
   MaxFileBuilder& Truncated(int16_t kind, int16_t size, int present);
   MaxFileBuilder& Raw(const std::vector<uint8_t>& bytes);
 
-  const std::vector<uint8_t>& Bytes() const { return Bytes_; }
-  size_t RecordCount() const { return Records_; }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  size_t RecordCount() const { return records_; }
   // Writes the bytes to path and answers path.
   std::string WriteTo(const std::string& path) const;
 
@@ -277,9 +277,9 @@ class MaxFileBuilder {
   static std::vector<uint8_t> NameBody(const std::string& text);
 
  private:
-  std::vector<uint8_t> Bytes_;
-  size_t Records_ = 0;
-  HeaderFields LastHeader_;
+  std::vector<uint8_t> bytes_;
+  size_t records_ = 0;
+  HeaderFields lastHeader_;
 };
 
 // A fresh folder under the system's temporary folder, removed with all it
@@ -290,12 +290,12 @@ class TempDir {
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return Path_; }
+  const std::string& Path() const { return path_; }
   // Path() + "/" + name.
   std::string File(const std::string& name) const;
 
  private:
-  std::string Path_;
+  std::string path_;
 };
 
 // The whole content of a file ("" when it cannot be read).

@@ -45,46 +45,46 @@ bool TOrcadLoader::ReadImage() {
   if (room < 0) room = 0;
   room += 1;  // one byte more, so that the end is found without a second buffer
   auto image = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(room));
-  ImageSize_ = 0;
+  imageSize_ = 0;
   while (File) {
-    if (ImageSize_ == room) {
+    if (imageSize_ == room) {
       int64_t bigger = room * 2;
       auto grown = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bigger));
-      std::memcpy(grown.get(), image.get(), static_cast<size_t>(ImageSize_));
+      std::memcpy(grown.get(), image.get(), static_cast<size_t>(imageSize_));
       image = std::move(grown);
       room = bigger;
     }
-    int64_t got = platform::ReadBytes(File, image.get() + ImageSize_, room - ImageSize_);
+    int64_t got = platform::ReadBytes(File, image.get() + imageSize_, room - imageSize_);
     if (got <= 0) break;
-    ImageSize_ += got;
+    imageSize_ += got;
   }
-  Image_ = std::move(image);
+  image_ = std::move(image);
   return true;
 }
 
 int32_t TOrcadLoader::ReadRecord(int32_t& kind, uint8_t*& body) {
   body = nullptr;
-  const int64_t left = ImageSize_ - BytesRead_;
+  const int64_t left = imageSize_ - bytesRead_;
   if (left < RecordHeaderSize) {
-    BytesRead_ += left;
+    bytesRead_ += left;
     kind = rkLoadFailure;
     return lsShortHeader;
   }
-  const uint8_t* head = Image_.get() + BytesRead_;
-  BytesRead_ += RecordHeaderSize;
+  const uint8_t* head = image_.get() + bytesRead_;
+  bytesRead_ += RecordHeaderSize;
   int16_t k = static_cast<int16_t>(head[0] | (head[1] << 8));
   int16_t size = static_cast<int16_t>(head[2] | (head[3] << 8));
   if (size <= 0 || k <= 0) {
     kind = rkLoadFailure;
     return lsBadHeader;
   }
-  uint8_t* data = Image_.get() + BytesRead_;
+  uint8_t* data = image_.get() + bytesRead_;
   if (left - RecordHeaderSize < size) {
-    BytesRead_ = ImageSize_;
+    bytesRead_ = imageSize_;
     kind = rkLoadFailure;
     return lsShortBody;
   }
-  BytesRead_ += size;
+  bytesRead_ += size;
   int32_t result = size;
   // Every header that holds the major version is checked, whatever its size.
   if (k == rkHeader && size >= HeaderMajorVersionOffset + 2) {
@@ -104,7 +104,7 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, uint8_t*& body) {
     return result;
   }
   // The record as read: Patch keeps what its handling overwrites.
-  Overwritten_.clear();
+  overwritten_.clear();
   CurrentRecord = data;
   CurrentRecordSize = size;
   kind = k;
@@ -119,23 +119,23 @@ void TOrcadLoader::AddLoadError(TLoadErrorKind kind, const uint8_t* data, int32_
 
 void TOrcadLoader::Patch(uint8_t* body, int32_t size, int32_t offset, int32_t value) {
   if (offset >= 0 && offset <= size - 4) {
-    Overwritten_.push_back({offset, {}});
-    std::memcpy(Overwritten_.back().bytes, body + offset, 4);
+    overwritten_.push_back({offset, {}});
+    std::memcpy(overwritten_.back().bytes, body + offset, 4);
   }
   PutBodyI32(body, size, offset, value);
 }
 
 std::vector<uint8_t> TOrcadLoader::CurrentRecordAsRead() const {
   std::vector<uint8_t> bytes(CurrentRecord, CurrentRecord + CurrentRecordSize);
-  for (auto it = Overwritten_.rbegin(); it != Overwritten_.rend(); ++it)
+  for (auto it = overwritten_.rbegin(); it != overwritten_.rend(); ++it)
     std::memcpy(bytes.data() + it->offset, it->bytes, 4);
   return bytes;
 }
 
 void TOrcadLoader::Advance() {
-  int64_t blocks = BytesRead_ / ProgressBlock;
-  int32_t step = static_cast<int32_t>(blocks - BlocksShown_);
-  BlocksShown_ = blocks;
+  int64_t blocks = bytesRead_ / ProgressBlock;
+  int32_t step = static_cast<int32_t>(blocks - blocksShown_);
+  blocksShown_ = blocks;
   progress_.Step(step);
 }
 
@@ -145,14 +145,14 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   File = platform::OpenByteFile(fileName);
   if (!File) return nullptr;
   Pcb = pcb.get();
-  DbSeen_ = false;
-  BytesRead_ = 0;
-  BlocksShown_ = 0;
+  dbSeen_ = false;
+  bytesRead_ = 0;
+  blocksShown_ = 0;
   CurrentRecord = nullptr;
   CurrentRecordSize = 0;
-  Overwritten_.clear();
+  overwritten_.clear();
   ReadImage();
-  log_.ShareFileImage(Image_, static_cast<size_t>(ImageSize_));
+  log_.ShareFileImage(image_, static_cast<size_t>(imageSize_));
 
   int64_t total = platform::ByteFileSize(File) / ProgressBlock;
   progress_.Begin("Loading " + fileName + " (OrCAD-PCB)", static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
@@ -183,12 +183,12 @@ TOrcadPCB* TOrcadLoader::Load(const std::string& fileName) {
   LoadStatus = result;
   // A load that read no DB record and reported no error says why the design
   // cannot be translated.
-  if (!DbSeen_ && result < LoadFailureLimit && errors_ == 0) AddLoadError(lxNoDb, nullptr, 0);
+  if (!dbSeen_ && result < LoadFailureLimit && errors_ == 0) AddLoadError(lxNoDb, nullptr, 0);
   platform::CloseByteFile(File);
   File = nullptr;
-  pcb->Hold(std::move(Image_));
+  pcb->Hold(std::move(image_));
   pcb->Trim();
-  ImageSize_ = 0;
+  imageSize_ = 0;
   progress_.End();
   Pcb = nullptr;
   return pcb.release();
@@ -224,7 +224,7 @@ bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
     case rkHeader:
       return true;  // checked in ReadRecord, dropped
     case rkDb:
-      DbSeen_ = true;
+      dbSeen_ = true;
       Store(body, size, static_cast<int16_t>(kind), event);
       return true;
     case rkNetClass:
@@ -244,7 +244,7 @@ bool TOrcadLoader::Handle(int32_t kind, uint8_t* body, int32_t size) {
       AddName(body, size);
       return true;
     case rkLayer: {
-      bool before_db = !DbSeen_;
+      bool before_db = !dbSeen_;
       if (before_db) AddLoadError(lxLayerBeforeDb, nullptr, 0);
       if (NameRun < 2) AddPlaceholderName();
       if (NameRun < 3) AddPlaceholderName();

@@ -55,7 +55,7 @@ class TOrcadLoader : public tarsel::TObject {
   TOrcadRecord* Store(uint8_t* body, int32_t size, int16_t kind, TLoadEventKind eventKind);
   // Handles one record of the loop; false when the load stops after it.
   bool Handle(int32_t kind, uint8_t* body, int32_t size);
-  // Reads the whole file into Image_ (what can be read of it).
+  // Reads the whole file into image_ (what can be read of it).
   bool ReadImage();
   // PutBodyI32 on the current record, keeping the bytes it overwrites.
   void Patch(uint8_t* body, int32_t size, int32_t offset, int32_t value);
@@ -65,15 +65,15 @@ class TOrcadLoader : public tarsel::TObject {
     int32_t offset;
     uint8_t bytes[4];
   };
-  std::vector<Overwrite> Overwritten_;
+  std::vector<Overwrite> overwritten_;
   void ApplyBottomSide(const TOrcadRecord& attribute);
   void Advance();
 
   // The file's bytes, read in one piece; shared with the design, which holds
   // the bodies its records point at, and with the log.
-  std::shared_ptr<uint8_t[]> Image_;
-  int64_t ImageSize_ = 0;
-  bool DbSeen_ = false;
-  int64_t BytesRead_ = 0;
-  int64_t BlocksShown_ = 0;
+  std::shared_ptr<uint8_t[]> image_;
+  int64_t imageSize_ = 0;
+  bool dbSeen_ = false;
+  int64_t bytesRead_ = 0;
+  int64_t blocksShown_ = 0;
 };

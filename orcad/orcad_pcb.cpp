@@ -9,9 +9,9 @@ TOrcadBody::TOrcadBody(const TOrcadRecord* record)
     : TOrcadBody(record ? record->Data : nullptr, record ? record->Size : 0) {}
 
 std::string TOrcadBody::Text(int32_t offset, int32_t max) const {
-  if (offset < 0 || offset >= Size_ || max <= 0) return {};
-  int32_t room = std::min(max, Size_ - offset);
-  const uint8_t* start = Data_ + offset;
+  if (offset < 0 || offset >= size_ || max <= 0) return {};
+  int32_t room = std::min(max, size_ - offset);
+  const uint8_t* start = data_ + offset;
   const void* zero = std::memchr(start, 0, static_cast<size_t>(room));
   size_t n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - start) : static_cast<size_t>(room);
   return std::string(reinterpret_cast<const char*>(start), n);

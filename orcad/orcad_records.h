@@ -20,15 +20,15 @@ class TOrcadRecord;
 class TOrcadBody {
  public:
   TOrcadBody() = default;
-  TOrcadBody(const uint8_t* data, int32_t size) : Data_(size > 0 ? data : nullptr), Size_(data && size > 0 ? size : 0) {}
+  TOrcadBody(const uint8_t* data, int32_t size) : data_(size > 0 ? data : nullptr), size_(data && size > 0 ? size : 0) {}
   explicit TOrcadBody(const TOrcadRecord* record);
 
-  const uint8_t* Data() const { return Data_; }
-  int32_t Size() const { return Size_; }
-  bool Empty() const { return Size_ == 0; }
+  const uint8_t* Data() const { return data_; }
+  int32_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
   // True when the whole field [offset, offset + width) lies inside the body.
   bool Holds(int32_t offset, int32_t width) const {
-    return offset >= 0 && width >= 0 && static_cast<int64_t>(offset) + width <= Size_;
+    return offset >= 0 && width >= 0 && static_cast<int64_t>(offset) + width <= size_;
   }
 
   uint8_t U8(int32_t offset) const { return static_cast<uint8_t>(Field(offset, 1)); }
@@ -45,14 +45,14 @@ class TOrcadBody {
   std::string Text(int32_t offset, int32_t max) const;
   // The view of a sub-block (an array entry); empty when it starts outside.
   TOrcadBody Sub(int32_t offset, int32_t width) const {
-    if (offset < 0 || width <= 0 || offset >= Size_) return {};
-    return TOrcadBody(Data_ + offset, width < Size_ - offset ? width : Size_ - offset);
+    if (offset < 0 || width <= 0 || offset >= size_) return {};
+    return TOrcadBody(data_ + offset, width < size_ - offset ? width : size_ - offset);
   }
   // How many of count entries of width bytes after a fixed part of fixed
   // bytes the body really holds.
   int32_t EntriesInBody(int32_t count, int32_t fixed, int32_t width) const {
-    if (count <= 0 || width <= 0 || Size_ < fixed) return 0;
-    int32_t room = (Size_ - fixed) / width;
+    if (count <= 0 || width <= 0 || size_ < fixed) return 0;
+    int32_t room = (size_ - fixed) / width;
     return count < room ? count : room;
   }
 
@@ -62,13 +62,13 @@ class TOrcadBody {
     uint64_t v = 0;
     for (int32_t i = 0; i < width; ++i) {
       int64_t at = static_cast<int64_t>(offset) + i;
-      if (at < 0 || at >= Size_) continue;
-      v |= static_cast<uint64_t>(Data_[at]) << (8 * i);
+      if (at < 0 || at >= size_) continue;
+      v |= static_cast<uint64_t>(data_[at]) << (8 * i);
     }
     return v;
   }
-  const uint8_t* Data_ = nullptr;
-  int32_t Size_ = 0;
+  const uint8_t* data_ = nullptr;
+  int32_t size_ = 0;
 };
 
 // Writes an int32 into a body when the whole field lies inside it; a slot
