@@ -189,6 +189,7 @@ class TOrcadTranslator : public tarsel::TObject {
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
   void MarkHole(const TPcbPad& pad, const TOrcadThruCodeRec& thruCode);
+  void MarkSurfaceOpenings(const TPcbPad& pad, const TOrcadThruCodeRec& thruCode);
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
   // A filled shape of a footprint (a copper area, types 1 and 18, or an
   // outline marked filled, types 7 to 9): a polygon of the component, its
