@@ -346,6 +346,7 @@ bool TOrcadTranslator::BuildPadInto(TPcbPad& pad, const TOrcadPadEntry& entry, b
   }
   pad.Synchronise(SyncWrite);
   MarkHole(pad, thruCode);
+  MarkSurfaceOpenings(pad, thruCode);
   return true;
 }
 
@@ -365,6 +366,22 @@ void TOrcadTranslator::MarkHole(const TPcbPad& pad, const TOrcadThruCodeRec& thr
     if (position == 0 || ExtentSum(thruCode.Layer(position)) > 0) sides |= side;
   }
   if (sides != 3) PcbApi.PcbApi_QueryPadMaskOpening(SyncWrite, pad.Handle, &sides);
+}
+
+// A surface pad opens the solder mask and the paste of its side only where
+// its stack holds a shape on that side's mask and paste layer (a layer that
+// is not imported counts as held): a pad is made open on both, and one whose
+// stack holds none is marked closed (0), whichever side it later lands on.
+void TOrcadTranslator::MarkSurfaceOpenings(const TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
+  if (pad.HoleSize > 0) return;
+  const bool bottom = pad.Layer == BottomLayer;
+  auto held = [&](uint8_t layer) {
+    const int position = OrcadLayerOf(layer);
+    return position == 0 || ExtentSum(thruCode.Layer(position)) > 0;
+  };
+  uint8_t closed = 0;
+  if (!held(bottom ? BottomSolder : TopSolder)) PcbApi.PcbApi_QueryPadMaskOpening(SyncWrite, pad.Handle, &closed);
+  if (!held(bottom ? BottomPaste : TopPaste)) PcbApi.PcbApi_QueryPadPasteOpening(SyncWrite, pad.Handle, &closed);
 }
 
 int TOrcadTranslator::UndrilledSides(const TOrcadThruCodeRec& thruCode) const {

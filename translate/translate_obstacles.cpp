@@ -51,6 +51,18 @@ int32_t PointsOf(const TOrcadObstacleRec& obstacle) {
 }
 
 bool IsCopperArea(uint8_t type) { return type == 1 || type == 18; }
+
+// The clearance a pour without one of its own keeps from other nets: it
+// clears as a track does, by the largest of its layer's track-to-track,
+// track-to-via and track-to-pad spacings (rule values 1 to 3; one figure,
+// as the host's polygon holds one). 0 when the layer holds none.
+int32_t PourSpacingOf(const TOrcadPCB* design, uint8_t layer) {
+  const TOrcadRecord* record = design ? design->GetLayer(layer) : nullptr;
+  if (!record) return 0;
+  const TOrcadLayerRec rec(record->Body());
+  if ((rec.LayerType() & 3) == 0) return 0;  // neither etch nor plane
+  return std::max({rec.RuleValue1(), rec.RuleValue2(), rec.RuleValue3(), 0});
+}
 bool IsAntiCopper(uint8_t type) { return type >= 13 && type <= 17; }
 bool IsOutline(uint8_t type) { return type == 0 || type == 4 || IsCopperArea(type); }
 bool IsFirstFourPlanes(uint8_t layer) {
@@ -199,7 +211,9 @@ std::unique_ptr<TPcbPolygon> TOrcadTranslator::BuildPolygon(const TOrcadObstacle
   }
   // The pour's own clearance from other nets, kept where the host keeps a
   // value of the polygon's own; the exports read it (0: the board's rule).
-  polygon->Value3 = std::max<int32_t>(0, ConvertCoord(obstacle.PourClearance()));
+  // A pour whose own is 0 clears by its layer's spacings.
+  const int32_t own = obstacle.PourClearance() > 0 ? obstacle.PourClearance() : PourSpacingOf(design_, obstacle.Layer());
+  polygon->Value3 = std::max<int32_t>(0, ConvertCoord(own));
   polygon->Synchronise(SyncWrite);
   return polygon;
 }

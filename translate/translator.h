@@ -167,6 +167,7 @@ class TOrcadTranslator : public tarsel::TObject {
   // Import warnings iwEmptyPadStack and iwUndrilledPadStack, once per stack.
   void WarnUndrilledStack(const TOrcadRecord& stack);
   void MarkHole(const TPcbPad& pad, const TOrcadThruCodeRec& thruCode);
+  void MarkSurfaceOpenings(const TPcbPad& pad, const TOrcadThruCodeRec& thruCode);
   void TellFootprintPlace(const TPcbComponent& component, const TOrcadRecord* owner);
   void AddFootprintPrimitives(TPcbComponent& component, int footprintNumber);
   // A filled shape of a footprint (a copper area, types 1 and 18, or an

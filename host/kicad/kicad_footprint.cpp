@@ -34,7 +34,12 @@ void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
   if (smd) {
     const bool bottom = p.layer == BottomLayer;
     if (bottom) sx = p.botX, sy = p.botY, shape = p.botShape;
-    layers = bottom ? "\"B.Cu\" \"B.Paste\" \"B.Mask\"" : "\"F.Cu\" \"F.Paste\" \"F.Mask\"";
+    // Paste and mask where its stack opens them (a surface pad is marked all
+    // open or closed, whichever side it lands on).
+    const char* side = bottom ? "\"B." : "\"F.";
+    layers = std::string(side) + "Cu\"";
+    if (p.PasteOpening()) layers += std::string(" ") + side + "Paste\"";
+    if (p.MaskOpening()) layers += std::string(" ") + side + "Mask\"";
   }
   std::string kind;
   std::string extra;

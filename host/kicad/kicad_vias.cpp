@@ -12,7 +12,7 @@ namespace kicad {
 bool Unplated(const Pad& p) { return p.holeSize > 0 && !p.plated; }
 
 std::string ThroughLayers(const Pad& p) {
-  switch (p.maskOpening & 3) {
+  switch (p.MaskOpening()) {
     case 0: return "*.Cu";
     case 1: return "*.Cu \"F.Mask\"";
     case 2: return "*.Cu \"B.Mask\"";
@@ -25,7 +25,7 @@ namespace {
 // Through, round, one size on the top, mid and bottom layers, a ring about
 // its hole, and under the mask on both sides: what a KiCad via can be.
 bool ViaShaped(const Pad& p) {
-  if (p.holeSize <= 0 || p.stackMode == 2 || p.maskOpening != 0) return false;
+  if (p.holeSize <= 0 || p.stackMode == 2 || p.MaskOpening() != 0) return false;
   for (uint8_t shape : {p.topShape, p.midShape, p.botShape})
     if (shape != 1) return false;
   for (int32_t size : {p.topY, p.midX, p.midY, p.botX, p.botY})

@@ -515,7 +515,8 @@ class DocumentWriter {
         p = K<I, "padFlag">(p), p = Writer::IntText(p, d.padFlag);
         p = K<I, "stackMode">(p), p = Writer::IntText(p, d.stackMode);
         if (!d.plated) p = K<I, "plated">(p), p = Writer::IntText(p, 0);  // only a hole that is not
-        if (d.maskOpening != 3) p = K<I, "maskOpening">(p), p = Writer::IntText(p, d.maskOpening);
+        if (d.MaskOpening() != 3) p = K<I, "maskOpening">(p), p = Writer::IntText(p, d.MaskOpening());
+        if (d.PasteOpening() != 3) p = K<I, "pasteOpening">(p), p = Writer::IntText(p, d.PasteOpening());
         if (d.stackMode == 2) {
           w_.Done(p);
           w_.Key("perLayer"), w_.Open('[');

@@ -247,7 +247,11 @@ struct Pad : Object {
   uint8_t pinType = 0, padFlag = 0;
   uint8_t stackMode = 0;
   uint8_t plated = 1;       // 0: the hole is drilled, not plated
-  uint8_t maskOpening = 3;  // sides whose solder mask it opens: 1 top, 2 bottom
+  // The sides whose solder mask (bits 0 and 1: top, bottom) and paste (bits
+  // 2 and 3) it opens; one byte, as a board holds very many pads.
+  uint8_t openings = 0x0F;
+  uint8_t MaskOpening() const { return openings & 3; }
+  uint8_t PasteOpening() const { return (openings >> 2) & 3; }
   SharedName name;
   double rotation = 0.0;
   // Sizes and shapes of the pad on each layer (index = layer code): made at

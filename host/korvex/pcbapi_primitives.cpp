@@ -223,8 +223,18 @@ extern "C" int32_t PcbApi_QueryPadPlated(uint8_t mode, Handle h, uint8_t* plated
 extern "C" int32_t PcbApi_QueryPadMaskOpening(uint8_t mode, Handle h, uint8_t* sides) {
   Pad* p = FindAs<Pad>(h, kPad);
   if (!p || !ModeOk(mode)) return kFail;
-  ExFor(mode)(sides, p->maskOpening);
-  if (mode != tarsel::SyncRead) p->maskOpening &= 3;
+  uint8_t value = p->MaskOpening();
+  ExFor(mode)(sides, value);
+  if (mode != tarsel::SyncRead) p->openings = static_cast<uint8_t>((p->openings & 0x0C) | (value & 3));
+  return kOk;
+}
+
+extern "C" int32_t PcbApi_QueryPadPasteOpening(uint8_t mode, Handle h, uint8_t* sides) {
+  Pad* p = FindAs<Pad>(h, kPad);
+  if (!p || !ModeOk(mode)) return kFail;
+  uint8_t value = p->PasteOpening();
+  ExFor(mode)(sides, value);
+  if (mode != tarsel::SyncRead) p->openings = static_cast<uint8_t>((p->openings & 3) | (value & 3) << 2);
   return kOk;
 }
 

@@ -84,6 +84,8 @@
   X(int32_t, PcbApi_QueryPadPlated, (uint8_t mode, tarsel::Handle h, uint8_t* plated), 0)          \
   /* the sides whose solder mask the pad opens: 0x01 top, 0x02 bottom (a pad is made with both) */ \
   X(int32_t, PcbApi_QueryPadMaskOpening, (uint8_t mode, tarsel::Handle h, uint8_t* sides), 0)      \
+  /* the sides whose paste the pad opens: 0x01 top, 0x02 bottom (a pad is made with both) */        \
+  X(int32_t, PcbApi_QueryPadPasteOpening, (uint8_t mode, tarsel::Handle h, uint8_t* sides), 0)     \
   X(int32_t, PcbApi_QueryPadOrViaSizeOnLayer,                                                      \
     (tarsel::Handle h, uint8_t layer, int32_t* xSize, int32_t* ySize), 0)                          \
   X(int32_t, PcbApi_QueryPadOrViaShapeOnLayer, (tarsel::Handle h, uint8_t layer, uint8_t* shape),  \

@@ -212,46 +212,58 @@ TEST_F(ComponentsTest, AStackLayoutDoesNotPlateMarksItsPadsHolesSo) {
 }
 
 // A drilled stack opens the solder mask on the sides whose mask layer it
-// holds a shape on; a surface pad is left as the host makes it.
-TEST_F(ComponentsTest, ADrilledStackOpensTheMaskWhereItHoldsAShapeOnIt) {
-  constexpr int PosMaskTop = 9, PosMaskBottom = 10;
+// holds a shape on (its paste is left as the host makes it); a surface pad
+// opens the mask and the paste of its own side where its stack holds them,
+// closed (0) or open (3) whole.
+TEST_F(ComponentsTest, AStackOpensTheMaskAndPasteWhereItHoldsAShapeOnThem) {
+  constexpr int PosMaskTop = 9, PosMaskBottom = 10, PosPasteTop = 11, PosPasteBottom = 12;
   const struct {
     const char* name;
-    std::vector<int> masks;
-    bool drilled;
-    uint8_t sides;
+    std::vector<int> copper, openings;
+    uint8_t mask, paste;
   } cases[] = {
-      {"covered", {}, true, 0},
-      {"top open", {PosMaskTop}, true, 1},
-      {"bottom open", {PosMaskBottom}, true, 2},
-      {"both open", {PosMaskTop, PosMaskBottom}, true, 3},
-      {"surface", {}, false, 3},
+      {"covered", {PosTop, PosBottom, PosDrill}, {}, 0, 3},
+      {"top open", {PosTop, PosBottom, PosDrill}, {PosMaskTop, PosPasteTop}, 1, 3},
+      {"bottom open", {PosTop, PosBottom, PosDrill}, {PosMaskBottom}, 2, 3},
+      {"both open", {PosTop, PosBottom, PosDrill}, {PosMaskTop, PosMaskBottom}, 3, 3},
+      {"surface, mask and paste", {PosTop}, {PosMaskTop, PosPasteTop}, 3, 3},
+      {"surface, neither", {PosTop}, {}, 0, 0},
+      {"surface, mask only", {PosTop}, {PosMaskTop, PosPasteBottom}, 3, 0},
+      {"surface, paste only", {PosTop}, {PosPasteTop, PosMaskBottom}, 0, 3},
+      {"bottom surface, its side's", {PosBottom}, {PosMaskBottom, PosPasteBottom}, 3, 3},
+      {"bottom surface, the top's", {PosBottom}, {PosMaskTop, PosPasteTop}, 0, 0},
   };
   auto b = Design();
   b.Names({"SMTOP", "SMTOP", "SMTOP"}).Layer({.type = 4, .opposite = PosMaskBottom});
   b.Names({"SMBOT", "SMBOT", "SMBOT"}).Layer({.type = 4, .opposite = PosMaskTop});
+  b.Names({"SPTOP", "SPTOP", "SPTOP"}).Layer({.type = 4, .opposite = PosPasteBottom});
+  b.Names({"SPBOT", "SPBOT", "SPBOT"}).Layer({.type = 4, .opposite = PosPasteTop});
   for (const auto& c : cases) {
-    std::map<int, fixture::PadShapeFields> layers = {{PosTop, Square(6)}};
-    if (c.drilled) layers[PosBottom] = Square(6), layers[PosDrill] = Square(3);
-    for (int m : c.masks) layers[m] = Square(7);
+    std::map<int, fixture::PadShapeFields> layers;
+    for (int l : c.copper) layers[l] = Square(l == PosDrill ? 3 : 6);
+    for (int m : c.openings) layers[m] = Square(7);
     b.Name(c.name).ThruCode({.layers = layers});
   }
   std::vector<fixture::PadFields> pads;
   for (size_t i = 0; i < std::size(cases); ++i) pads.push_back({.thruCode = static_cast<int16_t>(i + 1)});
-  b.Names({"FP", "1", "2", "3", "4", "5"}).Footprint({.pads = pads});
+  b.Names({"FP", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}).Footprint({.pads = pads});
   LoadDesign(b);
   MapLayer(PosTop, TopLayer);
   MapLayer(PosBottom, BottomLayer);
   MapLayer(PosDrill, DrillGuide);
   MapLayer(PosMaskTop, TopSolder);
   MapLayer(PosMaskBottom, BottomSolder);
+  MapLayer(PosPasteTop, TopPaste);
+  MapLayer(PosPasteBottom, BottomPaste);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     std::unique_ptr<TPcbPad> made(Translator()->BuildPad(PadEntry(1, int(i))));
     ASSERT_NE(made, nullptr);
-    uint8_t sides = 7;
-    ASSERT_EQ(PcbApi.PcbApi_QueryPadMaskOpening(SyncRead, made->Handle, &sides), 0);
-    EXPECT_EQ(sides, cases[i].sides);
+    uint8_t mask = 7, paste = 7;
+    ASSERT_EQ(PcbApi.PcbApi_QueryPadMaskOpening(SyncRead, made->Handle, &mask), 0);
+    ASSERT_EQ(PcbApi.PcbApi_QueryPadPasteOpening(SyncRead, made->Handle, &paste), 0);
+    EXPECT_EQ(mask, cases[i].mask);
+    EXPECT_EQ(paste, cases[i].paste);
     PcbApi.PcbApi_DestroyObject(made->Handle);
   }
 }

@@ -296,19 +296,33 @@ TEST_F(ObstaclesTest, PolygonHatchFollowsFillStyleAndAngle) {
   }
 }
 
-// A pour's own clearance from other nets (0: the spacing rules') is kept
-// with the polygon, for the exports that have a place for it.
-TEST_F(ObstaclesTest, APolygonKeepsItsPoursOwnClearance) {
-  const int32_t clearances[] = {0, 12, 18, -6};
-  const int32_t kept[] = {0, Unit, Unit * 3 / 2, 0};
-  auto b = Design();
-  for (int32_t c : clearances)
-    b.Obstacle({.layer = 1, .type = 18, .fillStyle = 4, .pourClearance = c, .points = {P(1, 2), P(3, 4), P(5, 2)}});
+// A pour's own clearance from other nets is kept with the polygon, for the
+// exports that have a place for it; a pour without one (0 or less) clears as
+// a track, by the largest of its layer's track-to-track, track-to-via and
+// track-to-pad spacings, whatever the other spacings and the other layers hold.
+TEST_F(ObstaclesTest, APolygonKeepsItsPoursOwnClearanceOrItsLayersSpacing) {
+  fixture::MaxFileBuilder b;
+  b.Header().Db({.inchFactor = 1.0 / 1200});
+  b.NamedLayer("Conn", 0);
+  b.Names({"TOP", "TOP", "TOP"}).Layer({.type = 1, .rules = {6, 12, 9, 60, 60, 60}});
+  b.Names({"BOTTOM", "BOTTOM", "BOTTOM"}).Layer({.type = 1, .rules = {18, 6, 6, 3, 3, 3}});
+  b.Names({"PLANE1", "PLANE1", "PLANE1"}).Layer({.type = 2, .rules = {6, 6, 24, 48, 48, 48}});
+  b.Names({"PLANE2", "PLANE2", "PLANE2"}).Layer({.type = 2});
+  b.Names({"UNUSED", "UNUSED", "UNUSED"}).Layer({.type = 4, .rules = {12, 12, 12, 12, 12, 12}});
+  b.Name("GND").Net({});
+  struct Case {
+    uint8_t layer;
+    int32_t own, kept;
+  } cases[] = {{1, 12, Unit},      {1, 18, Unit * 3 / 2}, {1, 0, Unit},     {1, -6, Unit},
+               {2, 0, Unit * 3 / 2}, {3, 0, 2 * Unit},   {4, 0, 0},        {5, 0, 0}};
+  for (const Case& c : cases)
+    b.Obstacle({.layer = c.layer, .type = 18, .fillStyle = 4, .pourClearance = c.own,
+                .points = {P(1, 2), P(3, 4), P(5, 2)}});
   Ready(b);
-  for (size_t i = 0; i < std::size(clearances); ++i) {
+  for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     std::unique_ptr<TPcbPolygon> made(Translator()->BuildPolygon(Obstacle(static_cast<int>(i))));
-    EXPECT_EQ(Read<TPcbPolygon>(made->Handle)->Value3, kept[i]);
+    EXPECT_EQ(Read<TPcbPolygon>(made->Handle)->Value3, cases[i].kept);
     PcbApi.PcbApi_DestroyObject(made->Handle);
   }
 }

@@ -66,7 +66,7 @@ DRC_BASELINE = {
     "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 2266},
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": {"clearance": 30},
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
-    "marcorispoli__PCB302__22-302-0": {"clearance": 60, "copper_edge_clearance_text": 1, "silk_over_copper": 849, "silk_overlap": 471, "track_dangling": 2, "via_dangling": 2},
+    "marcorispoli__PCB302__22-302-0": {"clearance": 60, "copper_edge_clearance_text": 1, "silk_over_copper": 838, "silk_overlap": 471, "track_dangling": 2, "via_dangling": 2},
     "marcorispoli__PCB310__22-310-0": {"silk_over_copper": 308, "silk_overlap": 119},
     "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 6, "silk_overlap": 2, "track_dangling": 2, "unconnected_items": 3},
     "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},

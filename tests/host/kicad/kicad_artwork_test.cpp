@@ -182,5 +182,41 @@ TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedWithTheMaskOfItsStack
   }
 }
 
+// A surface pad's paste and mask as its stack has them: the pad marked closed
+// (0) leaves that layer out on whichever side the pad lies.
+TEST_F(KicadArtworkTest, ASurfacePadOpensThePasteAndMaskItsStackOpens) {
+  struct Case {
+    uint8_t layer, mask, paste;
+    const char* layers;
+  } cases[] = {
+      {1, 3, 3, "(layers \"F.Cu\" \"F.Paste\" \"F.Mask\")"},
+      {1, 3, 0, "(layers \"F.Cu\" \"F.Mask\")"},  // a test point: no paste
+      {1, 0, 3, "(layers \"F.Cu\" \"F.Paste\")"},
+      {32, 0, 0, "(layers \"B.Cu\")"},
+      {32, 3, 0, "(layers \"B.Cu\" \"B.Mask\")"},
+  };
+  for (const Case& c : cases) {
+    korvex::CloseAllDocuments();
+    SetUp();
+    Handle pad = MakePad(nullptr, 0, 0, "1", c.layer, 2, 40 * kMil);
+    PadData pd;
+    ExchangePad(kRead, pad, pd);
+    pd.hole = 0;
+    ExchangePad(kWrite, pad, pd);
+    uint8_t mask = c.mask, paste = c.paste;
+    ASSERT_EQ(PcbApi_QueryPadMaskOpening(kWrite, pad, &mask), 0);
+    ASSERT_EQ(PcbApi_QueryPadPasteOpening(kWrite, pad, &paste), 0);
+    // Each mark keeps to its own bits.
+    uint8_t back = 7;
+    ASSERT_EQ(PcbApi_QueryPadMaskOpening(kRead, pad, &back), 0);
+    EXPECT_EQ(back, c.mask);
+    Handle comp = PcbApi_CreateObject(9);
+    PcbApi_AddObjectToContainer(comp, pad);
+    PcbApi_AddObjectToContainer(board_, comp);
+    EXPECT_THAT(Board(), HasSubstr("(pad \"1\" smd rect (at 0 0 0) (size 1.016 1.016) " + std::string(c.layers)))
+        << int(c.layer) << " " << int(c.mask) << " " << int(c.paste);
+  }
+}
+
 }  // namespace
 }  // namespace korvex_test
