@@ -698,10 +698,7 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
   for (const TOrcadRecord* rec : TextsOwnedBy(-footprintNumber)) {
     TOrcadTextRec record(rec->Body());
     if (record.TextKind() == tkFootprintName) {
-      TPcbText comment(component.CommentText);
-      comment.Synchronise(SyncRead);
-      comment.Text.Assign(component.Pattern.Str(), TextMax);
-      comment.Synchronise(SyncWrite);
+      KeepValueOrPattern(component);
       if (TextLayerOf(record, false, bottom) == 0) continue;  // not imported: not made
       std::unique_ptr<TPcbText> text = BuildText(record, bottom);
       text->Text.Assign(component.Pattern.Str(), TextMax);
@@ -712,6 +709,17 @@ void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprint
       AddPlainText(component, record, bottom);
     }
   }
+}
+
+// The footprint's name text shows the pattern; the component's comment keeps
+// the value its record gives ("1u", "10K") and takes the pattern only when the
+// record has none, so no value the file holds is lost.
+void TOrcadTranslator::KeepValueOrPattern(TPcbComponent& component) {
+  TPcbText comment(component.CommentText);
+  comment.Synchronise(SyncRead);
+  if (!comment.Text.Str().empty()) return;
+  comment.Text.Assign(component.Pattern.Str(), TextMax);
+  comment.Synchronise(SyncWrite);
 }
 
 void TOrcadTranslator::AddPlainText(TPcbComponent& component, const TOrcadTextRec& record, bool mirrored) {

@@ -190,6 +190,7 @@ class TOrcadTranslator : public tarsel::TObject {
   void MoveFootprintAreasToBoard(TPcbComponent& component);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
+  void KeepValueOrPattern(TPcbComponent& component);
   // A new text filled from the record as it stands, reported and added to
   // the component.
   void AddPlainText(TPcbComponent& component, const TOrcadTextRec& record, bool mirrored = false);

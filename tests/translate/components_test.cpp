@@ -792,11 +792,35 @@ TEST_F(ComponentsTest, InstanceAndFootprintTextsJoinTheComponent) {
     auto t = Read<TPcbText>(h);
     texts[t->Text.Str()] = t->Layer;
   }
-  // "&comp" becomes the designator; the kind 2 text shows the pattern.
+  // "&comp" becomes the designator; the kind 2 text shows the pattern, while
+  // the comment keeps the value of the component record.
   EXPECT_EQ(texts, (std::map<std::string, uint8_t>{{"R7", TopOverlay}, {"VALUE", TopOverlay},
                                                    {"SOIC8", TopOverlay}, {"FPTEXT", BottomOverlay}}));
-  EXPECT_EQ(GetObjectText(r7->CommentText), "SOIC8");
+  EXPECT_EQ(GetObjectText(r7->CommentText), "10K");
   EXPECT_EQ(GetObjectText(r7->NameText), "R7");
+}
+
+TEST_F(ComponentsTest, TheFootprintNameTextGivesTheCommentOnlyWhenTheRecordHasNoValue) {
+  auto b = Design();
+  b.Names({"C0603"}).Footprint({});
+  b.Name("t").Text({.text = "x", .height = 12, .owner = -1, .layer = PosSilkTop, .kind = 2});
+  b.Names({"C1", "C1", "1u"}).Component({.footprint = 1});
+  b.Names({"C2", "C2", ""}).Component({.footprint = 1});
+  LoadAndMap(b);
+
+  Translator()->TranslateComponents();
+
+  auto c1 = ComponentNamed("C1");
+  auto c2 = ComponentNamed("C2");
+  ASSERT_NE(c1, nullptr);
+  ASSERT_NE(c2, nullptr);
+  EXPECT_EQ(GetObjectText(c1->CommentText), "1u");
+  EXPECT_EQ(GetObjectText(c2->CommentText), "C0603");
+  for (auto* c : {c1.get(), c2.get()}) {
+    std::vector<std::string> shown;
+    for (auto h : Members(c->Handle, TextObject)) shown.push_back(Read<TPcbText>(h)->Text.Str());
+    EXPECT_EQ(shown, std::vector<std::string>{"C0603"});
+  }
 }
 
 // Layout writes a bottom-side part's own footprint already as placed: its
