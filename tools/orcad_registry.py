@@ -330,8 +330,10 @@ class Walk:
                 kind = u8(t, 53)
                 if kind == 1:
                     self.place_text(self.text_layer(t))
-                elif kind == 5:
+                elif kind in (0, 5):  # a free text placed with the part is one of its texts
                     self.place_text(self.fill_layer(t))
+                elif kind == 7 and (len(names) > 2 and names[2] or text(t[55:156]).upper() != "&VALUE"):
+                    self.place_text(self.text_layer(t))  # "&Value" of a part without a value: none
             number = i16(c, 38)
             footprint = d.footprints[number - 1][0] if 1 <= number <= len(d.footprints) else None
             if footprint is None:

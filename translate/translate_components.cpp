@@ -683,10 +683,27 @@ void TOrcadTranslator::AddInstanceTexts(TPcbComponent& component, int componentN
       component.AddPrimitive(text->Handle);
       if (Upper(text->Text.Str()) == "&COMP") text->Text.Assign(name, TextMax);
       text->Synchronise(SyncWrite);
-    } else if (record.TextKind() == tkComponentText) {
+    } else if (record.TextKind() == tkComponentText || record.TextKind() == tkFree) {
+      // A free text placed with the part (a pin-1 mark) is one of its texts.
       AddPlainText(component, record);
+    } else if (record.TextKind() == tkValue) {
+      AddValueText(component, record);
     }
   }
+}
+
+// The part's value text, placed with it: "&Value" shows the comment, as
+// Layout plots it (nothing for a part without a value).
+void TOrcadTranslator::AddValueText(TPcbComponent& component, const TOrcadTextRec& record) {
+  if (TextLayerOf(record, false) == 0) return;  // not imported: not made
+  const bool placeholder = Upper(record.String()) == "&VALUE";
+  const std::string value = GetObjectText(component.CommentText);
+  if (placeholder && value.empty()) return;
+  std::unique_ptr<TPcbText> text = BuildText(record);
+  if (placeholder) text->Text.Assign(value, TextMax);
+  text->Synchronise(SyncWrite);
+  report_->AddImportEvent(ieComponentText, text->Handle);
+  component.AddPrimitive(text->Handle);
 }
 
 // A footprint's texts are shared by every part placed from it, so the file

@@ -191,6 +191,7 @@ class TOrcadTranslator : public tarsel::TObject {
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
   void KeepValueOrPattern(TPcbComponent& component);
+  void AddValueText(TPcbComponent& component, const TOrcadTextRec& record);
   // A new text filled from the record as it stands, reported and added to
   // the component.
   void AddPlainText(TPcbComponent& component, const TOrcadTextRec& record, bool mirrored = false);

@@ -800,6 +800,41 @@ TEST_F(ComponentsTest, InstanceAndFootprintTextsJoinTheComponent) {
   EXPECT_EQ(GetObjectText(r7->NameText), "R7");
 }
 
+// A part's value text and the free texts placed with it (a pin-1 mark) are
+// its texts, as Layout plots them; the footprint's own copies (owned by the
+// footprint number itself) are what placing a part copied, and stay out.
+TEST_F(ComponentsTest, ValueTextsAndFreeTextsPlacedWithAPartAreItsTexts) {
+  auto b = Design();
+  b.Names({"HDR3"}).Footprint({});
+  b.Name("v").Text({.text = "&Value", .height = 12, .x = 24, .owner = -1, .layer = PosSilkTop, .kind = 7});
+  b.Name("m").Text({.text = "1", .height = 12, .x = -48, .owner = -1, .layer = PosSilkTop, .kind = 0});
+  b.Name("n").Text({.text = "1", .height = 12, .x = -40, .owner = -2, .layer = PosSilkTop, .kind = 0});
+  b.Name("w").Text({.text = "&VALUE", .height = 12, .owner = -2, .layer = PosSilkTop, .kind = 7});
+  b.Name("f").Text({.text = "1", .height = 12, .owner = 1, .layer = PosSilkTop, .kind = 0});
+  b.Name("g").Text({.text = "&Value", .height = 12, .owner = 1, .layer = PosSilkTop, .kind = 7});
+  b.Names({"J1", "J1", "B3B-XH"}).Component({.footprint = 1});
+  b.Names({"J2", "J2", ""}).Component({.footprint = 1});
+  LoadAndMap(b);
+
+  Translator()->TranslateComponents();
+
+  auto j1 = ComponentNamed("J1");
+  auto j2 = ComponentNamed("J2");
+  ASSERT_NE(j1, nullptr);
+  ASSERT_NE(j2, nullptr);
+  std::multimap<std::string, int32_t> texts;
+  for (auto h : Members(j1->Handle, TextObject)) {
+    auto t = Read<TPcbText>(h);
+    EXPECT_EQ(t->Layer, TopOverlay) << t->Text.Str();
+    texts.emplace(t->Text.Str(), t->X - j1->X);
+  }
+  EXPECT_EQ(texts, (std::multimap<std::string, int32_t>{{"B3B-XH", 200000}, {"1", -400000}}));
+  // Without a value the value text shows nothing and is not made.
+  std::vector<std::string> shown;
+  for (auto h : Members(j2->Handle, TextObject)) shown.push_back(Read<TPcbText>(h)->Text.Str());
+  EXPECT_EQ(shown, std::vector<std::string>{"1"});
+}
+
 TEST_F(ComponentsTest, TheFootprintNameTextGivesTheCommentOnlyWhenTheRecordHasNoValue) {
   auto b = Design();
   b.Names({"C0603"}).Footprint({});

@@ -85,7 +85,8 @@ TEST_F(OwnerIndexTest, TextsAndDrawingsComeInFileOrderForEveryOwner) {
       const int fp = TOrcadComponentRec(design->GetComponent(k - 1)->Body()).Footprint();
       for (const auto& r : design->Texts) {  // instance texts first
         TOrcadTextRec t(r->Body());
-        if (t.Owner() == -k && (t.TextKind() == tkComponentName || t.TextKind() == tkComponentText))
+        if (t.Owner() == -k && (t.TextKind() == tkComponentName || t.TextKind() == tkComponentText ||
+                                 t.TextKind() == tkFree))
           texts[k].push_back(Translator()->ConvertCoord(t.X()));
       }
       for (const auto& r : design->Texts) {  // then the footprint's
