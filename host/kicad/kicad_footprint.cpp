@@ -152,6 +152,10 @@ bool Writer::IsPlaceholder(const Object& o) {
   return o.kind == kText && static_cast<const Text&>(o).text.str() == ".Legend";
 }
 
+// A free via or pad kept as a footprint is no part: KiCad leaves it out of
+// the netlist sync, the bill of materials and the placement files.
+constexpr const char* kOffLists = " board_only exclude_from_pos_files exclude_from_bom";
+
 void Writer::Footprint(const Component& c, const std::string& indent, bool library) {
   const bool bottom = c.layer == BottomLayer;
   Frame f;
@@ -170,7 +174,7 @@ void Writer::Footprint(const Component& c, const std::string& indent, bool libra
     out_ += indent + "(footprint " + Quoted(SafeName(c.pattern, false)) + " (layer " + side + ")\n";
     out_ += indent + "  (at " + frame_.At(c.x, c.y) + " " + Angle(c.rotation) + ")\n";
   }
-  out_ += indent + "  (attr " + (anyHole || !anyPad ? "through_hole" : "smd") + ")\n";
+  out_ += indent + "  (attr " + (anyHole || !anyPad ? "through_hole" : "smd") + (offLists_ ? kOffLists : "") + ")\n";
   const auto [refShown, valueShown] = FieldTexts(c, library);
   footprintBottom_ = bottom;
   if (library) {
@@ -210,7 +214,7 @@ void Writer::FreePad(const Pad& p, int n) {
   out_ += "  (footprint " + Quoted("FreePad_" + std::to_string(n)) + " (layer " +
           (bottom ? "\"B.Cu\"" : "\"F.Cu\"") + ")\n";
   out_ += "    (at " + frame_.At(p.x, p.y) + ")\n";
-  out_ += std::string("    (attr ") + (p.holeSize > 0 ? "through_hole" : "smd") + " board_only)\n";
+  out_ += std::string("    (attr ") + (p.holeSize > 0 ? "through_hole" : "smd") + kOffLists + ")\n";
   Text t;
   t.x = p.x, t.y = p.y, t.layer = bottom ? 34 : 33;
   const std::string noText;

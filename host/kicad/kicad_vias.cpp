@@ -55,9 +55,9 @@ bool Writer::FreeViaPart(const Component& c) {
   const Pad* pad = FreeViaPad(c);
   if (!pad) return false;
   if (!ViaShaped(*pad)) {
-    joinSolid_ = true;
+    joinSolid_ = offLists_ = true;
     Footprint(c, "  ", false);
-    joinSolid_ = false;
+    joinSolid_ = offLists_ = false;
     return true;
   }
   ViaOfPad(*pad);

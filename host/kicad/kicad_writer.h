@@ -291,6 +291,7 @@ class Writer {
   int64_t clamped_ = 0;  // coordinates written at KiCad's rim
   bool footprintBottom_ = false;
   bool joinSolid_ = false;  // the pads being written join their pours solid (free vias)
+  bool offLists_ = false;   // the footprint being written is a free via: no part to buy or place
   std::optional<Geometry> smallest_;
   LayerChoices layerChoices_;  // the side of the footprint being written
   std::map<const Component*, std::vector<const Polygon*>> footprintAreas_;

@@ -151,6 +151,9 @@ TEST_F(KicadArtworkTest, AFreeViaIsAKicadViaWhenItCanBeOne) {
   EXPECT_EQ(Count(s, "\\(zone_connect 2\\)"), 4);
   EXPECT_EQ(Count(s, "\\(pad \"1\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\) \\(net 1 \"GND\"\\)\\)\\n"), 1);  // TP1 as it was
   EXPECT_EQ(Count(s, "\\(footprint "), 5);
+  // The free vias kept as footprints are no parts to buy or place; TP1 is one.
+  EXPECT_EQ(Count(s, "\\(attr through_hole board_only exclude_from_pos_files exclude_from_bom\\)"), 4);
+  EXPECT_EQ(Count(s, "\\(attr through_hole\\)"), 1);
 }
 
 TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedWithTheMaskOfItsStack) {
