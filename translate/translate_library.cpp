@@ -65,6 +65,7 @@ bool TOrcadTranslator::TranslateLibrary() {
   auto dialog = std::make_unique<TTranslateDialog>(nullptr, design_);
   HideLibraryOptions(*dialog);
   if (dialog->ShowModal() != ModalResultOK) {
+    ReportDialogClosed(*dialog);  // a stopped import says why, as a board's does
     dialog.reset();
     EndModify();
     return false;

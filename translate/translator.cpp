@@ -54,20 +54,25 @@ bool TOrcadTranslator::Translate() {
     SetBoardOrigin();
     LetHostRepaint();
   } else {
-    // Closed while "OK" still refuses unmapped layers: the import stopped for
-    // them, nobody chose to cancel it.
-    const std::vector<std::string> refused = dialog->RefusedLayers();
+    ReportDialogClosed(*dialog);
     dialog.reset();
-    if (refused.empty())
-      report_->AddImportError(ixUserCancel);
-    else
-      report_->AddUnmappedLayersError(refused);
   }
 
   PcbApi.PcbApi_Percent_Finish();
   EndModify();
   RedrawDocument();
   return accepted;
+}
+
+// Why the import stopped when the dialog closed without "OK": closed while
+// "OK" still refuses unmapped layers, the import stopped for them and nobody
+// chose to cancel it.
+void TOrcadTranslator::ReportDialogClosed(const TTranslateDialog& dialog) {
+  const std::vector<std::string> refused = dialog.RefusedLayers();
+  if (refused.empty())
+    report_->AddImportError(ixUserCancel);
+  else
+    report_->AddUnmappedLayersError(refused);
 }
 
 void TOrcadTranslator::SetOptions(const TTranslateOptions& options) {

@@ -188,6 +188,7 @@ class TOrcadTranslator : public tarsel::TObject {
   // A board holds polygons, a placed part does not: once the component is
   // placed (and its polygons moved and turned with it), they go to the board.
   void MoveFootprintAreasToBoard(TPcbComponent& component);
+  void ReportDialogClosed(const TTranslateDialog& dialog);
   void AddInstanceTexts(TPcbComponent& component, int componentNumber);
   void AddFootprintTexts(TPcbComponent& component, int footprintNumber);
   void KeepValueOrPattern(TPcbComponent& component);

@@ -146,6 +146,27 @@ namespace {
 
 // A library footprint keeps its filled shapes as filled drawings; its
 // anti-copper area holds no copper and is left out of the footprint file.
+// A library stopped by layers that have no Tarsel layer fails, and its report
+// says why, as a board's does; the command line names the ways on.
+TEST_F(OrcadImportLibrary, AStoppedImportSaysWhyInItsReport) {
+  fixture::MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
+  b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer("FABDWG", 4);
+  b.Names({"FP"}).Footprint({});
+  b.Name("o").Obstacle({.width = 10, .layer = 3, .type = 0, .owner = 1, .points = {{0, 0}, {100, 0}}});
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/FAB.LLB");
+  Outcome run = Start({file, "--quiet", "--strict-map"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_THAT(run.Err, HasSubstr("has no Tarsel layer: FABDWG (Documentation). To go on"));
+  EXPECT_THAT(run.Err, HasSubstr("--skip-unmapped"));
+  const std::string report = Slurp(folder + "/FAB.rpt");
+  EXPECT_THAT(report, HasSubstr("Import Errors : 1\r\n"
+                                "ERROR: The import stopped: used OrCAD layers are not mapped to a Tarsel layer.\r\n"
+                                "          Not mapped: FABDWG\r\n"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/FAB.PcbLib.json"));
+}
+
 TEST_F(OrcadImportLibrary, FootprintFilesKeepFilledShapesButNoAntiCopper) {
   fixture::MaxFileBuilder b;
   b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});

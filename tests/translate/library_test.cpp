@@ -359,7 +359,8 @@ TEST_F(LibraryTest, CancelledDialogSendsOnlyTheNotifications) {
   for (const auto& e : korvex::EventLogOf(editor)) codes.push_back(e.code);
   EXPECT_THAT(codes, ElementsAre(14, 12, 7, 8, 10, 11));
   EXPECT_THAT(Patterns(), ElementsAre("PCBComponent_1"));
-  EXPECT_THAT(report.ImportErrors.Entries(), IsEmpty());
+  // The report says why nothing was imported, as a board's does.
+  EXPECT_EQ(report.ImportErrors.Entries(), (std::vector<TReportEntry>{{"ERROR: User Canceled Abort.", 1}}));
 }
 
 TEST_F(LibraryTest, DialogHidesTheBoardOptions) {
