@@ -4,13 +4,24 @@
 
 namespace kicad {
 
+namespace {
+
+// The design's file name without its folder, so that the board's bytes do
+// not depend on where the import ran.
+std::string TitleOf(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of("/\\");
+  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+}  // namespace
+
 std::string Writer::Board() {
   PlaceOnSheet();
   out_ += "(kicad_pcb (version 20211014) (generator orcad_import)\n\n";
   out_ += "  (general\n    (thickness 1.6)\n  )\n\n";
   out_ += "  (paper " + paper_ + ")\n";
   // The export's own note on what KiCad cannot hold as the design has it.
-  out_ += "  (title_block\n    (title " + Quoted(d_.fileName) + ")\n";
+  out_ += "  (title_block\n    (title " + Quoted(TitleOf(d_.fileName)) + ")\n";
   out_ += "    (comment 1 \"Exported by orcad-import from the OrCAD Layout design.\")\n";
   out_ += "    (comment 2 \"Pad stacks whose layers differ keep their top shape and size.\")\n  )\n\n";
   Layers();

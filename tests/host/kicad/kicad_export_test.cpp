@@ -177,6 +177,15 @@ TEST_F(KicadBoardTest, TheStackGivesTheInnerCopperLayersInOrder) {
 }
 
 // KiCad reads only an even number of copper layers.
+// The title is the design's file name, wherever the design lay.
+TEST_F(KicadExportTest, TheTitleIsTheFileNameWithoutItsFolder) {
+  for (const char* name : {"/home/me/boards/22-302-0.MAX", "C:\\Designs\\22-302-0.MAX", "22-302-0.MAX"}) {
+    NewBoard(name);
+    EXPECT_THAT(Board(), HasSubstr("(title_block\n    (title \"22-302-0.MAX\")\n")) << name;
+    korvex::CloseAllDocuments();
+  }
+}
+
 TEST_F(KicadExportTest, AnOddStackGetsOneUnusedInnerLayer) {
   Handle b = NewBoard();
   MakeTrack(b, 4, 0, 0, 100 * kMil, 0);
