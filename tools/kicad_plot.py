@@ -48,6 +48,9 @@ def main():
             text = f.read()
         inner = text[text.index(">", text.index("<svg")) + 1:text.rindex("</svg>")]
         inner = re.sub(r"<title>.*?</title>|<desc>.*?</desc>", "", inner, flags=re.S)
+        # KiCad draws texts as strokes and adds an invisible <text> copy of
+        # each, at sizes in nanometres that rsvg-convert cannot lay out.
+        inner = re.sub(r"<text\b.*?</text>", "", inner, flags=re.S)
         inner = inner.replace("#000000", colour).replace("#FFFFFF", "#101010")
         body.append(f'<g opacity="{opacity}">{inner}</g>')
     box = board.GetBoardEdgesBoundingBox()
