@@ -12,6 +12,7 @@ struct ZoneItem {
   std::vector<Pt> outline;
   double area = 0;
   bool keepout = false;
+  bool plane = false;  // a bound plane
   bool hatched = false;
   int32_t hatchWidth = 0, hatchGap = 0;
   double hatchAngle = 0;
@@ -50,7 +51,7 @@ void Writer::Zones() {
       auto it = byName_.find(d_.layers[l].netName);
       if (it == byName_.end()) continue;
       ZoneItem z;
-      z.layer = copper_[l], z.net = it->second;
+      z.layer = copper_[l], z.net = it->second, z.plane = true;
       z.outline = {{boardBox_.x1, boardBox_.y1}, {boardBox_.x2, boardBox_.y1}, {boardBox_.x2, boardBox_.y2},
                    {boardBox_.x1, boardBox_.y2}};
       zones.push_back(z);
@@ -119,7 +120,10 @@ void Writer::Zones() {
       out_ += "    (min_thickness " + MmOf(std::max(minWidth, z.minThickness)) + ")\n";
       out_ += "    (fill";
       if (z.hatched) out_ += " (mode hatch)";
-      out_ += " (thermal_gap " + MmOf(rules_.reliefGap) + ") (thermal_bridge_width " + MmOf(rules_.reliefWidth) + ")";
+      // A plane relieves its pads by the relief expansion, as it clears
+      // those of other nets; a pour by the air gap.
+      const int32_t gap = z.plane && rules_.reliefExpansion > 0 ? rules_.reliefExpansion : rules_.reliefGap;
+      out_ += " (thermal_gap " + MmOf(gap) + ") (thermal_bridge_width " + MmOf(rules_.reliefWidth) + ")";
       if (z.hatched)
         out_ += " (hatch_thickness " + MmOf(z.hatchWidth) + ") (hatch_gap " + MmOf(z.hatchGap) +
                 ") (hatch_orientation " + Angle(z.hatchAngle) + ")";

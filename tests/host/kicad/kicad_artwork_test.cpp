@@ -182,6 +182,58 @@ TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedWithTheMaskOfItsStack
   }
 }
 
+// A drilled pad of another net than the plane's keeps no copper on the
+// plane: its layers are listed without it, and a keep-out of the part, the
+// pad's outline and the clearance round, clears the plane as Layout's antipad
+// does. A pad of the plane's net, and one whose net has copper of its own on
+// the plane, reach it as before.
+TEST_F(KicadArtworkTest, APlaneClearsADrilledPadOfAnotherNetByItsOutline) {
+  Handle board = board_;
+  ShortString name, planeNet("GND");
+  int32_t copper = 0;
+  uint8_t option = 0, displayed = 0, prev = 0, next = 0;
+  PcbApi_QueryInternalPlane(kWrite, 39, board, &name, &copper, &option, &displayed, &prev, &next, &planeNet);
+  PcbApi_AddObjectToContainer(gnd_, MakeTrack(board, 3, 0, 0, 100 * kMil, 0));  // a used mid layer
+  const int32_t w = 2000 * kMil;
+  MakeTrack(board, 56, 0, 0, w, 0), MakeTrack(board, 56, w, 0, w, w), MakeTrack(board, 56, w, w, 0, w);
+  MakeTrack(board, 56, 0, w, 0, 0);  // the board's outline
+  Handle vcc = MakeNet(board, "VCC"), aux = MakeNet(board, "AUX");
+  PcbApi_AddObjectToContainer(aux, MakeTrack(board, 39, 0, 100 * kMil, 100 * kMil, 100 * kMil));
+  Handle comp = PcbApi_CreateObject(9);
+  ComponentData cd;
+  ExchangeComponent(kRead, comp, cd);
+  cd.pattern.Assign("DIP");
+  ExchangeComponent(kWrite, comp, cd);
+  const struct {
+    const char* name;
+    Handle net;
+  } pads[] = {{"1", nullptr}, {"2", vcc}, {"3", aux}, {"4", gnd_}};
+  int32_t x = 0;
+  for (const auto& p : pads) {
+    Handle pad = MakePad(comp, x, 0, p.name, 74, 1, 60 * kMil);
+    if (p.net) PcbApi_AddObjectToContainer(p.net, pad);
+    x += 200 * kMil;
+  }
+  PcbApi_AddObjectToContainer(board, comp);
+  cd.x = 1000 * kMil, cd.y = 1000 * kMil;
+  ExchangeComponent(kWriteAll, comp, cd);
+  const std::string s = Board();
+  // Pads 1 (no net) and 2 (VCC): every copper layer but the GND plane.
+  EXPECT_EQ(Count(s, "\\(pad \"[12]\" thru_hole circle [^\\n]*\\(layers \"F.Cu\" \"In2.Cu\" \"B.Cu\" \\*.Mask\\)"), 2);
+  EXPECT_EQ(Count(s, "\\(pad \"[34]\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\)"), 2);
+  // Their antipads: keep-outs on the plane, 30 mil of pad and the plane rule's relief expansion
+  // (a new board's 20 mil) round their centres.
+  EXPECT_EQ(Count(s, "    \\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"In1.Cu\"\\)[^\\n]*\\n(    [^\\n]*\\n)*?"
+                     "      \\(keepout [^\\n]*\\(copperpour not_allowed\\)"), 2);
+  EXPECT_THAT(s, HasSubstr("        (xy " + At(s, 1050, 1000) + ")\n"));
+  EXPECT_THAT(s, HasSubstr("        (xy " + At(s, 1250, 1000) + ")\n"));
+  EXPECT_THAT(s, Not(HasSubstr("        (xy " + At(s, 1450, 1000) + ")\n")));
+  EXPECT_THAT(s, Not(HasSubstr("        (xy " + At(s, 1650, 1000) + ")\n")));
+  // The plane relieves its own net's pads by that expansion too, not by the air gap (10 mil).
+  EXPECT_EQ(Count(s, "\\(zone \\(net 1\\) \\(net_name \"GND\"\\) \\(layer \"In1.Cu\"\\)[^\\n]*\\n[^\\n]*\\n[^\\n]*\\n"
+                     "    \\(fill \\(thermal_gap 0.508\\)"), 1);
+}
+
 // A surface pad's paste and mask as its stack has them: the pad marked closed
 // (0) leaves that layer out on whichever side the pad lies.
 TEST_F(KicadArtworkTest, ASurfacePadOpensThePasteAndMaskItsStackOpens) {
