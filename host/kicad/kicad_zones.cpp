@@ -102,9 +102,9 @@ void Writer::Zones() {
   for (size_t i : order)
     if (!zones[i].keepout) zones[i].priority = next[zones[i].layer]++;
   const int32_t minWidth = std::max<int32_t>(Mil / 10, std::min<int32_t>({10 * Mil, rules_.reliefWidth, rules_.minWidth}));
-  // Relief connections for through-hole pads only: a surface pad is too
-  // small for spokes and joins its pour solid.
-  const char* connect = rules_.planeStyle == 1 ? "yes " : rules_.planeStyle == 2 ? "no " : "thru_hole_only ";
+  // Relief connections for every pad, surface pads too, as Layout's plot
+  // relieves them (a free via's pad joins solid by its own setting).
+  const char* connect = rules_.planeStyle == 1 ? "yes " : rules_.planeStyle == 2 ? "no " : "";
   for (const ZoneItem& z : zones) {
     out_ += "  (zone " + (z.net ? "(net " + std::to_string(z.net) + ") (net_name " + Quoted(netNames_[z.net - 1]) + ")"
                                 : std::string("(net 0) (net_name \"\")")) +
@@ -116,13 +116,14 @@ void Writer::Zones() {
       out_ += "    (keepout (tracks allowed) (vias allowed) (pads allowed) (copperpour not_allowed) (footprints allowed))\n";
       out_ += "    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n";
     } else {
-      out_ += std::string("    (connect_pads ") + connect + "(clearance " + MmOf(z.clearance > 0 ? z.clearance : rules_.clearance) + "))\n";
+      const int32_t clearance = z.clearance > 0 ? z.clearance : rules_.clearance;
+      out_ += std::string("    (connect_pads ") + connect + "(clearance " + MmOf(clearance) + "))\n";
       out_ += "    (min_thickness " + MmOf(std::max(minWidth, z.minThickness)) + ")\n";
       out_ += "    (fill";
       if (z.hatched) out_ += " (mode hatch)";
       // A plane relieves its pads by the relief expansion, as it clears
-      // those of other nets; a pour by the air gap.
-      const int32_t gap = z.plane && rules_.reliefExpansion > 0 ? rules_.reliefExpansion : rules_.reliefGap;
+      // those of other nets; a pour by the gap it keeps from other nets.
+      const int32_t gap = !z.plane ? clearance : rules_.reliefExpansion > 0 ? rules_.reliefExpansion : rules_.reliefGap;
       out_ += " (thermal_gap " + MmOf(gap) + ") (thermal_bridge_width " + MmOf(rules_.reliefWidth) + ")";
       if (z.hatched)
         out_ += " (hatch_thickness " + MmOf(z.hatchWidth) + ") (hatch_gap " + MmOf(z.hatchGap) +

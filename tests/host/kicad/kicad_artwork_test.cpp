@@ -120,12 +120,16 @@ TEST_F(KicadArtworkTest, AreasOffTheCopperAreFilledOnTheirLayerWithTheirEdge) {
   EXPECT_EQ(Count(s, "\\(gr_line [^\\n]*\\(layer \"(F.Mask|F.SilkS|User.5)\"\\)"), 0);
 }
 
+// A pour clears other nets by its own clearance or the board's rule, and
+// relieves every pad of its net, surface pads too, by that same gap.
 TEST_F(KicadArtworkTest, APourClearsOtherNetsByItsOwnClearanceOrTheBoardsRule) {
   Area(1, 0, 0, 400 * kMil, 10 * kMil, 15 * kMil);
   Area(32, 0, 0, 400 * kMil, 10 * kMil);
   const std::string s = Board();
-  EXPECT_EQ(Count(s, "\\(layer \"F.Cu\"\\)[^\\n]*\\n    \\(connect_pads [a-z_]* ?\\(clearance 0.381\\)\\)"), 1);
-  EXPECT_EQ(Count(s, "\\(layer \"B.Cu\"\\)[^\\n]*\\n    \\(connect_pads [a-z_]* ?\\(clearance 0.254\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(layer \"F.Cu\"\\)[^\\n]*\\n    \\(connect_pads \\(clearance 0.381\\)\\)\\n[^\\n]*\\n"
+                     "    \\(fill \\(thermal_gap 0.381\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(layer \"B.Cu\"\\)[^\\n]*\\n    \\(connect_pads \\(clearance 0.254\\)\\)\\n[^\\n]*\\n"
+                     "    \\(fill \\(thermal_gap 0.254\\)"), 1);
 }
 
 TEST_F(KicadArtworkTest, AFreeViaIsAKicadViaWhenItCanBeOne) {
