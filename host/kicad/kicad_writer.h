@@ -122,6 +122,7 @@ std::vector<Pt> FillCorners(const Fill& f);
 std::vector<Pt> StrokeOutline(Pt a, Pt b, double width);
 std::vector<Pt> ArcBandOutline(const Arc& a);
 double PolygonArea(const std::vector<Pt>& p);
+std::vector<Pt> GrownOutline(const std::vector<Pt>& p, double d);
 
 // ---- layers ----
 

@@ -69,6 +69,9 @@ void Writer::Zones() {
       continue;
     }
     if (auto w = pourWidths.find(p.id); w != pourWidths.end()) z.minThickness = w->second;
+    // Layout's pour reaches the outer edge of its outline's track: half its
+    // width past the outline's line.
+    if (z.minThickness > 0) z.outline = GrownOutline(z.outline, z.minThickness / 2.0);
     // Hatching lines as wide as their spacing or wider cover the area: solid.
     if (p.hatchStyle != 0 && p.hatch2 > 0 && p.hatch2 < p.hatch1) {
       z.hatched = true;

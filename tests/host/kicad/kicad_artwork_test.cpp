@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "host/kicad/kicad_export.h"
+#include "host/kicad/kicad_writer.h"
 #include "tests/host/korvex/korvex_fixture.h"
 
 namespace korvex_test {
@@ -184,6 +185,29 @@ TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedWithTheMaskOfItsStack
     ASSERT_EQ(PcbApi_QueryPadPlated(kWrite, Iterate(part, 2).at(0), &plated), 0);
     EXPECT_THAT(Board(), HasSubstr("(pad \"1\" " + std::string(c.pad) + "\n")) << c.ref;
   }
+}
+
+// A pour reaches the outer edge of its outline's track, half its width past
+// the outline, whichever way the outline runs and at an inner corner too;
+// a pour without outline tracks stops at its outline.
+TEST_F(KicadArtworkTest, APourReachesTheOuterEdgeOfItsOutline) {
+  Area(1, 0, 0, 400 * kMil, 10 * kMil);
+  const std::string s = Board();
+  for (auto [x, y] : {std::pair{-5, -5}, {405, -5}, {405, 405}, {-5, 405}})
+    EXPECT_THAT(s, HasSubstr("        (xy " + At(s, x, y) + ")\n")) << x << " " << y;
+  // An L whose points run clockwise: every side out by 4 mil, the inner corner in.
+  const std::vector<kicad::Pt> l = {{0, 0}, {0, 200}, {100, 200}, {100, 100}, {200, 100}, {200, 0}};
+  const std::vector<kicad::Pt> grown = kicad::GrownOutline(l, 4);
+  const std::vector<kicad::Pt> want = {{-4, -4}, {-4, 204}, {104, 204}, {104, 104}, {204, 104}, {204, -4}};
+  ASSERT_EQ(grown.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(grown[i].x, want[i].x, 1e-9) << i;
+    EXPECT_NEAR(grown[i].y, want[i].y, 1e-9) << i;
+  }
+  // The closing copy of the first point is dropped; no outline width, no growth.
+  EXPECT_EQ(kicad::GrownOutline({{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 1).size(), 3u);
+  Area(32, 0, 0, 400 * kMil, 0);
+  EXPECT_THAT(Board(), HasSubstr("        (xy " + At(s, 0, 0) + ")\n"));
 }
 
 // A drilled pad of another net than the plane's keeps no copper on the
