@@ -63,6 +63,7 @@ void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
           " " + Angle(p.rotation) + ") (size " + size(sx) + " " + size(sy) + ")";
   if (!smd) out_ += " (drill " + MmOf(p.holeSize) + ")";
   out_ += " (layers " + layers + ")" + extra;
+  if (smd && p.PasteOpening()) out_ += PasteMargins(p, sx, sy);
   const int net = NetOf(p);
   if (net) out_ += " " + NetField(net);
   if (joinSolid_) out_ += " (zone_connect 2)";
@@ -128,6 +129,30 @@ std::string Writer::PlaneClearedLayers(const Pad& p, std::vector<int>* planes) {
   std::sort(onLayers.begin(), onLayers.end());
   std::string s;
   for (auto [id, l] : onLayers) s += (s.empty() ? "\"" : " \"") + copper_[l] + "\"";
+  return s;
+}
+
+// A surface pad's paste of its stack's own size, where it differs from the
+// copper: KiCad's margin and ratio, which together give each side's size
+// (size + 2 (margin + ratio size)); "" where the pad has none of its own.
+std::string Writer::PasteMargins(const Pad& p, int32_t sx, int32_t sy) const {
+  constexpr int kTopPaste = 35, kBottomPaste = 36;  // the host's paste layers
+  int32_t px = p.XOnLayer(kTopPaste), py = p.YOnLayer(kTopPaste);
+  if (px == 0 && py == 0) px = p.XOnLayer(kBottomPaste), py = p.YOnLayer(kBottomPaste);
+  if ((px == 0 && py == 0) || (px == sx && py == sy)) return "";
+  const double dx = double(px) - sx, dy = double(py) - sy;
+  double ratio = 0, margin = dx / 2;
+  if (dx != dy && sx != sy) ratio = (dx - dy) / (2.0 * (double(sx) - sy)), margin = dx / 2 - ratio * sx;
+  else margin = (dx + dy) / 4;
+  std::string s = " (solder_paste_margin " + MmOf(static_cast<int32_t>(std::lround(margin))) + ")";
+  if (ratio != 0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6f", ratio);
+    std::string r = buf;
+    while (r.back() == '0') r.pop_back();
+    if (r.back() == '.') r.pop_back();
+    s += " (solder_paste_margin_ratio " + r + ")";
+  }
   return s;
 }
 

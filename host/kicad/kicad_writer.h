@@ -218,6 +218,7 @@ class Writer {
               const std::string* text = nullptr);
   void PadItem(const Pad& p, const Frame& f, const std::string& indent);
   std::string PlaneClearedLayers(const Pad& p, std::vector<int>* cleared = nullptr);
+  std::string PasteMargins(const Pad& p, int32_t sx, int32_t sy) const;
   void PlaneAntipads(const Pad& p, const std::vector<int>& planes, const std::string& indent);
   void FpGraphic(const Object& o, const Frame& f, const std::string& indent);
   void Footprint(const Component& c, const std::string& indent, bool library);

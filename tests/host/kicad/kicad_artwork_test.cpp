@@ -293,8 +293,40 @@ TEST_F(KicadArtworkTest, ASurfacePadOpensThePasteAndMaskItsStackOpens) {
     Handle comp = PcbApi_CreateObject(9);
     PcbApi_AddObjectToContainer(comp, pad);
     PcbApi_AddObjectToContainer(board_, comp);
-    EXPECT_THAT(Board(), HasSubstr("(pad \"1\" smd rect (at 0 0 0) (size 1.016 1.016) " + std::string(c.layers)))
+    EXPECT_THAT(Board(), HasSubstr("(pad \"1\" smd rect (at 0 0 0) (size 1.016 1.016) " + std::string(c.layers) + ")"))
         << int(c.layer) << " " << int(c.mask) << " " << int(c.paste);
+  }
+}
+
+// A surface pad whose stack's paste differs from its copper: KiCad's margin
+// and ratio give each side's size (size + 2 (margin + ratio size)).
+TEST_F(KicadArtworkTest, ASurfacePadsPasteKeepsItsStacksSize) {
+  struct Case {
+    uint8_t layer;
+    int32_t px, py;  // the paste's size, mils (copper 40 x 20)
+    const char* margins;
+  } cases[] = {
+      {1, 50, 30, " (solder_paste_margin 0.127)"},                                        // 5 mil round
+      {32, 30, 10, " (solder_paste_margin -0.127)"},                                      // on the bottom
+      {1, 20, 10, " (solder_paste_margin 0) (solder_paste_margin_ratio -0.25)"},          // half each way
+      {1, 40, 20, ""},                                                                    // as the copper
+  };
+  for (const Case& c : cases) {
+    korvex::CloseAllDocuments();
+    SetUp();
+    Handle pad = MakePad(nullptr, 0, 0, "1", c.layer, 2, 40 * kMil);
+    PadData pd;
+    ExchangePad(kRead, pad, pd);
+    pd.hole = 0, pd.ty = pd.by = pd.my = 20 * kMil;
+    ExchangePad(kWrite, pad, pd);
+    ASSERT_EQ(PcbApi_SetPadSizeOnLayer(pad, 35, c.px * kMil, c.py * kMil), 0);
+    Handle comp = PcbApi_CreateObject(9);
+    PcbApi_AddObjectToContainer(comp, pad);
+    PcbApi_AddObjectToContainer(board_, comp);
+    const std::string side = c.layer == 1 ? "F" : "B";
+    EXPECT_THAT(Board(), HasSubstr("(size 1.016 0.508) (layers \"" + side + ".Cu\" \"" + side + ".Paste\" \"" + side +
+                                   ".Mask\")" + c.margins + ")"))
+        << c.px << " " << c.py;
   }
 }
 
