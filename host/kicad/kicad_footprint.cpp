@@ -73,12 +73,13 @@ void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
 
 // Layout's plane clears a drilled pad of another net by the pad's own
 // outline and the clearance (its antipad), ring and all: a keep-out of the
-// footprint on each such plane, the pad's size and the clearance round.
+// footprint on each such plane, the pad's inner-layer size (its stack's
+// size inside the board) and the clearance round.
 void Writer::PlaneAntipads(const Pad& p, const std::vector<int>& planes, const std::string& indent) {
   const double c = rules_.reliefExpansion > 0 ? rules_.reliefExpansion : rules_.clearance;
   std::vector<Pt> pts;
-  const double hx = std::max(p.topX, p.botX) / 2.0 + c, hy = std::max(p.topY, p.botY) / 2.0 + c;
-  if (p.topShape == 1 && p.topX == p.topY) {
+  const double hx = p.midX / 2.0 + c, hy = p.midY / 2.0 + c;
+  if (p.midShape == 1 && p.midX == p.midY) {
     for (int i = 0; i < 32; ++i)
       pts.push_back({p.x + hx * std::cos(i * M_PI / 16), p.y + hx * std::sin(i * M_PI / 16)});
   } else {

@@ -239,6 +239,12 @@ TEST_F(KicadArtworkTest, APlaneClearsADrilledPadOfAnotherNetByItsOutline) {
   int32_t x = 0;
   for (const auto& p : pads) {
     Handle pad = MakePad(comp, x, 0, p.name, 74, 1, 60 * kMil);
+    if (p.net == vcc) {  // smaller inside the board: the plane clears its inner size
+      PadData pd;
+      ExchangePad(kRead, pad, pd);
+      pd.mx = pd.my = 40 * kMil;
+      ExchangePad(kWrite, pad, pd);
+    }
     if (p.net) PcbApi_AddObjectToContainer(p.net, pad);
     x += 200 * kMil;
   }
@@ -249,12 +255,12 @@ TEST_F(KicadArtworkTest, APlaneClearsADrilledPadOfAnotherNetByItsOutline) {
   // Pads 1 (no net) and 2 (VCC): every copper layer but the GND plane.
   EXPECT_EQ(Count(s, "\\(pad \"[12]\" thru_hole circle [^\\n]*\\(layers \"F.Cu\" \"In2.Cu\" \"B.Cu\" \\*.Mask\\)"), 2);
   EXPECT_EQ(Count(s, "\\(pad \"[34]\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\)"), 2);
-  // Their antipads: keep-outs on the plane, 30 mil of pad and the plane rule's relief expansion
-  // (a new board's 20 mil) round their centres.
+  // Their antipads: keep-outs on the plane, half the pad's inner size (30 and 20 mil) and the
+  // plane rule's relief expansion (a new board's 20 mil) round their centres.
   EXPECT_EQ(Count(s, "    \\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"In1.Cu\"\\)[^\\n]*\\n(    [^\\n]*\\n)*?"
                      "      \\(keepout [^\\n]*\\(copperpour not_allowed\\)"), 2);
   EXPECT_THAT(s, HasSubstr("        (xy " + At(s, 1050, 1000) + ")\n"));
-  EXPECT_THAT(s, HasSubstr("        (xy " + At(s, 1250, 1000) + ")\n"));
+  EXPECT_THAT(s, HasSubstr("        (xy " + At(s, 1240, 1000) + ")\n"));
   EXPECT_THAT(s, Not(HasSubstr("        (xy " + At(s, 1450, 1000) + ")\n")));
   EXPECT_THAT(s, Not(HasSubstr("        (xy " + At(s, 1650, 1000) + ")\n")));
   // The plane relieves its own net's pads by that expansion too, not by the air gap (10 mil).
