@@ -1,7 +1,8 @@
 // Untyped byte files, file and folder tests, and the per-user folders on
 // Windows: CreateFileA/ReadFile, GetFileAttributesA, CreateDirectoryA and
 // SHGetFolderPathA. Paths are ANSI texts, as everywhere at the boundary.
-#include <windows.h>
+#include <windows.h>  // first: the headers below need its types
+
 #include <shlobj.h>
 
 #include <algorithm>

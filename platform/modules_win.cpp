@@ -2,7 +2,8 @@
 // module, and GetProcAddress. A name without an extension is taken as
 // "NAME.dll", as the loader does. nullptr stands for the running program and
 // what it has loaded: the program first, then every module of the process.
-#include <windows.h>
+#include <windows.h>  // first: the headers below need its types
+
 #include <psapi.h>
 
 #include <string>

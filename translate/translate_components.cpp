@@ -381,7 +381,19 @@ void TOrcadTranslator::MarkSurfaceOpenings(const TPcbPad& pad, const TOrcadThruC
   };
   uint8_t closed = 0;
   if (!held(bottom ? BottomSolder : TopSolder)) PcbApi.PcbApi_QueryPadMaskOpening(SyncWrite, pad.Handle, &closed);
-  if (!held(bottom ? BottomPaste : TopPaste)) PcbApi.PcbApi_QueryPadPasteOpening(SyncWrite, pad.Handle, &closed);
+  const uint8_t paste = bottom ? BottomPaste : TopPaste;
+  if (!held(paste)) {
+    PcbApi.PcbApi_QueryPadPasteOpening(SyncWrite, pad.Handle, &closed);
+    return;
+  }
+  // A paste shape of another size than the copper's is kept as the pad's
+  // size on its side's paste layer.
+  const int position = OrcadLayerOf(paste);
+  if (position == 0) return;
+  const TOrcadThruCodeLayer e = thruCode.Layer(position);
+  const int32_t x = ConvertCoord(Wrap32(static_cast<int64_t>(e.Left()) + e.Right()));
+  const int32_t y = ConvertCoord(Wrap32(static_cast<int64_t>(e.Below()) + e.Above()));
+  if (x != pad.TopXSize || y != pad.TopYSize) PcbApi.PcbApi_SetPadSizeOnLayer(pad.Handle, paste, x, y);
 }
 
 int TOrcadTranslator::UndrilledSides(const TOrcadThruCodeRec& thruCode) const {

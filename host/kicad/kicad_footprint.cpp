@@ -31,6 +31,11 @@ void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
   int32_t sx = p.topX, sy = p.topY;
   uint8_t shape = p.topShape;
   std::string layers = ThroughLayers(p);
+  std::vector<int> planes;
+  if (!smd) {
+    const std::string cleared = PlaneClearedLayers(p, &planes);
+    if (!cleared.empty()) layers.replace(0, 4, cleared);  // in place of "*.Cu"
+  }
   if (smd) {
     const bool bottom = p.layer == BottomLayer;
     if (bottom) sx = p.botX, sy = p.botY, shape = p.botShape;
@@ -58,10 +63,98 @@ void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
           " " + Angle(p.rotation) + ") (size " + size(sx) + " " + size(sy) + ")";
   if (!smd) out_ += " (drill " + MmOf(p.holeSize) + ")";
   out_ += " (layers " + layers + ")" + extra;
+  if (smd && p.PasteOpening()) out_ += PasteMargins(p, sx, sy);
   const int net = NetOf(p);
   if (net) out_ += " " + NetField(net);
   if (joinSolid_) out_ += " (zone_connect 2)";
   out_ += ")\n";
+  if (!planes.empty() && !library_) PlaneAntipads(p, planes, indent);
+}
+
+// Layout's plane clears a drilled pad of another net by the pad's own
+// outline and the clearance (its antipad), ring and all: a keep-out of the
+// footprint on each such plane, the pad's inner-layer size (its stack's
+// size inside the board) and the clearance round.
+void Writer::PlaneAntipads(const Pad& p, const std::vector<int>& planes, const std::string& indent) {
+  const double c = rules_.reliefExpansion > 0 ? rules_.reliefExpansion : rules_.clearance;
+  std::vector<Pt> pts;
+  const double hx = p.midX / 2.0 + c, hy = p.midY / 2.0 + c;
+  if (p.midShape == 1 && p.midX == p.midY) {
+    for (int i = 0; i < 32; ++i)
+      pts.push_back({p.x + hx * std::cos(i * M_PI / 16), p.y + hx * std::sin(i * M_PI / 16)});
+  } else {
+    for (Pt q : {Pt{-hx, -hy}, Pt{hx, -hy}, Pt{hx, hy}, Pt{-hx, hy}}) {
+      const Pt r = Rotate(q, p.rotation);
+      pts.push_back({p.x + r.x, p.y + r.y});
+    }
+  }
+  for (int l : planes) {
+    out_ += indent + "  (zone (net 0) (net_name \"\") (layer \"" + copper_[l] + "\") (hatch edge 0.508)\n";
+    out_ += indent + "    (connect_pads (clearance 0))\n" + indent + "    (min_thickness 0.254)\n";
+    out_ += indent + "    (keepout (tracks allowed) (vias allowed) (pads allowed) (copperpour not_allowed) (footprints allowed))\n";
+    out_ += indent + "    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n";
+    out_ += indent + "    (polygon\n" + indent + "      (pts\n";
+    for (Pt q : pts) out_ += indent + "        (xy " + frame_.At(q) + ")\n";
+    out_ += indent + "      )\n" + indent + "    )\n" + indent + "  )\n";
+  }
+}
+
+// A drilled pad keeps no copper on a bound plane of another net: Layout's
+// plane holds only the clearance round its hole, which KiCad's fill keeps
+// round a hole that its pad does not reach. Its copper layers listed one by
+// one, the plane's left out; "" where it reaches every copper layer.
+std::string Writer::PlaneClearedLayers(const Pad& p, std::vector<int>* planes) {
+  if (!planeNetsMade_) {
+    planeNetsMade_ = true;
+    for (int kind : {kTrack, kArc, kPolygon, kFill})
+      for (Object* o : d_.objects[kind])
+        if (IsPlane(o->layer)) planeNets_[o->layer].insert(NetOf(*o));
+  }
+  const int net = NetOf(p);
+  bool cleared = false;
+  std::vector<std::pair<int, int>> onLayers;  // KiCad's layer number, layer
+  for (int l = 0; l <= MaxLayer; ++l) {
+    if (!IsCopper(l)) continue;
+    if (IsPlane(l) && d_.layers[l].netName != "(No Net)") {
+      auto it = byName_.find(d_.layers[l].netName);
+      // A pad whose net has copper of its own on the plane reaches it.
+      if (it != byName_.end() && it->second != net && !(planeNets_.count(l) && planeNets_[l].count(net))) {
+        cleared = true;
+        if (planes) planes->push_back(l);
+        continue;
+      }
+    }
+    onLayers.push_back({copperId_[l], l});
+  }
+  if (!cleared) return "";
+  std::sort(onLayers.begin(), onLayers.end());
+  std::string s;
+  for (auto [id, l] : onLayers) s += (s.empty() ? "\"" : " \"") + copper_[l] + "\"";
+  return s;
+}
+
+// A surface pad's paste of its stack's own size, where it differs from the
+// copper: KiCad's margin and ratio, which together give each side's size
+// (size + 2 (margin + ratio size)); "" where the pad has none of its own.
+std::string Writer::PasteMargins(const Pad& p, int32_t sx, int32_t sy) const {
+  constexpr int kTopPaste = 35, kBottomPaste = 36;  // the host's paste layers
+  int32_t px = p.XOnLayer(kTopPaste), py = p.YOnLayer(kTopPaste);
+  if (px == 0 && py == 0) px = p.XOnLayer(kBottomPaste), py = p.YOnLayer(kBottomPaste);
+  if ((px == 0 && py == 0) || (px == sx && py == sy)) return "";
+  const double dx = double(px) - sx, dy = double(py) - sy;
+  double ratio = 0, margin = dx / 2;
+  if (dx != dy && sx != sy) ratio = (dx - dy) / (2.0 * (double(sx) - sy)), margin = dx / 2 - ratio * sx;
+  else margin = (dx + dy) / 4;
+  std::string s = " (solder_paste_margin " + MmOf(static_cast<int32_t>(std::lround(margin))) + ")";
+  if (ratio != 0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6f", ratio);
+    std::string r = buf;
+    while (r.back() == '0') r.pop_back();
+    if (r.back() == '.') r.pop_back();
+    s += " (solder_paste_margin_ratio " + r + ")";
+  }
+  return s;
 }
 
 void Writer::FpGraphic(const Object& o, const Frame& f, const std::string& indent) {
@@ -177,6 +270,7 @@ void Writer::Footprint(const Component& c, const std::string& indent, bool libra
   out_ += indent + "  (attr " + (anyHole || !anyPad ? "through_hole" : "smd") + (offLists_ ? kOffLists : "") + ")\n";
   const auto [refShown, valueShown] = FieldTexts(c, library);
   footprintBottom_ = bottom;
+  library_ = library;
   if (library) {
     Text ref = *c.nameText, value = *c.commentText;
     const std::string refText = "REF**";

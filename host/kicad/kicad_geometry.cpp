@@ -69,4 +69,35 @@ double PolygonArea(const std::vector<Pt>& p) {
   return std::fabs(s) / 2;
 }
 
+// The outline moved outward by d at every side, corners mitred (a corner
+// sharper than about 30 degrees is cut at 4 d from its point); points that
+// repeat are dropped first.
+std::vector<Pt> GrownOutline(const std::vector<Pt>& in, double d) {
+  std::vector<Pt> p;
+  for (Pt q : in)
+    if (p.empty() || std::hypot(q.x - p.back().x, q.y - p.back().y) > 1e-6) p.push_back(q);
+  while (p.size() > 1 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) <= 1e-6) p.pop_back();
+  if (p.size() < 3 || d == 0) return in;
+  double s = 0;
+  for (size_t i = 0; i < p.size(); ++i) s += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
+  const double side = s > 0 ? 1 : -1;  // outward normal: right of a counter-clockwise side
+  std::vector<Pt> out;
+  const size_t n = p.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Pt a = p[(i + n - 1) % n], b = p[i], c = p[(i + 1) % n];
+    const double l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
+    const Pt n1{side * (b.y - a.y) / l1, -side * (b.x - a.x) / l1}, n2{side * (c.y - b.y) / l2, -side * (c.x - b.x) / l2};
+    Pt m{n1.x + n2.x, n1.y + n2.y};
+    const double dot = m.x * n1.x + m.y * n1.y;  // cos of half the turn, times |m|
+    if (dot < 0.25) {  // a corner that turns back: two points, each side's own offset
+      out.push_back({b.x + n1.x * d, b.y + n1.y * d});
+      out.push_back({b.x + n2.x * d, b.y + n2.y * d});
+      continue;
+    }
+    const double k = d / dot;
+    out.push_back({b.x + m.x * k, b.y + m.y * k});
+  }
+  return out;
+}
+
 }  // namespace kicad

@@ -41,7 +41,10 @@ Rules RulesOf(const Document& d) {
         if (!net.empty()) perNetOf(net).first = rule.minWidth;
         break;
       case 6:
-        if (all) r.planeStyle = rule.planeStyle, r.reliefGap = rule.airGap, r.reliefWidth = rule.conductorWidth;
+        if (all) {
+          r.planeStyle = rule.planeStyle, r.reliefGap = rule.airGap, r.reliefWidth = rule.conductorWidth;
+          r.reliefExpansion = rule.reliefExpansion;
+        }
         break;
       case 11:
         if (all) r.viaWidth = rule.viaWidth, r.viaHole = rule.viaHole;

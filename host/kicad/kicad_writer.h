@@ -122,6 +122,7 @@ std::vector<Pt> FillCorners(const Fill& f);
 std::vector<Pt> StrokeOutline(Pt a, Pt b, double width);
 std::vector<Pt> ArcBandOutline(const Arc& a);
 double PolygonArea(const std::vector<Pt>& p);
+std::vector<Pt> GrownOutline(const std::vector<Pt>& p, double d);
 
 // ---- layers ----
 
@@ -138,6 +139,7 @@ struct Rules {
   int32_t maskExpansion = 4 * Mil, pasteExpansion = 0;
   uint8_t planeStyle = 0;
   int32_t reliefGap = 10 * Mil, reliefWidth = 10 * Mil;
+  int32_t reliefExpansion = 0;  // the plane's clearance round a drilled pad of another net
   struct Class {
     std::string name;
     int32_t width, clearance;
@@ -215,6 +217,9 @@ class Writer {
   void FpText(const char* role, const Text& t, const Frame& f, bool hide, const std::string& indent,
               const std::string* text = nullptr);
   void PadItem(const Pad& p, const Frame& f, const std::string& indent);
+  std::string PlaneClearedLayers(const Pad& p, std::vector<int>* cleared = nullptr);
+  std::string PasteMargins(const Pad& p, int32_t sx, int32_t sy) const;
+  void PlaneAntipads(const Pad& p, const std::vector<int>& planes, const std::string& indent);
   void FpGraphic(const Object& o, const Frame& f, const std::string& indent);
   void Footprint(const Component& c, const std::string& indent, bool library);
   std::pair<const Text*, const Text*> FieldTexts(const Component& c, bool library);
@@ -290,6 +295,11 @@ class Writer {
   std::vector<std::string> warnings_;
   int64_t clamped_ = 0;  // coordinates written at KiCad's rim
   bool footprintBottom_ = false;
+  // Per plane layer, the nets that have copper of their own on it (tracks,
+  // arcs, pours, fills); made at the first drilled pad.
+  std::map<int, std::set<int>> planeNets_;
+  bool planeNetsMade_ = false;
+  bool library_ = false;    // the footprint being written is a library's
   bool joinSolid_ = false;  // the pads being written join their pours solid (free vias)
   bool offLists_ = false;   // the footprint being written is a free via: no part to buy or place
   std::optional<Geometry> smallest_;

@@ -12,6 +12,7 @@ struct ZoneItem {
   std::vector<Pt> outline;
   double area = 0;
   bool keepout = false;
+  bool plane = false;  // a bound plane
   bool hatched = false;
   int32_t hatchWidth = 0, hatchGap = 0;
   double hatchAngle = 0;
@@ -50,7 +51,7 @@ void Writer::Zones() {
       auto it = byName_.find(d_.layers[l].netName);
       if (it == byName_.end()) continue;
       ZoneItem z;
-      z.layer = copper_[l], z.net = it->second;
+      z.layer = copper_[l], z.net = it->second, z.plane = true;
       z.outline = {{boardBox_.x1, boardBox_.y1}, {boardBox_.x2, boardBox_.y1}, {boardBox_.x2, boardBox_.y2},
                    {boardBox_.x1, boardBox_.y2}};
       zones.push_back(z);
@@ -68,6 +69,9 @@ void Writer::Zones() {
       continue;
     }
     if (auto w = pourWidths.find(p.id); w != pourWidths.end()) z.minThickness = w->second;
+    // Layout's pour reaches the outer edge of its outline's track: half its
+    // width past the outline's line.
+    if (z.minThickness > 0) z.outline = GrownOutline(z.outline, z.minThickness / 2.0);
     // Hatching lines as wide as their spacing or wider cover the area: solid.
     if (p.hatchStyle != 0 && p.hatch2 > 0 && p.hatch2 < p.hatch1) {
       z.hatched = true;
@@ -101,9 +105,9 @@ void Writer::Zones() {
   for (size_t i : order)
     if (!zones[i].keepout) zones[i].priority = next[zones[i].layer]++;
   const int32_t minWidth = std::max<int32_t>(Mil / 10, std::min<int32_t>({10 * Mil, rules_.reliefWidth, rules_.minWidth}));
-  // Relief connections for through-hole pads only: a surface pad is too
-  // small for spokes and joins its pour solid.
-  const char* connect = rules_.planeStyle == 1 ? "yes " : rules_.planeStyle == 2 ? "no " : "thru_hole_only ";
+  // Relief connections for every pad, surface pads too, as Layout's plot
+  // relieves them (a free via's pad joins solid by its own setting).
+  const char* connect = rules_.planeStyle == 1 ? "yes " : rules_.planeStyle == 2 ? "no " : "";
   for (const ZoneItem& z : zones) {
     out_ += "  (zone " + (z.net ? "(net " + std::to_string(z.net) + ") (net_name " + Quoted(netNames_[z.net - 1]) + ")"
                                 : std::string("(net 0) (net_name \"\")")) +
@@ -115,11 +119,15 @@ void Writer::Zones() {
       out_ += "    (keepout (tracks allowed) (vias allowed) (pads allowed) (copperpour not_allowed) (footprints allowed))\n";
       out_ += "    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n";
     } else {
-      out_ += std::string("    (connect_pads ") + connect + "(clearance " + MmOf(z.clearance > 0 ? z.clearance : rules_.clearance) + "))\n";
+      const int32_t clearance = z.clearance > 0 ? z.clearance : rules_.clearance;
+      out_ += std::string("    (connect_pads ") + connect + "(clearance " + MmOf(clearance) + "))\n";
       out_ += "    (min_thickness " + MmOf(std::max(minWidth, z.minThickness)) + ")\n";
       out_ += "    (fill";
       if (z.hatched) out_ += " (mode hatch)";
-      out_ += " (thermal_gap " + MmOf(rules_.reliefGap) + ") (thermal_bridge_width " + MmOf(rules_.reliefWidth) + ")";
+      // A plane relieves its pads by the relief expansion, as it clears
+      // those of other nets; a pour by the gap it keeps from other nets.
+      const int32_t gap = !z.plane ? clearance : rules_.reliefExpansion > 0 ? rules_.reliefExpansion : rules_.reliefGap;
+      out_ += " (thermal_gap " + MmOf(gap) + ") (thermal_bridge_width " + MmOf(rules_.reliefWidth) + ")";
       if (z.hatched)
         out_ += " (hatch_thickness " + MmOf(z.hatchWidth) + ") (hatch_gap " + MmOf(z.hatchGap) +
                 ") (hatch_orientation " + Angle(z.hatchAngle) + ")";

@@ -517,6 +517,9 @@ class DocumentWriter {
         if (!d.plated) p = K<I, "plated">(p), p = Writer::IntText(p, 0);  // only a hole that is not
         if (d.MaskOpening() != 3) p = K<I, "maskOpening">(p), p = Writer::IntText(p, d.MaskOpening());
         if (d.PasteOpening() != 3) p = K<I, "pasteOpening">(p), p = Writer::IntText(p, d.PasteOpening());
+        for (int l : {35, 36})  // a paste of the stack's own size, on its side's paste layer
+          if (d.XOnLayer(l) != 0 || d.YOnLayer(l) != 0)
+            p = K<I, "pasteSize">(p), p = TripleText(p, l, d.XOnLayer(l), d.YOnLayer(l));
         if (d.stackMode == 2) {
           w_.Done(p);
           w_.Key("perLayer"), w_.Open('[');

@@ -168,6 +168,13 @@ bool OnLayer(Object* o, uint8_t layer, int32_t& xs, int32_t& ys, uint8_t& shape)
     shape = p->ShapeOnLayer(layer);
     return true;
   }
+  if (!IsSignalLayer(layer) && (p->XOnLayer(layer) != 0 || p->YOnLayer(layer) != 0)) {
+    // A size of its own off the copper (a surface pad's paste of its stack).
+    xs = p->XOnLayer(layer);
+    ys = p->YOnLayer(layer);
+    shape = p->ShapeOnLayer(layer);
+    return true;
+  }
   if (p->layer != MultiLayer) {
     if (layer == p->layer) {
       xs = p->topX;

@@ -241,7 +241,7 @@ TEST_F(ComponentsTest, AStackOpensTheMaskAndPasteWhereItHoldsAShapeOnThem) {
   for (const auto& c : cases) {
     std::map<int, fixture::PadShapeFields> layers;
     for (int l : c.copper) layers[l] = Square(l == PosDrill ? 3 : 6);
-    for (int m : c.openings) layers[m] = Square(7);
+    for (int m : c.openings) layers[m] = Square(m == PosPasteTop || m == PosPasteBottom ? 9 : 7);
     b.Name(c.name).ThruCode({.layers = layers});
   }
   std::vector<fixture::PadFields> pads;
@@ -264,6 +264,14 @@ TEST_F(ComponentsTest, AStackOpensTheMaskAndPasteWhereItHoldsAShapeOnThem) {
     ASSERT_EQ(PcbApi.PcbApi_QueryPadPasteOpening(SyncRead, made->Handle, &paste), 0);
     EXPECT_EQ(mask, cases[i].mask);
     EXPECT_EQ(paste, cases[i].paste);
+    // A surface pad's paste of another size than its copper (15 mil, not 10) is kept on its
+    // side's paste layer.
+    const bool surface = cases[i].copper.size() == 1, bottom = cases[i].copper[0] == PosBottom;
+    int32_t x = -1, y = -1;
+    ASSERT_EQ(PcbApi.PcbApi_QueryPadOrViaSizeOnLayer(made->Handle, bottom ? BottomPaste : TopPaste, &x, &y), 0);
+    const int32_t want = surface && cases[i].paste ? 150000 : 0;
+    EXPECT_EQ(x, want);
+    EXPECT_EQ(y, want);
     PcbApi.PcbApi_DestroyObject(made->Handle);
   }
 }

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "host/kicad/kicad_export.h"
+#include "host/kicad/kicad_writer.h"
 #include "tests/host/korvex/korvex_fixture.h"
 
 namespace korvex_test {
@@ -120,12 +121,16 @@ TEST_F(KicadArtworkTest, AreasOffTheCopperAreFilledOnTheirLayerWithTheirEdge) {
   EXPECT_EQ(Count(s, "\\(gr_line [^\\n]*\\(layer \"(F.Mask|F.SilkS|User.5)\"\\)"), 0);
 }
 
+// A pour clears other nets by its own clearance or the board's rule, and
+// relieves every pad of its net, surface pads too, by that same gap.
 TEST_F(KicadArtworkTest, APourClearsOtherNetsByItsOwnClearanceOrTheBoardsRule) {
   Area(1, 0, 0, 400 * kMil, 10 * kMil, 15 * kMil);
   Area(32, 0, 0, 400 * kMil, 10 * kMil);
   const std::string s = Board();
-  EXPECT_EQ(Count(s, "\\(layer \"F.Cu\"\\)[^\\n]*\\n    \\(connect_pads [a-z_]* ?\\(clearance 0.381\\)\\)"), 1);
-  EXPECT_EQ(Count(s, "\\(layer \"B.Cu\"\\)[^\\n]*\\n    \\(connect_pads [a-z_]* ?\\(clearance 0.254\\)\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(layer \"F.Cu\"\\)[^\\n]*\\n    \\(connect_pads \\(clearance 0.381\\)\\)\\n[^\\n]*\\n"
+                     "    \\(fill \\(thermal_gap 0.381\\)"), 1);
+  EXPECT_EQ(Count(s, "\\(layer \"B.Cu\"\\)[^\\n]*\\n    \\(connect_pads \\(clearance 0.254\\)\\)\\n[^\\n]*\\n"
+                     "    \\(fill \\(thermal_gap 0.254\\)"), 1);
 }
 
 TEST_F(KicadArtworkTest, AFreeViaIsAKicadViaWhenItCanBeOne) {
@@ -185,6 +190,87 @@ TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedWithTheMaskOfItsStack
   }
 }
 
+// A pour reaches the outer edge of its outline's track, half its width past
+// the outline, whichever way the outline runs and at an inner corner too;
+// a pour without outline tracks stops at its outline.
+TEST_F(KicadArtworkTest, APourReachesTheOuterEdgeOfItsOutline) {
+  Area(1, 0, 0, 400 * kMil, 10 * kMil);
+  const std::string s = Board();
+  for (auto [x, y] : {std::pair{-5, -5}, {405, -5}, {405, 405}, {-5, 405}})
+    EXPECT_THAT(s, HasSubstr("        (xy " + At(s, x, y) + ")\n")) << x << " " << y;
+  // An L whose points run clockwise: every side out by 4 mil, the inner corner in.
+  const std::vector<kicad::Pt> l = {{0, 0}, {0, 200}, {100, 200}, {100, 100}, {200, 100}, {200, 0}};
+  const std::vector<kicad::Pt> grown = kicad::GrownOutline(l, 4);
+  const std::vector<kicad::Pt> want = {{-4, -4}, {-4, 204}, {104, 204}, {104, 104}, {204, 104}, {204, -4}};
+  ASSERT_EQ(grown.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(grown[i].x, want[i].x, 1e-9) << i;
+    EXPECT_NEAR(grown[i].y, want[i].y, 1e-9) << i;
+  }
+  // The closing copy of the first point is dropped; no outline width, no growth.
+  EXPECT_EQ(kicad::GrownOutline({{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 1).size(), 3u);
+  Area(32, 0, 0, 400 * kMil, 0);
+  EXPECT_THAT(Board(), HasSubstr("        (xy " + At(s, 0, 0) + ")\n"));
+}
+
+// A drilled pad of another net than the plane's keeps no copper on the
+// plane: its layers are listed without it, and a keep-out of the part, the
+// pad's outline and the clearance round, clears the plane as Layout's antipad
+// does. A pad of the plane's net, and one whose net has copper of its own on
+// the plane, reach it as before.
+TEST_F(KicadArtworkTest, APlaneClearsADrilledPadOfAnotherNetByItsOutline) {
+  Handle board = board_;
+  ShortString name, planeNet("GND");
+  int32_t copper = 0;
+  uint8_t option = 0, displayed = 0, prev = 0, next = 0;
+  PcbApi_QueryInternalPlane(kWrite, 39, board, &name, &copper, &option, &displayed, &prev, &next, &planeNet);
+  PcbApi_AddObjectToContainer(gnd_, MakeTrack(board, 3, 0, 0, 100 * kMil, 0));  // a used mid layer
+  const int32_t w = 2000 * kMil;
+  MakeTrack(board, 56, 0, 0, w, 0), MakeTrack(board, 56, w, 0, w, w), MakeTrack(board, 56, w, w, 0, w);
+  MakeTrack(board, 56, 0, w, 0, 0);  // the board's outline
+  Handle vcc = MakeNet(board, "VCC"), aux = MakeNet(board, "AUX");
+  PcbApi_AddObjectToContainer(aux, MakeTrack(board, 39, 0, 100 * kMil, 100 * kMil, 100 * kMil));
+  Handle comp = PcbApi_CreateObject(9);
+  ComponentData cd;
+  ExchangeComponent(kRead, comp, cd);
+  cd.pattern.Assign("DIP");
+  ExchangeComponent(kWrite, comp, cd);
+  const struct {
+    const char* name;
+    Handle net;
+  } pads[] = {{"1", nullptr}, {"2", vcc}, {"3", aux}, {"4", gnd_}};
+  int32_t x = 0;
+  for (const auto& p : pads) {
+    Handle pad = MakePad(comp, x, 0, p.name, 74, 1, 60 * kMil);
+    if (p.net == vcc) {  // smaller inside the board: the plane clears its inner size
+      PadData pd;
+      ExchangePad(kRead, pad, pd);
+      pd.mx = pd.my = 40 * kMil;
+      ExchangePad(kWrite, pad, pd);
+    }
+    if (p.net) PcbApi_AddObjectToContainer(p.net, pad);
+    x += 200 * kMil;
+  }
+  PcbApi_AddObjectToContainer(board, comp);
+  cd.x = 1000 * kMil, cd.y = 1000 * kMil;
+  ExchangeComponent(kWriteAll, comp, cd);
+  const std::string s = Board();
+  // Pads 1 (no net) and 2 (VCC): every copper layer but the GND plane.
+  EXPECT_EQ(Count(s, "\\(pad \"[12]\" thru_hole circle [^\\n]*\\(layers \"F.Cu\" \"In2.Cu\" \"B.Cu\" \\*.Mask\\)"), 2);
+  EXPECT_EQ(Count(s, "\\(pad \"[34]\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\)"), 2);
+  // Their antipads: keep-outs on the plane, half the pad's inner size (30 and 20 mil) and the
+  // plane rule's relief expansion (a new board's 20 mil) round their centres.
+  EXPECT_EQ(Count(s, "    \\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"In1.Cu\"\\)[^\\n]*\\n(    [^\\n]*\\n)*?"
+                     "      \\(keepout [^\\n]*\\(copperpour not_allowed\\)"), 2);
+  EXPECT_THAT(s, HasSubstr("        (xy " + At(s, 1050, 1000) + ")\n"));
+  EXPECT_THAT(s, HasSubstr("        (xy " + At(s, 1240, 1000) + ")\n"));
+  EXPECT_THAT(s, Not(HasSubstr("        (xy " + At(s, 1450, 1000) + ")\n")));
+  EXPECT_THAT(s, Not(HasSubstr("        (xy " + At(s, 1650, 1000) + ")\n")));
+  // The plane relieves its own net's pads by that expansion too, not by the air gap (10 mil).
+  EXPECT_EQ(Count(s, "\\(zone \\(net 1\\) \\(net_name \"GND\"\\) \\(layer \"In1.Cu\"\\)[^\\n]*\\n[^\\n]*\\n[^\\n]*\\n"
+                     "    \\(fill \\(thermal_gap 0.508\\)"), 1);
+}
+
 // A surface pad's paste and mask as its stack has them: the pad marked closed
 // (0) leaves that layer out on whichever side the pad lies.
 TEST_F(KicadArtworkTest, ASurfacePadOpensThePasteAndMaskItsStackOpens) {
@@ -216,8 +302,40 @@ TEST_F(KicadArtworkTest, ASurfacePadOpensThePasteAndMaskItsStackOpens) {
     Handle comp = PcbApi_CreateObject(9);
     PcbApi_AddObjectToContainer(comp, pad);
     PcbApi_AddObjectToContainer(board_, comp);
-    EXPECT_THAT(Board(), HasSubstr("(pad \"1\" smd rect (at 0 0 0) (size 1.016 1.016) " + std::string(c.layers)))
+    EXPECT_THAT(Board(), HasSubstr("(pad \"1\" smd rect (at 0 0 0) (size 1.016 1.016) " + std::string(c.layers) + ")"))
         << int(c.layer) << " " << int(c.mask) << " " << int(c.paste);
+  }
+}
+
+// A surface pad whose stack's paste differs from its copper: KiCad's margin
+// and ratio give each side's size (size + 2 (margin + ratio size)).
+TEST_F(KicadArtworkTest, ASurfacePadsPasteKeepsItsStacksSize) {
+  struct Case {
+    uint8_t layer;
+    int32_t px, py;  // the paste's size, mils (copper 40 x 20)
+    const char* margins;
+  } cases[] = {
+      {1, 50, 30, " (solder_paste_margin 0.127)"},                                        // 5 mil round
+      {32, 30, 10, " (solder_paste_margin -0.127)"},                                      // on the bottom
+      {1, 20, 10, " (solder_paste_margin 0) (solder_paste_margin_ratio -0.25)"},          // half each way
+      {1, 40, 20, ""},                                                                    // as the copper
+  };
+  for (const Case& c : cases) {
+    korvex::CloseAllDocuments();
+    SetUp();
+    Handle pad = MakePad(nullptr, 0, 0, "1", c.layer, 2, 40 * kMil);
+    PadData pd;
+    ExchangePad(kRead, pad, pd);
+    pd.hole = 0, pd.ty = pd.by = pd.my = 20 * kMil;
+    ExchangePad(kWrite, pad, pd);
+    ASSERT_EQ(PcbApi_SetPadSizeOnLayer(pad, 35, c.px * kMil, c.py * kMil), 0);
+    Handle comp = PcbApi_CreateObject(9);
+    PcbApi_AddObjectToContainer(comp, pad);
+    PcbApi_AddObjectToContainer(board_, comp);
+    const std::string side = c.layer == 1 ? "F" : "B";
+    EXPECT_THAT(Board(), HasSubstr("(size 1.016 0.508) (layers \"" + side + ".Cu\" \"" + side + ".Paste\" \"" + side +
+                                   ".Mask\")" + c.margins + ")"))
+        << c.px << " " << c.py;
   }
 }
 
