@@ -102,25 +102,10 @@ void Writer::BoardItem(const Object& o) {
   if (inOutline && OutlinePiece(o)) return;
   const std::string layer = inOutline ? "Edge.Cuts" : LayerName(o.layer);
   switch (o.kind) {
-    case kTrack: {
-      const auto& t = static_cast<const Track&>(o);
-      out_ += "  (gr_line (start " + frame_.At(t.x, t.y) + ") (end " + frame_.At(t.x2, t.y2) + ") (layer \"" + layer +
-              "\") (width " + MmOf(t.width) + "))\n";
+    case kTrack:
+    case kArc:
+      LineOrArc(o, frame_, "", "gr_", layer);
       break;
-    }
-    case kArc: {
-      const auto& a = static_cast<const Arc&>(o);
-      const ArcGeometry g = ArcOf(a);
-      if (a.radius <= 0) break;
-      if (g.full)
-        out_ += "  (gr_circle (center " + frame_.At(a.x, a.y) + ") (end " + frame_.At(OnArc(a, 0)) + ") (layer \"" +
-                layer + "\") (width " + MmOf(a.width) + ") (fill none))\n";
-      else
-        out_ += "  (gr_arc (start " + frame_.At(OnArc(a, g.start)) + ") (mid " +
-                frame_.At(OnArc(a, g.start + g.sweep / 2)) + ") (end " + frame_.At(OnArc(a, g.start + g.sweep)) +
-                ") (layer \"" + layer + "\") (width " + MmOf(a.width) + "))\n";
-      break;
-    }
     case kText: {
       const auto& t = static_cast<const Text&>(o);
       out_ += "  (gr_text " + Quoted(t.text.str()) + " (at " + frame_.At(t.x, t.y) + " " + Angle(t.rotation) +

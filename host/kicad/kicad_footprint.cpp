@@ -157,28 +157,35 @@ std::string Writer::PasteMargins(const Pad& p, int32_t sx, int32_t sy) const {
   return s;
 }
 
+// A track or an arc as a drawing of the board ("gr_") or of a footprint ("fp_").
+void Writer::LineOrArc(const Object& o, const Frame& f, const std::string& indent, const char* prefix,
+                       const std::string& layer) {
+  const std::string start = indent + "  (" + prefix;
+  if (o.kind == kTrack) {
+    const auto& t = static_cast<const Track&>(o);
+    out_ += start + "line (start " + f.At(t.x, t.y) + ") (end " + f.At(t.x2, t.y2) + ") (layer \"" + layer +
+            "\") (width " + MmOf(t.width) + "))\n";
+    return;
+  }
+  const auto& a = static_cast<const Arc&>(o);
+  const ArcGeometry g = ArcOf(a);
+  if (a.radius <= 0) return;
+  if (g.full)
+    out_ += start + "circle (center " + f.At(a.x, a.y) + ") (end " + f.At(OnArc(a, 0)) + ") (layer \"" + layer +
+            "\") (width " + MmOf(a.width) + ") (fill none))\n";
+  else
+    out_ += start + "arc (start " + f.At(OnArc(a, g.start)) + ") (mid " + f.At(OnArc(a, g.start + g.sweep / 2)) +
+            ") (end " + f.At(OnArc(a, g.start + g.sweep)) + ") (layer \"" + layer + "\") (width " + MmOf(a.width) +
+            "))\n";
+}
+
 void Writer::FpGraphic(const Object& o, const Frame& f, const std::string& indent) {
   const std::string layer = FootprintLayerName(o.layer);
   switch (o.kind) {
-    case kTrack: {
-      const auto& t = static_cast<const Track&>(o);
-      out_ += indent + "  (fp_line (start " + f.At(t.x, t.y) + ") (end " + f.At(t.x2, t.y2) + ") (layer \"" + layer +
-              "\") (width " + MmOf(t.width) + "))\n";
+    case kTrack:
+    case kArc:
+      LineOrArc(o, f, indent, "fp_", layer);
       break;
-    }
-    case kArc: {
-      const auto& a = static_cast<const Arc&>(o);
-      const ArcGeometry g = ArcOf(a);
-      if (a.radius <= 0) break;
-      if (g.full)
-        out_ += indent + "  (fp_circle (center " + f.At(a.x, a.y) + ") (end " + f.At(OnArc(a, 0)) + ") (layer \"" +
-                layer + "\") (width " + MmOf(a.width) + ") (fill none))\n";
-      else
-        out_ += indent + "  (fp_arc (start " + f.At(OnArc(a, g.start)) + ") (mid " +
-                f.At(OnArc(a, g.start + g.sweep / 2)) + ") (end " + f.At(OnArc(a, g.start + g.sweep)) +
-                ") (layer \"" + layer + "\") (width " + MmOf(a.width) + "))\n";
-      break;
-    }
     case kText: {
       FpText("user", static_cast<const Text&>(o), f, false, indent);
       break;

@@ -220,6 +220,8 @@ class Writer {
   std::string PlaneClearedLayers(const Pad& p, std::vector<int>* cleared = nullptr);
   std::string PasteMargins(const Pad& p, int32_t sx, int32_t sy) const;
   void PlaneAntipads(const Pad& p, const std::vector<int>& planes, const std::string& indent);
+  void LineOrArc(const Object& o, const Frame& f, const std::string& indent, const char* prefix,
+                 const std::string& layer);
   void FpGraphic(const Object& o, const Frame& f, const std::string& indent);
   void Footprint(const Component& c, const std::string& indent, bool library);
   std::pair<const Text*, const Text*> FieldTexts(const Component& c, bool library);
