@@ -77,6 +77,8 @@ appdata=$(winepath -u "$appdata_win" 2>/dev/null)
 echo "== Windows stage: profile functions"
 bash tests/windows/check_profile_cases.sh "$bin/profile-cases.exe" tests/windows/profile_cases.expected wine ||
   fail=1
+bash tests/windows/check_profile_cases.sh --read-section "$bin/profile-cases.exe" \
+  tests/windows/profile_read_section.expected wine || fail=1
 section_dir=$(mktemp -d)
 section_out=$(wine "$bin/profile-cases.exe" --section "$(winepath -w "$section_dir")" | tr -d '\r')
 rm -rf "$section_dir"
