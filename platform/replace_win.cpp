@@ -112,7 +112,9 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
     // Listed before it exists, so that a stop right after it is made still
     // finds it to remove.
     const int slot = pending::Claim(temporary);
-    file->File = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    // Open for deletion by others, so that a console stop can remove it
+    // while it is being written: it goes when its handle closes.
+    file->File = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file->File != INVALID_HANDLE_VALUE) {
       file->Temporary = temporary;

@@ -204,11 +204,30 @@ if [ "$nul_rc" = 0 ] && [ -f "$work/nul/DEMO.rpt" ] && [ -z "$left" ]; then
 else
   failed "--output NUL: exit $nul_rc, left: ${left:-nothing}, $(tr -d '\r' <"$work/nul.log" | tail -2)"
 fi
+# A single import stopped while it writes its document leaves no temporary
+# file beside it (it is removed while still open).
+mkdir -p "$work/stop"
+"$linux_build/bin/make-large-design" 20000 "$work/stop/BIG1.MAX" >/dev/null
+(cd "$work/stop" && exec wine "$bin/orcad-import.exe" -q --skip-unmapped BIG1.MAX) >"$work/stop.log" 2>&1 &
+pid=$!
+for _ in $(seq 1000); do
+  compgen -G "$work/stop/BIG1.PcbDoc.json.~*" >/dev/null && break
+  sleep 0.01
+done
+writing=$(compgen -G "$work/stop/BIG1.PcbDoc.json.~*" || true)
+kill -INT "$pid"
+stop_rc=0
+wait "$pid" 2>/dev/null || stop_rc=$?
+left=$(cd "$work/stop" && ls -A | grep -v '^BIG1\.MAX$\|^BIG1\.rpt$' || true)
+if [ -n "$writing" ] && [ "$stop_rc" = 58 ] && [ -z "$left" ]; then
+  echo "  an import stopped while writing its document: STATUS_CONTROL_C_EXIT, no temporary file left"
+else
+  failed "an import stopped while writing: ${writing:-no temporary seen}, exit $stop_rc, left: ${left:-nothing}"
+fi
+rm -f "$work"/stop/BIG1.rpt
 # A collection of boards that take a while: stopped (Wine turns SIGINT into
 # the console's Ctrl-C), it ends with STATUS_CONTROL_C_EXIT and leaves no
 # scratch folder; killed, its imports end with it (the job is closed).
-mkdir -p "$work/stop"
-"$linux_build/bin/make-large-design" 20000 "$work/stop/BIG1.MAX" >/dev/null
 for n in 2 3 4; do cp "$work/stop/BIG1.MAX" "$work/stop/BIG$n.MAX"; done
 temp=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 running_imports() { { pgrep -f -- "--skip-unmapped -- BIG[0-9].MAX" || true; } | wc -l; }
