@@ -182,14 +182,12 @@ HANDLE Inheritable(const std::string& path, bool write) {
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
-
 // A stop in progress ends the program from the system's thread: the main
 // thread starts nothing more and reports nothing more meanwhile.
-namespace {
 void AwaitStop() {
   if (Stopping.load()) ::Sleep(INFINITE);
 }
+
 }  // namespace
 
 long ChildProcesses::Start(const std::vector<std::string>& args, const std::string& out,
