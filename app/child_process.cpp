@@ -70,9 +70,82 @@ std::string MakeScratchFolder(std::string& error) {
 
 #ifdef _WIN32
 
-// A console stop on Windows ends the program without the C runtime's
-// signal handlers having a safe moment: the folder stays.
-void RemoveScratchOnStop() {}
+namespace {
+
+// The job that holds the collection's imports: made at the first start, its
+// one handle never inherited, so that the system ends the imports when this
+// process ends however it ends.
+std::atomic<HANDLE> Job{nullptr};
+std::atomic<bool> Stopping{false};
+
+HANDLE TheJob() {
+  if (HANDLE job = Job.load()) return job;
+  HANDLE job = ::CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    ::CloseHandle(job);
+    return nullptr;
+  }
+  Job.store(job);
+  return job;
+}
+
+// The processes of the job still running.
+DWORD RunningInJob(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+  if (!::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr))
+    return 0;
+  return info.ActiveProcesses;
+}
+
+// Waits up to milliseconds for the job's processes to end.
+void AwaitJob(HANDLE job, DWORD milliseconds) {
+  for (DWORD waited = 0; RunningInJob(job) > 0 && waited < milliseconds; waited += 20) ::Sleep(20);
+}
+
+void (*StopAction)() = nullptr;
+
+// Ends the program as a console stop does, with the status that says so
+// (STATUS_CONTROL_C_EXIT), whatever its main thread is doing.
+BOOL WINAPI StopOnConsoleEvent(DWORD) {
+  if (StopAction) StopAction();
+  ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return FALSE;
+}
+
+}  // namespace
+
+void OnConsoleStop(void (*stop)()) {
+  StopAction = stop;
+  ::SetConsoleCtrlHandler(StopOnConsoleEvent, TRUE);
+}
+
+// Runs on the system's thread for console events, beside the main thread.
+// The imports take the same stop and remove their temporary files; those
+// still running after a moment are ended. Their output files are open until
+// they end, and only then can the folder go.
+void RemoveScratchOnStop() {
+  Stopping.store(true);
+  if (HANDLE job = Job.load()) {
+    AwaitJob(job, 2000);
+    ::TerminateJobObject(job, 1);
+    AwaitJob(job, 1000);
+  }
+  if (!ScratchListed.load()) return;
+  const std::string folder = ScratchPath;
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        ::DeleteFileA((folder + "\\" + found.cFileName).c_str());
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryA(folder.c_str());
+}
 
 std::string ExecutablePath() {
   char path[MAX_PATH * 4];
@@ -109,10 +182,17 @@ HANDLE Inheritable(const std::string& path, bool write) {
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A stop in progress ends the program from the system's thread: the main
+// thread starts nothing more and reports nothing more meanwhile.
+void AwaitStop() {
+  if (Stopping.load()) ::Sleep(INFINITE);
+}
+
 }  // namespace
 
 long ChildProcesses::Start(const std::vector<std::string>& args, const std::string& out,
                            const std::string& err, std::string& error) {
+  AwaitStop();
   std::string line;
   for (const std::string& arg : args) line += (line.empty() ? "" : " ") + Quoted(arg);
   HANDLE input = Inheritable("NUL", false), output = Inheritable(out, true), errors = Inheritable(err, true);
@@ -123,15 +203,21 @@ long ChildProcesses::Start(const std::vector<std::string>& args, const std::stri
   startup.hStdOutput = output;
   startup.hStdError = errors;
   PROCESS_INFORMATION process{};
+  // Started held, put in the job, then let go: it cannot start a process of
+  // its own outside the job first.
   const BOOL started = output != INVALID_HANDLE_VALUE && errors != INVALID_HANDLE_VALUE &&
-                       ::CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
+                       ::CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
   for (HANDLE h : {input, output, errors})
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
   if (!started) {
     error = "cannot start " + args[0] + " (error " + std::to_string(::GetLastError()) + ")";
     return -1;
   }
+  // Where the system has no jobs for it, the import still runs; it then
+  // does not end with this process.
+  if (HANDLE job = TheJob()) ::AssignProcessToJobObject(job, process.hProcess);
+  ::ResumeThread(process.hThread);
   ::CloseHandle(process.hThread);
   running_.push_back({next_, process.hProcess, static_cast<long>(process.dwProcessId)});
   return next_++;
@@ -143,6 +229,7 @@ ChildProcesses::Ended ChildProcesses::WaitAny() {
   for (const Child& c : running_) handles.push_back(c.Handle);
   const DWORD which = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
                                                FALSE, INFINITE);
+  AwaitStop();
   const size_t at = which - WAIT_OBJECT_0 < handles.size() ? which - WAIT_OBJECT_0 : 0;
   DWORD code = 1;
   const bool known = ::GetExitCodeProcess(running_[at].Handle, &code);
@@ -160,6 +247,8 @@ ChildProcesses::~ChildProcesses() {
 }
 
 #else
+
+void OnConsoleStop(void (*)()) {}
 
 // Only system calls: the folder holds files and no folder of its own.
 void RemoveScratchOnStop() {

@@ -18,7 +18,13 @@ std::string MakeScratchFolder(std::string& error);
 void ForgetScratchFolder();
 // Removes the listed scratch folder and the files in it. Safe to call from
 // a signal handler, so that a collection stopped by a signal leaves none.
+// On Windows first ends the collection's running imports (they are given a
+// moment to stop on their own, as they take the same console stop).
 void RemoveScratchOnStop();
+// On Windows: calls stop when the console stops the program (Ctrl-C,
+// Ctrl-Break, the console closed, logoff or shutdown), then ends it with
+// the status of a console stop (STATUS_CONTROL_C_EXIT). Elsewhere the program's signal handlers do this; nothing is done.
+void OnConsoleStop(void (*stop)());
 
 class ChildProcesses {
  public:
@@ -29,7 +35,9 @@ class ChildProcesses {
 
   // Starts args[0] with args; its id, or -1 with a reason. The process ends
   // with this one: it is sent SIGTERM when this process dies, however it
-  // dies (a SIGKILL too), where the system offers that.
+  // dies (a SIGKILL too), where the system offers that; on Windows it is in
+  // a job that the system ends when the job's only handle, this process's,
+  // is closed.
   long Start(const std::vector<std::string>& args, const std::string& out, const std::string& err,
              std::string& error);
   size_t Running() const { return running_.size(); }

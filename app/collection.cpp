@@ -96,12 +96,14 @@ bool Inside(const fs::path& path, const fs::path& folder) {
 // the link at path, at a folder above it, or (path being a folder, such as
 // a .pretty library) at an entry in it. Empty when none would.
 std::string LinkOutside(const fs::path& path, const fs::path& folder) {
+  // Made absolute first: a relative path none of whose parts is there yet
+  // would stay relative, and lie inside no folder.
   std::error_code ec;
-  const fs::path root = fs::weakly_canonical(folder, ec);
+  const fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
   if (ec) return std::string();
   auto check = [&](const fs::path& at) -> std::string {
     std::error_code failed;
-    const fs::path target = fs::weakly_canonical(at, failed);
+    const fs::path target = fs::weakly_canonical(fs::absolute(at, failed), failed);
     if (failed || Inside(target, root)) return std::string();
     return at.string() + " is a link to " + target.string() + ", outside " + folder.string();
   };

@@ -128,20 +128,28 @@ int RunImport(const Options& options) {
   });
 }
 
-// A save stopped by a signal leaves no temporary file beside its target
-// (the target itself keeps what it held), a collection no scratch folder;
-// a collection's processes end with it.
-void StopOnSignal(int signal) {
+// A save stopped by a signal (on Windows, a console stop) leaves no
+// temporary file beside its target (the target itself keeps what it held),
+// a collection no scratch folder; a collection's processes end with it.
+void RemoveWhatAStopLeaves() {
   platform::RemovePendingReplacements();
   RemoveScratchOnStop();
+}
+
+#if !defined(_WIN32)
+void StopOnSignal(int signal) {
+  RemoveWhatAStopLeaves();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
+#endif
 
 }  // namespace
 
 int Main(int argc, char** argv) {
-#ifdef SIGHUP
+#if defined(_WIN32)
+  OnConsoleStop(RemoveWhatAStopLeaves);
+#elif defined(SIGHUP)
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, StopOnSignal);
 #else
   for (int signal : {SIGINT, SIGTERM}) std::signal(signal, StopOnSignal);

@@ -61,6 +61,8 @@ constexpr char PathSeparator = '/';
 // descriptor; anything else is refused. With Refuse (for files that are read
 // back, such as reports and the settings file) every such path is refused.
 // A temporary name longer than the file system allows for a name is cut.
+// On Windows the same holds for a device ("NUL", "CON") and a pipe; no path
+// names the program's standard output there.
 enum class OtherTarget { Refuse, Stream };
 class FileReplacement;
 // Starts the replacement of path; nullptr when no temporary file can be made

@@ -46,72 +46,18 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/file_kind.h"
 #include "platform/platform.h"
+#include "platform/profile_text.h"
 
 namespace platform {
 namespace {
 
-struct ProfileLine {
-  enum Kind { Other, Section, Key };
-  Kind kind = Other;
-  bool listed = false;  // a key line with "=" that is not a comment
-  std::string text;   // the line as it stands in the file, without its ending
-  std::string name;   // section or key name, trimmed
-  std::string value;  // trimmed value of a key
-  bool hasValue = false;
-};
-
-using ProfileLines = std::vector<ProfileLine>;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-// first: the first line of the file, which may start with a byte order mark.
-ProfileLine ParseLine(std::string text, bool inSection, bool first = false) {
-  ProfileLine line;
-  std::string_view body = text;
-  if (first && body.substr(0, ByteOrderMark.size()) == ByteOrderMark)
-    body.remove_prefix(ByteOrderMark.size());
-  body = Trim(body);
-  if (!body.empty() && body.front() == '[' && body.find(']') != std::string_view::npos) {
-    body.remove_prefix(1);
-    size_t close = body.find(']');
-    line.kind = ProfileLine::Section;
-    line.name = Trim(body.substr(0, close));
-  } else if (inSection && !body.empty() && body.front() != '[') {
-    size_t equals = body.find('=');
-    line.kind = ProfileLine::Key;
-    line.name = Trim(body.substr(0, equals));
-    if (equals != std::string_view::npos) {
-      line.value = Trim(body.substr(equals + 1));
-      line.hasValue = true;
-    }
-    line.listed = line.hasValue && body.front() != ';';
-    if (line.name.empty()) line.kind = ProfileLine::Other;  // "=x" names nothing
-  }
-  line.text = std::move(text);
-  return line;
-}
+using namespace profile_text;
+using ProfileLine = Line;
+using ProfileLines = Lines;
 
 enum class LoadResult { Loaded, Missing, Failed };
 
@@ -157,80 +103,8 @@ LoadResult ReadWholeFile(const std::string& path, std::string& content, std::str
 LoadResult LoadProfile(const std::string& path, ProfileLines& lines, std::string* reason = nullptr) {
   std::string content;
   LoadResult result = ReadWholeFile(path, content, reason);
-  if (result != LoadResult::Loaded) return result;
-  bool inSection = false;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    size_t next = end == std::string::npos ? content.size() : end + 1;
-    if (end == std::string::npos) end = content.size();
-    if (end > start && content[end - 1] == '\r') --end;
-    lines.push_back(ParseLine(content.substr(start, end - start), inSection, start == 0));
-    if (lines.back().kind == ProfileLine::Section) inSection = true;
-    start = next;
-  }
-  return LoadResult::Loaded;
-}
-
-// Index of the header of the first section of that name, or npos.
-size_t FindSection(const ProfileLines& lines, std::string_view section) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].kind == ProfileLine::Section && SameName(lines[i].name, section)) return i;
-  return std::string::npos;
-}
-
-// One past the last line of the section whose header is at index header.
-size_t SectionEnd(const ProfileLines& lines, size_t header) {
-  size_t i = header + 1;
-  while (i < lines.size() && lines[i].kind != ProfileLine::Section) ++i;
-  return i;
-}
-
-size_t FindKey(const ProfileLines& lines, size_t header, std::string_view key) {
-  size_t end = SectionEnd(lines, header);
-  for (size_t i = header + 1; i < end; ++i)
-    if (lines[i].kind == ProfileLine::Key && SameName(lines[i].name, key)) return i;
-  return std::string::npos;
-}
-
-std::string Unquoted(std::string value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front())
-    return value.substr(1, value.size() - 2);
-  return value;
-}
-
-std::string CutToValueLimit(std::string value) {
-  if (value.size() > ProfileValueLimit - 1) value.resize(ProfileValueLimit - 1);
-  return value;
-}
-
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-}  // namespace
-
-namespace {
-
-// The key list of the section whose header is at header, as the Windows
-// buffer cuts it.
-std::vector<std::string> KeysOf(const ProfileLines& lines, size_t header) {
-  std::vector<std::string> keys;
-  size_t end = SectionEnd(lines, header);
-  size_t room = ProfileKeyListLimit;  // characters left in the buffer
-  for (size_t i = header + 1; i < end && room > 2; ++i) {
-    if (lines[i].kind != ProfileLine::Key || !lines[i].listed) continue;
-    // A name and its terminator, leaving room for the list's own terminator.
-    size_t take = std::min(lines[i].name.size(), room - 2);
-    keys.push_back(lines[i].name.substr(0, take));
-    room -= take + 1;
-  }
-  return keys;
-}
-
-std::string FallbackValue(const std::string& fallback) {
-  std::string_view given = fallback;
-  while (!given.empty() && given.back() == ' ') given.remove_suffix(1);
-  return CutToValueLimit(std::string(given));
+  if (result == LoadResult::Loaded) lines = ParseContent(content);
+  return result;
 }
 
 }  // namespace
@@ -251,28 +125,7 @@ ProfileSection ReadProfileSection(const std::string& file, const std::string& se
   read.Result = loaded == LoadResult::Loaded    ? ProfileSection::Read
                 : loaded == LoadResult::Missing ? ProfileSection::Missing
                                                 : ProfileSection::Refused;
-  if (loaded != LoadResult::Loaded) return read;
-  size_t header = FindSection(lines, Trim(section));
-  if (header == std::string::npos) return read;
-  read.Found = true;
-  // The first key line of each name (case ignored), as a read by name finds it.
-  std::unordered_map<std::string, size_t> first;
-  const size_t end = SectionEnd(lines, header);
-  for (size_t i = header + 1; i < end; ++i) {
-    if (lines[i].kind != ProfileLine::Key) continue;
-    std::string name = lines[i].name;
-    for (char& c : name) c = Lower(c);
-    first.emplace(std::move(name), i);
-  }
-  for (std::string& key : KeysOf(lines, header)) {
-    std::string name = std::string(Trim(key));
-    for (char& c : name) c = Lower(c);
-    auto at = first.find(name);
-    std::string value = at != first.end() && lines[at->second].hasValue
-                            ? CutToValueLimit(Unquoted(lines[at->second].value))
-                            : FallbackValue(fallback);
-    read.Keys.emplace_back(std::move(key), std::move(value));
-  }
+  if (loaded == LoadResult::Loaded) ReadSection(lines, section, fallback, read);
   return read;
 }
 
@@ -286,7 +139,7 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
     if (header != std::string::npos) {
       size_t at = FindKey(lines, header, Trim(key));
       if (at != std::string::npos && lines[at].hasValue)
-        return CutToValueLimit(Unquoted(lines[at].value));
+        return ValueOf(lines[at]);
     }
   }
   return FallbackValue(fallback);

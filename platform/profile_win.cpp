@@ -7,6 +7,9 @@
 // name would be taken from the Windows folder); an empty one names no file.
 #include <windows.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -15,7 +18,9 @@
 #undef CreateDirectory
 #undef WriteProfileString
 #undef WriteProfileSection
+#include "platform/file_kind.h"
 #include "platform/platform.h"
+#include "platform/profile_text.h"
 
 namespace platform {
 namespace {
@@ -81,7 +86,7 @@ class FileLock {
 };
 
 // The system's profile functions keep no count of their reads: each call
-// to them counts as one.
+// to them counts as one, as does a whole read of the file.
 std::atomic<uint64_t> Reads{0};
 
 }  // namespace
@@ -120,36 +125,109 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 
 uint64_t ProfileFileReads() { return Reads.load(); }
 
-// The keys and then each value through the system's functions, which hold
-// the file in memory between the calls.
+namespace {
+
+// The whole file in one read, as ReadProfileSection takes it: only a file on
+// a disk of at most ProfileFileLimit bytes (not a folder, a device such as
+// NUL or CON, or a pipe). Missing: the file or its folder is not there.
+ProfileSection::State ReadWholeFile(const std::string& file, std::string& content,
+                                    std::string& reason) {
+  const std::string tooLarge = "it is larger than " + std::to_string(ProfileFileLimit >> 20) + " MiB";
+  const DWORD attributes = ::GetFileAttributesA(file.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    reason = SystemMessage(ERROR_DIRECTORY);
+    return ProfileSection::Refused;
+  }
+  // Shared for writing and deleting: a writer of another program is not held up.
+  HANDLE handle = ::CreateFileA(file.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD failure = ::GetLastError();
+    if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) return ProfileSection::Missing;
+    reason = SystemMessage(failure);
+    return ProfileSection::Refused;
+  }
+  struct Closer {
+    HANDLE handle;
+    ~Closer() { ::CloseHandle(handle); }
+  } closer{handle};
+  const DWORD type = ::GetFileType(handle);
+  if (type != FILE_TYPE_DISK) {
+    reason = NotRegularReason(type == FILE_TYPE_PIPE ? _S_IFIFO : _S_IFCHR);
+    return ProfileSection::Refused;
+  }
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(handle, &size)) {
+    reason = SystemMessage(::GetLastError());
+    return ProfileSection::Refused;
+  }
+  if (size.QuadPart > ProfileFileLimit) {
+    reason = tooLarge;
+    return ProfileSection::Refused;
+  }
+  ++Reads;
+  content.resize(static_cast<size_t>(size.QuadPart));
+  size_t done = 0;
+  for (;;) {
+    // A file that grows while it is read is held to the same bound: one byte
+    // more than the limit is asked for at most.
+    if (content.size() - done < 4096 && content.size() <= static_cast<size_t>(ProfileFileLimit))
+      content.resize(std::min<size_t>(content.size() + 65536, static_cast<size_t>(ProfileFileLimit) + 1));
+    DWORD got = 0;
+    if (!::ReadFile(handle, content.data() + done, static_cast<DWORD>(content.size() - done), &got, nullptr)) {
+      reason = SystemMessage(::GetLastError());
+      return ProfileSection::Refused;
+    }
+    done += got;
+    if (done > static_cast<size_t>(ProfileFileLimit)) {
+      reason = tooLarge;
+      return ProfileSection::Refused;
+    }
+    if (got == 0) break;
+  }
+  content.resize(done);
+  return ProfileSection::Read;
+}
+
+// A file in UTF-16 (with its byte order mark), which the system's functions
+// read and the text parser does not.
+bool IsWideText(const std::string& content) {
+  return content.size() >= 2 && ((content[0] == '\xFF' && content[1] == '\xFE') ||
+                                 (content[0] == '\xFE' && content[1] == '\xFF'));
+}
+
+}  // namespace
+
+// One read of the file, parsed by the rules the system's functions follow
+// (the profile case table holds the two to the same answers); the section
+// and key lists of the system's functions would cost a call per key. The
+// lock keeps this session's writers, which write the file in place, from
+// coming in between.
 ProfileSection ReadProfileSection(const std::string& file, const std::string& section,
                                   const std::string& fallback) {
   ProfileSection read;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (file.empty() || !::GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return read;
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    read.Result = ProfileSection::Refused;
-    read.Error = SystemMessage(ERROR_DIRECTORY);
+  if (file.empty()) return read;
+  std::string content;
+  {
+    FileLock lock(file);
+    read.Result = ReadWholeFile(file, content, read.Error);
+  }
+  if (read.Result != ProfileSection::Read) return read;
+  if (!IsWideText(content)) {
+    profile_text::ReadSection(profile_text::ParseContent(content), section, fallback, read);
     return read;
   }
-  const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-  if (size > static_cast<uint64_t>(ProfileFileLimit)) {
-    read.Result = ProfileSection::Refused;
-    read.Error = "it is larger than " + std::to_string(ProfileFileLimit >> 20) + " MiB";
-    return read;
-  }
-  read.Result = ProfileSection::Read;
-  const std::vector<std::string> keys = ReadProfileKeys(file, section);
   // The system lists no key of a missing section and of an empty one alike.
   std::vector<char> names(4096, '\0');
-  ++Reads;
   const DWORD n = ::GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), file.c_str());
   for (size_t at = 0; at < n && names[at] != '\0';) {
     const std::string name(names.data() + at);
     at += name.size() + 1;
     if (::lstrcmpiA(name.c_str(), section.c_str()) == 0) read.Found = true;
   }
-  for (const std::string& key : keys) read.Keys.emplace_back(key, ReadProfileString(file, section, key, fallback));
+  for (const std::string& key : ReadProfileKeys(file, section))
+    read.Keys.emplace_back(key, ReadProfileString(file, section, key, fallback));
   return read;
 }
 

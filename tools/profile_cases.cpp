@@ -11,10 +11,12 @@
 // them and around their names, blank lines left out, line endings kept. (A
 // write through the Windows functions lays out the whole file so; the
 // platform's own code keeps the other lines as they stand.)
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -178,6 +180,69 @@ std::string FileText(const std::string& path) {
 
 }  // namespace
 
+// profile-cases --read-section FOLDER: ReadProfileSection on the files of the
+// table and a few more, each section as the key list and a read of each key
+// give it (on Windows the system's functions give those) and from one read
+// of the file whatever it holds; then the files that are not read.
+int ReadSectionCases(const std::string& folder) {
+  std::vector<std::string> contents;
+  for (const Case& c : Cases()) contents.push_back(c.Content);
+  contents.push_back("[Layer]\r\nTOP\r\ntop=Top Layer\r\nBOT=Bottom Layer\r\n");
+  contents.push_back("[Layer]\r\n;TOP=commented\r\ntop = \"Top Layer\" \r\n[LAYER]\r\nBOT=x\r\n");
+  std::string many = "[Layer]\r\n";
+  for (int i = 0; i < 20000; ++i)
+    many += "L" + std::to_string(100000 + i) + "=" + (i % 2 ? "Bottom Layer" : "\"Mid Layer 3\"") + "\r\n";
+  contents.push_back(many);
+  const std::string path = folder + platform::PathSeparator + "read-section.ini";
+  const char* fallback = "Not Imported  ";
+  for (size_t n = 0; n < contents.size(); ++n) {
+    std::remove(path.c_str());
+    if (contents[n] != Missing) std::ofstream(path, std::ios::binary) << contents[n];
+    std::string line, differences, reads;
+    for (const char* section : {"Layer", "other", "Missing"}) {
+      std::vector<std::pair<std::string, std::string>> expected;
+      for (const std::string& key : platform::ReadProfileKeys(path, section))
+        expected.emplace_back(key, platform::ReadProfileString(path, section, key, fallback));
+      const uint64_t before = platform::ProfileFileReads();
+      const platform::ProfileSection read = platform::ReadProfileSection(path, section, fallback);
+      reads += (reads.empty() ? "" : ",") + std::to_string(platform::ProfileFileReads() - before);
+      line += std::string(line.empty() ? "" : ", ") + section + " " +
+              (read.Result == platform::ProfileSection::Missing   ? "missing"
+               : read.Result == platform::ProfileSection::Refused ? "refused: " + read.Error
+               : read.Found                                        ? "found"
+                                                                   : "not found");
+      if (!read.Keys.empty()) line += " " + std::to_string(read.Keys.size());
+      if (read.Keys != expected) {
+        size_t at = 0;
+        while (at < read.Keys.size() && at < expected.size() && read.Keys[at] == expected[at]) ++at;
+        differences += std::string(" ") + section + " differs at key " + std::to_string(at) + " of " +
+                       std::to_string(expected.size()) + ";";
+      }
+    }
+    std::printf("file %02zu: %s; %s; reads %s\n", n, line.c_str(),
+                differences.empty() ? "as read one by one" : differences.c_str(), reads.c_str());
+  }
+  // Neither a folder nor a device nor a file over the bound is read.
+  std::remove(path.c_str());
+  std::ofstream(path, std::ios::binary) << "[Layer]\r\nTOP=" << std::string(static_cast<size_t>(platform::ProfileFileLimit), 'x');
+#if defined(_WIN32)
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  for (const auto& [what, file] : {std::pair<std::string, std::string>{"a folder", folder}, {"a device", device},
+                                   {"a file over the bound", path}}) {
+    const uint64_t before = platform::ProfileFileReads();
+    const platform::ProfileSection read = platform::ReadProfileSection(file, "Layer", fallback);
+    const bool refused = read.Result == platform::ProfileSection::Refused && !read.Error.empty();
+    std::printf("%s: %s%s, %u read(s)\n", what.c_str(), refused ? "refused" : "read",
+                what == "a folder" || !refused ? "" : (": " + read.Error).c_str(),
+                static_cast<unsigned>(platform::ProfileFileReads() - before));
+  }
+  std::remove(path.c_str());
+  return 0;
+}
+
 #if defined(_WIN32)
 // profile-cases --section FOLDER: WriteProfileSection on Windows (the other
 // platforms' side is tested with its own code).
@@ -199,6 +264,7 @@ int SectionCases(const std::string& folder) {
 #endif
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--read-section") return ReadSectionCases(argv[2]);
 #if defined(_WIN32)
   if (argc == 3 && std::string(argv[1]) == "--section") return SectionCases(argv[2]);
 #endif

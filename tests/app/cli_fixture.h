@@ -36,12 +36,14 @@ class OrcadImport : public ::testing::Test {
     std::filesystem::remove_all(folder, error);
   }
 
-  // Runs the program with the arguments, no shell between.
-  Outcome Start(const std::vector<std::string>& args) {
+  // Runs the program with the arguments, no shell between; in the folder
+  // where when it is given.
+  Outcome Start(const std::vector<std::string>& args, const std::string& where = "") {
     Outcome run;
     std::string out = folder + "/stdout", err = folder + "/stderr";
     pid_t pid = fork();
     if (pid == 0) {
+      if (!where.empty() && chdir(where.c_str()) != 0) _exit(127);
       // The settings file and the report's date stay inside the test.
       setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
       setenv("SOURCE_DATE_EPOCH", "0", 1);

@@ -227,6 +227,18 @@ TEST_F(OtherFiles, ACollectionDoesNotWriteThroughLinksLeadingOutside) {
   EXPECT_TRUE(fs::is_symlink(tree + "/b/NEAR.PcbDoc.json"));
   EXPECT_EQ(nlohmann::json::parse(Slurp(tree + "/b/kept.json"))["kind"], "board");
 
+  // Designs named relative to the current folder, their outputs not there
+  // yet, have those outputs inside it.
+  fs::create_directories(folder + "/here/d");
+  fs::copy_file(EXAMPLES_DIR "/DEMO.MAX", folder + "/here/A.MAX");
+  fs::copy_file(EXAMPLES_DIR "/DEMO.MAX", folder + "/here/d/B.MAX");
+  const Outcome relative = Start({"A.MAX", "d/B.MAX", "--skip-unmapped", "-q"}, folder + "/here");
+  EXPECT_EQ(relative.Status, 0) << relative.Out << relative.Err;
+  EXPECT_NE(relative.Out.find("A.MAX: imported\nd/B.MAX: imported\n"), std::string::npos) << relative.Out;
+  fs::remove(folder + "/here/d/B.PcbDoc.json");
+  const Outcome here = Start({"--recursive", "d", "--skip-unmapped", "-q"}, folder + "/here");
+  EXPECT_NE(here.Out.find("d/B.MAX: imported\n"), std::string::npos) << here.Out;
+
   // Named by the user, the link's target is replaced.
   const Outcome single = Start({tree + "/a/DEMO.MAX", "--output", tree + "/a/DEMO.PcbDoc.json"});
   EXPECT_EQ(single.Status, 0) << single.Err;

@@ -77,6 +77,8 @@ appdata=$(winepath -u "$appdata_win" 2>/dev/null)
 echo "== Windows stage: profile functions"
 bash tests/windows/check_profile_cases.sh "$bin/profile-cases.exe" tests/windows/profile_cases.expected wine ||
   fail=1
+bash tests/windows/check_profile_cases.sh --read-section "$bin/profile-cases.exe" \
+  tests/windows/profile_read_section.expected wine || fail=1
 section_dir=$(mktemp -d)
 section_out=$(wine "$bin/profile-cases.exe" --section "$(winepath -w "$section_dir")" | tr -d '\r')
 rm -rf "$section_dir"
@@ -187,6 +189,86 @@ for file in "${inputs[@]}"; do
 done
 (cd "$root/tests/windows" && wine "$bin/orcad-import.exe" --recognise run.sh >/dev/null 2>&1) &&
   failed "--recognise accepts a file that is not an OrCAD design"
+
+echo "== Windows stage: devices, stops and kills"
+# The document, the picture and the layer map go into NUL as a stream: the
+# import succeeds, its report lies beside the design, and no file is made.
+mkdir -p "$work/nul"
+cp "$root/examples/DEMO.MAX" "$work/nul/"
+nul_rc=0
+(cd "$work/nul" && wine "$bin/orcad-import.exe" -q --output NUL --svg NUL --write-layer-map NUL DEMO.MAX) \
+  >"$work/nul.log" 2>&1 || nul_rc=$?
+left=$(cd "$work/nul" && ls -A | grep -v '^DEMO\.MAX$\|^DEMO\.rpt$' || true)
+if [ "$nul_rc" = 0 ] && [ -f "$work/nul/DEMO.rpt" ] && [ -z "$left" ]; then
+  echo "  --output NUL --svg NUL --write-layer-map NUL: exit 0, the report beside the design, no other file"
+else
+  failed "--output NUL: exit $nul_rc, left: ${left:-nothing}, $(tr -d '\r' <"$work/nul.log" | tail -2)"
+fi
+# A single import stopped while it writes its document leaves no temporary
+# file beside it (it is removed while still open).
+mkdir -p "$work/stop"
+"$linux_build/bin/make-large-design" 20000 "$work/stop/BIG1.MAX" >/dev/null
+(cd "$work/stop" && exec wine "$bin/orcad-import.exe" -q --skip-unmapped BIG1.MAX) >"$work/stop.log" 2>&1 &
+pid=$!
+for _ in $(seq 1000); do
+  compgen -G "$work/stop/BIG1.PcbDoc.json.~*" >/dev/null && break
+  sleep 0.01
+done
+writing=$(compgen -G "$work/stop/BIG1.PcbDoc.json.~*" || true)
+kill -INT "$pid"
+stop_rc=0
+wait "$pid" 2>/dev/null || stop_rc=$?
+left=$(cd "$work/stop" && ls -A | grep -v '^BIG1\.MAX$\|^BIG1\.rpt$' || true)
+if [ -n "$writing" ] && [ "$stop_rc" = 58 ] && [ -z "$left" ]; then
+  echo "  an import stopped while writing its document: STATUS_CONTROL_C_EXIT, no temporary file left"
+else
+  failed "an import stopped while writing: ${writing:-no temporary seen}, exit $stop_rc, left: ${left:-nothing}"
+fi
+rm -f "$work"/stop/BIG1.rpt
+# A collection of boards that take a while: stopped (Wine turns SIGINT into
+# the console's Ctrl-C), it ends with STATUS_CONTROL_C_EXIT and leaves no
+# scratch folder; killed, its imports end with it (the job is closed).
+for n in 2 3 4; do cp "$work/stop/BIG1.MAX" "$work/stop/BIG$n.MAX"; done
+temp=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+running_imports() { { pgrep -f -- "--skip-unmapped -- BIG[0-9].MAX" || true; } | wc -l; }
+for stop in INT KILL; do
+  rm -rf "$temp"/orcad-import-* "$work"/stop/*.json "$work"/stop/*.rpt
+  (cd "$work/stop" && exec wine "$bin/orcad-import.exe" -q --skip-unmapped BIG1.MAX BIG2.MAX BIG3.MAX BIG4.MAX) \
+    >"$work/stop.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 200); do
+    [ "$(running_imports)" -gt 0 ] && break
+    sleep 0.05
+  done
+  sleep 0.3  # past its start, in its import
+  before=$(running_imports)
+  kill -"$stop" "$pid"
+  stop_rc=0
+  wait "$pid" 2>/dev/null || stop_rc=$?
+  for _ in $(seq 100); do
+    [ "$(running_imports)" = 0 ] && break
+    sleep 0.05
+  done
+  after=$(running_imports)
+  scratch=$(ls -d "$temp"/orcad-import-* 2>/dev/null || true)
+  if [ "$stop" = INT ]; then
+    if [ "$before" -gt 0 ] && [ "$stop_rc" = 58 ] && [ -z "$scratch" ] && [ "$after" = 0 ]; then
+      echo "  a collection stopped with $before imports running: STATUS_CONTROL_C_EXIT, no scratch folder left"
+    else
+      failed "a stopped collection: $before running, exit $stop_rc, $after left running, scratch: ${scratch:-none}"
+    fi
+  else
+    # An import that ran on to its end would have written its document.
+    sleep 2
+    documents=$(ls "$work"/stop/*.json 2>/dev/null || true)
+    if [ "$before" -gt 0 ] && [ "$after" = 0 ] && [ -z "$documents" ]; then
+      echo "  a collection killed with $before imports running: they end with it, no document written"
+    else
+      failed "a killed collection: $before running, $after left running, written: ${documents:-none}"
+    fi
+    rm -rf "$temp"/orcad-import-*
+  fi
+done
 
 echo "Windows stage: $same of $count imports byte-identical to Linux," \
      "$recognised of ${#inputs[@]} recognitions alike, in $((SECONDS - started)) s"
