@@ -81,7 +81,7 @@ void Writer::PlaneAntipads(const Pad& p, const std::vector<int>& planes, const s
   const double hx = p.midX / 2.0 + c, hy = p.midY / 2.0 + c;
   if (p.midShape == 1 && p.midX == p.midY) {
     for (int i = 0; i < 32; ++i)
-      pts.push_back({p.x + hx * std::cos(i * M_PI / 16), p.y + hx * std::sin(i * M_PI / 16)});
+      pts.push_back({p.x + hx * std::cos(i * std::numbers::pi / 16), p.y + hx * std::sin(i * std::numbers::pi / 16)});
   } else {
     for (Pt q : {Pt{-hx, -hy}, Pt{hx, -hy}, Pt{hx, hy}, Pt{-hx, hy}}) {
       const Pt r = Rotate(q, p.rotation);
