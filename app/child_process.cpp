@@ -6,8 +6,8 @@
 #include <random>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
+#include <io.h>
 
 #include <cstdio>
 #else
@@ -95,8 +95,7 @@ HANDLE TheJob() {
 // The processes of the job still running.
 DWORD RunningInJob(HANDLE job) {
   JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
-  if (!::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr))
-    return 0;
+  if (!::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr)) return 0;
   return info.ActiveProcesses;
 }
 
@@ -177,8 +176,7 @@ std::string Quoted(const std::string& arg) {
 
 HANDLE Inheritable(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return ::CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+  return ::CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -190,8 +188,8 @@ void AwaitStop() {
 
 }  // namespace
 
-long ChildProcesses::Start(const std::vector<std::string>& args, const std::string& out,
-                           const std::string& err, std::string& error) {
+long ChildProcesses::Start(const std::vector<std::string>& args, const std::string& out, const std::string& err,
+                           std::string& error) {
   AwaitStop();
   std::string line;
   for (const std::string& arg : args) line += (line.empty() ? "" : " ") + Quoted(arg);
@@ -206,8 +204,8 @@ long ChildProcesses::Start(const std::vector<std::string>& args, const std::stri
   // Started held, put in the job, then let go: it cannot start a process of
   // its own outside the job first.
   const BOOL started = output != INVALID_HANDLE_VALUE && errors != INVALID_HANDLE_VALUE &&
-                       ::CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+                       ::CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                        nullptr, &startup, &process);
   for (HANDLE h : {input, output, errors})
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
   if (!started) {
@@ -227,8 +225,7 @@ ChildProcesses::Ended ChildProcesses::WaitAny() {
   if (running_.empty()) return {};
   std::vector<HANDLE> handles;
   for (const Child& c : running_) handles.push_back(c.Handle);
-  const DWORD which = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
-                                               FALSE, INFINITE);
+  const DWORD which = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, INFINITE);
   AwaitStop();
   const size_t at = which - WAIT_OBJECT_0 < handles.size() ? which - WAIT_OBJECT_0 : 0;
   DWORD code = 1;
@@ -269,8 +266,7 @@ void RemoveScratchOnStop() {
         };
         const auto* entry = reinterpret_cast<const Entry*>(entries + at);
         const char* name = entries + at + offsetof(Entry, name);
-        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
-          ::unlinkat(dir, name, 0);
+        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) ::unlinkat(dir, name, 0);
         at += entry->reclen;
       }
     }
@@ -287,8 +283,8 @@ std::string ExecutablePath() {
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
-long ChildProcesses::Start(const std::vector<std::string>& args, const std::string& out,
-                           const std::string& err, std::string& error) {
+long ChildProcesses::Start(const std::vector<std::string>& args, const std::string& out, const std::string& err,
+                           std::string& error) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

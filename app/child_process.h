@@ -23,7 +23,8 @@ void ForgetScratchFolder();
 void RemoveScratchOnStop();
 // On Windows: calls stop when the console stops the program (Ctrl-C,
 // Ctrl-Break, the console closed, logoff or shutdown), then ends it with
-// the status of a console stop (STATUS_CONTROL_C_EXIT). Elsewhere the program's signal handlers do this; nothing is done.
+// the status of a console stop (STATUS_CONTROL_C_EXIT). Elsewhere the program's signal handlers do this; nothing is
+// done.
 void OnConsoleStop(void (*stop)());
 
 class ChildProcesses {
@@ -38,8 +39,7 @@ class ChildProcesses {
   // dies (a SIGKILL too), where the system offers that; on Windows it is in
   // a job that the system ends when the job's only handle, this process's,
   // is closed.
-  long Start(const std::vector<std::string>& args, const std::string& out, const std::string& err,
-             std::string& error);
+  long Start(const std::vector<std::string>& args, const std::string& out, const std::string& err, std::string& error);
   size_t Running() const { return running_.size(); }
 
   struct Ended {

@@ -40,8 +40,8 @@ struct Design {
   std::string Why;     // for a design that was not run
   long Warnings = 0;
   std::vector<std::string> Outputs;
-  std::string Err;       // what its process wrote to standard error
-  std::string MapFile;   // its --write-layer-map file
+  std::string Err;      // what its process wrote to standard error
+  std::string MapFile;  // its --write-layer-map file
 };
 
 std::string Upper(std::string text) {
@@ -79,8 +79,8 @@ void ReadOutcome(Design& design, const std::string& out) {
     if (key == "Status") {
       const std::string complete = "Translation Complete, ";
       if (value.rfind(complete, 0) == 0) design.Warnings = std::atol(value.c_str() + complete.size());
-    } else if (key == "Report" || key == "Document" || key == "Picture" || key == "JSON report" ||
-               key == "KiCad" || key == "KiCad project") {
+    } else if (key == "Report" || key == "Document" || key == "Picture" || key == "JSON report" || key == "KiCad" ||
+               key == "KiCad project") {
       design.Outputs.push_back(value);
     }
   }
@@ -117,10 +117,14 @@ std::string LinkOutside(const fs::path& path, const fs::path& folder) {
 
 const char* ResultOf(int exit) {
   switch (exit) {
-    case ExitImported: return "imported";
-    case ExitFailed: return "failed";
-    case ExitUsage: return "refused";
-    default: return "no module";
+    case ExitImported:
+      return "imported";
+    case ExitFailed:
+      return "failed";
+    case ExitUsage:
+      return "refused";
+    default:
+      return "no module";
   }
 }
 
@@ -167,8 +171,7 @@ class Collection {
         return false;
       }
       std::vector<fs::path> inside;
-      for (auto it = fs::recursive_directory_iterator(
-               folder, fs::directory_options::skip_permission_denied, ec);
+      for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
            !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code kind;
         if (it->is_regular_file(kind) && IsDesignName(it->path())) inside.push_back(it->path());
@@ -449,11 +452,10 @@ class Collection {
     std::vector<std::vector<std::string>> rows = {{"Design", "Status", "Warnings", "Outputs"}};
     std::map<std::string, int> counts;
     for (const Design& d : designs_) {
-      rows.push_back({TableName(d), d.Result,
-                      d.Now == State::Done && d.Result != "skipped" && d.Result != "refused"
-                          ? std::to_string(d.Warnings)
-                          : "-",
-                      TableOutputs(d)});
+      rows.push_back(
+          {TableName(d), d.Result,
+           d.Now == State::Done && d.Result != "skipped" && d.Result != "refused" ? std::to_string(d.Warnings) : "-",
+           TableOutputs(d)});
       ++counts[d.Result];
     }
     auto cut = [](const std::string& text, size_t width) {
@@ -498,9 +500,8 @@ class Collection {
         if (same == merged.end()) {
           merged.emplace_back(pair.OrcadLayer, pair.TarselLayer);
         } else if (Upper(same->second) != Upper(pair.TarselLayer)) {
-          std::fprintf(stderr, "orcad-import: --write-layer-map: %s: %s keeps \"%s\", not \"%s\"\n",
-                       d.Path.c_str(), pair.OrcadLayer.c_str(), same->second.c_str(),
-                       pair.TarselLayer.c_str());
+          std::fprintf(stderr, "orcad-import: --write-layer-map: %s: %s keeps \"%s\", not \"%s\"\n", d.Path.c_str(),
+                       pair.OrcadLayer.c_str(), same->second.c_str(), pair.TarselLayer.c_str());
         }
       }
     }

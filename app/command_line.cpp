@@ -157,8 +157,7 @@ int UsageError(const std::string& message) {
 namespace {
 
 bool SameTextNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
 }
@@ -236,10 +235,14 @@ bool ParseSize(const std::string& value, int64_t& bytes, std::string& error) {
   std::string suffix = value.substr(digits);
   for (char& c : suffix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   int shift = -1;
-  if (suffix.empty() || suffix == "B") shift = 0;
-  else if (suffix == "K" || suffix == "KB") shift = 10;
-  else if (suffix == "M" || suffix == "MB") shift = 20;
-  else if (suffix == "G" || suffix == "GB") shift = 30;
+  if (suffix.empty() || suffix == "B")
+    shift = 0;
+  else if (suffix == "K" || suffix == "KB")
+    shift = 10;
+  else if (suffix == "M" || suffix == "MB")
+    shift = 20;
+  else if (suffix == "G" || suffix == "GB")
+    shift = 30;
   if (digits == 0 || digits > 12 || shift < 0) {
     error = "--max-file-size takes a size such as 1048576, 512K, 300M or 2G, not \"" + value + "\"";
     return false;
@@ -412,8 +415,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       if (!value(i, options.OutputDir)) return false;
       perDesign = false;
     } else if (arg == "-j" || arg == "--jobs" || (arg.rfind("-j", 0) == 0 && arg.size() > 2)) {
-      if (arg.size() > 2 && arg[1] == 'j') v = arg.substr(2);
-      else if (!value(i, v)) return false;
+      if (arg.size() > 2 && arg[1] == 'j')
+        v = arg.substr(2);
+      else if (!value(i, v))
+        return false;
       if (!ParseJobs(v, options.Jobs, error)) return false;
       jobsGiven = true;
       perDesign = false;
@@ -431,17 +436,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options.Files.push_back(arg);
       continue;
     }
-    if (perDesign)
-      options.DesignArgs.insert(options.DesignArgs.end(), args.begin() + first, args.begin() + i + 1);
+    if (perDesign) options.DesignArgs.insert(options.DesignArgs.end(), args.begin() + first, args.begin() + i + 1);
     // The window takes the outputs and the layer choices (as its starting ones).
     if (arg != "--output" && arg != "-o" && arg != "--kicad" && arg != "--map" && arg != "--layer-map")
       guiRefused.push_back(arg);
     importOptions = true;
   }
 
-  if (!options.LayerMapFile.empty() &&
-      !ReadLayerMapFile(options.LayerMapFile, choices.Layers, error))
-    return false;
+  if (!options.LayerMapFile.empty() && !ReadLayerMapFile(options.LayerMapFile, choices.Layers, error)) return false;
   choices.Layers.insert(choices.Layers.end(), mapChoices.begin(), mapChoices.end());
 
   // Layers still unmapped get a layer by their type unless the user asked
@@ -474,8 +476,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     options.Run = Mode::Recognise;
     return true;
   }
-  const bool collection = options.Files.size() > 1 || !options.Folders.empty() ||
-                          !options.OutputDir.empty() || jobsGiven;
+  const bool collection =
+      options.Files.size() > 1 || !options.Folders.empty() || !options.OutputDir.empty() || jobsGiven;
   if (options.Pick && (!options.Files.empty() || !options.Components.empty() || collection)) {
     error = "--pick takes neither a FILE nor --component";
     return false;
@@ -489,11 +491,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     return false;
   }
   if (collection) {
-    for (const auto& [given, what] : {std::pair{!options.Output.empty(), "--output (use --output-dir)"},
-                                      std::pair{!options.Svg.empty(), "--svg"},
-                                      std::pair{!options.KicadPath.empty(), "--kicad PATH"},
-                                      std::pair{!options.Components.empty(), "--component"},
-                                      std::pair{choices.ViewReport, "--view-report"}}) {
+    for (const auto& [given, what] :
+         {std::pair{!options.Output.empty(), "--output (use --output-dir)"}, std::pair{!options.Svg.empty(), "--svg"},
+          std::pair{!options.KicadPath.empty(), "--kicad PATH"}, std::pair{!options.Components.empty(), "--component"},
+          std::pair{choices.ViewReport, "--view-report"}}) {
       if (given) {
         error = std::string(what) + " takes a single design, not a collection";
         return false;

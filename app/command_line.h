@@ -23,16 +23,16 @@ struct Options {
   std::string Svg;                   // empty: no picture
   bool Quiet = false;
   DialogChoices Choices;
-  std::vector<std::string> Components;  // --component: these footprints alone
-  bool Pick = false;                    // --pick: the command asks for the file
-  bool Library = false;                 // --library: with --pick, the library command
-  std::string LayerMapFile;             // --layer-map: choices read from a JSON file
-  std::string WriteLayerMap;            // --write-layer-map: the mapping used, as JSON
-  bool JsonReport = false;              // --report-format json
+  std::vector<std::string> Components;       // --component: these footprints alone
+  bool Pick = false;                         // --pick: the command asks for the file
+  bool Library = false;                      // --library: with --pick, the library command
+  std::string LayerMapFile;                  // --layer-map: choices read from a JSON file
+  std::string WriteLayerMap;                 // --write-layer-map: the mapping used, as JSON
+  bool JsonReport = false;                   // --report-format json
   int64_t MaxFileSize = DefaultMaxFileSize;  // --max-file-size; 0: no limit
-  bool Kicad = false;                   // --kicad [PATH]: also the KiCad 6 export
-  std::string KicadPath;                // empty: beside the JSON
-  kicad::LayerChoices KicadLayers;      // --kicad-layer: KiCad layers of the user's choice
+  bool Kicad = false;                        // --kicad [PATH]: also the KiCad 6 export
+  std::string KicadPath;                     // empty: beside the JSON
+  kicad::LayerChoices KicadLayers;           // --kicad-layer: KiCad layers of the user's choice
   // The options as given that every design of a collection takes, in order.
   std::vector<std::string> DesignArgs;
   std::string File() const { return Files.empty() ? std::string() : Files.front(); }

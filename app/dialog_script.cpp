@@ -18,8 +18,8 @@ constexpr int MappableRows = 31;  // rows are OrCAD layer positions; 31 on have 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // The item of a list whose text equals text in any case; empty when none.
@@ -170,7 +170,8 @@ LayerPlan PlanLayers(platform::Form& form, const DialogChoices& choices) {
     }
     if (free.empty()) {
       if (choices.AutoMap && choices.LeaveOutWhenFull) {
-        plan.Notes.push_back("no free Tarsel layer is left for " + name + " (" + unmapped.Type + "); it is not imported");
+        plan.Notes.push_back("no free Tarsel layer is left for " + name + " (" + unmapped.Type +
+                             "); it is not imported");
         plan.SkipsChosen = true;
         continue;
       }
@@ -212,8 +213,7 @@ std::string UnmappedLayersText(const std::vector<std::string>& layers, bool byTy
 
 // A refused "OK" that the command line has said in its own words is not
 // written once more as the host's error box.
-void DialogScript::ShowMessage(const std::string& caption, const std::string& text,
-                               platform::MessageKind kind) {
+void DialogScript::ShowMessage(const std::string& caption, const std::string& text, platform::MessageKind kind) {
   if (!refusalTold_ || text.rfind(UnmappedText, 0) != 0) {
     platform::BatchPresenter::ShowMessage(caption, text, kind);
     return;
@@ -238,8 +238,7 @@ void DialogScript::ScriptTranslateDialog(platform::Form& form) {
   if (!choices_.DetailLevel.empty()) {
     detailItem = detail ? ItemLike(*detail, choices_.DetailLevel) : std::string();
     if (detailItem.empty())
-      faults.push_back("--detail " + choices_.DetailLevel +
-                       ": the dialog offers the detail levels " +
+      faults.push_back("--detail " + choices_.DetailLevel + ": the dialog offers the detail levels " +
                        (detail ? Joined(detail->Items) : std::string("(none)")));
   }
 

@@ -64,11 +64,11 @@ struct LayerPlan {
     int Index = 0;
     std::string Item;  // an item of the in-place list
   };
-  std::vector<Row> Rows;                 // in the order they are to be chosen
-  std::vector<std::string> Notes;        // choices made by type, names the design lacks
-  std::vector<std::string> Faults;       // choices the dialog cannot take
-  std::vector<std::string> Unmapped;     // used layers still without a layer: "NAME (TYPE)"
-  bool SkipsChosen = false;              // a used layer was chosen "Not Imported"
+  std::vector<Row> Rows;              // in the order they are to be chosen
+  std::vector<std::string> Notes;     // choices made by type, names the design lacks
+  std::vector<std::string> Faults;    // choices the dialog cannot take
+  std::vector<std::string> Unmapped;  // used layers still without a layer: "NAME (TYPE)"
+  bool SkipsChosen = false;           // a used layer was chosen "Not Imported"
 };
 LayerPlan PlanLayers(platform::Form& form, const DialogChoices& choices);
 // Makes the plan's choices on the form at once, as a person would in the
@@ -87,8 +87,7 @@ class DialogScript : public platform::BatchPresenter {
   explicit DialogScript(DialogChoices choices);
 
   int ShowModal(platform::Form& form) override;
-  void ShowMessage(const std::string& caption, const std::string& text,
-                   platform::MessageKind kind) override;
+  void ShowMessage(const std::string& caption, const std::string& text, platform::MessageKind kind) override;
 
   // Called with the result dialog's status line when it appears.
   std::function<void(const std::string& status)> OnStatus;

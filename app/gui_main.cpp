@@ -60,7 +60,7 @@ bool LoadGuiModule(GuiModule& gui, std::string& error) {
     return false;
   }
   auto find = [&](auto& fn, const char* name) {
-    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)> >(dlsym(handle, name));
     if (!fn && error.empty()) error = "the graphical presenter " + path + " does not export " + name;
   };
   find(gui.Start, "OrcadImportGuiStart");
@@ -80,8 +80,7 @@ bool LoadGuiModule(GuiModule& gui, std::string& error) {
 // person chose.
 class GuiPresenter : public platform::Presenter {
  public:
-  GuiPresenter(platform::Presenter& windows, DialogChoices choices)
-      : windows_(windows), choices_(std::move(choices)) {}
+  GuiPresenter(platform::Presenter& windows, DialogChoices choices) : windows_(windows), choices_(std::move(choices)) {}
   int ShowModal(platform::Form& form) override {
     // The layer options are the grid's starting choices; the person goes on from there.
     if (form.Caption == TranslateDialogCaption) {
@@ -131,8 +130,7 @@ int RunGui(int argc, char** argv) {
     ~Ending() { End(); }
   } ending{gui.End};
   Options options;
-  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
-    return UsageError(error);
+  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) return UsageError(error);
   if (options.Run != Mode::Gui) return UsageError("--gui takes other options");
 
   // The client object exists before the module binds to it at load; the

@@ -34,8 +34,7 @@ constexpr const char FailedStatus[] = "Status: Translation Failed";
 // A command's parameter string holds Name=Value pairs joined by "|" and has
 // no escape: a path holding "|" would split into parameters of its own, so
 // it is refused rather than passed on changed.
-bool CommandParameter(const std::string& name, const std::string& value, std::string& parameters,
-                      std::string& error) {
+bool CommandParameter(const std::string& name, const std::string& value, std::string& parameters, std::string& error) {
   if (value.find('|') != std::string::npos) {
     error = value + ": a path holding \"|\" cannot be handed to the importer's command";
     return false;
@@ -107,8 +106,7 @@ bool IsLibraryFile(const std::string& file) {
   return extension == ".LLB";
 }
 
-std::string ReportPathFor(const std::string& file, const std::string& output,
-                          const std::string& ending) {
+std::string ReportPathFor(const std::string& file, const std::string& output, const std::string& ending) {
   const std::filesystem::path folder = std::filesystem::path(output).parent_path();
   return (folder / std::filesystem::path(file).stem()).string() + "." + ending;
 }
@@ -169,9 +167,8 @@ bool CheckInputFile(const std::string& file, std::string& error) {
 bool CheckFileSize(const std::string& file, int64_t limit, std::string& error) {
   struct stat st;
   if (limit <= 0 || ::stat(file.c_str(), &st) != 0 || st.st_size <= limit) return true;
-  error = Shown(file) + ": the file is " + std::to_string(st.st_size) +
-          " bytes, more than the limit of " + std::to_string(limit) +
-          " bytes (give a larger --max-file-size to import it)";
+  error = Shown(file) + ": the file is " + std::to_string(st.st_size) + " bytes, more than the limit of " +
+          std::to_string(limit) + " bytes (give a larger --max-file-size to import it)";
   return false;
 }
 
@@ -183,9 +180,7 @@ ImportSession::ImportSession(SessionRequest request) : request_(std::move(reques
 namespace {
 
 // An output that is written as a stream, not as a file in a folder.
-bool IsStream(const std::string& path) {
-  return platform::IsOtherFile(path) || platform::StandardStreamOf(path) != 0;
-}
+bool IsStream(const std::string& path) { return platform::IsOtherFile(path) || platform::StandardStreamOf(path) != 0; }
 
 }  // namespace
 
@@ -199,8 +194,7 @@ void ImportSession::Fail(const std::string& message) const {
 
 int ImportSession::Prepare() {
   std::string error;
-  if (!request_.Pick && (!CheckInputFile(file_, error) ||
-                         !CheckFileSize(file_, request_.MaxFileSize, error))) {
+  if (!request_.Pick && (!CheckInputFile(file_, error) || !CheckFileSize(file_, request_.MaxFileSize, error))) {
     Fail(error);
     return ExitUsage;
   }
@@ -242,8 +236,7 @@ void ImportSession::FileChosen(const std::string& file) {
   }
 }
 
-int ImportSession::Run(platform::Presenter& presenter,
-                       const std::function<DialogOutcome()>& outcome) {
+int ImportSession::Run(platform::Presenter& presenter, const std::function<DialogOutcome()>& outcome) {
   if (!output_.empty()) tarsel_client::SetOutputDocumentPath(Anchor());
   korvex::SetProgressEnabled(!request_.Quiet);
   platform::SetPresenter(&presenter);
@@ -313,8 +306,7 @@ int ImportSession::RunCommand(const std::function<DialogOutcome()>& outcome) {
     if (IsFile(json)) json = KeepReport(json, KeptReportPathFor(Anchor(), "report.json"));
     if (!FinishJsonReport(json) && status == ExitImported) status = ExitFailed;
   }
-  if (!request_.WriteLayerMap.empty() && !WriteMapping(result) && status == ExitImported)
-    status = ExitFailed;
+  if (!request_.WriteLayerMap.empty() && !WriteMapping(result) && status == ExitImported) status = ExitFailed;
   return status;
 }
 
@@ -393,8 +385,8 @@ bool ImportSession::FinishJsonReport(const std::string& path) const {
 bool ImportSession::WriteKicad(const korvex::Document& document, const std::string& json) {
   std::string error;
   std::vector<std::string> warnings;
-  const std::string path = kicad::ExportBeside(document, json, request_.KicadPath, &error, &warnings,
-                                                request_.KicadLayers);
+  const std::string path =
+      kicad::ExportBeside(document, json, request_.KicadPath, &error, &warnings, request_.KicadLayers);
   if (path.empty()) {
     Fail(error);
     return false;
@@ -413,8 +405,7 @@ bool ImportSession::WriteKicad(const korvex::Document& document, const std::stri
 
 bool ImportSession::WriteMapping(const DialogOutcome& outcome) const {
   if (outcome.Mapping.empty()) {
-    Fail("--write-layer-map: the layer mapping dialog was not accepted; " + request_.WriteLayerMap +
-         " is not written");
+    Fail("--write-layer-map: the layer mapping dialog was not accepted; " + request_.WriteLayerMap + " is not written");
     return false;
   }
   std::string error;

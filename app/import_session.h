@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/dialog_script.h"
-#include "host/kicad/kicad_export.h"
 #include "app/importer_module.h"
+#include "host/kicad/kicad_export.h"
 #include "platform/presenter.h"
 
 namespace korvex {
@@ -42,13 +42,13 @@ struct SessionRequest {
   bool Pick = false;
   bool Library = false;  // with Pick: the library command; else the file's extension tells
   bool Quiet = false;
-  bool JsonReport = false;    // BOARD.report.json beside the report
-  std::string WriteLayerMap;  // the mapping the dialog closed with, as JSON
-  std::vector<std::string> Components;  // footprints alone, each into a library of its own
+  bool JsonReport = false;                   // BOARD.report.json beside the report
+  std::string WriteLayerMap;                 // the mapping the dialog closed with, as JSON
+  std::vector<std::string> Components;       // footprints alone, each into a library of its own
   int64_t MaxFileSize = DefaultMaxFileSize;  // 0: no limit
-  bool Kicad = false;     // the KiCad 6 export too
-  std::string KicadPath;  // empty: beside the document
-  kicad::LayerChoices KicadLayers;  // KiCad layers of the user's choice
+  bool Kicad = false;                        // the KiCad 6 export too
+  std::string KicadPath;                     // empty: beside the document
+  kicad::LayerChoices KicadLayers;           // KiCad layers of the user's choice
 };
 
 // What the dialogs' player tells the session after the command has run.
@@ -71,8 +71,7 @@ std::string DocumentPathFor(const std::string& file, bool library);
 bool IsLibraryFile(const std::string& file);
 // Where the importer writes the report: the output document's folder and
 // the design's name with the extension ending ("rpt", "report.json").
-std::string ReportPathFor(const std::string& file, const std::string& output,
-                          const std::string& ending = "rpt");
+std::string ReportPathFor(const std::string& file, const std::string& output, const std::string& ending = "rpt");
 // Where the report is kept: beside the output document, named as it is
 // (its ".PcbDoc.json", ".PcbLib.json" or ".json" replaced by "." + ending).
 std::string KeptReportPathFor(const std::string& output, const std::string& ending = "rpt");

@@ -1,11 +1,11 @@
 // The importer plug-in as the host program loads it on Windows: the DLL
 // beside the executable, loaded with LoadLibraryA, its exports found by their
 // plain names with GetProcAddress.
-#include "app/importer_module.h"
-
 #include <windows.h>
 
 #include <string>
+
+#include "app/importer_module.h"
 
 namespace orcad_import {
 
@@ -29,9 +29,9 @@ namespace {
 std::string LastErrorText() {
   char* text = nullptr;
   DWORD code = ::GetLastError();
-  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  DWORD n =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message = n && text ? std::string(text, n) : "error " + std::to_string(code);
   if (text) ::LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
@@ -46,14 +46,13 @@ bool LoadImporterModule(const std::string& path, ImporterModule& module, std::st
     error = "cannot load the importer module " + path + ": " + LastErrorText();
     return false;
   }
-#define ORCAD_IMPORT_FIND_EXPORT(NAME)                                                   \
-  module.NAME = reinterpret_cast<tarsel::NAME##Fn>(                                      \
-      reinterpret_cast<void*>(::GetProcAddress(handle, #NAME)));                         \
-  if (!module.NAME) {                                                                    \
-    error = "the importer module " + path + " does not export " #NAME;                   \
-    ::FreeLibrary(handle);                                                               \
-    module = ImporterModule{};                                                           \
-    return false;                                                                        \
+#define ORCAD_IMPORT_FIND_EXPORT(NAME)                                                                        \
+  module.NAME = reinterpret_cast<tarsel::NAME##Fn>(reinterpret_cast<void*>(::GetProcAddress(handle, #NAME))); \
+  if (!module.NAME) {                                                                                         \
+    error = "the importer module " + path + " does not export " #NAME;                                        \
+    ::FreeLibrary(handle);                                                                                    \
+    module = ImporterModule{};                                                                                \
+    return false;                                                                                             \
   }
   TARSEL_IMPORTER_EXPORTS(ORCAD_IMPORT_FIND_EXPORT)
 #undef ORCAD_IMPORT_FIND_EXPORT

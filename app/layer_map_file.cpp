@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <fstream>
 #include <iterator>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/platform.h"
@@ -180,8 +179,7 @@ class LayerMapHandler final : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-bool ReadLayerMapFile(const std::string& path, std::vector<LayerChoice>& choices,
-                      std::string& error) {
+bool ReadLayerMapFile(const std::string& path, std::vector<LayerChoice>& choices, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "--layer-map " + path + ": cannot read the file";
@@ -209,13 +207,11 @@ bool ReadLayerMapFile(const std::string& path, std::vector<LayerChoice>& choices
 std::string LayerMapText(const std::vector<std::pair<std::string, std::string>>& pairs) {
   std::string text = "{";
   for (size_t i = 0; i < pairs.size(); ++i)
-    text += std::string(i ? "," : "") + "\n  " + JsonString(pairs[i].first) + ": " +
-            JsonString(pairs[i].second);
+    text += std::string(i ? "," : "") + "\n  " + JsonString(pairs[i].first) + ": " + JsonString(pairs[i].second);
   return text + (pairs.empty() ? "}\n" : "\n}\n");
 }
 
-bool WriteLayerMapFile(const std::string& path,
-                       const std::vector<std::pair<std::string, std::string>>& pairs,
+bool WriteLayerMapFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs,
                        std::string& error) {
   std::string reason;
   if (!platform::ReplaceFileContent(path, LayerMapText(pairs), &reason, platform::OtherTarget::Stream)) {

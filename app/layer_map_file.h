@@ -22,13 +22,11 @@ namespace orcad_import {
 
 // Appends the file's pairs to choices (each marked as coming from path);
 // false with a message naming the file and what is wrong in it.
-bool ReadLayerMapFile(const std::string& path, std::vector<LayerChoice>& choices,
-                      std::string& error);
+bool ReadLayerMapFile(const std::string& path, std::vector<LayerChoice>& choices, std::string& error);
 
 // The file's text for these pairs, in their order.
 std::string LayerMapText(const std::vector<std::pair<std::string, std::string>>& pairs);
-bool WriteLayerMapFile(const std::string& path,
-                       const std::vector<std::pair<std::string, std::string>>& pairs,
+bool WriteLayerMapFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs,
                        std::string& error);
 
 // A JSON string literal of an 8-bit text (bytes above 127 as \u00XX), as

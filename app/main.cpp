@@ -118,13 +118,10 @@ int RunImport(const Options& options) {
     std::fprintf(session.Lines(), "%s\n", status.c_str());
     std::fflush(session.Lines());
   };
-  script.OnNote = [](const std::string& note) {
-    std::fprintf(stderr, "orcad-import: %s\n", note.c_str());
-  };
+  script.OnNote = [](const std::string& note) { std::fprintf(stderr, "orcad-import: %s\n", note.c_str()); };
   script.OnChosen = [&](const std::string& chosen) { session.FileChosen(chosen); };
   return session.Run(script, [&] {
-    return DialogOutcome{script.StatusLine(), script.Faults(), script.Mapping(), ReportFailed(script),
-                         script.Refused};
+    return DialogOutcome{script.StatusLine(), script.Faults(), script.Mapping(), ReportFailed(script), script.Refused};
   });
 }
 

@@ -5,6 +5,7 @@
 //
 //   class_join_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "clientapi/client.h"
 #include "fake_client.h"
@@ -20,11 +20,11 @@
 #include "mapping/user_translate.h"
 #include "maxwriter/max_builder.h"
 #include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
-#include "report/report_sinks.h"
 #include "orcad/orcad_pcb.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "report/report_sinks.h"
 #include "translate/translator.h"
 
 namespace {
@@ -46,8 +46,8 @@ std::unique_ptr<TOrcadPCB> Design(int n, bool grouped, const std::string& path) 
   b.Names({"FP", "1"}).Footprint({.pads = {{.thruCode = 1}}});
   for (int k = 0; k < n; ++k) {
     const std::string name = "R" + std::to_string(k + 1);
-    b.Names({name, name, "10K"}).Component(
-        {.x = (k % 200) * 100, .y = (k / 200) * 100, .group = static_cast<int16_t>(grouped ? 1 : 0)});
+    b.Names({name, name, "10K"})
+        .Component({.x = (k % 200) * 100, .y = (k / 200) * 100, .group = static_cast<int16_t>(grouped ? 1 : 0)});
   }
   b.EndOfFile();
   b.WriteTo(path);
@@ -60,9 +60,8 @@ std::unique_ptr<TOrcadPCB> Design(int n, bool grouped, const std::string& path) 
 void ComponentPass(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool grouped = state.range(1) != 0;
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("class_join_bench_" + std::to_string(getpid()) + ".MAX"))
-                               .string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("class_join_bench_" + std::to_string(getpid()) + ".MAX")).string();
   std::unique_ptr<TOrcadPCB> design = Design(n, grouped, path);
   std::filesystem::remove(path);
   // The dialog reads (and may write) the stored mapping: a folder of its own.
@@ -88,7 +87,8 @@ void ComponentPass(benchmark::State& state) {
   }
   std::filesystem::remove_all(config);
   state.SetComplexityN(n);
-  state.counters["components/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["components/s"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(ComponentPass)

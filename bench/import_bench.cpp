@@ -62,8 +62,8 @@
 #include "host/korvex/korvex.h"
 #include "large_design.h"
 #include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
 #include "orcad/orcad_pcb.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
 #include "platform/presenter.h"
@@ -120,12 +120,12 @@ struct Row {
   double readMs = 0, loadMs = 0, translateMs = 0, saveMs = 0;
   double streamMs = 0, reportMs = 0, writeMs = 0, syncMs = 0;
   double shmSaveMs = 0, shmWriteMs = 0;  // 0: no tmpfs
-  long startKb = 0;  // the resident set before the load
-  long ownKb = 0;    // heap bytes the load added
-  long endKb = 0;    // the importer's heap at the end of the translation
+  long startKb = 0;                      // the resident set before the load
+  long ownKb = 0;                        // heap bytes the load added
+  long endKb = 0;                        // the importer's heap at the end of the translation
   long peakKb = 0;
   long loadPeakKb = 0;  // the peak once the design is loaded
-  long jsonBytes = 0;  // size of the saved document
+  long jsonBytes = 0;   // size of the saved document
 };
 
 // The whole file in one buffer through open, fstat and read().
@@ -290,8 +290,7 @@ bool MeasureInChild(const std::string& self, const std::string& path, Row& row) 
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   std::string one = "--one";
-  std::vector<char*> argv = {const_cast<char*>(self.c_str()), one.data(), const_cast<char*>(path.c_str()),
-                             nullptr};
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), one.data(), const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -308,10 +307,9 @@ bool MeasureInChild(const std::string& self, const std::string& path, Row& row) 
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   std::istringstream in(out);
-  return static_cast<bool>(in >> row.bytes >> row.readMs >> row.loadMs >> row.translateMs >> row.saveMs >>
-                           row.peakKb >> row.jsonBytes >> row.loadPeakKb >> row.streamMs >> row.reportMs >>
-                           row.writeMs >> row.syncMs >> row.shmSaveMs >> row.shmWriteMs >> row.startKb >>
-                           row.ownKb >> row.endKb);
+  return static_cast<bool>(in >> row.bytes >> row.readMs >> row.loadMs >> row.translateMs >> row.saveMs >> row.peakKb >>
+                           row.jsonBytes >> row.loadPeakKb >> row.streamMs >> row.reportMs >> row.writeMs >>
+                           row.syncMs >> row.shmSaveMs >> row.shmWriteMs >> row.startKb >> row.ownKb >> row.endKb);
 }
 
 std::string Ratio(double now, double before) {
@@ -323,11 +321,12 @@ std::string Ratio(double now, double before) {
 
 void PrintHeader() {
   std::printf(
-      "%-6s %-6s %6s %6s %7s %8s %5s %5s %9s %5s %8s %5s %8s %5s %7s %5s %7s %5s %7s %6s %5s %6s %5s %7s %6s %5s %6s %5s %6s %5s "
+      "%-6s %-6s %6s %6s %7s %8s %5s %5s %9s %5s %8s %5s %8s %5s %7s %5s %7s %5s %7s %6s %5s %6s %5s %7s %6s %5s %6s "
+      "%5s %6s %5s "
       "%5s\n",
       "size", "order", "MB", "read", "stream", "load", "", "/read", "transl", "", "report", "", "save", "", "write",
-      "/wrt", "sync", "/syn", "shmsav", "shmwrt", "/shm", "loadMB", "/file", "startMB", "ownMB", "/file", "endMB", "/file", "peakMB", "",
-      "/file");
+      "/wrt", "sync", "/syn", "shmsav", "shmwrt", "/shm", "loadMB", "/file", "startMB", "ownMB", "/file", "endMB",
+      "/file", "peakMB", "", "/file");
 }
 
 void PrintRow(const Row& r, const Row* before) {
@@ -339,9 +338,9 @@ void PrintRow(const Row& r, const Row* before) {
       "%5.1f %6.1f %5.1f %7.1f %6.1f %5.1f %6.1f %5.1f %6.0f %5s %5.1f\n",
       r.size, r.sorted ? "sorted" : "mixed", r.bytes / mb, r.readMs, r.streamMs, r.loadMs,
       ratio(r.loadMs, &Row::loadMs).c_str(), r.readMs > 0 ? r.loadMs / r.readMs : 0, r.translateMs,
-      ratio(r.translateMs, &Row::translateMs).c_str(), r.reportMs, ratio(r.reportMs, &Row::reportMs).c_str(),
-      r.saveMs, ratio(r.saveMs, &Row::saveMs).c_str(), r.writeMs, r.writeMs > 0 ? r.saveMs / r.writeMs : 0,
-      r.syncMs, r.syncMs > 0 ? r.saveMs / r.syncMs : 0, r.shmSaveMs, r.shmWriteMs,
+      ratio(r.translateMs, &Row::translateMs).c_str(), r.reportMs, ratio(r.reportMs, &Row::reportMs).c_str(), r.saveMs,
+      ratio(r.saveMs, &Row::saveMs).c_str(), r.writeMs, r.writeMs > 0 ? r.saveMs / r.writeMs : 0, r.syncMs,
+      r.syncMs > 0 ? r.saveMs / r.syncMs : 0, r.shmSaveMs, r.shmWriteMs,
       r.shmWriteMs > 0 ? r.shmSaveMs / r.shmWriteMs : 0, r.loadPeakKb / 1024.0, r.loadPeakKb / fileKb,
       r.startKb / 1024.0, r.ownKb / 1024.0, r.ownKb / fileKb, r.endKb / 1024.0, r.endKb / fileKb, r.peakKb / 1024.0,
       Ratio(static_cast<double>(r.peakKb), before ? static_cast<double>(before->peakKb) : 0).c_str(),
@@ -372,7 +371,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
       keep = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: import_bench [--sizes N,N,...] [--sorted-only | --mixed-only] [--repeat R] [--keep DIR]\n");
+      std::fprintf(stderr,
+                   "usage: import_bench [--sizes N,N,...] [--sorted-only | --mixed-only] [--repeat R] [--keep DIR]\n");
       return 2;
     }
   }
@@ -402,8 +402,8 @@ int main(int argc, char** argv) {
     if ((isSorted && !sorted) || (!isSorted && !mixed)) continue;
     for (int size : sizes) {
       const std::string path = (dir / ((isSorted ? "SORTED" : "LARGE") + std::to_string(size) + ".MAX")).string();
-      largedesign::Build({.components = size,
-                          .routing = isSorted ? largedesign::Routing::Sorted : largedesign::Routing::Mixed})
+      largedesign::Build(
+          {.components = size, .routing = isSorted ? largedesign::Routing::Sorted : largedesign::Routing::Mixed})
           .WriteTo(path);
       Case c{size, isSorted, path, Row{}};
       c.row.size = size;

@@ -22,8 +22,8 @@
 #include "host/kicad/kicad_export.h"
 #include "host/korvex/korvex.h"
 #include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
 #include "orcad/orcad_pcb.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
 #include "platform/presenter.h"
@@ -102,11 +102,12 @@ int main(int argc, char** argv) {
     kicadMs = std::min(kicadMs, Since(start));
   }
   const double mb = 1024.0 * 1024.0;
-  std::printf("file %.1f MB: import %.1f ms, JSON save %.1f ms (%.1f MB), KiCad export %.1f ms (%.1f MB board, "
-              "%.1f KB project), export / import %.2f; smallest of %d\n",
-              std::filesystem::file_size(path) / mb, importMs, jsonMs, std::filesystem::file_size(json) / mb, kicadMs,
-              std::filesystem::file_size(pcb) / mb, std::filesystem::file_size(folder / "board.kicad_pro") / 1024.0,
-              kicadMs / importMs, repeat);
+  std::printf(
+      "file %.1f MB: import %.1f ms, JSON save %.1f ms (%.1f MB), KiCad export %.1f ms (%.1f MB board, "
+      "%.1f KB project), export / import %.2f; smallest of %d\n",
+      std::filesystem::file_size(path) / mb, importMs, jsonMs, std::filesystem::file_size(json) / mb, kicadMs,
+      std::filesystem::file_size(pcb) / mb, std::filesystem::file_size(folder / "board.kicad_pro") / 1024.0,
+      kicadMs / importMs, repeat);
   std::filesystem::remove_all(folder);
   return 0;
 }

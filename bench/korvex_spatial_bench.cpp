@@ -52,16 +52,15 @@ Board& BoardOf(int64_t n) {
       uint8_t layer = 74, sb = 0, b1 = 0, b2 = 0;
       tarsel::Handle net = nullptr, comp = nullptr;
       int32_t size = 40 * kMil, hole = 20 * kMil;
-      PcbApi_QueryVia(tarsel::SyncWrite, h, &f, &s, &layer, &net, &sb, &comp, &x, &y, &size, &hole,
-                      &b1, &b2);
+      PcbApi_QueryVia(tarsel::SyncWrite, h, &f, &s, &layer, &net, &sb, &comp, &x, &y, &size, &hole, &b1, &b2);
     } else {
       h = PcbApi_CreateObject(4);
       uint16_t f = 0, s = 0;
       uint8_t layer = 1, sb = 0;
       tarsel::Handle net = nullptr, comp = nullptr, poly = nullptr;
       int32_t x2 = x + 50 * kMil, y2 = y, width = 10 * kMil, e1 = 0, e2 = 0;
-      PcbApi_QueryTrack(tarsel::SyncWrite, h, &f, &s, &layer, &net, &sb, &comp, &x, &y, &x2, &y2,
-                        &width, &poly, &e1, &e2);
+      PcbApi_QueryTrack(tarsel::SyncWrite, h, &f, &s, &layer, &net, &sb, &comp, &x, &y, &x2, &y2, &width, &poly, &e1,
+                        &e2);
     }
     PcbApi_AddObjectToContainer(b.handle, h);
   }
@@ -73,13 +72,11 @@ int64_t QueryAround(const Board& b, int32_t x, int32_t y) {
   tarsel::LayerSet layers;
   layers.Include(74);
   layers.Include(1);
-  tarsel::Handle it = PcbApi_CreateSpatialIterator(b.handle, x - 50 * kMil, y - 50 * kMil,
-                                                   x + 50 * kMil, y + 50 * kMil, layers,
-                                                   (1u << 3) | (1u << 4));
+  tarsel::Handle it = PcbApi_CreateSpatialIterator(b.handle, x - 50 * kMil, y - 50 * kMil, x + 50 * kMil, y + 50 * kMil,
+                                                   layers, (1u << 3) | (1u << 4));
   int64_t found = 0;
   uint8_t kind = 0;
-  for (tarsel::Handle o = PcbApi_GetFirstSpatialObject(it, &kind); o;
-       o = PcbApi_GetNextSpatialObject(it, &kind))
+  for (tarsel::Handle o = PcbApi_GetFirstSpatialObject(it, &kind); o; o = PcbApi_GetNextSpatialObject(it, &kind))
     ++found;
   PcbApi_DestroySpatialIterator(it);
   return found;
@@ -87,11 +84,9 @@ int64_t QueryAround(const Board& b, int32_t x, int32_t y) {
 
 void Report(benchmark::State& state, const Board& b, int64_t found, uint64_t examinedBefore) {
   state.counters["objects"] = static_cast<double>(state.range(0));
-  state.counters["found/query"] =
-      benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
-  state.counters["examined/query"] =
-      benchmark::Counter(static_cast<double>(b.doc->index.EntriesExamined() - examinedBefore),
-                         benchmark::Counter::kAvgIterations);
+  state.counters["found/query"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
+  state.counters["examined/query"] = benchmark::Counter(
+      static_cast<double>(b.doc->index.EntriesExamined() - examinedBefore), benchmark::Counter::kAvgIterations);
 }
 
 void BM_SpatialQuery(benchmark::State& state) {
@@ -122,10 +117,7 @@ void BM_SpatialQueryNearRecent(benchmark::State& state) {
   }
   Report(state, b, found, before);
 }
-BENCHMARK(BM_SpatialQueryNearRecent)
-    ->RangeMultiplier(10)
-    ->Range(1000, 1000000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpatialQueryNearRecent)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 
 // The index alone, without the iterator of the API around it: what the
 // index's own layout costs, apart from reading the objects it finds.

@@ -86,9 +86,7 @@ tarsel::IClient* Client() { return TheClient; }
 
 void SetClient(tarsel::IClient* client) { TheClient = client; }
 
-bool ClientExistSpecific(const std::string& path) {
-  return ClientApi.ClientAPI_ExistSpecific(path.c_str()) != 0;
-}
+bool ClientExistSpecific(const std::string& path) { return ClientApi.ClientAPI_ExistSpecific(path.c_str()) != 0; }
 
 std::string ClientExtractFileNameFromPath(const std::string& path) {
   ResultBuffer result;
@@ -102,9 +100,7 @@ std::string ClientForceFileNameExtension(const std::string& path, const std::str
   return result.Str();
 }
 
-bool VfsFileExists(const std::string& path) {
-  return ClientApi.VFSAPI_VFS_FileExists(path.c_str()) != 0;
-}
+bool VfsFileExists(const std::string& path) { return ClientApi.VFSAPI_VFS_FileExists(path.c_str()) != 0; }
 
 std::string VfsExtractFilePath(const std::string& path) {
   ResultBuffer result;
@@ -124,17 +120,14 @@ std::string VfsAssignFile(const std::string& path) {
   return result.Str();
 }
 
-bool RunProcess(const std::string& command, char* parameters, int32_t size,
-                tarsel::IServerModule* context) {
+bool RunProcess(const std::string& command, char* parameters, int32_t size, tarsel::IServerModule* context) {
   tarsel::IClient* client = Client();
   if (!client) return false;
   void* object = nullptr;
-  if (client->QueryInterface(tarsel::IID_IProcessLauncher, &object) != tarsel::ResultOk || !object)
-    return false;
+  if (client->QueryInterface(tarsel::IID_IProcessLauncher, &object) != tarsel::ResultOk || !object) return false;
   auto* launcher = static_cast<tarsel::IProcessLauncher*>(object);
   // The launcher reads the parameters as a C string: it must end inside the buffer.
-  if (parameters && size > 0 && !std::memchr(parameters, 0, static_cast<size_t>(size)))
-    parameters[size - 1] = 0;
+  if (parameters && size > 0 && !std::memchr(parameters, 0, static_cast<size_t>(size))) parameters[size - 1] = 0;
   bool ran = launcher->LaunchProcess(command.c_str(), parameters, size, context) != 0;
   launcher->Release();
   return ran;

@@ -46,8 +46,7 @@ void SetParameter(std::string& parameters, const std::string& name, const std::s
 
 // Runs a host process with a writable parameter buffer of size bytes (the
 // client may write reply parameters into it). False without a client.
-bool RunProcess(const std::string& command, char* parameters, int32_t size,
-                tarsel::IServerModule* context);
+bool RunProcess(const std::string& command, char* parameters, int32_t size, tarsel::IServerModule* context);
 
 // The modal error box, caption "Selvane Error"; each "&" is doubled.
 void ShowError(const std::string& text);

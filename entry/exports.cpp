@@ -29,8 +29,7 @@ tarsel::Bool8 TARSEL_STDCALL RecognisedPCBFile(const tarsel::ShortString* fileNa
 const char* TARSEL_STDCALL GetPcbImporterDescription() { return ImporterDescription; }
 
 // The second argument carries nothing the importer uses.
-tarsel::Bool8 TARSEL_STDCALL ImportFileIntoPcb(const tarsel::ShortString* fileName,
-                                               const tarsel::ShortString*) {
+tarsel::Bool8 TARSEL_STDCALL ImportFileIntoPcb(const tarsel::ShortString* fileName, const tarsel::ShortString*) {
   if (!fileName) return 0;
   return RunImport(fileName->Str(), false) ? 1 : 0;
 }
@@ -41,16 +40,14 @@ tarsel::TObject* TARSEL_STDCALL LoadOrcadPcbData(const char* fileName) {
 }
 
 // The second argument carries nothing the importer uses.
-tarsel::Bool8 TARSEL_STDCALL ImportLibraryIntoPcb(const tarsel::ShortString* fileName,
-                                                  const tarsel::ShortString*) {
+tarsel::Bool8 TARSEL_STDCALL ImportLibraryIntoPcb(const tarsel::ShortString* fileName, const tarsel::ShortString*) {
   if (!fileName) return 0;
   return RunImport(fileName->Str(), true) ? 1 : 0;
 }
 
 // Each named footprint of the dialog's design goes into a new library
 // document of its own. The design stays with whoever loaded it.
-tarsel::Bool8 TARSEL_STDCALL ImportLibraryComponentList(void*, const tarsel::NameList* names,
-                                                        tarsel::TObject* dialog) {
+tarsel::Bool8 TARSEL_STDCALL ImportLibraryComponentList(void*, const tarsel::NameList* names, tarsel::TObject* dialog) {
   auto* translateDialog = dynamic_cast<TTranslateDialog*>(dialog);
   bool result = false;
   if (translateDialog && translateDialog->Design()) {

@@ -10,8 +10,8 @@
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_loader.h"
 #include "orcad/orcad_pcb.h"
-#include "platform/forms.h"
 #include "pcbmodel/host_progress.h"
+#include "platform/forms.h"
 #include "report/report_manager.h"
 #include "report/report_sinks.h"
 #include "translate/translator.h"
@@ -22,16 +22,13 @@ bool LoadFailed(const TOrcadLoader& loader, const TOrcadPCB* design) {
   return design == nullptr || loader.LoadStatus >= LoadFailureLimit;
 }
 
-bool HasWarnings(const TReportManager& report) {
-  return report.LoadWarningCount > 0 || report.ImportWarningCount > 0;
-}
+bool HasWarnings(const TReportManager& report) { return report.LoadWarningCount > 0 || report.ImportWarningCount > 0; }
 
 // The result dialog's status line: failure, the warning count or success.
 std::string StatusText(bool succeeded, const TReportManager& report) {
   if (!succeeded) return StatusFailedText;
   if (!HasWarnings(report)) return StatusSuccessfulText;
-  return StatusCompleteText(static_cast<int64_t>(report.LoadWarningCount) +
-                            report.ImportWarningCount);
+  return StatusCompleteText(static_cast<int64_t>(report.LoadWarningCount) + report.ImportWarningCount);
 }
 
 // The result dialog; the report is opened when the dialog closes with
@@ -41,8 +38,7 @@ void ShowResult(bool succeeded, const TReportManager& report) {
   dialog->CheckBoxViewReport->Checked = !succeeded || HasWarnings(report);
   if (!succeeded || HasWarnings(report)) dialog->LabelStatus->Caption = StatusText(succeeded, report);
   const int result = dialog->ShowModal();
-  if (result == platform::mrOk && dialog->CheckBoxViewReport->Checked)
-    OpenReportInHost(report.ReportFileName);
+  if (result == platform::mrOk && dialog->CheckBoxViewReport->Checked) OpenReportInHost(report.ReportFileName);
 }
 
 }  // namespace

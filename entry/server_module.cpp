@@ -41,17 +41,15 @@ struct LoadCommand {
   bool Library;
 };
 
-constexpr LoadCommand LayoutCommand = {
-    "MAX",
-    "Dialog=FileOpenSave|Mode=0|Prompt=Orcad Layout File|DocumentType=All|"
-    "FileType1=Orcad Max Layout File (*.max)|FileType2=All Files (*.*)",
-    "PCB", "Could not create new file\rShutdown server and try again", false};
+constexpr LoadCommand LayoutCommand = {"MAX",
+                                       "Dialog=FileOpenSave|Mode=0|Prompt=Orcad Layout File|DocumentType=All|"
+                                       "FileType1=Orcad Max Layout File (*.max)|FileType2=All Files (*.*)",
+                                       "PCB", "Could not create new file\rShutdown server and try again", false};
 
-constexpr LoadCommand LibraryCommand = {
-    "LLB",
-    "Dialog=FileOpenSave|Mode=0|Prompt=Orcad Library File|DocumentType=All|"
-    "FileType1=Orcad Max Library File (*.llb)|FileType2=All Files (*.*)",
-    "PCBLib", "Could not create new library\rShutdown server and try again", true};
+constexpr LoadCommand LibraryCommand = {"LLB",
+                                        "Dialog=FileOpenSave|Mode=0|Prompt=Orcad Library File|DocumentType=All|"
+                                        "FileType1=Orcad Max Library File (*.llb)|FileType2=All Files (*.*)",
+                                        "PCBLib", "Could not create new library\rShutdown server and try again", true};
 
 // Asks for a file through the client's file dialog; the answer replaces
 // fileName only when the dialog's Result is exactly "True" and it gives a
@@ -66,8 +64,7 @@ void AskForFile(const LoadCommand& command, std::string& fileName) {
   RunProcess("Client:RunCommonDialog", buffer.data(), DialogBufferSize, nullptr);
   const std::string reply(buffer.data(), strnlen(buffer.data(), buffer.size()));
   std::string result, path;
-  if (GetParameter(reply, "Result", result) && result == "True" &&
-      GetParameter(reply, "Path", path) && !path.empty())
+  if (GetParameter(reply, "Result", result) && result == "True" && GetParameter(reply, "Path", path) && !path.empty())
     fileName = path;
 }
 
@@ -81,12 +78,10 @@ void RunLoadCommand(const LoadCommand& command, const char* parameters) {
 
   std::string fileName;
   const bool given = GetParameter(parameters ? parameters : "", "FileName", fileName);
-  if (!given || CompareNoCase(ExtensionOf(fileName), command.Extension) != 0)
-    AskForFile(command, fileName);
+  if (!given || CompareNoCase(ExtensionOf(fileName), command.Extension) != 0) AskForFile(command, fileName);
   if (fileName.empty() || !platform::FileExists(fileName)) return;
 
-  tarsel::IServerDocument* document =
-      client->CreateNewDocument("PCB", command.SubKind, fileName.c_str());
+  tarsel::IServerDocument* document = client->CreateNewDocument("PCB", command.SubKind, fileName.c_str());
   if (document == nullptr || document->GetDocumentHandle() == nullptr) {
     if (document) document->Release();
     ShowError(command.Failure);
@@ -96,8 +91,8 @@ void RunLoadCommand(const LoadCommand& command, const char* parameters) {
   client->MakeDocumentCurrent(document);
   TargetBoard = PcbApi.PcbApi_GetCurrentBoardHandle();
   std::string format;
-  ReportAsJson = GetParameter(parameters ? parameters : "", "ReportFormat", format) &&
-                 CompareNoCase(format, "JSON") == 0;
+  ReportAsJson =
+      GetParameter(parameters ? parameters : "", "ReportFormat", format) && CompareNoCase(format, "JSON") == 0;
   const tarsel::ShortString name(fileName), none;
   if (command.Library)
     ImportLibraryIntoPcb(&name, &none);
@@ -109,13 +104,9 @@ void RunLoadCommand(const LoadCommand& command, const char* parameters) {
 
 }  // namespace
 
-void LoadOrCadPCBLayoutFile(tarsel::IInterface*, const char* parameters) {
-  RunLoadCommand(LayoutCommand, parameters);
-}
+void LoadOrCadPCBLayoutFile(tarsel::IInterface*, const char* parameters) { RunLoadCommand(LayoutCommand, parameters); }
 
-void LoadOrcadPCBLibrary(tarsel::IInterface*, const char* parameters) {
-  RunLoadCommand(LibraryCommand, parameters);
-}
+void LoadOrcadPCBLibrary(tarsel::IInterface*, const char* parameters) { RunLoadCommand(LibraryCommand, parameters); }
 
 // --- command launcher -------------------------------------------------------
 
@@ -131,10 +122,8 @@ int32_t TCommandLauncher::QueryInterface(const tarsel::Guid& iid, void** object)
 
 bool TCommandLauncher::RegisterCommand(const std::string& name, TCommandHandler::HandlerProc handler,
                                        TCommandHandler::StateProc state) {
-  auto at = std::lower_bound(commands_.begin(), commands_.end(), name, [](const auto& entry,
-                                                                          const std::string& n) {
-    return CompareNoCase(entry.first, n) < 0;
-  });
+  auto at = std::lower_bound(commands_.begin(), commands_.end(), name,
+                             [](const auto& entry, const std::string& n) { return CompareNoCase(entry.first, n) < 0; });
   if (at != commands_.end() && CompareNoCase(at->first, name) == 0) return false;
   commands_.emplace(at, name, std::make_unique<TCommandHandler>(handler, state));
   return true;
@@ -150,25 +139,21 @@ const TCommandHandler* TCommandLauncher::Find(const char* name) const {
   if (name == nullptr) return nullptr;
   const std::string_view sought(name);
   auto at = std::lower_bound(commands_.begin(), commands_.end(), sought,
-                             [](const auto& entry, std::string_view n) {
-                               return CompareNoCase(entry.first, n) < 0;
-                             });
+                             [](const auto& entry, std::string_view n) { return CompareNoCase(entry.first, n) < 0; });
   if (at == commands_.end() || CompareNoCase(at->first, sought) != 0) return nullptr;
   return at->second.get();
 }
 
-tarsel::Bool8 TCommandLauncher::LaunchCommand(const char* name, const char* parameters,
-                                              tarsel::IInterface* context) {
+tarsel::Bool8 TCommandLauncher::LaunchCommand(const char* name, const char* parameters, tarsel::IInterface* context) {
   const TCommandHandler* command = Find(name);
   if (command == nullptr || command->Handler == nullptr) return 0;
   command->Handler(context, parameters ? parameters : "");
   return 1;
 }
 
-void TCommandLauncher::GetCommandState(const char* name, const char* parameters,
-                                       tarsel::IInterface* context, int32_t* enabled,
-                                       int32_t* checked, int32_t* visible,
-                                       tarsel::Bool8* hasCaption, tarsel::Bool8* hasImage) {
+void TCommandLauncher::GetCommandState(const char* name, const char* parameters, tarsel::IInterface* context,
+                                       int32_t* enabled, int32_t* checked, int32_t* visible, tarsel::Bool8* hasCaption,
+                                       tarsel::Bool8* hasImage) {
   if (enabled) *enabled = -1;
   if (checked) *checked = 0;
   if (visible) *visible = -1;
@@ -176,8 +161,7 @@ void TCommandLauncher::GetCommandState(const char* name, const char* parameters,
   if (hasImage) *hasImage = 0;
   const TCommandHandler* command = Find(name);
   if (command && command->State)
-    command->State(context, parameters ? parameters : "", enabled, checked, visible, hasCaption,
-                   hasImage);
+    command->State(context, parameters ? parameters : "", enabled, checked, visible, hasCaption, hasImage);
 }
 
 // --- process control --------------------------------------------------------
@@ -194,8 +178,7 @@ int32_t TProcessControl::QueryInterface(const tarsel::Guid& iid, void** object) 
 
 // --- server module ----------------------------------------------------------
 
-TServerModule::TServerModule(tarsel::IClient* client, std::string name)
-    : client_(client), name_(std::move(name)) {
+TServerModule::TServerModule(tarsel::IClient* client, std::string name) : client_(client), name_(std::move(name)) {
   // The factory's client serves the whole module: the file dialog, the
   // report's folder, opening the report and the dialogs' parent.
   SetClient(client);
@@ -229,12 +212,9 @@ int32_t TServerModule::Release() {
 // of its own to post to and nothing to do when the client is idle.
 void TServerModule::Idle() {}
 
-tarsel::IServerDocument* TServerModule::NewServerDocument(const char*, const char*) {
-  return nullptr;
-}
+tarsel::IServerDocument* TServerModule::NewServerDocument(const char*, const char*) { return nullptr; }
 
-void TServerModule::CreateServerDocument(tarsel::IServerDocument** document, const char* kind,
-                                         const char* name) {
+void TServerModule::CreateServerDocument(tarsel::IServerDocument** document, const char* kind, const char* name) {
   tarsel::IServerDocument* made = NewServerDocument(kind, name);
   if (made) documents_.push_back(made);
   if (document) *document = made;
@@ -254,9 +234,7 @@ tarsel::IInterface* TServerModule::GetExtra(int32_t index) {
   return extras_[static_cast<size_t>(index)];
 }
 
-tarsel::Handle TServerModule::GetModuleHandle() {
-  return const_cast<char*>(&ModuleToken);
-}
+tarsel::Handle TServerModule::GetModuleHandle() { return const_cast<char*>(&ModuleToken); }
 
 TOrcadLayoutImporterServerModule::TOrcadLayoutImporterServerModule(tarsel::IClient* client)
     : TServerModule(client, ModuleName) {

@@ -14,9 +14,8 @@
 class TCommandHandler {
  public:
   using HandlerProc = void (*)(tarsel::IInterface* context, const char* parameters);
-  using StateProc = void (*)(tarsel::IInterface* context, const char* parameters,
-                             int32_t* enabled, int32_t* checked, int32_t* visible,
-                             tarsel::Bool8* hasCaption, tarsel::Bool8* hasImage);
+  using StateProc = void (*)(tarsel::IInterface* context, const char* parameters, int32_t* enabled, int32_t* checked,
+                             int32_t* visible, tarsel::Bool8* hasCaption, tarsel::Bool8* hasImage);
   TCommandHandler(HandlerProc handler, StateProc state) : Handler(handler), State(state) {}
   HandlerProc Handler;
   StateProc State;
@@ -30,11 +29,9 @@ class TCommandLauncher final : public tarsel::ICommandLauncher {
   int32_t AddRef() override { return 0; }
   int32_t Release() override { return 0; }
 
-  tarsel::Bool8 LaunchCommand(const char* name, const char* parameters,
-                              tarsel::IInterface* context) override;
-  void GetCommandState(const char* name, const char* parameters, tarsel::IInterface* context,
-                       int32_t* enabled, int32_t* checked, int32_t* visible,
-                       tarsel::Bool8* hasCaption, tarsel::Bool8* hasImage) override;
+  tarsel::Bool8 LaunchCommand(const char* name, const char* parameters, tarsel::IInterface* context) override;
+  void GetCommandState(const char* name, const char* parameters, tarsel::IInterface* context, int32_t* enabled,
+                       int32_t* checked, int32_t* visible, tarsel::Bool8* hasCaption, tarsel::Bool8* hasImage) override;
 
   // False when the name was already registered (the first stays).
   bool RegisterCommand(const std::string& name, TCommandHandler::HandlerProc handler,
@@ -77,8 +74,7 @@ class TServerModule : public tarsel::IServerModule {
 
   void Idle() override;
   void ReceiveNotification(tarsel::IInterface*) override {}
-  void CreateServerDocument(tarsel::IServerDocument** document, const char* kind,
-                            const char* name) override;
+  void CreateServerDocument(tarsel::IServerDocument** document, const char* kind, const char* name) override;
   void DestroyServerDocument(tarsel::IServerDocument* document) override;
   tarsel::IClient* GetClient() override { return client_; }
   tarsel::ICommandLauncher* GetCommandLauncher() override { return &launcher_; }

@@ -21,10 +21,7 @@ std::string StatusCompleteText(int64_t warnings) {
   return "Status: Translation Complete, " + std::to_string(warnings) + " Warnings";
 }
 
-TTranslationStatus::TTranslationStatus(void* owner)
-    : TServerDialog("TranslationStatus"), owner_(owner) {
-  BuildForm();
-}
+TTranslationStatus::TTranslationStatus(void* owner) : TServerDialog("TranslationStatus"), owner_(owner) { BuildForm(); }
 
 TTranslationStatus::~TTranslationStatus() { BeforeDestruction(); }
 
@@ -34,13 +31,10 @@ void TTranslationStatus::BuildForm() {
   ClientHeight = 100;
   Position = FormPosition::ScreenCenter;
   BorderStyle = FormBorderStyle::Dialog;
-  BorderIcons =
-      BorderIconSet{.SystemMenu = false, .Minimize = false, .Maximize = false, .Help = false};
+  BorderIcons = BorderIconSet{.SystemMenu = false, .Minimize = false, .Maximize = false, .Help = false};
   Font = platform::Font{"MS Sans Serif", 8};
   OnActivate = [this](Component& s) { FormActivate(s); };
-  OnKeyDown = [this](Component& s, uint16_t& key, ShiftState shift) {
-    ButtonOKKeyDown(s, key, shift);
-  };
+  OnKeyDown = [this](Component& s, uint16_t& key, ShiftState shift) { ButtonOKKeyDown(s, key, shift); };
 
   LabelStatus = &Add<Label>("LabelStatus");
   LabelStatus->SetBounds(13, 9, 143, 13);
@@ -67,9 +61,7 @@ void TTranslationStatus::BuildForm() {
   ButtonOK->Default = true;
   ButtonOK->TabOrder = 1;
   ButtonOK->OnClick = [this](Component& s) { ButtonOKClick(s); };
-  ButtonOK->OnKeyDown = [this](Component& s, uint16_t& key, ShiftState shift) {
-    ButtonOKKeyDown(s, key, shift);
-  };
+  ButtonOK->OnKeyDown = [this](Component& s, uint16_t& key, ShiftState shift) { ButtonOKKeyDown(s, key, shift); };
 }
 
 void TTranslationStatus::FormActivate(Component&) { ButtonOK->SetFocus(); }
@@ -87,8 +79,7 @@ void OpenReportInHost(const std::string& path) {
   const char* server = open ? open->GetServerName() : nullptr;
   if (server && SameTextNoCase(server, TextEditServer)) {
     std::vector<char> parameters(tarsel::ClientBufferSize, '\0');
-    RunProcess(MoveToTopProcess, parameters.data(), tarsel::ClientBufferSize,
-               open->GetServerModule());
+    RunProcess(MoveToTopProcess, parameters.data(), tarsel::ClientBufferSize, open->GetServerModule());
     client->MakeDocumentCurrent(open);
     return;
   }

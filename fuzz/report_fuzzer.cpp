@@ -21,10 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t len = static_cast<int32_t>(n);
   switch (op) {
     // Any byte as a kind, also those no enumerator names.
-    case 0: report.AddLoadEvent(static_cast<TLoadEventKind>(kind), n ? body.get() : nullptr, len); break;
-    case 1: report.AddLoadWarning(static_cast<TLoadWarningKind>(kind), n ? body.get() : nullptr, len); break;
-    case 2: report.AddLoadError(static_cast<TLoadErrorKind>(kind), n ? body.get() : nullptr, len); break;
-    default: TReportManager::DumpBytes(body.get(), len, report.LoadErrors); break;
+    case 0:
+      report.AddLoadEvent(static_cast<TLoadEventKind>(kind), n ? body.get() : nullptr, len);
+      break;
+    case 1:
+      report.AddLoadWarning(static_cast<TLoadWarningKind>(kind), n ? body.get() : nullptr, len);
+      break;
+    case 2:
+      report.AddLoadError(static_cast<TLoadErrorKind>(kind), n ? body.get() : nullptr, len);
+      break;
+    default:
+      TReportManager::DumpBytes(body.get(), len, report.LoadErrors);
+      break;
   }
   for (uint8_t level = 0; level <= 4; ++level) {
     std::vector<std::string> lines;

@@ -15,10 +15,8 @@ namespace {
 
 int32_t SaturateToInt32(long double v) {
   if (std::isnan(v)) return 0;
-  if (v >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
-    return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
-    return std::numeric_limits<int32_t>::min();
+  if (v >= static_cast<long double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<long double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
 }
 
@@ -27,8 +25,7 @@ int32_t SaturateToInt32(long double v) {
 template <typename Visit>
 void ForEachComponentPad(const TOrcadPCB& design, Visit&& visit) {
   for (const auto& component : design.Components) {
-    const TOrcadRecord* footprint =
-        design.GetFootprint(TOrcadComponentRec(component->Body()).Footprint());
+    const TOrcadRecord* footprint = design.GetFootprint(TOrcadComponentRec(component->Body()).Footprint());
     if (!footprint) continue;
     const TOrcadFootprintRec record(footprint->Body());
     const int32_t pads = record.PadsInBody();

@@ -33,17 +33,38 @@ uint8_t TLayerMapping::LayerOf(std::string_view name) const {
 }
 
 const std::array<TDefaultLayerPair, 32> DefaultLayerPairs = {{
-    {"TOP", TopLayer},         {"INNER", 2},          {"INNER1", 2},
-    {"INNER2", 3},             {"INNER3", 4},         {"INNER4", 5},
-    {"INNER5", 6},             {"INNER6", 7},         {"INNER7", 8},
-    {"INNER8", 9},             {"INNER9", 10},        {"INNER10", 11},
-    {"INNER11", 12},           {"INNER12", 13},       {"INNER13", 14},
-    {"INNER14", 15},           {"BOTTOM", BottomLayer}, {"BOT", BottomLayer},
-    {"SMTOP", TopSolder},      {"SMBOT", BottomSolder}, {"SSTOP", TopOverlay},
-    {"SSBOT", BottomOverlay},  {"ASYTOP", Mechanical1}, {"ASYBOT", 58},
-    {"SPTOP", TopPaste},       {"SPBOT", BottomPaste}, {"DRLDWG", DrillDrawing},
-    {"DRILL", DrillGuide},     {"GND", InternalPlane1}, {"POWER", 40},
-    {"PLANE", 41},             {"Conn", ConnectLayer},
+    {"TOP", TopLayer},
+    {"INNER", 2},
+    {"INNER1", 2},
+    {"INNER2", 3},
+    {"INNER3", 4},
+    {"INNER4", 5},
+    {"INNER5", 6},
+    {"INNER6", 7},
+    {"INNER7", 8},
+    {"INNER8", 9},
+    {"INNER9", 10},
+    {"INNER10", 11},
+    {"INNER11", 12},
+    {"INNER12", 13},
+    {"INNER13", 14},
+    {"INNER14", 15},
+    {"BOTTOM", BottomLayer},
+    {"BOT", BottomLayer},
+    {"SMTOP", TopSolder},
+    {"SMBOT", BottomSolder},
+    {"SSTOP", TopOverlay},
+    {"SSBOT", BottomOverlay},
+    {"ASYTOP", Mechanical1},
+    {"ASYBOT", 58},
+    {"SPTOP", TopPaste},
+    {"SPBOT", BottomPaste},
+    {"DRLDWG", DrillDrawing},
+    {"DRILL", DrillGuide},
+    {"GND", InternalPlane1},
+    {"POWER", 40},
+    {"PLANE", 41},
+    {"Conn", ConnectLayer},
 }};
 
 bool IsBuiltInChoice(std::string_view name, uint8_t layer) {
@@ -77,8 +98,7 @@ uint8_t LayerForType(int16_t layerType, const TLayerMap& taken) {
 
 std::string SettingsFilePath() {
   const std::string sep(1, platform::PathSeparator);
-  return platform::SpecialFolderPath(platform::AppDataFolder) + sep + SettingsFolderName + sep +
-         SettingsFileTitle;
+  return platform::SpecialFolderPath(platform::AppDataFolder) + sep + SettingsFolderName + sep + SettingsFileTitle;
 }
 
 namespace {
@@ -131,8 +151,7 @@ std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written, std::stri
   // the whole table, never a part of it.
   std::string reason;
   const std::string file = SettingsFileName(&reason);
-  const bool allWritten =
-      !file.empty() && platform::WriteProfileSection(file, LayerSection, keys, &reason);
+  const bool allWritten = !file.empty() && platform::WriteProfileSection(file, LayerSection, keys, &reason);
   if (written) *written = allWritten;
   if (error) *error = allWritten ? std::string() : reason;
   return mapping;
@@ -151,8 +170,8 @@ std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError, std::st
   if (read.Result == platform::ProfileSection::Refused || read.Keys.empty()) {
     if (unusable)
       *unusable = read.Result == platform::ProfileSection::Refused ? read.Error
-                  : read.Found ? "its section \"Layer\" holds no key"
-                               : "it has no section \"Layer\"";
+                  : read.Found                                     ? "its section \"Layer\" holds no key"
+                                                                   : "it has no section \"Layer\"";
     return BuiltInLayerMapping();
   }
   auto mapping = std::make_unique<TLayerMapping>();
@@ -186,14 +205,11 @@ TSaveLayerMappingResult SaveLayerMapping(const TOrcadPCB& design, const TLayerMa
   if (keys.empty()) return result;
   // One new file with every key merged into what the file holds.
   const std::string file = SettingsFileName(&result.Error);
-  if (file.empty() || !platform::WriteProfileSection(file, LayerSection, keys, &result.Error))
-    result.Written = false;
+  if (file.empty() || !platform::WriteProfileSection(file, LayerSection, keys, &result.Error)) result.Written = false;
   return result;
 }
 
-uint8_t BoardUnitsFromUnitCode(uint8_t unitCode) {
-  return unitCode >= 4 && unitCode <= 6 ? 0 : 1;
-}
+uint8_t BoardUnitsFromUnitCode(uint8_t unitCode) { return unitCode >= 4 && unitCode <= 6 ? 0 : 1; }
 
 std::string DesignLayerName(const TOrcadPCB& design, int i) {
   const TOrcadRecord* record = design.GetLayer(i);

@@ -99,8 +99,7 @@ std::string SettingsFilePath();
 // one step (merged into what it holds). A failed write does not stop it: the
 // caller gets the pairs all the same, written (when given) says whether they
 // reached the file and error (when given) why not.
-std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written = nullptr,
-                                                        std::string* error = nullptr);
+std::unique_ptr<TLayerMapping> BuildDefaultLayerMapping(bool* written = nullptr, std::string* error = nullptr);
 
 // The 32 built-in pairs alone; nothing is written.
 std::unique_ptr<TLayerMapping> BuiltInLayerMapping();
@@ -114,8 +113,7 @@ std::unique_ptr<TLayerMapping> BuiltInLayerMapping();
 // a regular file, larger than platform::ProfileFileLimit) is left as it is
 // and gives the built-in pairs; unusable (when given) is then set to the
 // reason, else cleared.
-std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError = nullptr,
-                                                std::string* unusable = nullptr);
+std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError = nullptr, std::string* unusable = nullptr);
 
 // Whether a layer name can be a key of the settings file and read back as
 // the same key: not empty, no "=", line break or NUL, not starting with "["
@@ -123,9 +121,9 @@ std::unique_ptr<TLayerMapping> LoadLayerMapping(std::string* writeError = nullpt
 bool IsStorableLayerName(std::string_view name);
 
 struct TSaveLayerMappingResult {
-  bool Written = true;                // the keys reached the file (or there were none)
-  std::string Error;                  // why not, when they did not
-  std::vector<std::string> Skipped;   // names left out: not storable as keys
+  bool Written = true;               // the keys reached the file (or there were none)
+  std::string Error;                 // why not, when they did not
+  std::vector<std::string> Skipped;  // names left out: not storable as keys
 };
 
 // Writes key = name of each design layer (positions 0 to 30) whose layer map

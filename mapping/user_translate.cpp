@@ -174,16 +174,14 @@ void TTranslateDialog::BuildForm() {
   Bevel3->SetBounds(305, 88, 243, 5);
   Bevel3->Shape = BevelShape::TopLine;
 
-  auto checkBox = [&](const char* name, int left, int top, int width, int height,
-                      const char* caption, bool checked, int tabOrder) {
+  auto checkBox = [&](const char* name, int left, int top, int width, int height, const char* caption, bool checked,
+                      int tabOrder) {
     CheckBox& box = Add<CheckBox>(name, page);
     box.SetBounds(left, top, width, height);
     box.Caption = caption;
     box.Checked = checked;
     box.TabOrder = tabOrder;
-    box.OnKeyDown = [this](Component& s, uint16_t& key, ShiftState shift) {
-      CheckBoxViewErrorsKeyDown(s, key, shift);
-    };
+    box.OnKeyDown = [this](Component& s, uint16_t& key, ShiftState shift) { CheckBoxViewErrorsKeyDown(s, key, shift); };
     return &box;
   };
   CheckBoxViewErrors = checkBox("CheckBoxViewErrors", 308, 98, 97, 16, "View &Errors", true, 2);
@@ -210,8 +208,7 @@ void TTranslateDialog::BuildForm() {
   BevelOptions->SetBounds(305, 196, 243, 9);
   BevelOptions->Shape = BevelShape::TopLine;
 
-  CheckBoxColorRules =
-      checkBox("CheckBoxColorRules", 308, 206, 169, 17, "Use OrCAD Color &Settings ", false, 6);
+  CheckBoxColorRules = checkBox("CheckBoxColorRules", 308, 206, 169, 17, "Use OrCAD Color &Settings ", false, 6);
 
   LabelDesignRules = &Add<Label>("LabelDesignRules", page);
   LabelDesignRules->SetBounds(305, 242, 63, 13);
@@ -221,12 +218,12 @@ void TTranslateDialog::BuildForm() {
   BevelDesignRules->SetBounds(305, 257, 243, 9);
   BevelDesignRules->Shape = BevelShape::TopLine;
 
-  CheckBoxImportSolderMaskRule = checkBox("CheckBoxImportSolderMaskRule", 308, 267, 192, 17,
-                                          "Import Solder &Mask Rules", true, 7);
-  CheckBoxImportSolderPasteRules = checkBox("CheckBoxImportSolderPasteRules", 308, 291, 201, 17,
-                                            "Import Solder &Paste Rules", true, 8);
-  CheckBoxAllowViaUnderPad = checkBox("CheckBoxAllowViaUnderPad", 308, 315, 236, 17,
-                                      "Import Allow Via &Underneath Pad", true, 10);
+  CheckBoxImportSolderMaskRule =
+      checkBox("CheckBoxImportSolderMaskRule", 308, 267, 192, 17, "Import Solder &Mask Rules", true, 7);
+  CheckBoxImportSolderPasteRules =
+      checkBox("CheckBoxImportSolderPasteRules", 308, 291, 201, 17, "Import Solder &Paste Rules", true, 8);
+  CheckBoxAllowViaUnderPad =
+      checkBox("CheckBoxAllowViaUnderPad", 308, 315, 236, 17, "Import Allow Via &Underneath Pad", true, 10);
 
   ButtonOK = &Add<Button>("ButtonOK");
   ButtonOK->SetBounds(425, 414, 75, 24);
@@ -244,9 +241,7 @@ void TTranslateDialog::BuildForm() {
 
   // The grid's events are wired last: building it moves its current cell.
   grid.OnClick = [this](Component& s) { StringGridAssociationsClick(s); };
-  grid.OnColumnMoved = [this](Component& s, int from, int to) {
-    StringGridAssociationsColumnMoved(s, from, to);
-  };
+  grid.OnColumnMoved = [this](Component& s, int from, int to) { StringGridAssociationsColumnMoved(s, from, to); };
   grid.OnRowMoved = grid.OnColumnMoved;
   grid.OnKeyDown = [this](Component& s, uint16_t& key, ShiftState shift) {
     StringGridAssociationsKeyDown(s, key, shift);
@@ -258,18 +253,12 @@ void TTranslateDialog::BuildForm() {
   ComboBoxTarselLayers->OnKeyDown = [this](Component& s, uint16_t& key, ShiftState shift) {
     ComboBoxTarselLayersKeyDown(s, key, shift);
   };
-  ComboBoxTarselLayers->OnKeyPress = [this](Component& s, char& key) {
-    ComboBoxTarselLayersKeyPress(s, key);
-  };
+  ComboBoxTarselLayers->OnKeyPress = [this](Component& s, char& key) { ComboBoxTarselLayersKeyPress(s, key); };
 }
 
-int TTranslateDialog::DesignLayerCount() const {
-  return design_ ? static_cast<int>(design_->Layers.size()) : 0;
-}
+int TTranslateDialog::DesignLayerCount() const { return design_ ? static_cast<int>(design_->Layers.size()) : 0; }
 
-bool TTranslateDialog::MappableRow(int row) const {
-  return row >= 0 && row < LayerMapSize && row < DesignLayerCount();
-}
+bool TTranslateDialog::MappableRow(int row) const { return row >= 0 && row < LayerMapSize && row < DesignLayerCount(); }
 
 void TTranslateDialog::SetFileNameLabel(const std::string& path) {
   const size_t slash = path.find_last_of(PathSeparator);
@@ -282,11 +271,9 @@ void TTranslateDialog::FillMappingGrid() {
   std::string writeError, unusable;
   mapping_ = LoadLayerMapping(&writeError, &unusable);
   // The built-in table serves this import all the same.
-  if (!writeError.empty())
-    ShowError("Unable to write to " + SettingsFilePath() + ": " + writeError);
+  if (!writeError.empty()) ShowError("Unable to write to " + SettingsFilePath() + ": " + writeError);
   if (!unusable.empty())
-    ShowError(SettingsFilePath() + " holds no usable layer mapping (" + unusable +
-              "); the built-in mapping is used");
+    ShowError(SettingsFilePath() + " holds no usable layer mapping (" + unusable + "); the built-in mapping is used");
 
   StringGrid& grid = *StringGridAssociations;
   const int count = DesignLayerCount();
@@ -343,9 +330,7 @@ void TTranslateDialog::ReadBoardUnits() {
   BoardUnits = BoardUnitsFromUnitCode(db ? TOrcadDbRec(db->Body()).UnitCode() : 0);
 }
 
-int32_t TTranslateDialog::DefaultValue(double fileUnits) const {
-  return DefaultRuleValue(design_, fileUnits);
-}
+int32_t TTranslateDialog::DefaultValue(double fileUnits) const { return DefaultRuleValue(design_, fileUnits); }
 
 void TTranslateDialog::ComputeDefaultClearance() {
   if (!design_) return;
@@ -363,8 +348,8 @@ void TTranslateDialog::ComputeDefaultWidths() {
   DefaultMaxWidth = DefaultValue(pairs.MostFrequentSecond());
 }
 
-bool TTranslateDialog::CountExpansionRules(uint8_t maskLayer, int32_t& defaultValue,
-                                           CheckBox& box, const std::string& what) {
+bool TTranslateDialog::CountExpansionRules(uint8_t maskLayer, int32_t& defaultValue, CheckBox& box,
+                                           const std::string& what) {
   if (!design_ || !mapping_) return false;
   const TLayerMappingPair* maskPair = mapping_->FindByLayer(maskLayer);
   const TLayerMappingPair* topPair = mapping_->FindByLayer(TopLayer);
@@ -388,13 +373,11 @@ bool TTranslateDialog::CountExpansionRules(uint8_t maskLayer, int32_t& defaultVa
 }
 
 void TTranslateDialog::CountSolderMaskRules() {
-  CountExpansionRules(TopSolder, DefaultSolderMaskExpansion, *CheckBoxImportSolderMaskRule,
-                      " Solder &Mask Rules");
+  CountExpansionRules(TopSolder, DefaultSolderMaskExpansion, *CheckBoxImportSolderMaskRule, " Solder &Mask Rules");
 }
 
 void TTranslateDialog::CountPasteRules() {
-  CountExpansionRules(TopPaste, DefaultPasteMaskExpansion, *CheckBoxImportSolderPasteRules,
-                      " Solder &Paste Rules");
+  CountExpansionRules(TopPaste, DefaultPasteMaskExpansion, *CheckBoxImportSolderPasteRules, " Solder &Paste Rules");
 }
 
 void TTranslateDialog::CountViaUnderPadRules() {
@@ -442,9 +425,7 @@ void TTranslateDialog::StringGridAssociationsColumnMoved(Component&, int, int) {
   ComboBoxTarselLayers->Visible = false;
 }
 
-void TTranslateDialog::StringGridAssociationsTopLeftChanged(Component&) {
-  ComboBoxTarselLayers->Visible = false;
-}
+void TTranslateDialog::StringGridAssociationsTopLeftChanged(Component&) { ComboBoxTarselLayers->Visible = false; }
 
 void TTranslateDialog::StringGridAssociationsKeyPress(Component&, char& key) {
   if (key == ' ' && ComboBoxTarselLayers->Visible) ComboBoxTarselLayers->SetFocus();
@@ -519,9 +500,8 @@ void TTranslateDialog::ButtonOKClick(Component&) {
     return;
   }
   const int i = refusedRows_.front();
-  ShowError(CutTo255("All used OrCAD layers must be mapped to a Tarsel layer.\r" +
-                     DesignLayerName(*design_, i) + " is not mapped and is OrCAD layer type: " +
-                     LayerTypeName(DesignLayerType(*design_, i))));
+  ShowError(CutTo255("All used OrCAD layers must be mapped to a Tarsel layer.\r" + DesignLayerName(*design_, i) +
+                     " is not mapped and is OrCAD layer type: " + LayerTypeName(DesignLayerType(*design_, i))));
   StringGridAssociations->SetRow(i);
 }
 

@@ -64,13 +64,10 @@ class TTranslateDialog : public TServerDialog, public tarsel::TObject {
   void StringGridAssociationsColumnMoved(platform::Component& sender, int fromIndex, int toIndex);
   void StringGridAssociationsTopLeftChanged(platform::Component& sender);
   void StringGridAssociationsKeyPress(platform::Component& sender, char& key);
-  void StringGridAssociationsKeyDown(platform::Component& sender, uint16_t& key,
-                                     platform::ShiftState shift);
-  void ComboBoxTarselLayersKeyDown(platform::Component& sender, uint16_t& key,
-                                   platform::ShiftState shift);
+  void StringGridAssociationsKeyDown(platform::Component& sender, uint16_t& key, platform::ShiftState shift);
+  void ComboBoxTarselLayersKeyDown(platform::Component& sender, uint16_t& key, platform::ShiftState shift);
   void ComboBoxTarselLayersKeyPress(platform::Component& sender, char& key);
-  void CheckBoxViewErrorsKeyDown(platform::Component& sender, uint16_t& key,
-                                 platform::ShiftState shift);
+  void CheckBoxViewErrorsKeyDown(platform::Component& sender, uint16_t& key, platform::ShiftState shift);
   void CheckBoxViewErrorsClick(platform::Component& sender);
   void ButtonResetDefaultsClick(platform::Component& sender);
   void ButtonSaveDefaultsClick(platform::Component& sender);
@@ -129,8 +126,7 @@ class TTranslateDialog : public TServerDialog, public tarsel::TObject {
   void BuildForm();
   // The mask and paste counts: the pads' expansion between the layer of the
   // first pair mapped to maskLayer and that of the first mapped to Top Layer.
-  bool CountExpansionRules(uint8_t maskLayer, int32_t& defaultValue, platform::CheckBox& box,
-                           const std::string& what);
+  bool CountExpansionRules(uint8_t maskLayer, int32_t& defaultValue, platform::CheckBox& box, const std::string& what);
   // Row i can hold a choice: a design layer with a layer map entry.
   bool MappableRow(int row) const;
   int DesignLayerCount() const;

@@ -238,7 +238,9 @@ MaxFileBuilder& MaxFileBuilder::Header(const HeaderFields& f) {
 }
 MaxFileBuilder& MaxFileBuilder::Db(const DbFields& f) { return Record(2, DbBody(f)); }
 MaxFileBuilder& MaxFileBuilder::Start(const DbFields& f) { return Header().Db(f); }
-MaxFileBuilder& MaxFileBuilder::NetClass(int size) { return Record(3, std::vector<uint8_t>(static_cast<size_t>(size), 0)); }
+MaxFileBuilder& MaxFileBuilder::NetClass(int size) {
+  return Record(3, std::vector<uint8_t>(static_cast<size_t>(size), 0));
+}
 MaxFileBuilder& MaxFileBuilder::Parameter(int32_t name, int size) {
   BodyWriter w(148);
   w.I32(52, name);

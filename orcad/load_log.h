@@ -37,11 +37,11 @@ enum TLoadEventKind : uint8_t {
 
 // Load errors.
 enum TLoadErrorKind : uint8_t {
-  lxReadFailure = 0,   // a read failure, with the last good record
-  lxLayerBeforeDb = 1, // a layer record before the DB record (no data)
-  lxDump = 2,          // a dump of data only
-  lxBadVersion = 3,    // a header whose major version is refused (data: the header body)
-  lxNoDb = 4,          // a load that ended without a DB record (no data)
+  lxReadFailure = 0,    // a read failure, with the last good record
+  lxLayerBeforeDb = 1,  // a layer record before the DB record (no data)
+  lxDump = 2,           // a dump of data only
+  lxBadVersion = 3,     // a header whose major version is refused (data: the header body)
+  lxNoDb = 4,           // a load that ended without a DB record (no data)
 };
 
 // Load warnings: 0 to 21 a record body of the wrong size, 22 to 24 an

@@ -124,7 +124,7 @@ constexpr int32_t RecordHeaderSize = 4;
 constexpr int32_t HeaderBodySize = 44;
 constexpr int32_t HeaderNameSize = 40;
 constexpr int32_t HeaderMajorVersionOffset = 40;  // int16; checked in any header that holds it
-constexpr int16_t AcceptedMajorVersion = 7;  // what OrCAD Layout 9 saves
+constexpr int16_t AcceptedMajorVersion = 7;       // what OrCAD Layout 9 saves
 constexpr int16_t Layout7MajorVersion = 501;
 constexpr int32_t MaxPadsWithoutNotice = 1750;
 

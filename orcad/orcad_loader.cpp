@@ -15,21 +15,41 @@ constexpr int64_t ProgressBlock = 128;
 
 // Size-mismatch warning kinds of the record kinds 0 to 26 (-1: no check).
 constexpr int WarningKind[] = {
-    -1, lwHeader, lwDb, lwNetClass, lwParameter,                          // 0 to 4
-    -1, lwLayer, lwThruCode, lwFootprint, lwPackage,                      // 5 to 9
-    lwComponent, lwNet, lwConnection, lwObstacle, lwText,                 // 10 to 14
-    -1, lwColor, lwAttribute, lwHost, lwError,                            // 15 to 19
-    -1, -1, -1, -1, lwPin,                                                // 20 to 24
-    lwSpareVia, lwObstacleInstance                                        // 25 to 26
+    -1,           lwHeader,
+    lwDb,         lwNetClass,
+    lwParameter,  // 0 to 4
+    -1,           lwLayer,
+    lwThruCode,   lwFootprint,
+    lwPackage,  // 5 to 9
+    lwComponent,  lwNet,
+    lwConnection, lwObstacle,
+    lwText,  // 10 to 14
+    -1,           lwColor,
+    lwAttribute,  lwHost,
+    lwError,  // 15 to 19
+    -1,           -1,
+    -1,           -1,
+    lwPin,                            // 20 to 24
+    lwSpareVia,   lwObstacleInstance  // 25 to 26
 };
 // Load event kinds of the record kinds 0 to 26 (-1: not stored).
 constexpr int EventKind[] = {
-    -1, leHeader, leDb, leNetClass, leParameter,                          // 0 to 4
-    leName, leLayer, leThruCode, leFootprint, lePackage,                  // 5 to 9
-    leComponent, leNet, leConnection, leObstacle, leText,                 // 10 to 14
-    leName, leColor, leAttribute, leHost, leError,                        // 15 to 19
-    -1, -1, -1, -1, lePin,                                                // 20 to 24
-    leSpareVia, leObstacleInstance                                        // 25 to 26
+    -1,           leHeader,
+    leDb,         leNetClass,
+    leParameter,  // 0 to 4
+    leName,       leLayer,
+    leThruCode,   leFootprint,
+    lePackage,  // 5 to 9
+    leComponent,  leNet,
+    leConnection, leObstacle,
+    leText,  // 10 to 14
+    leName,       leColor,
+    leAttribute,  leHost,
+    leError,  // 15 to 19
+    -1,           -1,
+    -1,           -1,
+    lePin,                            // 20 to 24
+    leSpareVia,   leObstacleInstance  // 25 to 26
 };
 static_assert(std::size(WarningKind) == rkLastKind + 1 && std::size(EventKind) == rkLastKind + 1);
 
@@ -93,7 +113,8 @@ int32_t TOrcadLoader::ReadRecord(int32_t& kind, uint8_t*& body) {
       if (major == Layout7MajorVersion)
         log_.ShowErrorBox("Version 7 File Format Found\rSave file as OrCAD Version 9 before Importing");
       else
-        log_.ShowErrorBox("Unknown File Version: " + std::to_string(major) + "\r" + "Try Saving File in OrCAD Version 9");
+        log_.ShowErrorBox("Unknown File Version: " + std::to_string(major) + "\r" +
+                          "Try Saving File in OrCAD Version 9");
       result = lsBadVersion;
       AddLoadError(lxBadVersion, data, size);
     }

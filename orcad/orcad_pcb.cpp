@@ -76,26 +76,46 @@ TOrcadRecordList* TOrcadPCB::ListOf(int32_t kind) {
 
 const TOrcadRecordList* TOrcadPCB::ListOf(int32_t kind) const {
   switch (kind) {
-    case rkNetClass: return &NetClasses;
-    case rkLayer: return &Layers;
-    case rkThruCode: return &ThruCodes;
-    case rkFootprint: return &Footprints;
-    case rkPackage: return &Packages;
-    case rkComponent: return &Components;
-    case rkNet: return &Nets;
-    case rkConnection: return &Connections;
-    case rkObstacle: return &Obstacles;
-    case rkText: return &Texts;
-    case rkAttribute: return &Attributes;
-    case rkDb: return &Db;
-    case rkParameter: return &Parameters;
-    case rkHost: return &Hosts;
-    case rkError: return &Errors;
-    case rkColor: return &Colors;
-    case rkPin: return &Pins;
-    case rkSpareVia: return &SpareVias;
-    case rkObstacleInstance: return &ObstacleInstances;
-    default: return nullptr;
+    case rkNetClass:
+      return &NetClasses;
+    case rkLayer:
+      return &Layers;
+    case rkThruCode:
+      return &ThruCodes;
+    case rkFootprint:
+      return &Footprints;
+    case rkPackage:
+      return &Packages;
+    case rkComponent:
+      return &Components;
+    case rkNet:
+      return &Nets;
+    case rkConnection:
+      return &Connections;
+    case rkObstacle:
+      return &Obstacles;
+    case rkText:
+      return &Texts;
+    case rkAttribute:
+      return &Attributes;
+    case rkDb:
+      return &Db;
+    case rkParameter:
+      return &Parameters;
+    case rkHost:
+      return &Hosts;
+    case rkError:
+      return &Errors;
+    case rkColor:
+      return &Colors;
+    case rkPin:
+      return &Pins;
+    case rkSpareVia:
+      return &SpareVias;
+    case rkObstacleInstance:
+      return &ObstacleInstances;
+    default:
+      return nullptr;
   }
 }
 
@@ -128,13 +148,20 @@ std::string TOrcadPCB::GetName(int32_t i) const { return std::string(NameView(i)
 
 const char* LayerTypeName(int32_t layerType) {
   switch (layerType) {
-    case 1: return "Etch";
-    case 2: return "Plane";
-    case 4: return "Documentation";
-    case 8: return "Jumper";
-    case 16: return "Drill";
-    case 32: return "Spare";
-    default: return "Unknown";
+    case 1:
+      return "Etch";
+    case 2:
+      return "Plane";
+    case 4:
+      return "Documentation";
+    case 8:
+      return "Jumper";
+    case 16:
+      return "Drill";
+    case 32:
+      return "Spare";
+    default:
+      return "Unknown";
   }
 }
 
@@ -145,8 +172,7 @@ bool ColorVisible(int32_t value) { return static_cast<uint32_t>(value) < 0x10000
 namespace {
 
 bool SameKeys(const TTrackNode& a, const TTrackNode& b) {
-  return a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 && a.Y2 == b.Y2 && a.Width == b.Width &&
-         a.Layer == b.Layer;
+  return a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 && a.Y2 == b.Y2 && a.Width == b.Width && a.Layer == b.Layer;
 }
 
 uint64_t Mix(uint64_t h) {

@@ -84,13 +84,13 @@ class TOrcadPCB : public tarsel::TObject {
 
   // Look-ups answer null outside their list. Numbers count from 1,
   // positions from 0.
-  const TOrcadRecord* GetDb() const;                 // the first DB record
-  const TOrcadRecord* GetLayer(int32_t i) const;     // position
-  const TOrcadRecord* GetThruCode(int32_t n) const;  // number
-  const TOrcadRecord* GetFootprint(int32_t n) const; // number
-  const TOrcadRecord* GetPackage(int32_t n) const;   // number
-  const TOrcadRecord* GetComponent(int32_t i) const; // position
-  const TOrcadRecord* GetNet(int32_t n) const;       // number
+  const TOrcadRecord* GetDb() const;                  // the first DB record
+  const TOrcadRecord* GetLayer(int32_t i) const;      // position
+  const TOrcadRecord* GetThruCode(int32_t n) const;   // number
+  const TOrcadRecord* GetFootprint(int32_t n) const;  // number
+  const TOrcadRecord* GetPackage(int32_t n) const;    // number
+  const TOrcadRecord* GetComponent(int32_t i) const;  // position
+  const TOrcadRecord* GetNet(int32_t n) const;        // number
   const TOrcadRecord* GetConnection(int32_t i) const;
   const TOrcadRecord* GetObstacle(int32_t i) const;
   const TOrcadRecord* GetText(int32_t i) const;

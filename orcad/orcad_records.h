@@ -20,7 +20,8 @@ class TOrcadRecord;
 class TOrcadBody {
  public:
   TOrcadBody() = default;
-  TOrcadBody(const uint8_t* data, int32_t size) : data_(size > 0 ? data : nullptr), size_(data && size > 0 ? size : 0) {}
+  TOrcadBody(const uint8_t* data, int32_t size)
+      : data_(size > 0 ? data : nullptr), size_(data && size > 0 ? size : 0) {}
   explicit TOrcadBody(const TOrcadRecord* record);
 
   const uint8_t* Data() const { return data_; }
@@ -85,9 +86,9 @@ inline void PutBodyI16(uint8_t* body, int32_t size, int32_t offset, int16_t valu
   body[offset + 1] = static_cast<uint8_t>(u >> 8);
 }
 
-#define ORCAD_VIEW(NAME)      \
+#define ORCAD_VIEW(NAME)        \
   using TOrcadBody::TOrcadBody; \
-  NAME() = default;           \
+  NAME() = default;             \
   explicit NAME(const TOrcadBody& b) : TOrcadBody(b) {}
 
 // Kind 1, 44 bytes.

@@ -10,26 +10,22 @@ TLayerObject::TLayerObject(tarsel::Handle board, uint8_t layerCode)
     : Board(board), LayerCode(layerCode), Name(LayerIdentifier(layerCode)) {}
 
 int32_t TLayerObject::SynchroniseDielectric(uint8_t mode) {
-  return PcbApi.PcbApi_QueryLayerDielectric(mode, LayerCode, Board, &DielectricMaterial,
-                                            &DielectricType, &DielectricConstant,
-                                            &DielectricHeight);
+  return PcbApi.PcbApi_QueryLayerDielectric(mode, LayerCode, Board, &DielectricMaterial, &DielectricType,
+                                            &DielectricConstant, &DielectricHeight);
 }
 
 int32_t TLayerObject::Synchronise(uint8_t mode) {
-  const int32_t r =
-      PcbApi.PcbApi_QueryLayer(mode, LayerCode, Board, &Name, &CopperThickness, &LayerOption,
-                               &IsDisplayed, &PrevLayer, &NextLayer, &LayerExtra);
+  const int32_t r = PcbApi.PcbApi_QueryLayer(mode, LayerCode, Board, &Name, &CopperThickness, &LayerOption,
+                                             &IsDisplayed, &PrevLayer, &NextLayer, &LayerExtra);
   SynchroniseDielectric(mode);
   return r;
 }
 
-TInternalPlane::TInternalPlane(tarsel::Handle board, uint8_t layerCode)
-    : TLayerObject(board, layerCode) {}
+TInternalPlane::TInternalPlane(tarsel::Handle board, uint8_t layerCode) : TLayerObject(board, layerCode) {}
 
 int32_t TInternalPlane::Synchronise(uint8_t mode) {
-  const int32_t r = PcbApi.PcbApi_QueryInternalPlane(mode, LayerCode, Board, &Name,
-                                                     &CopperThickness, &LayerOption, &IsDisplayed,
-                                                     &PrevLayer, &NextLayer, &NetName);
+  const int32_t r = PcbApi.PcbApi_QueryInternalPlane(mode, LayerCode, Board, &Name, &CopperThickness, &LayerOption,
+                                                     &IsDisplayed, &PrevLayer, &NextLayer, &NetName);
   SynchroniseDielectric(mode);
   return r;
 }
@@ -62,18 +58,17 @@ TInternalPlane* TPcbBoard::InternalPlane(int n) const {
 }
 
 int32_t TPcbBoard::Synchronise(uint8_t mode) {
-  const int32_t r = PcbApi.PcbApi_QueryBoard(mode, Handle, &WindowHandle, &FileName, &IsLibrary,
-                                             &OriginX, &OriginY, &BoardValue1, &BoardValue2,
-                                             &MeasurementUnit, &BoardByte2, &BoardTail);
+  const int32_t r = PcbApi.PcbApi_QueryBoard(mode, Handle, &WindowHandle, &FileName, &IsLibrary, &OriginX, &OriginY,
+                                             &BoardValue1, &BoardValue2, &MeasurementUnit, &BoardByte2, &BoardTail);
   uint8_t scratch = 0;
   for (int code = FirstLayer; code <= LastLayer; ++code)
     PcbApi.PcbApi_QueryBoardLayerInfo(mode, Handle, static_cast<uint8_t>(code), &scratch, &scratch,
                                       &LayerColours[code]);
   for (int code = FirstLayer; code <= LastLayer; ++code) Layers[code]->Synchronise(mode);
 
-  PcbApi.PcbApi_QueryBoardGridsEx(mode, Handle, &GridByte1, &GridUnit1, &GridUnit2, &GridUnit3,
-                                  &GridValue1, &GridValue2, &GridValue3, &GridValue4, &GridValue9,
-                                  &GridByte2, &GridValue5, &GridValue6, &GridValue7, &GridValue8);
+  PcbApi.PcbApi_QueryBoardGridsEx(mode, Handle, &GridByte1, &GridUnit1, &GridUnit2, &GridUnit3, &GridValue1,
+                                  &GridValue2, &GridValue3, &GridValue4, &GridValue9, &GridByte2, &GridValue5,
+                                  &GridValue6, &GridValue7, &GridValue8);
   GridValue3Copy = GridValue3;
   GridValue7Copy = GridValue7;
 
@@ -87,17 +82,15 @@ int32_t TPcbBoard::Synchronise(uint8_t mode) {
   for (int pen = 1; pen <= BoardPlotterPens; ++pen)
     PcbApi.PcbApi_QueryBoardPrinterOptionsPlotterPen(mode, Handle, pen, &PlotterPens[pen]);
   for (int code = FirstLayer; code <= LastLayer; ++code)
-    PcbApi.PcbApi_QueryBoardPrinterOptionsCompositeLayer(mode, Handle, code,
-                                                         &CompositeLayers[code]);
+    PcbApi.PcbApi_QueryBoardPrinterOptionsCompositeLayer(mode, Handle, code, &CompositeLayers[code]);
   PcbApi.PcbApi_QueryBoardAdvancedPlacerOptions(mode, Handle, &PlacerOptions);
   PcbApi.PcbApi_QueryBoardEngineeringChangeOrderOptions(mode, Handle, &ChangeOrderOptions);
 
   SynchroniseLayerPairs(mode);
 
   PcbApi.PcbApi_QueryBoardExternalDielectrics(
-      mode, Handle, &TopDielectric.Material, &TopDielectric.Type, &TopDielectric.Constant,
-      &TopDielectric.Height, &BottomDielectric.Material, &BottomDielectric.Type,
-      &BottomDielectric.Constant, &BottomDielectric.Height);
+      mode, Handle, &TopDielectric.Material, &TopDielectric.Type, &TopDielectric.Constant, &TopDielectric.Height,
+      &BottomDielectric.Material, &BottomDielectric.Type, &BottomDielectric.Constant, &BottomDielectric.Height);
   return r;
 }
 
@@ -105,8 +98,8 @@ void TPcbBoard::SynchroniseLayerPairs(uint8_t mode) {
   if (IsSyncWriteMode(mode)) {
     for (size_t i = 0; i < LayerPairs.size(); ++i) {
       TPcblayerPair& pair = *LayerPairs[i];
-      PcbApi.PcbApi_QueryBoardLayerPairAt(mode, Handle, static_cast<int32_t>(i), &pair.Layer1,
-                                          &pair.Layer2, &pair.PairByte2, &pair.PairByte1);
+      PcbApi.PcbApi_QueryBoardLayerPairAt(mode, Handle, static_cast<int32_t>(i), &pair.Layer1, &pair.Layer2,
+                                          &pair.PairByte2, &pair.PairByte1);
     }
     return;
   }
@@ -116,8 +109,8 @@ void TPcbBoard::SynchroniseLayerPairs(uint8_t mode) {
   const tarsel::LayerSet copper = CopperLayerSet();
   for (int32_t i = 0; i < count; ++i) {
     auto pair = std::make_unique<TPcblayerPair>();
-    PcbApi.PcbApi_QueryBoardLayerPairAt(mode, Handle, i, &pair->Layer1, &pair->Layer2,
-                                        &pair->PairByte2, &pair->PairByte1);
+    PcbApi.PcbApi_QueryBoardLayerPairAt(mode, Handle, i, &pair->Layer1, &pair->Layer2, &pair->PairByte2,
+                                        &pair->PairByte1);
     const TLayerObject* first = LayerObject(pair->Layer1);
     const TLayerObject* second = LayerObject(pair->Layer2);
     // A pair naming a code outside 1 to 82 keeps an empty name.
@@ -180,8 +173,7 @@ int TPcbBoard::StackPosition(const tarsel::LayerSet& set, int layer) const {
   // A stack holds each layer at most once; the walk stops after 82 steps even
   // when the host's links run in a circle.
   int steps = 0;
-  for (const TLayerObject* l = FirstStackLayer(); l != nullptr && steps < LastLayer;
-       l = NextStackLayer(l), ++steps) {
+  for (const TLayerObject* l = FirstStackLayer(); l != nullptr && steps < LastLayer; l = NextStackLayer(l), ++steps) {
     if (set.Contains(l->LayerCode)) ++position;
     if (l->LayerCode == layer) break;
   }

@@ -107,10 +107,8 @@ int32_t MilsToCoord(double mils) {
   const double v = std::nearbyint(mils * CoordsPerMil);
   // Out-of-range lengths saturate instead of wrapping around.
   if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-    return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-    return std::numeric_limits<int32_t>::min();
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
 }
 
@@ -140,13 +138,9 @@ std::string CoordToText(bool mils, double coord) {
   return CutTo255(std::move(text));
 }
 
-double DegToRad(double degrees) {
-  return static_cast<double>(static_cast<long double>(degrees) * DegToRadFactor);
-}
+double DegToRad(double degrees) { return static_cast<double>(static_cast<long double>(degrees) * DegToRadFactor); }
 
-double RadToDeg(double radians) {
-  return static_cast<double>(static_cast<long double>(radians) / DegToRadFactor);
-}
+double RadToDeg(double radians) { return static_cast<double>(static_cast<long double>(radians) / DegToRadFactor); }
 
 double NormalisedDegToRad(double degrees) {
   double a = degrees;

@@ -50,9 +50,7 @@ constexpr uint8_t LastLayer = ViaHoleLayer;
 constexpr int LayerCount = 83;  // codes 0 to 82
 
 constexpr bool IsSignalLayer(int code) { return code >= TopLayer && code <= BottomLayer; }
-constexpr bool IsInternalPlane(int code) {
-  return code >= InternalPlane1 && code <= InternalPlane16;
-}
+constexpr bool IsInternalPlane(int code) { return code >= InternalPlane1 && code <= InternalPlane16; }
 
 // Signal layers 1 to 32 and internal planes 39 to 54.
 tarsel::LayerSet CopperLayerSet();
@@ -127,8 +125,8 @@ constexpr uint8_t LastRuleKind = SupplyNetsRule;
 // Stack mode of a pad with its own shape and size on every signal layer.
 constexpr uint8_t FullStackPadMode = 2;
 // Pad shapes.
-constexpr uint8_t DefaultPadShape = 0;           // drawn round
-constexpr uint8_t RoundPadShape = 1;             // an oval when the sizes differ
+constexpr uint8_t DefaultPadShape = 0;  // drawn round
+constexpr uint8_t RoundPadShape = 1;    // an oval when the sizes differ
 constexpr uint8_t RectangularPadShape = 2;
 constexpr uint8_t OctagonalPadShape = 3;
 constexpr uint8_t RoundedRectanglePadShape = 4;

@@ -13,16 +13,14 @@ namespace {
 int32_t Round32(double v) {
   v = std::nearbyint(v);
   if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-    return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-    return std::numeric_limits<int32_t>::min();
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
 }
 
 int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 constexpr bool Bit(uint32_t value, int bit) { return ((value >> bit) & 1u) != 0; }
@@ -35,8 +33,7 @@ void AssignBit(T& value, int bit, bool on) {
 
 }  // namespace
 
-std::array<int32_t, 8> RotatedCorners(int64_t cx, int64_t cy, int64_t w, int64_t h,
-                                      double rotation) {
+std::array<int32_t, 8> RotatedCorners(int64_t cx, int64_t cy, int64_t w, int64_t h, double rotation) {
   const double x = static_cast<double>(cx);
   const double y = static_cast<double>(cy);
   const double halfW = static_cast<double>(w) / 2.0;
@@ -70,8 +67,7 @@ void TPCBObject::SynchroniseBitFields(uint8_t mode) {
 
 int32_t TPCBObject::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
-  return PcbApi.PcbApi_QueryPrimitive(mode, Handle, &Flags, &StateWord, &Layer, &Net, &Component,
-                                      &StateByte);
+  return PcbApi.PcbApi_QueryPrimitive(mode, Handle, &Flags, &StateWord, &Layer, &Net, &Component, &StateByte);
 }
 
 int32_t TPCBObject::GetBoundingRectangle(int32_t* v1, int32_t* v2, int32_t* v3, int32_t* v4) {
@@ -80,9 +76,7 @@ int32_t TPCBObject::GetBoundingRectangle(int32_t* v1, int32_t* v2, int32_t* v3, 
 
 bool TPCBObject::ImportFromUser() { return PcbApi.PcbApi_QueryObjectImport_FromUser(Handle) == 0; }
 
-int32_t TPCBObject::GraphicallyInvalidate() {
-  return PcbApi.PcbApi_QueryObjectGraphicallyInvalidate(Handle);
-}
+int32_t TPCBObject::GraphicallyInvalidate() { return PcbApi.PcbApi_QueryObjectGraphicallyInvalidate(Handle); }
 
 bool TPCBObject::GetFlagsBit4() { return Bit(Flags, 4); }
 bool TPCBObject::GetBitField2Bit4() { return Bit(BitField2, 4); }
@@ -279,18 +273,16 @@ TPcbTrack::TPcbTrack(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = 
 
 int32_t TPcbTrack::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
-  return PcbApi.PcbApi_QueryTrack(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte,
-                                  &Component, &X, &Y, &X2, &Y2, &Width, &Polygon, &ExtraValue1,
-                                  &ExtraValue2);
+  return PcbApi.PcbApi_QueryTrack(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Component, &X, &Y, &X2,
+                                  &Y2, &Width, &Polygon, &ExtraValue1, &ExtraValue2);
 }
 
 TPcbArc::TPcbArc(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = ArcObject; }
 
 int32_t TPcbArc::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
-  return PcbApi.PcbApi_QueryArc(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte,
-                                &Component, &X, &Y, &Radius, &StartAngle, &EndAngle, &Width,
-                                &Polygon);
+  return PcbApi.PcbApi_QueryArc(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Component, &X, &Y, &Radius,
+                                &StartAngle, &EndAngle, &Width, &Polygon);
 }
 
 int32_t TPcbArc::ArcStartX() const {
@@ -310,8 +302,8 @@ TPcbVia::TPcbVia(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = ViaO
 
 int32_t TPcbVia::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
-  return PcbApi.PcbApi_QueryVia(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte,
-                                &Component, &X, &Y, &Size, &HoleSize, &ViaByte1, &ViaByte2);
+  return PcbApi.PcbApi_QueryVia(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Component, &X, &Y, &Size,
+                                &HoleSize, &ViaByte1, &ViaByte2);
 }
 
 int32_t TPcbVia::GetSizeOnLayer(uint8_t layer) {
@@ -331,10 +323,10 @@ TPcbPad::TPcbPad(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = PadO
 int32_t TPcbPad::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
   CutShortString(Name, PadNameMax);
-  const int32_t r = PcbApi.PcbApi_QueryPad(
-      mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Component, &X, &Y, &TopXSize,
-      &TopYSize, &MidXSize, &MidYSize, &BotXSize, &BotYSize, &HoleSize, &TopShape, &MidShape,
-      &BotShape, &Name, &PinType, &PadFlag, &Rotation);
+  const int32_t r =
+      PcbApi.PcbApi_QueryPad(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Component, &X, &Y, &TopXSize,
+                             &TopYSize, &MidXSize, &MidYSize, &BotXSize, &BotYSize, &HoleSize, &TopShape, &MidShape,
+                             &BotShape, &Name, &PinType, &PadFlag, &Rotation);
   CutShortString(Name, PadNameMax);
   if (r != 0) return r;
   PcbApi.PcbApi_QueryPadStackMode(mode, Handle, &PadStackMode);
@@ -345,8 +337,7 @@ int32_t TPcbPad::Synchronise(uint8_t mode) {
       PcbApi.PcbApi_SetPadSizeOnLayer(Handle, layer, XSizeOnLayer[layer], YSizeOnLayer[layer]);
     } else {
       PcbApi.PcbApi_QueryPadOrViaShapeOnLayer(Handle, layer, &ShapeOnLayer[layer]);
-      PcbApi.PcbApi_QueryPadOrViaSizeOnLayer(Handle, layer, &XSizeOnLayer[layer],
-                                             &YSizeOnLayer[layer]);
+      PcbApi.PcbApi_QueryPadOrViaSizeOnLayer(Handle, layer, &XSizeOnLayer[layer], &YSizeOnLayer[layer]);
     }
   }
   return 0;
@@ -388,30 +379,14 @@ std::array<int32_t, 8> TPcbPad::CornersOnLayer(uint8_t layer, int32_t margin) {
   const int64_t h = int64_t{GetYSizeOnLayer(layer)} + 2 * int64_t{margin};
   return RotatedCorners(X, Y, w, h, Rotation);
 }
-int32_t TPcbPad::GetCorner1XOnLayer(uint8_t layer, int32_t margin) {
-  return CornersOnLayer(layer, margin)[0];
-}
-int32_t TPcbPad::GetCorner1YOnLayer(uint8_t layer, int32_t margin) {
-  return CornersOnLayer(layer, margin)[1];
-}
-int32_t TPcbPad::GetCorner2XOnLayer(uint8_t layer, int32_t margin) {
-  return CornersOnLayer(layer, margin)[2];
-}
-int32_t TPcbPad::GetCorner2YOnLayer(uint8_t layer, int32_t margin) {
-  return CornersOnLayer(layer, margin)[3];
-}
-int32_t TPcbPad::GetCorner3XOnLayer(uint8_t layer, int32_t margin) {
-  return CornersOnLayer(layer, margin)[4];
-}
-int32_t TPcbPad::GetCorner3YOnLayer(uint8_t layer, int32_t margin) {
-  return CornersOnLayer(layer, margin)[5];
-}
-int32_t TPcbPad::GetCorner4XOnLayer(uint8_t layer, int32_t margin) {
-  return CornersOnLayer(layer, margin)[6];
-}
-int32_t TPcbPad::GetCorner4YOnLayer(uint8_t layer, int32_t margin) {
-  return CornersOnLayer(layer, margin)[7];
-}
+int32_t TPcbPad::GetCorner1XOnLayer(uint8_t layer, int32_t margin) { return CornersOnLayer(layer, margin)[0]; }
+int32_t TPcbPad::GetCorner1YOnLayer(uint8_t layer, int32_t margin) { return CornersOnLayer(layer, margin)[1]; }
+int32_t TPcbPad::GetCorner2XOnLayer(uint8_t layer, int32_t margin) { return CornersOnLayer(layer, margin)[2]; }
+int32_t TPcbPad::GetCorner2YOnLayer(uint8_t layer, int32_t margin) { return CornersOnLayer(layer, margin)[3]; }
+int32_t TPcbPad::GetCorner3XOnLayer(uint8_t layer, int32_t margin) { return CornersOnLayer(layer, margin)[4]; }
+int32_t TPcbPad::GetCorner3YOnLayer(uint8_t layer, int32_t margin) { return CornersOnLayer(layer, margin)[5]; }
+int32_t TPcbPad::GetCorner4XOnLayer(uint8_t layer, int32_t margin) { return CornersOnLayer(layer, margin)[6]; }
+int32_t TPcbPad::GetCorner4YOnLayer(uint8_t layer, int32_t margin) { return CornersOnLayer(layer, margin)[7]; }
 
 std::array<int32_t, 4> TPcbPad::CentreLineOnLayer(uint8_t layer) {
   const int64_t a = GetXSizeOnLayer(layer) / 2;
@@ -438,8 +413,8 @@ TPcbFill::TPcbFill(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = Fi
 
 int32_t TPcbFill::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
-  return PcbApi.PcbApi_QueryFill(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte,
-                                 &Component, &X, &Y, &X2, &Y2, &Polygon, &Rotation);
+  return PcbApi.PcbApi_QueryFill(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Component, &X, &Y, &X2,
+                                 &Y2, &Polygon, &Rotation);
 }
 
 TPcbText::TPcbText(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = TextObject; }
@@ -447,28 +422,23 @@ TPcbText::TPcbText(tarsel::Handle handle) : TPCBObject(handle) { ObjectKind = Te
 int32_t TPcbText::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
   CutShortString(Text, TextMax);
-  const int32_t r = PcbApi.PcbApi_QueryText(
-      mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Component, &X, &Y, &Height,
-      &TextValue, &Rotation, &TextFlag, &Text, &Width, &ExtraValue1, &ExtraValue2);
+  const int32_t r =
+      PcbApi.PcbApi_QueryText(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Component, &X, &Y, &Height,
+                              &TextValue, &Rotation, &TextFlag, &Text, &Width, &ExtraValue1, &ExtraValue2);
   CutShortString(Text, TextMax);
   return r;
 }
 
-TPcbPolygon::TPcbPolygon(tarsel::Handle handle) : TPcbGroupObject(handle) {
-  ObjectKind = PolygonObject;
-}
+TPcbPolygon::TPcbPolygon(tarsel::Handle handle) : TPcbGroupObject(handle) { ObjectKind = PolygonObject; }
 
 int32_t TPcbPolygon::Synchronise(uint8_t mode) {
   SynchroniseBitFields(mode);
-  return PcbApi.PcbApi_QueryPolygon(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte,
-                                    &Option2, &Option3, &TypeFlag, &HatchDimension1,
-                                    &HatchDimension2, &HatchStyle, &Option5, &Value3, &Option1,
-                                    &SegmentCount, Segments.data());
+  return PcbApi.PcbApi_QueryPolygon(mode, Handle, &Flags, &StateWord, &Layer, &Net, &StateByte, &Option2, &Option3,
+                                    &TypeFlag, &HatchDimension1, &HatchDimension2, &HatchStyle, &Option5, &Value3,
+                                    &Option1, &SegmentCount, Segments.data());
 }
 
-TPcbBoardOutline::TPcbBoardOutline(tarsel::Handle handle) : TPcbPolygon(handle) {
-  ObjectKind = BoardOutlineObject;
-}
+TPcbBoardOutline::TPcbBoardOutline(tarsel::Handle handle) : TPcbPolygon(handle) { ObjectKind = BoardOutlineObject; }
 
 // --- helpers ---------------------------------------------------------------
 

@@ -30,8 +30,7 @@ inline void CutShortString(tarsel::ShortString& s, size_t max) {
 
 // The rotated rectangle of width w and height h about (cx, cy), rotated by
 // rotation degrees: corners 1 to 4 as x1, y1, x2, y2, x3, y3, x4, y4.
-std::array<int32_t, 8> RotatedCorners(int64_t cx, int64_t cy, int64_t w, int64_t h,
-                                      double rotation);
+std::array<int32_t, 8> RotatedCorners(int64_t cx, int64_t cy, int64_t w, int64_t h, double rotation);
 
 class TPCBObject : public tarsel::TObject {
  public:

@@ -10,9 +10,7 @@ namespace platform {
 
 // --- actions ------------------------------------------------------------------------
 
-UserAction UserAction::MakeClick(const std::string& control) {
-  return {.What = Kind::Click, .Control = control};
-}
+UserAction UserAction::MakeClick(const std::string& control) { return {.What = Kind::Click, .Control = control}; }
 
 UserAction UserAction::MakeClickCell(const std::string& grid, int col, int row) {
   return {.What = Kind::ClickCell, .Control = grid, .Col = col, .Row = row};
@@ -42,13 +40,9 @@ UserAction UserAction::MakeSetChecked(const std::string& box, bool checked) {
   return {.What = Kind::SetChecked, .Control = box, .Checked = checked};
 }
 
-UserAction UserAction::MakeFocus(const std::string& control) {
-  return {.What = Kind::Focus, .Control = control};
-}
+UserAction UserAction::MakeFocus(const std::string& control) { return {.What = Kind::Focus, .Control = control}; }
 
-UserAction UserAction::MakeClose(int modalResult) {
-  return {.What = Kind::Close, .Index = modalResult};
-}
+UserAction UserAction::MakeClose(int modalResult) { return {.What = Kind::Close, .Index = modalResult}; }
 
 namespace {
 
@@ -75,8 +69,7 @@ std::string UserAction::Describe() const {
     case Kind::PressKey:
       return "press key " + KeyText(Key, Shift) + " on " + Target(Control);
     case Kind::PressChar:
-      return "type character " + std::to_string(static_cast<unsigned char>(Char)) + " on " +
-             Target(Control);
+      return "type character " + std::to_string(static_cast<unsigned char>(Char)) + " on " + Target(Control);
     case Kind::Type:
       return "type \"" + Text + "\" on " + Target(Control);
     case Kind::Choose:
@@ -104,23 +97,19 @@ BatchPresenter::Script& BatchPresenter::Script::Add(UserAction action) {
 BatchPresenter::Script& BatchPresenter::Script::Click(const std::string& control) {
   return Add(UserAction::MakeClick(control));
 }
-BatchPresenter::Script& BatchPresenter::Script::ClickCell(const std::string& grid, int col,
-                                                          int row) {
+BatchPresenter::Script& BatchPresenter::Script::ClickCell(const std::string& grid, int col, int row) {
   return Add(UserAction::MakeClickCell(grid, col, row));
 }
-BatchPresenter::Script& BatchPresenter::Script::Press(const std::string& control, uint16_t key,
-                                                      ShiftState shift) {
+BatchPresenter::Script& BatchPresenter::Script::Press(const std::string& control, uint16_t key, ShiftState shift) {
   return Add(UserAction::MakePress(control, key, shift));
 }
 BatchPresenter::Script& BatchPresenter::Script::PressChar(const std::string& control, char key) {
   return Add(UserAction::MakePressChar(control, key));
 }
-BatchPresenter::Script& BatchPresenter::Script::Type(const std::string& control,
-                                                     const std::string& text) {
+BatchPresenter::Script& BatchPresenter::Script::Type(const std::string& control, const std::string& text) {
   return Add(UserAction::MakeType(control, text));
 }
-BatchPresenter::Script& BatchPresenter::Script::Choose(const std::string& combo,
-                                                       const std::string& item) {
+BatchPresenter::Script& BatchPresenter::Script::Choose(const std::string& combo, const std::string& item) {
   return Add(UserAction::MakeChoose(combo, item));
 }
 BatchPresenter::Script& BatchPresenter::Script::ChooseIndex(const std::string& combo, int index) {
@@ -154,17 +143,13 @@ void BatchPresenter::SetFallback(const std::string& form, UserAction action) {
   formFallbacks_.emplace_back(form, std::move(action));
 }
 
-void BatchPresenter::QueueFileAnswer(std::optional<std::string> path) {
-  fileAnswers_.push_back(std::move(path));
-}
+void BatchPresenter::QueueFileAnswer(std::optional<std::string> path) { fileAnswers_.push_back(std::move(path)); }
 
 bool BatchPresenter::Matches(const std::string& key, const Form& form) {
   return key.empty() || key == form.Caption || key == form.Name();
 }
 
-std::string BatchPresenter::FormTitle(const Form& form) {
-  return form.Caption.empty() ? form.Name() : form.Caption;
-}
+std::string BatchPresenter::FormTitle(const Form& form) { return form.Caption.empty() ? form.Name() : form.Caption; }
 
 int BatchPresenter::ShowModal(Form& form) {
   const std::string title = FormTitle(form);
@@ -324,8 +309,7 @@ void BatchPresenter::Perform(Form& form, const UserAction& action) {
       auto* combo = dynamic_cast<ComboBox*>(control);
       if (!combo) return skip("not a combo box");
       if (!available(combo)) return skip("not shown or disabled");
-      const int index = action.What == UserAction::Kind::Choose ? combo->IndexOf(action.Text)
-                                                                : action.Index;
+      const int index = action.What == UserAction::Kind::Choose ? combo->IndexOf(action.Text) : action.Index;
       if (index < 0 || index >= static_cast<int>(combo->Items.size())) {
         return skip("no such item");
       }
@@ -352,8 +336,7 @@ void BatchPresenter::Perform(Form& form, const UserAction& action) {
   Note(line);
 }
 
-void BatchPresenter::ShowMessage(const std::string& caption, const std::string& text,
-                                 MessageKind kind) {
+void BatchPresenter::ShowMessage(const std::string& caption, const std::string& text, MessageKind kind) {
   messages_.push_back({caption, text, kind});
   const std::string line = MessageLine(caption, text);
   Note("message: " + line);

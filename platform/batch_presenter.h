@@ -101,8 +101,7 @@ class BatchPresenter : public Presenter {
 
    private:
     friend class BatchPresenter;
-    Script(BatchPresenter& presenter, std::string form)
-        : presenter_(presenter), form_(std::move(form)) {}
+    Script(BatchPresenter& presenter, std::string form) : presenter_(presenter), form_(std::move(form)) {}
     Script& Add(UserAction action);
     BatchPresenter& presenter_;
     std::string form_;
@@ -143,8 +142,7 @@ class BatchPresenter : public Presenter {
   const std::vector<Form*>& OpenForms() const { return stack_; }
 
   int ShowModal(Form& form) override;
-  void ShowMessage(const std::string& caption, const std::string& text,
-                   MessageKind kind) override;
+  void ShowMessage(const std::string& caption, const std::string& text, MessageKind kind) override;
   bool ChooseFile(const FileDialogRequest& request, std::string& path) override;
 
  private:

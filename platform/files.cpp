@@ -97,8 +97,7 @@ std::string HomeFolder() {
   struct passwd entry;
   struct passwd* found = nullptr;
   char text[4096];
-  if (::getpwuid_r(::getuid(), &entry, text, sizeof text, &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr)
+  if (::getpwuid_r(::getuid(), &entry, text, sizeof text, &found) == 0 && found != nullptr && found->pw_dir != nullptr)
     return found->pw_dir;
   return std::string();
 }

@@ -2,7 +2,6 @@
 // Windows: CreateFileA/ReadFile, GetFileAttributesA, CreateDirectoryA and
 // SHGetFolderPathA. Paths are ANSI texts, as everywhere at the boundary.
 #include <windows.h>  // first: the headers below need its types
-
 #include <shlobj.h>
 
 #include <algorithm>
@@ -49,8 +48,8 @@ class ByteFile {
 
 ByteFile* OpenByteFile(const std::string& path) {
   if (path.empty()) return nullptr;
-  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;  // folders cannot be opened this way
   return new ByteFile(file);
 }

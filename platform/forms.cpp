@@ -429,8 +429,7 @@ bool StringGrid::HandleKey(uint16_t key, ShiftState shift) {
 
 bool StringGrid::MoveColumn(int from, int to) {
   const int last = ColCount() - 1;
-  if (!Options.ColMoving || from == to || from < fixedCols_ || from > last || to < fixedCols_ ||
-      to > last) {
+  if (!Options.ColMoving || from == to || from < fixedCols_ || from > last || to < fixedCols_ || to > last) {
     return false;
   }
   auto move = [from, to](auto& items) {
@@ -446,8 +445,7 @@ bool StringGrid::MoveColumn(int from, int to) {
 
 bool StringGrid::MoveRow(int from, int to) {
   const int last = rowCount_ - 1;
-  if (!Options.RowMoving || from == to || from < fixedRows_ || from > last || to < fixedRows_ ||
-      to > last) {
+  if (!Options.RowMoving || from == to || from < fixedRows_ || from > last || to < fixedRows_ || to > last) {
     return false;
   }
   auto row = std::move(cells_[static_cast<size_t>(from)]);

@@ -12,16 +12,14 @@ namespace platform {
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The file names a module name may stand for: "Korvex" and "Korvex.dll" are
 // libKorvex.so (or Korvex.so); a name that already ends in ".so", carries a
 // version after ".so." or holds a folder is taken as it stands.
 std::vector<std::string> ModuleFileNames(std::string name) {
-  if (name.find('/') != std::string::npos || EndsWith(name, ".so") ||
-      name.find(".so.") != std::string::npos)
+  if (name.find('/') != std::string::npos || EndsWith(name, ".so") || name.find(".so.") != std::string::npos)
     return {name};
   if (name.size() > 4) {
     std::string tail = name.substr(name.size() - 4);

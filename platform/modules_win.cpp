@@ -3,7 +3,6 @@
 // "NAME.dll", as the loader does. nullptr stands for the running program and
 // what it has loaded: the program first, then every module of the process.
 #include <windows.h>  // first: the headers below need its types
-
 #include <psapi.h>
 
 #include <string>
@@ -15,9 +14,7 @@
 namespace platform {
 namespace {
 
-void* Address(HMODULE module, const char* symbol) {
-  return reinterpret_cast<void*>(::GetProcAddress(module, symbol));
-}
+void* Address(HMODULE module, const char* symbol) { return reinterpret_cast<void*>(::GetProcAddress(module, symbol)); }
 
 void* FindInProcess(const char* symbol) {
   if (void* address = Address(::GetModuleHandleA(nullptr), symbol)) return address;

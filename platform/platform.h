@@ -29,7 +29,7 @@ int64_t ByteFileSize(ByteFile* file);
 void CloseByteFile(ByteFile* file);
 
 // --- files and folders -------------------------------------------------------
-bool FileExists(const std::string& path);       // a regular file
+bool FileExists(const std::string& path);  // a regular file
 bool DirectoryExists(const std::string& path);
 bool CreateDirectory(const std::string& path);  // one level; true when it exists afterwards
 
@@ -108,8 +108,8 @@ constexpr size_t ProfileValueLimit = 2048;     // characters of one value, termi
 // list limit); empty when the file or section is missing.
 std::vector<std::string> ReadProfileKeys(const std::string& file, const std::string& section);
 // The value of a key (cut to the value limit), or fallback when it is missing.
-std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key, const std::string& fallback);
+std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
+                              const std::string& fallback);
 // Only a regular file of at most this many bytes is read as a profile file;
 // anything else reads as a missing file (and is never written over).
 constexpr int64_t ProfileFileLimit = int64_t{16} << 20;
@@ -122,13 +122,12 @@ struct ProfileSection {
   bool Found = false;      // the file holds the section
   std::vector<std::pair<std::string, std::string>> Keys;
 };
-ProfileSection ReadProfileSection(const std::string& file, const std::string& section,
-                                  const std::string& fallback);
+ProfileSection ReadProfileSection(const std::string& file, const std::string& section, const std::string& fallback);
 // How many times this process has read a profile file's content.
 uint64_t ProfileFileReads();
 // Writes a key; false when the file cannot be written.
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value);
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value);
 // Writes keys of one section in one step: what the file holds is read, every
 // key is set as WriteProfileString sets it (in the order given; other keys
 // and sections stay as they are), and the whole new file replaces the old
@@ -137,8 +136,7 @@ bool WriteProfileString(const std::string& file, const std::string& section,
 // is written when a key or value is refused. error (when given) receives the
 // reason of a failure.
 bool WriteProfileSection(const std::string& file, const std::string& section,
-                         const std::vector<std::pair<std::string, std::string>>& keys,
-                         std::string* error);
+                         const std::vector<std::pair<std::string, std::string>>& keys, std::string* error);
 
 // --- message boxes -----------------------------------------------------------
 enum class MessageKind { Error, Warning, Information, Confirmation };

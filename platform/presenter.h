@@ -15,9 +15,9 @@ namespace platform {
 class Form;
 
 struct FileDialogRequest {
-  std::string Prompt;                 // "Orcad Layout File"
-  std::vector<std::string> Filters;   // "Orcad Max Layout File (*.max)", "All Files (*.*)"
-  std::string Path;                   // the proposed file name
+  std::string Prompt;                // "Orcad Layout File"
+  std::vector<std::string> Filters;  // "Orcad Max Layout File (*.max)", "All Files (*.*)"
+  std::string Path;                  // the proposed file name
   bool Save = false;
 };
 
@@ -26,8 +26,7 @@ class Presenter {
   virtual ~Presenter() = default;
   // Shows the form modally until its modal result is set; returns that result.
   virtual int ShowModal(Form& form) = 0;
-  virtual void ShowMessage(const std::string& caption, const std::string& text,
-                           MessageKind kind) = 0;
+  virtual void ShowMessage(const std::string& caption, const std::string& text, MessageKind kind) = 0;
   // A common open/save dialog; false when the person cancels.
   virtual bool ChooseFile(const FileDialogRequest& request, std::string& path) = 0;
 };

@@ -117,8 +117,7 @@ std::vector<std::string> ReadProfileKeys(const std::string& file, const std::str
   return KeysOf(lines, header);
 }
 
-ProfileSection ReadProfileSection(const std::string& file, const std::string& section,
-                                  const std::string& fallback) {
+ProfileSection ReadProfileSection(const std::string& file, const std::string& section, const std::string& fallback) {
   ProfileSection read;
   ProfileLines lines;
   const LoadResult loaded = LoadProfile(file, lines, &read.Error);
@@ -131,15 +130,14 @@ ProfileSection ReadProfileSection(const std::string& file, const std::string& se
 
 uint64_t ProfileFileReads() { return Reads.load(); }
 
-std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key, const std::string& fallback) {
+std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
+                              const std::string& fallback) {
   ProfileLines lines;
   if (LoadProfile(file, lines) == LoadResult::Loaded) {
     size_t header = FindSection(lines, Trim(section));
     if (header != std::string::npos) {
       size_t at = FindKey(lines, header, Trim(key));
-      if (at != std::string::npos && lines[at].hasValue)
-        return ValueOf(lines[at]);
+      if (at != std::string::npos && lines[at].hasValue) return ValueOf(lines[at]);
     }
   }
   return FallbackValue(fallback);
@@ -149,14 +147,12 @@ namespace {
 
 // Whether a key and its value can stand on a profile line and read back the same.
 bool Storable(std::string_view sectionName, std::string_view keyName, const std::string& value) {
-  return !keyName.empty() && !HasLineBreak(sectionName) && !HasLineBreak(keyName) &&
-         !HasLineBreak(value) && sectionName.find(']') == std::string_view::npos &&
-         keyName.find('=') == std::string_view::npos && keyName.front() != '[' &&
-         keyName.front() != ';';
+  return !keyName.empty() && !HasLineBreak(sectionName) && !HasLineBreak(keyName) && !HasLineBreak(value) &&
+         sectionName.find(']') == std::string_view::npos && keyName.find('=') == std::string_view::npos &&
+         keyName.front() != '[' && keyName.front() != ';';
 }
 
-void SetKey(ProfileLines& lines, std::string_view sectionName, std::string_view keyName,
-            const std::string& value) {
+void SetKey(ProfileLines& lines, std::string_view sectionName, std::string_view keyName, const std::string& value) {
   size_t header = FindSection(lines, sectionName);
   if (header == std::string::npos) {
     lines.push_back(ParseLine("[" + std::string(sectionName) + "]", true));
@@ -170,8 +166,7 @@ void SetKey(ProfileLines& lines, std::string_view sectionName, std::string_view 
     size_t end = SectionEnd(lines, header);
     for (size_t i = header + 1; i < end; ++i)
       if (!Trim(lines[i].text).empty()) insert = i + 1;
-    lines.insert(lines.begin() + static_cast<ptrdiff_t>(insert),
-                 ParseLine(std::string(keyName) + "=" + value, true));
+    lines.insert(lines.begin() + static_cast<ptrdiff_t>(insert), ParseLine(std::string(keyName) + "=" + value, true));
   }
 }
 
@@ -206,8 +201,7 @@ class ProfileLock {
 }  // namespace
 
 bool WriteProfileSection(const std::string& file, const std::string& section,
-                         const std::vector<std::pair<std::string, std::string>>& keys,
-                         std::string* error) {
+                         const std::vector<std::pair<std::string, std::string>>& keys, std::string* error) {
   auto fail = [&](const std::string& reason) {
     if (error) *error = reason;
     return false;
@@ -220,8 +214,7 @@ bool WriteProfileSection(const std::string& file, const std::string& section,
 
   struct stat st;
   if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
-  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return fail(NotRegularReason(st.st_mode));
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(NotRegularReason(st.st_mode));
   ProfileLock lock(file);
   // A folder that is missing or not a folder is the settings file's own
   // failure; anything else is the lock's, which is named as such.
@@ -232,8 +225,7 @@ bool WriteProfileSection(const std::string& file, const std::string& section,
   std::string reason;
   if (LoadProfile(file, lines, &reason) == LoadResult::Failed) return fail(reason);
   // Values are stored without the blanks around them, as Windows stores them.
-  for (const auto& [key, value] : keys)
-    SetKey(lines, sectionName, Trim(key), std::string(Trim(value)));
+  for (const auto& [key, value] : keys) SetKey(lines, sectionName, Trim(key), std::string(Trim(value)));
 
   std::string content;
   for (const ProfileLine& line : lines) {
@@ -243,8 +235,8 @@ bool WriteProfileSection(const std::string& file, const std::string& section,
   return ReplaceFileContent(file, content, error);
 }
 
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value) {
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value) {
   return WriteProfileSection(file, section, {{key, value}}, nullptr);
 }
 

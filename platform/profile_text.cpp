@@ -26,8 +26,7 @@ std::string LowerName(std::string_view name) {
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Unquoted(std::string value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front())
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     return value.substr(1, value.size() - 2);
   return value;
 }
@@ -50,8 +49,7 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 Line ParseLine(std::string text, bool inSection, bool first) {
   Line line;
   std::string_view body = text;
-  if (first && body.substr(0, ByteOrderMark.size()) == ByteOrderMark)
-    body.remove_prefix(ByteOrderMark.size());
+  if (first && body.substr(0, ByteOrderMark.size()) == ByteOrderMark) body.remove_prefix(ByteOrderMark.size());
   body = Trim(body);
   if (!body.empty() && body.front() == '[' && body.find(']') != std::string_view::npos) {
     body.remove_prefix(1);
@@ -130,8 +128,7 @@ std::string FallbackValue(const std::string& fallback) {
   return CutToValueLimit(std::string(given));
 }
 
-void ReadSection(const Lines& lines, const std::string& section, const std::string& fallback,
-                 ProfileSection& read) {
+void ReadSection(const Lines& lines, const std::string& section, const std::string& fallback, ProfileSection& read) {
   size_t header = FindSection(lines, Trim(section));
   if (header == std::string::npos) return;
   read.Found = true;
@@ -142,8 +139,8 @@ void ReadSection(const Lines& lines, const std::string& section, const std::stri
     if (lines[i].kind == Line::Key) first.emplace(LowerName(lines[i].name), i);
   for (std::string& key : KeysOf(lines, header)) {
     auto at = first.find(LowerName(Trim(key)));
-    std::string value = at != first.end() && lines[at->second].hasValue ? ValueOf(lines[at->second])
-                                                                         : FallbackValue(fallback);
+    std::string value =
+        at != first.end() && lines[at->second].hasValue ? ValueOf(lines[at->second]) : FallbackValue(fallback);
     read.Keys.emplace_back(std::move(key), std::move(value));
   }
 }

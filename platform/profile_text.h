@@ -44,7 +44,6 @@ std::string ValueOf(const Line& line);
 // The fallback as a read gives it: the spaces at its end taken off, cut.
 std::string FallbackValue(const std::string& fallback);
 // Fills read.Found and read.Keys from the lines of a file.
-void ReadSection(const Lines& lines, const std::string& section, const std::string& fallback,
-                 ProfileSection& read);
+void ReadSection(const Lines& lines, const std::string& section, const std::string& fallback, ProfileSection& read);
 
 }  // namespace platform::profile_text

@@ -6,7 +6,6 @@
 // stored that reads back differently. File names are full paths (a bare
 // name would be taken from the Windows folder); an empty one names no file.
 #include <windows.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -35,26 +34,23 @@ std::string_view Trim(std::string_view text) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-bool Writable(const std::string& file, const std::string& section, const std::string& key,
-              const std::string& value) {
+bool Writable(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
   std::string_view sectionName = Trim(section);
   std::string_view keyName = Trim(key);
-  return !file.empty() && !keyName.empty() && !HasLineBreak(sectionName) &&
-         !HasLineBreak(keyName) && !HasLineBreak(value) &&
-         sectionName.find(']') == std::string_view::npos &&
-         keyName.find('=') == std::string_view::npos && keyName.front() != '[' &&
-         keyName.front() != ';';
+  return !file.empty() && !keyName.empty() && !HasLineBreak(sectionName) && !HasLineBreak(keyName) &&
+         !HasLineBreak(value) && sectionName.find(']') == std::string_view::npos &&
+         keyName.find('=') == std::string_view::npos && keyName.front() != '[' && keyName.front() != ';';
 }
 
 std::string SystemMessage(DWORD code) {
   char* text = nullptr;
-  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  DWORD n =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message = n && text ? std::string(text, n) : "error " + std::to_string(code);
   if (text) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.'))
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.'))
     message.pop_back();
   return message;
 }
@@ -96,8 +92,8 @@ std::vector<std::string> ReadProfileKeys(const std::string& file, const std::str
   if (file.empty()) return keys;
   std::vector<char> buffer(ProfileKeyListLimit, '\0');
   ++Reads;
-  DWORD n = ::GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
-                                       static_cast<DWORD>(buffer.size()), file.c_str());
+  DWORD n = ::GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(), static_cast<DWORD>(buffer.size()),
+                                       file.c_str());
   for (size_t at = 0; at < n && buffer[at] != '\0';) {
     std::string name(buffer.data() + at);
     at += name.size() + 1;
@@ -106,8 +102,8 @@ std::vector<std::string> ReadProfileKeys(const std::string& file, const std::str
   return keys;
 }
 
-std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key, const std::string& fallback) {
+std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
+                              const std::string& fallback) {
   if (file.empty()) {
     // The fallback, as the system gives it for a missing file: the spaces at
     // its end taken off, cut to the buffer.
@@ -117,9 +113,8 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
   }
   std::vector<char> buffer(ProfileValueLimit, '\0');
   ++Reads;
-  DWORD n = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(),
-                                       buffer.data(), static_cast<DWORD>(buffer.size()),
-                                       file.c_str());
+  DWORD n = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer.data(),
+                                       static_cast<DWORD>(buffer.size()), file.c_str());
   return std::string(buffer.data(), n);
 }
 
@@ -130,8 +125,7 @@ namespace {
 // The whole file in one read, as ReadProfileSection takes it: only a file on
 // a disk of at most ProfileFileLimit bytes (not a folder, a device such as
 // NUL or CON, or a pipe). Missing: the file or its folder is not there.
-ProfileSection::State ReadWholeFile(const std::string& file, std::string& content,
-                                    std::string& reason) {
+ProfileSection::State ReadWholeFile(const std::string& file, std::string& content, std::string& reason) {
   const std::string tooLarge = "it is larger than " + std::to_string(ProfileFileLimit >> 20) + " MiB";
   const DWORD attributes = ::GetFileAttributesA(file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -139,9 +133,8 @@ ProfileSection::State ReadWholeFile(const std::string& file, std::string& conten
     return ProfileSection::Refused;
   }
   // Shared for writing and deleting: a writer of another program is not held up.
-  HANDLE handle = ::CreateFileA(file.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = ::CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD failure = ::GetLastError();
     if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) return ProfileSection::Missing;
@@ -193,8 +186,8 @@ ProfileSection::State ReadWholeFile(const std::string& file, std::string& conten
 // A file in UTF-16 (with its byte order mark), which the system's functions
 // read and the text parser does not.
 bool IsWideText(const std::string& content) {
-  return content.size() >= 2 && ((content[0] == '\xFF' && content[1] == '\xFE') ||
-                                 (content[0] == '\xFE' && content[1] == '\xFF'));
+  return content.size() >= 2 &&
+         ((content[0] == '\xFF' && content[1] == '\xFE') || (content[0] == '\xFE' && content[1] == '\xFF'));
 }
 
 }  // namespace
@@ -204,8 +197,7 @@ bool IsWideText(const std::string& content) {
 // and key lists of the system's functions would cost a call per key. The
 // lock keeps this session's writers, which write the file in place, from
 // coming in between.
-ProfileSection ReadProfileSection(const std::string& file, const std::string& section,
-                                  const std::string& fallback) {
+ProfileSection ReadProfileSection(const std::string& file, const std::string& section, const std::string& fallback) {
   ProfileSection read;
   if (file.empty()) return read;
   std::string content;
@@ -231,20 +223,18 @@ ProfileSection ReadProfileSection(const std::string& file, const std::string& se
   return read;
 }
 
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value) {
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value) {
   if (!Writable(file, section, key, value)) return false;
   FileLock lock(file);
-  return ::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
-         FALSE;
+  return ::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != FALSE;
 }
 
 // One key after the other through the system's function, under the lock of
 // the file so that no other writer of this session comes in between; every
 // key is checked before the first is written.
 bool WriteProfileSection(const std::string& file, const std::string& section,
-                         const std::vector<std::pair<std::string, std::string>>& keys,
-                         std::string* error) {
+                         const std::vector<std::pair<std::string, std::string>>& keys, std::string* error) {
   for (const auto& [key, value] : keys) {
     if (!Writable(file, section, key, value)) {
       if (error) *error = "cannot store the key \"" + key + "\" in " + file;

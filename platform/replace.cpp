@@ -71,8 +71,7 @@ int StandardStreamOf(const std::string& path) {
 
 bool IsOtherFile(const std::string& path) {
   struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-         !S_ISDIR(st.st_mode);
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 class FileReplacement {
@@ -84,8 +83,8 @@ class FileReplacement {
   int Error = 0;  // errno of the first failed step
   bool HadTarget = false;
   mode_t TargetMode = 0;
-  off_t Written = 0;  // bytes written so far
-  off_t Started = 0;  // the writeback of the bytes before this has been started
+  off_t Written = 0;     // bytes written so far
+  off_t Started = 0;     // the writeback of the bytes before this has been started
   bool Stream = false;   // written straight into a FIFO, a device or a standard stream
   bool Flushed = false;  // the content is on the disk and closed; only the rename is left
 
@@ -230,8 +229,7 @@ bool CommitFileReplacement(FileReplacement* file, std::string* error) {
     return false;
   }
   FlushFileReplacement(file, nullptr);
-  if (file->Error == 0 && !file->Stream &&
-      ::rename(file->Temporary.c_str(), file->Target.c_str()) != 0)
+  if (file->Error == 0 && !file->Stream && ::rename(file->Temporary.c_str(), file->Target.c_str()) != 0)
     file->Error = errno;
   const int failure = file->Error;
   if (failure == 0) file->Temporary.clear();  // in place: nothing left to remove

@@ -6,8 +6,7 @@
 
 namespace platform {
 
-bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error,
-                        OtherTarget other) {
+bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error, OtherTarget other) {
   FileReplacement* file = BeginFileReplacement(path, error, other);
   if (file == nullptr) return false;
   WriteFileReplacement(file, content.data(), content.size());

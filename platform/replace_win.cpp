@@ -4,7 +4,6 @@
 // ("NUL", "CON") or a pipe at the path is never moved over: it is written
 // as a stream or refused, as the caller chooses.
 #include <windows.h>
-
 #include <sys/stat.h>
 
 #include <cstring>
@@ -22,11 +21,11 @@ namespace {
 // The system's text for an error code, without its line break.
 std::string Reason(DWORD error) {
   char text[512] = {};
-  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             error, 0, text, sizeof text, nullptr);
+  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                             sizeof text, nullptr);
   std::string reason(text, n);
-  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
-                             reason.back() == ' ' || reason.back() == '.'))
+  while (!reason.empty() &&
+         (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' ' || reason.back() == '.'))
     reason.pop_back();
   if (reason.empty()) reason = "error " + std::to_string(error);
   return reason;
@@ -43,8 +42,8 @@ mode_t OtherKind(HANDLE handle) {
 // when nothing can be opened there.
 mode_t OtherKindAt(const std::string& path) {
   if (path.empty()) return 0;
-  HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 0;
   const mode_t kind = OtherKind(handle);
   ::CloseHandle(handle);
@@ -59,7 +58,7 @@ class FileReplacement {
   std::string Temporary;
   HANDLE File = INVALID_HANDLE_VALUE;
   int Slot = -1;
-  DWORD Error = 0;  // the first failed step's code
+  DWORD Error = 0;      // the first failed step's code
   bool Stream = false;  // written straight into a device or a pipe
 
   ~FileReplacement() {
@@ -85,8 +84,8 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
   if (other == OtherTarget::Stream) {
     // Opened as it is, nothing truncated: a file on a disk is closed again
     // and replaced as any other.
-    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE && OtherKind(handle) != 0) {
       file->File = handle;
       file->Stream = true;
@@ -107,8 +106,7 @@ FileReplacement* BeginFileReplacement(const std::string& path, std::string* erro
   }
   DWORD failure = 0;
   for (int attempt = 0; attempt < 100 && file->File == INVALID_HANDLE_VALUE; ++attempt) {
-    std::string temporary = path + ".~" + std::to_string(::GetCurrentProcessId()) + "-" +
-                            std::to_string(counter++);
+    std::string temporary = path + ".~" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
     // Listed before it exists, so that a stop right after it is made still
     // finds it to remove.
     const int slot = pending::Claim(temporary);
@@ -181,8 +179,7 @@ bool CommitFileReplacement(FileReplacement* file, std::string* error) {
   }
   FlushFileReplacement(file, nullptr);
   if (file->Error == 0 && !file->Stream &&
-      !::MoveFileExA(file->Temporary.c_str(), file->Target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      !::MoveFileExA(file->Temporary.c_str(), file->Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     file->Error = ::GetLastError();
   const DWORD failure = file->Error;
   if (failure == 0) file->Temporary.clear();

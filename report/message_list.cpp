@@ -215,11 +215,13 @@ std::string TReportMessageList::Text(const Item& item) const {
     case fTrack:
       return "Track Added At: " + mils(item.V[0]) + ", " + mils(item.V[1]) + " To " + mils(item.V[2]) + ", " +
              mils(item.V[3]);
-    case fArc: return "Arc Added At: " + mils(item.V[0]) + ", " + mils(item.V[1]);
-    case fVia: return "Via Added at " + mils(item.V[0]) + ", " + mils(item.V[1]);
+    case fArc:
+      return "Arc Added At: " + mils(item.V[0]) + ", " + mils(item.V[1]);
+    case fVia:
+      return "Via Added at " + mils(item.V[0]) + ", " + mils(item.V[1]);
     case fPolygon:
-      return "Polygon Added: Bouding Rect: " + mils(item.V[0]) + ", " + mils(item.V[1]) + "   " +
-             mils(item.V[2]) + ", " + mils(item.V[3]);
+      return "Polygon Added: Bouding Rect: " + mils(item.V[0]) + ", " + mils(item.V[1]) + "   " + mils(item.V[2]) +
+             ", " + mils(item.V[3]);
     default:
       if (item.Place.Length == 0) return std::string();
       return std::string(TextChunks[item.Place.Chunk].get() + item.Place.Offset, item.Place.Length);

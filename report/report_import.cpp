@@ -61,8 +61,7 @@ void TReportManager::AddLayerMapping(const std::string& orcadLayerName, int32_t 
   LayerBindings.emplace_back(orcadLayerName, hostLayer);
   ImportEvents.CurrentKind = -1;
   if (hostLayer != 0) {
-    ImportEvents.Add("    Orcad Layer " + orcadLayerName + " mapped to Tarsel Layer " +
-                         LayerToDisplayName(hostLayer),
+    ImportEvents.Add("    Orcad Layer " + orcadLayerName + " mapped to Tarsel Layer " + LayerToDisplayName(hostLayer),
                      2);
   } else {
     ImportEvents.Add("    Orcad Layer " + orcadLayerName + " is not imported", 2);
@@ -90,12 +89,16 @@ void TReportManager::AddImportEvent(TImportEventKind kind, tarsel::Handle object
       ImportEvents.Add("Component Class Added: " + objectClass.Name.Str(), 2);
       break;
     }
-    case ieClassMember: ImportEvents.Add("Object Added to Class: " + GenericName(object), 3); break;
+    case ieClassMember:
+      ImportEvents.Add("Object Added to Class: " + GenericName(object), 3);
+      break;
     case ieComponentPrimitive: {
       ImportEvents.Add("Added To Component", 3);
       const uint8_t objectKind = PcbApi.PcbApi_GetObjectIdFromObjectHandle(object);
-      if (objectKind == TrackObject) AddTrackEntry(ImportEvents, object, 3);
-      else if (objectKind == ArcObject) AddArcEntry(ImportEvents, object, 3);
+      if (objectKind == TrackObject)
+        AddTrackEntry(ImportEvents, object, 3);
+      else if (objectKind == ArcObject)
+        AddArcEntry(ImportEvents, object, 3);
       break;
     }
     case ieComponentText:
@@ -119,22 +122,32 @@ void TReportManager::AddImportEvent(TImportEventKind kind, tarsel::Handle object
       ImportEvents.Add("Component Added: " + GetObjectText(component.NameText), 2);
       break;
     }
-    case ieLibraryComponent: ImportEvents.Add("Component Replicated To Library: " + GenericName(object), 2); break;
-    case ieArc: AddArcEntry(ImportEvents, object, 3); break;
-    case ieTrack: AddTrackEntry(ImportEvents, object, 3); break;
+    case ieLibraryComponent:
+      ImportEvents.Add("Component Replicated To Library: " + GenericName(object), 2);
+      break;
+    case ieArc:
+      AddArcEntry(ImportEvents, object, 3);
+      break;
+    case ieTrack:
+      AddTrackEntry(ImportEvents, object, 3);
+      break;
     case ieVia: {
       TPcbVia via(object);
       via.Synchronise(SyncRead);
       ImportEvents.AddCoords(TReportMessageList::fVia, 3, via.X, via.Y);
       break;
     }
-    case ieText: ImportEvents.Add(TextEntry(object, EventText), 2); break;
+    case ieText:
+      ImportEvents.Add(TextEntry(object, EventText), 2);
+      break;
     case iePrimitive: {
       TPCBObject generic(object);
       generic.Synchronise(SyncRead);
       const uint8_t objectKind = GetObjectKind(object);
-      if (objectKind == TrackObject) AddTrackEntry(ImportEvents, object, 3);
-      else if (objectKind == ArcObject) AddArcEntry(ImportEvents, object, 3);
+      if (objectKind == TrackObject)
+        AddTrackEntry(ImportEvents, object, 3);
+      else if (objectKind == ArcObject)
+        AddArcEntry(ImportEvents, object, 3);
       break;
     }
     case iePolygon: {
@@ -145,7 +158,8 @@ void TReportManager::AddImportEvent(TImportEventKind kind, tarsel::Handle object
       ImportEvents.AddCoords(TReportMessageList::fPolygon, 3, v1, v2, v3, v4);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -157,18 +171,15 @@ void TReportManager::AddImportWarning(TImportWarningKind kind, const TOrcadRecor
     case iwPadSize: {
       std::string padName;
       if (record != nullptr) padName = LookupName(TOrcadThruCodeRec(record->Body()).Name());
-      ImportWarnings.Add("WARNING: Pad size on layer " + LayerToDisplayName(layer) + " on pad " +
-                             padName + "is different.",
-                         1);
       ImportWarnings.Add(
-          "          The pad stack information can not be translated for that layer.", 2);
+          "WARNING: Pad size on layer " + LayerToDisplayName(layer) + " on pad " + padName + "is different.", 1);
+      ImportWarnings.Add("          The pad stack information can not be translated for that layer.", 2);
       break;
     }
     case iwComplexRuleShape: {
       // Without a rule wrapper the rule's kind is unknown.
       auto* rule = dynamic_cast<TPcbRuleEx*>(object);
-      ImportWarnings.Add("WARNING: A complex shape for a " +
-                             RuleKindName(rule != nullptr ? rule->RuleKind : -1) +
+      ImportWarnings.Add("WARNING: A complex shape for a " + RuleKindName(rule != nullptr ? rule->RuleKind : -1) +
                              " has been changed to a Bounding Rectangle",
                          1);
       break;
@@ -188,7 +199,9 @@ void TReportManager::AddImportWarning(TImportWarningKind kind, const TOrcadRecor
     case iwFillBeyondEdge:
       ImportWarnings.Add("WARNING: The Do Not Fill Beyond Edge option is not translated.", 1);
       break;
-    case iwExtraPlane: ImportWarnings.Add("WARNING: Extra Internal Planes are ignored.", 1); break;
+    case iwExtraPlane:
+      ImportWarnings.Add("WARNING: Extra Internal Planes are ignored.", 1);
+      break;
     case iwComponentInnerPolygon:
       ImportWarnings.Add("WARNING: Polygon Of Type Component Inner is not translated.", 1);
       break;
@@ -198,9 +211,8 @@ void TReportManager::AddImportWarning(TImportWarningKind kind, const TOrcadRecor
       ImportWarnings.Add("WARNING: Polygon Are not allow as part of the footprint.", 1);
       if (component != nullptr) {
         if (layer == 0) {
-          ImportWarnings.Add("          Its layer is not imported: the polygon of " + PartOf(*component) +
-                                 " is not made.",
-                             2);
+          ImportWarnings.Add(
+              "          Its layer is not imported: the polygon of " + PartOf(*component) + " is not made.", 2);
         } else {
           ImportWarnings.Add("          Made as a polygon on " + LayerToDisplayName(layer) +
                                  ", placed on the board with " + PartOf(*component) + ".",
@@ -212,14 +224,12 @@ void TReportManager::AddImportWarning(TImportWarningKind kind, const TOrcadRecor
     case iwFootprintSignalTrack: {
       auto* component = dynamic_cast<TPcbComponent*>(object);
       ImportWarnings.Add("WARNING: Signal Tracks not imported as part of the footprint.", 1);
-      ImportWarnings.Add("         Component " +
-                             (component != nullptr ? component->Pattern.Str() : std::string()) +
+      ImportWarnings.Add("         Component " + (component != nullptr ? component->Pattern.Str() : std::string()) +
                              " has a signal track defined.",
                          2);
       if (component != nullptr && layer != 0) {
-        ImportWarnings.Add("          Made as tracks on " + LayerToDisplayName(layer) + " of " +
-                               PartOf(*component) + ".",
-                           2);
+        ImportWarnings.Add(
+            "          Made as tracks on " + LayerToDisplayName(layer) + " of " + PartOf(*component) + ".", 2);
       }
       break;
     }
@@ -251,6 +261,7 @@ void TReportManager::AddImportWarning(TImportWarningKind kind, const TOrcadRecor
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }

@@ -1,20 +1,34 @@
 // The import operations that need no host object: sections, missing records,
 // errors and the detail levels.
-#include "report/report_manager.h"
-
 #include "pcbmodel/layers.h"
+#include "report/report_manager.h"
 
 void TReportManager::StartImportSection(TImportSection section) {
   const char* heading = nullptr;
   switch (section) {
-    case isNet: heading = "Import Events: Net Infomation."; break;
-    case isComponent: heading = "Import Events: Component Infomation."; break;
-    case isLibraryComponent: heading = "Import Events: Library Component Infomation."; break;
-    case isText: heading = "Import Events: Static Text Infomation."; break;
-    case isDetailTrack: heading = "Import Events: Detail Track Information."; break;
-    case isLayer: heading = "Import Events: Layer Information."; break;
-    case isSignalTrack: heading = "Import Events: Signal Track Information."; break;
-    default: break;
+    case isNet:
+      heading = "Import Events: Net Infomation.";
+      break;
+    case isComponent:
+      heading = "Import Events: Component Infomation.";
+      break;
+    case isLibraryComponent:
+      heading = "Import Events: Library Component Infomation.";
+      break;
+    case isText:
+      heading = "Import Events: Static Text Infomation.";
+      break;
+    case isDetailTrack:
+      heading = "Import Events: Detail Track Information.";
+      break;
+    case isLayer:
+      heading = "Import Events: Layer Information.";
+      break;
+    case isSignalTrack:
+      heading = "Import Events: Signal Track Information.";
+      break;
+    default:
+      break;
   }
   ImportEvents.CurrentKind = -1;
   ImportEvents.Add("", 1);
@@ -37,8 +51,7 @@ void TReportManager::AddUnmappedLayersError(const std::vector<std::string>& laye
   ImportErrors.Add("          Not mapped: " + names, 2);
 }
 
-void TReportManager::AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x,
-                                     int32_t y) {
+void TReportManager::AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x, int32_t y) {
   const std::string at = CoordToText(true, x) + ", " + CoordToText(true, y);
   if (footprint.empty() && component.empty())
     ImportWarnings.Add("          At " + at + ".", 2);
@@ -46,19 +59,18 @@ void TReportManager::AddWarningPlace(const std::string& footprint, const std::st
     ImportWarnings.Add("          Footprint " + footprint + " of component " + component + " at " + at + ".", 2);
 }
 
-void TReportManager::AddLayerWarning(TImportWarningKind kind, const std::string& layerName, const std::string& layerType,
-                                     int32_t nameLayer, int32_t typeLayer) {
+void TReportManager::AddLayerWarning(TImportWarningKind kind, const std::string& layerName,
+                                     const std::string& layerType, int32_t nameLayer, int32_t typeLayer) {
   ++ImportWarningCount;
   ImportWarnings.CurrentKind = kind;
   if (kind != iwLayerMappedByType) return;
-  const std::string target = typeLayer != 0 ? "mapped to " + LayerToDisplayName(static_cast<uint8_t>(typeLayer))
-                                            : "not imported";
+  const std::string target =
+      typeLayer != 0 ? "mapped to " + LayerToDisplayName(static_cast<uint8_t>(typeLayer)) : "not imported";
   ImportWarnings.Add("WARNING: Layer " + layerName + " is " + target + " by its type, not to " +
                          LayerToDisplayName(static_cast<uint8_t>(nameLayer)) + " by its name.",
                      1);
-  ImportWarnings.Add("          It is a " + layerType +
-                         " layer; the built-in mapping of its name would put it on copper.",
-                     2);
+  ImportWarnings.Add(
+      "          It is a " + layerType + " layer; the built-in mapping of its name would put it on copper.", 2);
 }
 
 void TReportManager::AddMissingRecord(TImportWarningKind kind, int32_t number, const std::string& owner,
@@ -73,8 +85,7 @@ void TReportManager::AddMissingRecord(TImportWarningKind kind, int32_t number, c
       break;
     case iwMissingBaseFootprint:
       ImportWarnings.Add("WARNING: Base footprint " + n + " of footprint " + owner + " does not exist.", 1);
-      ImportWarnings.Add("          The footprint's own name is used as the pattern of component " +
-                             component + ".",
+      ImportWarnings.Add("          The footprint's own name is used as the pattern of component " + component + ".",
                          2);
       break;
     case iwMissingPackage:
@@ -89,7 +100,8 @@ void TReportManager::AddMissingRecord(TImportWarningKind kind, int32_t number, c
       ImportWarnings.Add("WARNING: Via pad stack " + n + " of net " + owner + " does not exist.", 1);
       ImportWarnings.Add("          The via is not imported.", 2);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -35,10 +35,9 @@ void AddEntries(std::string& json, bool& first, const char* name, const TReportM
     json += first ? "\n" : ",\n";
     first = false;
     const int16_t kind = list.KindOf(i);
-    json += std::string("    {\"list\": \"") + name + "\", \"kind\": " +
-            (kind < 0 ? std::string("null") : std::to_string(kind)) +
-            ", \"level\": " + std::to_string(list[i].Level) + ", \"text\": " + Quoted(list[i].Text) +
-            "}";
+    json += std::string("    {\"list\": \"") + name +
+            "\", \"kind\": " + (kind < 0 ? std::string("null") : std::to_string(kind)) +
+            ", \"level\": " + std::to_string(list[i].Level) + ", \"text\": " + Quoted(list[i].Text) + "}";
   }
 }
 

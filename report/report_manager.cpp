@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <iterator>
+#include <memory>
 
 #include "clientapi/client.h"
 #include "common/helpers.h"
 #include "orcad/orcad_format.h"
 #include "orcad/orcad_pcb.h"
-#include "pcbmodel/objects.h"
 #include "orcad/orcad_records.h"
 #include "pcbmodel/layers.h"
+#include "pcbmodel/objects.h"
 
 namespace {
 
@@ -20,26 +20,46 @@ std::string Num(int64_t v) { return std::to_string(v); }
 
 const char* LoadSectionHeading(uint8_t kind) {
   switch (kind) {
-    case leHeader: return "Load Events: Header Infomation.";
-    case leLayer: return "Load Events: Layer Infomation.";
-    case leThruCode: return "Load Events: Thru Codes Infomation.";
-    case leFootprint: return "Load Events: Footprint Infomation.";
-    case lePackage: return "Load Events: Package Infomation.";
-    case leComponent: return "Load Events: Components Infomation.";
-    case leNet: return "Load Events: Net Infomation.";
-    case leConnection: return "Load Events: Connection Infomation.";
-    case leObstacle: return "Load Events: Obstacle Infomation.";
-    case leText: return "Load Events: Static Text Infomation.";
-    case leAttribute: return "Load Events: Attribute Infomation.";
-    case leDb: return "Load Events: Global DB Infomation.";
-    case leParameter: return "Load Events: Parameters Infomation.";
-    case leHost: return "Load Events: Host Infomation.";
-    case leError: return "Load Events: Error Infomation.";
-    case leColor: return "Load Events: Color Infomation.";
-    case lePin: return "Load Events: Pin Infomation.";
-    case leSpareVia: return "Load Events: Spare Via Infomation.";
-    case leObstacleInstance: return "Load Events: Obstacle Instance Infomation.";
-    default: return nullptr;
+    case leHeader:
+      return "Load Events: Header Infomation.";
+    case leLayer:
+      return "Load Events: Layer Infomation.";
+    case leThruCode:
+      return "Load Events: Thru Codes Infomation.";
+    case leFootprint:
+      return "Load Events: Footprint Infomation.";
+    case lePackage:
+      return "Load Events: Package Infomation.";
+    case leComponent:
+      return "Load Events: Components Infomation.";
+    case leNet:
+      return "Load Events: Net Infomation.";
+    case leConnection:
+      return "Load Events: Connection Infomation.";
+    case leObstacle:
+      return "Load Events: Obstacle Infomation.";
+    case leText:
+      return "Load Events: Static Text Infomation.";
+    case leAttribute:
+      return "Load Events: Attribute Infomation.";
+    case leDb:
+      return "Load Events: Global DB Infomation.";
+    case leParameter:
+      return "Load Events: Parameters Infomation.";
+    case leHost:
+      return "Load Events: Host Infomation.";
+    case leError:
+      return "Load Events: Error Infomation.";
+    case leColor:
+      return "Load Events: Color Infomation.";
+    case lePin:
+      return "Load Events: Pin Infomation.";
+    case leSpareVia:
+      return "Load Events: Spare Via Infomation.";
+    case leObstacleInstance:
+      return "Load Events: Obstacle Instance Infomation.";
+    default:
+      return nullptr;
   }
 }
 
@@ -185,9 +205,27 @@ void TReportManager::AppendSection(uint8_t kind, TReportMessageList& l) const {
 namespace {
 // The bytes of a record that its dump reads, by load event kind: the whole
 // record of a fixed size, the part before the entries of the others.
-constexpr int32_t DumpedBytes[] = {
-    44,  0,   0,    52,  756, FootprintFixedSize, PackageFixedSize, 60, 44, ConnectionFixedSize, ObstacleFixedSize,
-    156, 52,  1054, 148, 848, 52,                 12,               16, 4,  12};
+constexpr int32_t DumpedBytes[] = {44,
+                                   0,
+                                   0,
+                                   52,
+                                   756,
+                                   FootprintFixedSize,
+                                   PackageFixedSize,
+                                   60,
+                                   44,
+                                   ConnectionFixedSize,
+                                   ObstacleFixedSize,
+                                   156,
+                                   52,
+                                   1054,
+                                   148,
+                                   848,
+                                   52,
+                                   12,
+                                   16,
+                                   4,
+                                   12};
 static_assert(std::size(DumpedBytes) == 21, "load event kinds 0 to 20");
 }  // namespace
 
@@ -227,8 +265,10 @@ void TReportManager::AppendLoadEvents(uint8_t level, std::vector<std::string>& l
   TReportMessageList one;
   LoadEvents.ForEach([&](const TLoadEventList::Event& e) {
     one = TReportMessageList();
-    if (e.Section) AppendSection(e.Kind, one);
-    else DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, one);
+    if (e.Section)
+      AppendSection(e.Kind, one);
+    else
+      DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, one);
     one.AppendFiltered(level, lines);
   });
 }
@@ -238,8 +278,10 @@ TReportMessageList TReportManager::LoadEventEntries() const {
   LoadEvents.ForEach([&](const TLoadEventList::Event& e) {
     // Each dump line carries its record's kind; section lines none.
     l.CurrentKind = e.Section ? -1 : e.Kind;
-    if (e.Section) AppendSection(e.Kind, l);
-    else DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, l);
+    if (e.Section)
+      AppendSection(e.Kind, l);
+    else
+      DumpRecord(e.Kind, e.Data, e.Size, e.NameLimit, l);
   });
   return l;
 }
@@ -308,8 +350,8 @@ void TReportManager::DumpRecord(uint8_t kind, const uint8_t* record, int32_t siz
     case leObstacle: {
       TOrcadObstacleRec r(record, size);
       l.Add("  Obstacle Name        : " + LookupName(r.Name()), 4);
-      l.Add("    Bounding Rect      : " + Num(r.BoundX1()) + ", " + Num(r.BoundY1()) + " To " +
-                Num(r.BoundX2()) + ", " + Num(r.BoundY2()),
+      l.Add("    Bounding Rect      : " + Num(r.BoundX1()) + ", " + Num(r.BoundY1()) + " To " + Num(r.BoundX2()) +
+                ", " + Num(r.BoundY2()),
             4);
       l.Add("    Width              : " + Num(r.Width()), 4);
       break;

@@ -47,7 +47,7 @@ class TReportNameTable {
 
  private:
   struct Entry {
-    uint32_t Offset;      // in the shared bytes, or in OwnBytes
+    uint32_t Offset;  // in the shared bytes, or in OwnBytes
     uint32_t Length : 31;
     uint32_t Own : 1;
   };
@@ -173,8 +173,7 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
                         const std::string& component = {}) override;
   void AddLayerWarning(TImportWarningKind kind, const std::string& layerName, const std::string& layerType,
                        int32_t nameLayer, int32_t typeLayer) override;
-  void AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x,
-                       int32_t y) override;
+  void AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x, int32_t y) override;
   void AddImportError(TImportErrorKind kind) override;
   void AddUnmappedLayersError(const std::vector<std::string>& layers) override;
   // Sets both levels (load and import) of each checked category.
@@ -214,8 +213,7 @@ class TReportManager : public tarsel::TObject, public TLoadLog, public TImportMe
 
  private:
   // Appends the dump of a record; names at nameLimit or beyond read as empty.
-  void DumpRecord(uint8_t kind, const uint8_t* record, int32_t size, int32_t nameLimit,
-                  TReportMessageList& l) const;
+  void DumpRecord(uint8_t kind, const uint8_t* record, int32_t size, int32_t nameLimit, TReportMessageList& l) const;
   void AppendSection(uint8_t kind, TReportMessageList& l) const;
   std::vector<std::shared_ptr<const uint8_t[]>> SharedImages;
   // What AddImportEvent reads a pad back into and composes an entry's text

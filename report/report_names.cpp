@@ -56,26 +56,47 @@ std::string RecordKindName(int32_t code) { return OrcadKindName(code); }
 std::string AttributeTypeName(int32_t code) {
   if (code >= akFirstUnknown && code <= akLastUnknown) return "Unknown Attribute";
   switch (code) {
-    case akError: return "Error Attribute";
-    case akAlternateSymbol: return "Alternate Symbol Attribute";
-    case akJumper: return "Jumper Attribute";
-    case akWas: return "Was Attribute";
-    case akUser: return "User Attribute";
-    case akHeight: return "Height Attribute";
-    case akGroupRestrict: return "Group Restrict Attribute";
-    case akViaRestrict: return "Via Restrict Attribute";
-    case akGateId: return "Gate ID Attribute";
-    case akNetMax: return "Net Max Attribute";
-    case akNetMin: return "Net Min Attribute";
-    case akNetParallel: return "Net Parallel Attribute";
-    case akSourceFile: return "Source File Attribute";
-    case akNetSpace: return "Net Space Attribute";
-    case akNetWidthByLayer: return "Net Width By Layer Attribute";
-    case akNamed: return "Named Attribute";
-    case akOriginalSymbol: return "Original Symbol Attribute";
-    case akTestPoint: return "Test Point Attribute";
-    case akNetPlane: return "Net Plane Attribute";
-    case akNetClass: return "Net Class Attribute";
-    default: return "";
+    case akError:
+      return "Error Attribute";
+    case akAlternateSymbol:
+      return "Alternate Symbol Attribute";
+    case akJumper:
+      return "Jumper Attribute";
+    case akWas:
+      return "Was Attribute";
+    case akUser:
+      return "User Attribute";
+    case akHeight:
+      return "Height Attribute";
+    case akGroupRestrict:
+      return "Group Restrict Attribute";
+    case akViaRestrict:
+      return "Via Restrict Attribute";
+    case akGateId:
+      return "Gate ID Attribute";
+    case akNetMax:
+      return "Net Max Attribute";
+    case akNetMin:
+      return "Net Min Attribute";
+    case akNetParallel:
+      return "Net Parallel Attribute";
+    case akSourceFile:
+      return "Source File Attribute";
+    case akNetSpace:
+      return "Net Space Attribute";
+    case akNetWidthByLayer:
+      return "Net Width By Layer Attribute";
+    case akNamed:
+      return "Named Attribute";
+    case akOriginalSymbol:
+      return "Original Symbol Attribute";
+    case akTestPoint:
+      return "Test Point Attribute";
+    case akNetPlane:
+      return "Net Plane Attribute";
+    case akNetClass:
+      return "Net Class Attribute";
+    default:
+      return "";
   }
 }

@@ -36,11 +36,7 @@ constexpr uint8_t kShapeRound = 1, kShapeSquare = 2, kShapeOval = 5;
 
 // A pad shape of the given width and height, moved dx to the right.
 inline fixture::PadShapeFields Box(int32_t width, int32_t height, uint8_t shape, int32_t dx = 0) {
-  return {.left = width / 2 - dx,
-          .below = height / 2,
-          .right = width / 2 + dx,
-          .above = height / 2,
-          .shape = shape};
+  return {.left = width / 2 - dx, .below = height / 2, .right = width / 2 + dx, .above = height / 2, .shape = shape};
 }
 
 // A footprint's name and pads, and the footprint it derives from (0: none).

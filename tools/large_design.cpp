@@ -47,14 +47,15 @@ fixture::ThruCodeFields Surface(int32_t w, int32_t h, int32_t dx = 0) {
   return t;
 }
 
-Footprint DualRow(const std::string& name, int pins, int32_t pitch, int32_t span, int16_t first,
-                  int16_t others) {
+Footprint DualRow(const std::string& name, int pins, int32_t pitch, int32_t span, int16_t first, int16_t others) {
   Footprint f{name, {}};
   const int half = pins / 2;
   for (int k = 0; k < pins; ++k) {
     const bool lower = k < half;
     const int32_t x = lower ? k * pitch : (pins - 1 - k) * pitch;
-    f.pads.push_back({.x = x, .y = lower ? 0 : span, .thruCode = k == 0 ? first : others,
+    f.pads.push_back({.x = x,
+                      .y = lower ? 0 : span,
+                      .thruCode = k == 0 ? first : others,
                       .flags = static_cast<uint8_t>(k % 5 == 0)});
   }
   return f;
@@ -169,8 +170,8 @@ class Writer {
     for (int k = 0; k < o_.components; ++k) {
       const int16_t fp = static_cast<int16_t>(1 + (k * 5 + k / 7) % footprints_.size());
       const int col = k % cols_, row = k / cols_;
-      comps_.push_back({Numbered(prefix[fp - 1], k + 1), values[fp - 1], fp, col * kPitch + 1500,
-                        row * kPitch + 1500, static_cast<int>(rng_() % 4), k % 9 == 4});
+      comps_.push_back({Numbered(prefix[fp - 1], k + 1), values[fp - 1], fp, col * kPitch + 1500, row * kPitch + 1500,
+                        static_cast<int>(rng_() % 4), k % 9 == 4});
     }
     c_.components = comps_.size();
     for (const Comp& c : comps_) c_.pads += PadCount(c);
@@ -288,9 +289,9 @@ class Writer {
       uint8_t opposite, direction;
     };
     const Row rows[kLayerCount] = {
-        {"Conn", 0, 0, 0},        {"TOP", 1, kBottom, 1},   {"BOTTOM", 1, kTop, 2},    {"GND", 2, 0, 0},
-        {"POWER", 2, 0, 0},       {"SMTOP", 4, kSmBot, 0},  {"SMBOT", 4, kSmTop, 0},   {"SPTOP", 4, kSpBot, 0},
-        {"SPBOT", 4, kSpTop, 0},  {"SSTOP", 4, kSsBot, 0},  {"SSBOT", 4, kSsTop, 0},   {"ASYTOP", 4, kAsyBot, 0},
+        {"Conn", 0, 0, 0},         {"TOP", 1, kBottom, 1},  {"BOTTOM", 1, kTop, 2},  {"GND", 2, 0, 0},
+        {"POWER", 2, 0, 0},        {"SMTOP", 4, kSmBot, 0}, {"SMBOT", 4, kSmTop, 0}, {"SPTOP", 4, kSpBot, 0},
+        {"SPBOT", 4, kSpTop, 0},   {"SSTOP", 4, kSsBot, 0}, {"SSBOT", 4, kSsTop, 0}, {"ASYTOP", 4, kAsyBot, 0},
         {"ASYBOT", 4, kAsyTop, 0}, {"DRLDWG", 4, 0, 0},     {"DRILL", 16, 0, 0},
     };
     for (const Row& row : rows) {
@@ -365,8 +366,12 @@ class Writer {
 
   void WriteConnections() {
     for (const Link& link : links_) {
-      fixture::ConnectionFields f{.component1 = link.c1, .component2 = link.c2, .pin1 = link.p1,
-                                  .pin2 = link.p2, .net = link.net, .vertices = link.path.v};
+      fixture::ConnectionFields f{.component1 = link.c1,
+                                  .component2 = link.c2,
+                                  .pin1 = link.p1,
+                                  .pin2 = link.p2,
+                                  .net = link.net,
+                                  .vertices = link.path.v};
       for (int copy = 0; copy < (link.twice ? 2 : 1); ++copy) {
         b_.Connection(f);
         ++c_.connections;
@@ -384,8 +389,8 @@ class Writer {
     const int32_t w = cols_ * kPitch, h = rows_ * kPitch;
     // Board outline with rounded corners on the keep-out layer.
     std::vector<fixture::PointFields> outline = {
-        {0, -500}, {w, -500}, {w, 0, 0, 16}, {w + 500, 0}, {w + 500, h}, {w, h, 0, 16}, {w, h + 500},
-        {0, h + 500}, {0, h, 0, 32}, {-500, h}, {-500, 0}, {0, 0, 0, 32}, {0, -500}};
+        {0, -500},    {w, -500},     {w, 0, 0, 16}, {w + 500, 0}, {w + 500, h},  {w, h, 0, 16}, {w, h + 500},
+        {0, h + 500}, {0, h, 0, 32}, {-500, h},     {-500, 0},    {0, 0, 0, 32}, {0, -500}};
     b_.Name("OUTLINE").Obstacle({.width = 100, .layer = 0, .type = 4, .points = outline});
     ++c_.obstacles;
     // A ground pour on the bottom under every block of 64 parts, and a
@@ -393,30 +398,43 @@ class Writer {
     for (int k = 0; k < o_.components; k += 64) {
       const Comp& c = comps_[k];
       const int32_t x0 = c.x - 1000, y0 = c.y - 1000, x1 = x0 + 8 * kPitch, y1 = y0 + 2 * kPitch;
-      b_.Name(Numbered("POUR", k)).Obstacle(
-          {.x1 = x0, .y1 = y0, .x2 = x1, .y2 = y1, .width = 100, .fillWidth = 80, .layer = kBottom,
-           .type = static_cast<uint8_t>(k % 128 ? 18 : 1), .fillStyle = static_cast<uint8_t>(1 + (k / 64) % 2),
-           .hatchAngle = 45, .net = kGndNet,
-           .points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}});
+      b_.Name(Numbered("POUR", k))
+          .Obstacle({.x1 = x0,
+                     .y1 = y0,
+                     .x2 = x1,
+                     .y2 = y1,
+                     .width = 100,
+                     .fillWidth = 80,
+                     .layer = kBottom,
+                     .type = static_cast<uint8_t>(k % 128 ? 18 : 1),
+                     .fillStyle = static_cast<uint8_t>(1 + (k / 64) % 2),
+                     .hatchAngle = 45,
+                     .net = kGndNet,
+                     .points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}});
       ++c_.obstacles;
     }
     for (int k = 0; k < o_.components; k += 16) {
       const Comp& c = comps_[k];
-      b_.Name(Numbered("MARK", k)).Obstacle(
-          {.width = 60, .layer = kSsTop, .type = 0,
-           .points = {{c.x - 600, c.y - 600}, {c.x - 300, c.y - 600}, {c.x - 300, c.y - 300, 0, 16},
-                      {c.x, c.y - 300}, {c.x, c.y + 200}}});
+      b_.Name(Numbered("MARK", k))
+          .Obstacle({.width = 60,
+                     .layer = kSsTop,
+                     .type = 0,
+                     .points = {{c.x - 600, c.y - 600},
+                                {c.x - 300, c.y - 600},
+                                {c.x - 300, c.y - 300, 0, 16},
+                                {c.x, c.y - 300},
+                                {c.x, c.y + 200}}});
       ++c_.obstacles;
     }
     // Footprint drawings: an outline on the top silkscreen, one with an arc.
     for (size_t f = 0; f < footprints_.size(); ++f) {
       int32_t maxX = 0, maxY = 0;
       for (const auto& p : footprints_[f].pads) maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
-      std::vector<fixture::PointFields> pts = {{-300, -300}, {maxX + 300, -300}, {maxX + 300, maxY + 300},
-                                               {-300, maxY + 300}, {-300, -300}};
+      std::vector<fixture::PointFields> pts = {
+          {-300, -300}, {maxX + 300, -300}, {maxX + 300, maxY + 300}, {-300, maxY + 300}, {-300, -300}};
       if (f % 2 == 0) pts.insert(pts.begin() + 1, {{0, -300}, {0, 0, 0, 16}, {300, 0}});
-      b_.Name(footprints_[f].name + "-OUT").Obstacle(
-          {.width = 50, .layer = kSsTop, .type = 0, .owner = static_cast<int16_t>(f + 1), .points = pts});
+      b_.Name(footprints_[f].name + "-OUT")
+          .Obstacle({.width = 50, .layer = kSsTop, .type = 0, .owner = static_cast<int16_t>(f + 1), .points = pts});
       ++c_.obstacles;
     }
   }
@@ -429,23 +447,44 @@ class Writer {
       // them: the designator below its pads, the value above them.
       int32_t top = 0;
       for (const auto& p : footprints_[c.footprint - 1].pads) top = std::max(top, p.y);
-      b_.Name(c.name).Text({.text = k % 10 == 0 ? "&COMP" : c.name, .strokeWidth = 60, .height = 500,
-                            .x = 0, .y = -900, .owner = owner, .layer = kSsTop, .kind = 1});
-      b_.Name(c.value).Text({.text = c.value, .strokeWidth = 50, .height = 400, .x = 0, .y = top + 500,
-                             .owner = owner, .layer = kAsyTop, .kind = 5});
+      b_.Name(c.name).Text({.text = k % 10 == 0 ? "&COMP" : c.name,
+                            .strokeWidth = 60,
+                            .height = 500,
+                            .x = 0,
+                            .y = -900,
+                            .owner = owner,
+                            .layer = kSsTop,
+                            .kind = 1});
+      b_.Name(c.value).Text({.text = c.value,
+                             .strokeWidth = 50,
+                             .height = 400,
+                             .x = 0,
+                             .y = top + 500,
+                             .owner = owner,
+                             .layer = kAsyTop,
+                             .kind = 5});
       c_.texts += 2;
     }
     for (size_t f = 0; f < footprints_.size(); ++f) {
-      b_.Name(footprints_[f].name).Text({.text = footprints_[f].name, .strokeWidth = 50, .height = 400,
-                                         .owner = static_cast<int16_t>(-static_cast<int>(f + 1)),
-                                         .layer = kAsyTop, .kind = 2});
+      b_.Name(footprints_[f].name)
+          .Text({.text = footprints_[f].name,
+                 .strokeWidth = 50,
+                 .height = 400,
+                 .owner = static_cast<int16_t>(-static_cast<int>(f + 1)),
+                 .layer = kAsyTop,
+                 .kind = 2});
       ++c_.texts;
     }
     for (int k = 0; k < o_.components; k += 20) {
       const Comp& c = comps_[k];
-      b_.Name("NOTE").Text({.text = Numbered("Test point ", k), .strokeWidth = 60, .height = 600,
-                            .x = c.x + 2000, .y = c.y + 2000, .rotation = static_cast<int16_t>((k % 4) * 5400),
-                            .layer = static_cast<uint8_t>(k % 40 ? kSsTop : 0), .flags = static_cast<uint8_t>(k % 60 == 0)});
+      b_.Name("NOTE").Text({.text = Numbered("Test point ", k),
+                            .strokeWidth = 60,
+                            .height = 600,
+                            .x = c.x + 2000,
+                            .y = c.y + 2000,
+                            .rotation = static_cast<int16_t>((k % 4) * 5400),
+                            .layer = static_cast<uint8_t>(k % 40 ? kSsTop : 0),
+                            .flags = static_cast<uint8_t>(k % 60 == 0)});
       ++c_.texts;
     }
   }
@@ -456,21 +495,22 @@ class Writer {
     for (int16_t n = kVccNet + 1; n <= nets_; ++n) {
       if (n % 50 != 0) continue;
       for (uint8_t l : {kTop, kBottom}) {
-        b_.Name("").Attribute({.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = n, .minorId = l,
-                               .value = 150 + l * 10});
+        b_.Name("").Attribute(
+            {.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = n, .minorId = l, .value = 150 + l * 10});
         ++c_.attributes;
       }
     }
     for (size_t k = 10; k < comps_.size(); k += 11) {
-      b_.Name("BOTTOM").Attribute({.kind = 19, .majorKind = 10, .minorKind = 22,
-                                   .majorId = static_cast<int16_t>(k + 1)});
+      b_.Name("BOTTOM").Attribute(
+          {.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = static_cast<int16_t>(k + 1)});
       ++c_.attributes;
     }
   }
 
   void WriteColours() {
     for (int l = 1; l < kLayerCount; ++l)
-      b_.Color({.kind = 1, .layer = static_cast<int16_t>(l), .value = static_cast<int32_t>(0x00204080u * l & 0x0FFFFFFF)});
+      b_.Color(
+          {.kind = 1, .layer = static_cast<int16_t>(l), .value = static_cast<int32_t>(0x00204080u * l & 0x0FFFFFFF)});
   }
 
   const Options& o_;

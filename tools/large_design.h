@@ -32,8 +32,8 @@ struct Options {
 
 // What was written, by kind.
 struct Counts {
-  size_t components = 0, pads = 0, nets = 0, connections = 0, segments = 0, arcs = 0, vias = 0,
-         obstacles = 0, texts = 0, attributes = 0;
+  size_t components = 0, pads = 0, nets = 0, connections = 0, segments = 0, arcs = 0, vias = 0, obstacles = 0,
+         texts = 0, attributes = 0;
 };
 
 // options.components is clamped to 1 .. MaxComponents.

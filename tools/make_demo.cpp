@@ -95,8 +95,7 @@ void WriteThruCodes(MaxFileBuilder& b) {
 }
 
 // Two rows of pads: pin 1 at the origin's lower left, counted round.
-Footprint DualRow(const std::string& name, int pins, int32_t pitch, int32_t span, int16_t first,
-                  int16_t others) {
+Footprint DualRow(const std::string& name, int pins, int32_t pitch, int32_t span, int16_t first, int16_t others) {
   Footprint f{name, {}};
   const int half = pins / 2;
   for (int k = 0; k < pins; ++k) {
@@ -107,11 +106,9 @@ Footprint DualRow(const std::string& name, int pins, int32_t pitch, int32_t span
   return f;
 }
 
-Footprint SingleRow(const std::string& name, int pins, int32_t pitch, int16_t first,
-                    int16_t others) {
+Footprint SingleRow(const std::string& name, int pins, int32_t pitch, int16_t first, int16_t others) {
   Footprint f{name, {}};
-  for (int k = 0; k < pins; ++k)
-    f.pads.push_back({.x = k * pitch, .y = 0, .thruCode = k == 0 ? first : others});
+  for (int k = 0; k < pins; ++k) f.pads.push_back({.x = k * pitch, .y = 0, .thruCode = k == 0 ? first : others});
   return f;
 }
 
@@ -157,18 +154,12 @@ struct Part {
 
 // Positions are the footprint origins (pin 1).
 const Part Parts[] = {
-    {"U1", "74HC00", kDip14, 300, 300, 0, false},
-    {"U2", "LM358", kSoic8, 1200, 300, 0, false},
-    {"U3", "24LC256", kSoic8, 1200, 900, 0, false},
-    {"Q1", "LM7805", kTo220, 300, 1250, 0, false},
-    {"J1", "CONN4", kHeader4, 1550, 1300, 0, false},
-    {"R1", "10K", kChip0805, 1550, 400, 0, false},
-    {"R2", "10K", kChip0805, 1550, 550, 0, false},
-    {"R3", "4K7", kChip0805, 1500, 900, 5400, false},
-    {"R4", "4K7", kChip0805, 1600, 900, 5400, false},
-    {"C1", "100nF", kChip0805, 700, 1000, 0, false},
-    {"C2", "10uF", kChip0805, 300, 1000, 0, false},
-    {"C3", "100nF", kChip0805C3, 1450, 1010, 0, true},
+    {"U1", "74HC00", kDip14, 300, 300, 0, false},     {"U2", "LM358", kSoic8, 1200, 300, 0, false},
+    {"U3", "24LC256", kSoic8, 1200, 900, 0, false},   {"Q1", "LM7805", kTo220, 300, 1250, 0, false},
+    {"J1", "CONN4", kHeader4, 1550, 1300, 0, false},  {"R1", "10K", kChip0805, 1550, 400, 0, false},
+    {"R2", "10K", kChip0805, 1550, 550, 0, false},    {"R3", "4K7", kChip0805, 1500, 900, 5400, false},
+    {"R4", "4K7", kChip0805, 1600, 900, 5400, false}, {"C1", "100nF", kChip0805, 700, 1000, 0, false},
+    {"C2", "10uF", kChip0805, 300, 1000, 0, false},   {"C3", "100nF", kChip0805C3, 1450, 1010, 0, true},
 };
 constexpr int16_t PartNumber(int index) { return static_cast<int16_t>(index + 1); }
 enum PartIndex { kU1, kU2, kU3, kQ1, kJ1, kR1, kR2, kR3, kR4, kC1, kC2, kC3 };
@@ -194,8 +185,7 @@ struct Route {
 // by the part's rotation (a multiple of 90 degrees) about its origin.
 fixture::PadFields PadOf(PartIndex part, int16_t pin) {
   const Part& p = Parts[part];
-  fixture::PadFields pad =
-      PlacedFootprints()[static_cast<size_t>(p.footprint - 1)].pads[static_cast<size_t>(pin - 1)];
+  fixture::PadFields pad = PlacedFootprints()[static_cast<size_t>(p.footprint - 1)].pads[static_cast<size_t>(pin - 1)];
   for (int turn = p.rotation / 5400; turn > 0; --turn) pad = {.x = -pad.y, .y = pad.x};
   return pad;
 }
@@ -251,14 +241,13 @@ std::vector<Route> Routes() {
                      {PadX(kJ1, 4), 1420, kTop},
                      {PadX(kJ1, 4), PadY(kJ1, 4), 0}}});
   // Pull-ups: R3 to SDA at U3, R4 to SCL at the connector.
-  routes.push_back({kSda,
-                    kR3,
-                    2,
-                    kU3,
-                    5,
-                    {{PadX(kR3, 2), PadY(kR3, 2), kTop},
-                     {PadX(kR3, 2), PadY(kU3, 5), kTop},
-                     {PadX(kU3, 5), PadY(kU3, 5), 0}}});
+  routes.push_back(
+      {kSda,
+       kR3,
+       2,
+       kU3,
+       5,
+       {{PadX(kR3, 2), PadY(kR3, 2), kTop}, {PadX(kR3, 2), PadY(kU3, 5), kTop}, {PadX(kU3, 5), PadY(kU3, 5), 0}}});
   routes.push_back({kScl,
                     kR4,
                     2,
@@ -279,14 +268,13 @@ std::vector<Route> Routes() {
                      {PadX(kU1, 1), 200, kTop, kVia30},
                      {PadX(kU1, 1), PadY(kU1, 1), 0}}});
   // Feedback resistor into the op-amp, between its two rows of pads.
-  routes.push_back({kIn,
-                    kR1,
-                    1,
-                    kU2,
-                    2,
-                    {{PadX(kR1, 1), PadY(kR1, 1), kTop},
-                     {PadX(kU2, 2), PadY(kR1, 1), kTop},
-                     {PadX(kU2, 2), PadY(kU2, 2), 0}}});
+  routes.push_back(
+      {kIn,
+       kR1,
+       1,
+       kU2,
+       2,
+       {{PadX(kR1, 1), PadY(kR1, 1), kTop}, {PadX(kU2, 2), PadY(kR1, 1), kTop}, {PadX(kU2, 2), PadY(kU2, 2), 0}}});
   // Ground and supply pins reach their planes through vias, clear of their
   // pads: 60 mil away for round and chip pads, 70 for the SOIC pads and 80
   // for the regulator's; away from the body for a SOIC's upper row.
@@ -295,19 +283,13 @@ std::vector<Route> Routes() {
     PartIndex part;
     int16_t pin;
     int32_t dy;
-  } planePins[] = {{kGndNet, kU1, 7, -60},  {kGndNet, kU2, 4, -70},  {kGndNet, kU3, 4, -70},
-                   {kGndNet, kQ1, 2, -80},  {kGndNet, kJ1, 2, 60},  {kGndNet, kC1, 2, -60},
-                   {kGndNet, kC2, 2, -60},  {kVccNet, kU2, 8, 70},   {kVccNet, kU3, 8, 70},
-                   {kVccNet, kC1, 1, -60},  {kVccNet, kR1, 2, -60},  {kVccNet, kR2, 2, -60},
-                   {kVccNet, kR3, 1, -60},  {kVccNet, kR4, 1, -60}};
+  } planePins[] = {{kGndNet, kU1, 7, -60}, {kGndNet, kU2, 4, -70}, {kGndNet, kU3, 4, -70}, {kGndNet, kQ1, 2, -80},
+                   {kGndNet, kJ1, 2, 60},  {kGndNet, kC1, 2, -60}, {kGndNet, kC2, 2, -60}, {kVccNet, kU2, 8, 70},
+                   {kVccNet, kU3, 8, 70},  {kVccNet, kC1, 1, -60}, {kVccNet, kR1, 2, -60}, {kVccNet, kR2, 2, -60},
+                   {kVccNet, kR3, 1, -60}, {kVccNet, kR4, 1, -60}};
   for (const auto& p : planePins) {
     const int32_t x = PadX(p.part, p.pin), y = PadY(p.part, p.pin);
-    routes.push_back({p.net,
-                      p.part,
-                      p.pin,
-                      p.part,
-                      p.pin,
-                      {{x, y, kTop, 0, 0, 15}, {x, y + p.dy, 0, kVia30, 0, 15}}});
+    routes.push_back({p.net, p.part, p.pin, p.part, p.pin, {{x, y, kTop, 0, 0, 15}, {x, y + p.dy, 0, kVia30, 0, 15}}});
   }
   return routes;
 }
@@ -320,10 +302,8 @@ void WriteNets(MaxFileBuilder& b) {
   } nets[kNetCount] = {{"GND", 0x10, 20}, {"+5V", 0x10, 20}, {"VIN", 0, 25}, {"SDA", 0, 12},
                        {"SCL", 0, 12},    {"OUT", 0, 12},    {"IN", 0, 12}};
   for (const auto& net : nets)
-    b.Name(net.name).Net({.minWidth = net.width,
-                          .stdWidth = net.width,
-                          .maxWidth = net.width * 2,
-                          .netFlags = net.flags});
+    b.Name(net.name).Net(
+        {.minWidth = net.width, .stdWidth = net.width, .maxWidth = net.width * 2, .netFlags = net.flags});
 }
 
 void WriteConnections(MaxFileBuilder& b) {
@@ -334,8 +314,7 @@ void WriteConnections(MaxFileBuilder& b) {
                                 .pin2 = route.toPin,
                                 .net = route.net};
     for (const Vertex& v : route.path)
-      c.vertices.push_back(
-          {.x = v.x, .y = v.y, .width = v.width, .via = v.via, .layer = v.layer, .kind = v.kind});
+      c.vertices.push_back({.x = v.x, .y = v.y, .width = v.width, .via = v.via, .layer = v.layer, .kind = v.kind});
     b.Connection(c);
   }
 }
@@ -349,14 +328,7 @@ void WriteObstacles(MaxFileBuilder& b) {
       {w - r, h}, {r, h},     {r, h - r, 0, 32}, {0, h - r}, {0, r},     {r, r, 0, 32},
       {r, 0}};
   b.Name("BOARD OUTLINE")
-      .Obstacle({.x1 = 0,
-                 .y1 = 0,
-                 .x2 = w,
-                 .y2 = h,
-                 .width = 10,
-                 .layer = 0,
-                 .type = 4,
-                 .points = outline});
+      .Obstacle({.x1 = 0, .y1 = 0, .x2 = w, .y2 = h, .width = 10, .layer = 0, .type = 4, .points = outline});
   // The ground pour on the bottom layer, hatched at 45 degrees.
   std::vector<fixture::PointFields> pour = {{100, 100},  {1900, 100}, {1900, 700}, {900, 700},
                                             {900, 1000}, {100, 1000}, {100, 100}};
@@ -374,17 +346,10 @@ void WriteObstacles(MaxFileBuilder& b) {
                  .net = kGndNet,
                  .points = pour});
   // An assembly outline drawn around the regulator.
-  std::vector<fixture::PointFields> frame = {
-      {220, 1180}, {580, 1180}, {580, 1460}, {220, 1460}, {220, 1180}};
+  std::vector<fixture::PointFields> frame = {{220, 1180}, {580, 1180}, {580, 1460}, {220, 1460}, {220, 1180}};
   b.Name("Q1 HEATSINK")
-      .Obstacle({.x1 = 220,
-                 .y1 = 1180,
-                 .x2 = 580,
-                 .y2 = 1460,
-                 .width = 8,
-                 .layer = kAsyTop,
-                 .type = 0,
-                 .points = frame});
+      .Obstacle(
+          {.x1 = 220, .y1 = 1180, .x2 = 580, .y2 = 1460, .width = 8, .layer = kAsyTop, .type = 0, .points = frame});
 }
 
 // The outline of each footprint on the top overlay, clear of its pads and of
@@ -405,9 +370,12 @@ std::vector<Outline> Outlines() {
   };
   const std::vector<fixture::PointFields> chip = {{-45, 22}, {-45, 45}, {125, 45}, {125, 22}};
   return {
-      {kDip14, box(-50, 60, 650, 240), -30, 80},   {kSoic8, box(-30, 55, 180, 185), -10, 75},
-      {kChip0805, chip, 140, -20},                 {kTo220, box(-60, -55, 260, 65), -60, 80},
-      {kHeader4, box(-50, -50, 350, 40), -50, 55}, {kChip0805C3, chip, 140, -20},
+      {kDip14, box(-50, 60, 650, 240), -30, 80},
+      {kSoic8, box(-30, 55, 180, 185), -10, 75},
+      {kChip0805, chip, 140, -20},
+      {kTo220, box(-60, -55, 260, 65), -60, 80},
+      {kHeader4, box(-50, -50, 350, 40), -50, 55},
+      {kChip0805C3, chip, 140, -20},
   };
 }
 
@@ -437,15 +405,16 @@ void WriteDesignators(MaxFileBuilder& b) {
   for (int i = 0; i < static_cast<int>(std::size(Parts)); ++i) {
     const Part& p = Parts[i];
     const Outline& o = outlines[static_cast<size_t>(p.footprint - 1)];
-    b.Name("DESIGNATOR").Text({.text = "&Comp",
-                               .strokeWidth = 6,
-                               .height = 40,
-                               .x = p.bottom ? -o.textX : o.textX,
-                               .y = o.textY,
-                               .owner = static_cast<int16_t>(-PartNumber(i)),
-                               .layer = p.bottom ? kSsBot : kSsTop,
-                               .kind = 1,
-                               .flags = static_cast<uint8_t>(p.bottom ? 1 : 0)});
+    b.Name("DESIGNATOR")
+        .Text({.text = "&Comp",
+               .strokeWidth = 6,
+               .height = 40,
+               .x = p.bottom ? -o.textX : o.textX,
+               .y = o.textY,
+               .owner = static_cast<int16_t>(-PartNumber(i)),
+               .layer = p.bottom ? kSsBot : kSsTop,
+               .kind = 1,
+               .flags = static_cast<uint8_t>(p.bottom ? 1 : 0)});
   }
 }
 
@@ -473,18 +442,16 @@ void WriteColours(MaxFileBuilder& b) {
   const struct {
     uint8_t layer;
     int32_t value;
-  } colours[] = {{kTop, 0x000000FF},   {kBottom, 0x00FF0000}, {kGnd, 0x00008000},
-                 {kPower, 0x00800080}, {kSsTop, 0x0000FFFF},  {kSsBot, 0x00808000},
-                 {kAsyBot, 0x10C0C0C0}};  // the bottom assembly layer starts hidden
+  } colours[] = {
+      {kTop, 0x000000FF},   {kBottom, 0x00FF0000}, {kGnd, 0x00008000},   {kPower, 0x00800080},
+      {kSsTop, 0x0000FFFF}, {kSsBot, 0x00808000},  {kAsyBot, 0x10C0C0C0}};  // the bottom assembly layer starts hidden
   for (const auto& c : colours) b.Color({.kind = 1, .layer = c.layer, .value = c.value});
 }
 
 // The planes' nets: a net plane attribute names the net of each plane layer.
 void WritePlaneAttributes(MaxFileBuilder& b) {
-  b.Name("GND").Attribute(
-      {.kind = 12, .majorKind = 11, .minorKind = 6, .majorId = kGndNet, .minorId = kGnd});
-  b.Name("+5V").Attribute(
-      {.kind = 12, .majorKind = 11, .minorKind = 6, .majorId = kVccNet, .minorId = kPower});
+  b.Name("GND").Attribute({.kind = 12, .majorKind = 11, .minorKind = 6, .majorId = kGndNet, .minorId = kGnd});
+  b.Name("+5V").Attribute({.kind = 12, .majorKind = 11, .minorKind = 6, .majorId = kVccNet, .minorId = kPower});
 }
 
 void StartDesign(MaxFileBuilder& b, const std::string& title, int32_t width, int32_t height) {
@@ -542,8 +509,8 @@ MaxFileBuilder DemoLibrary() {
   for (const Footprint& f : list) WriteFootprint(b, f);
   // The board's outlines of the same footprints; the wide body's its own.
   std::vector<Outline> outlines = Outlines();
-  outlines.back() = {static_cast<int16_t>(list.size()),
-                     {{-30, 55}, {180, 55}, {180, 305}, {-30, 305}, {-30, 55}}, -10, 75};
+  outlines.back() = {
+      static_cast<int16_t>(list.size()), {{-30, 55}, {180, 55}, {180, 305}, {-30, 305}, {-30, 55}}, -10, 75};
   WriteFootprintOutlines(b, outlines);
   b.EndOfFile();
   return b;

@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-large-design: cannot write %s\n", output);
     return 1;
   }
-  std::printf("%s: %zu bytes, %zu records: %zu components, %zu pads, %zu nets, %zu connections, "
-              "%zu segments, %zu arcs, %zu vias, %zu obstacles, %zu texts, %zu attributes\n",
-              output, design.Bytes().size(), design.RecordCount(), counts.components, counts.pads,
-              counts.nets, counts.connections, counts.segments, counts.arcs, counts.vias, counts.obstacles,
-              counts.texts, counts.attributes);
+  std::printf(
+      "%s: %zu bytes, %zu records: %zu components, %zu pads, %zu nets, %zu connections, "
+      "%zu segments, %zu arcs, %zu vias, %zu obstacles, %zu texts, %zu attributes\n",
+      output, design.Bytes().size(), design.RecordCount(), counts.components, counts.pads, counts.nets,
+      counts.connections, counts.segments, counts.arcs, counts.vias, counts.obstacles, counts.texts, counts.attributes);
   return 0;
 }

@@ -77,7 +77,8 @@ std::string Decode(int32_t kind, const TOrcadBody& b, std::vector<std::string>& 
   switch (kind) {
     case rkHeader: {
       TOrcadHeaderRec r(b);
-      f.Text("HeaderName", r.Text(0, HeaderNameSize))("MajorVersion", r.MajorVersion())("MinorVersion", r.MinorVersion());
+      f.Text("HeaderName", r.Text(0, HeaderNameSize))("MajorVersion", r.MajorVersion())("MinorVersion",
+                                                                                        r.MinorVersion());
       break;
     }
     case rkDb: {
@@ -110,8 +111,9 @@ std::string Decode(int32_t kind, const TOrcadBody& b, std::vector<std::string>& 
       for (int32_t i = 0; i < LayerMapSize; ++i) {
         TOrcadThruCodeLayer e = r.Layer(i);
         if (e.IsEmpty()) continue;
-        entry("layer", i, Fields()("Left", e.Left())("Below", e.Below())("Right", e.Right())("Above", e.Above())(
-                              "Shape", e.Shape())("Rotation", e.Rotation()));
+        entry("layer", i,
+              Fields()("Left", e.Left())("Below", e.Below())("Right", e.Right())("Above", e.Above())(
+                  "Shape", e.Shape())("Rotation", e.Rotation()));
       }
       break;
     }
@@ -149,8 +151,9 @@ std::string Decode(int32_t kind, const TOrcadBody& b, std::vector<std::string>& 
       const int32_t n = r.EntriesInBody(r.VertexCount(), ConnectionFixedSize, ConnectionVertexSize);
       for (int32_t k = 0; k < n; ++k) {
         TOrcadVertex v = r.Vertex(k);
-        entry("vertex", k, Fields()("X", v.X())("Y", v.Y())("Width", v.Width())("Via", v.Via())("Layer", v.Layer())(
-                               "VertexKind", v.VertexKind()));
+        entry("vertex", k,
+              Fields()("X", v.X())("Y", v.Y())("Width", v.Width())("Via", v.Via())("Layer", v.Layer())("VertexKind",
+                                                                                                       v.VertexKind()));
       }
       break;
     }
@@ -249,8 +252,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), {});
 
-  int names = 0;                    // positions in the name table
-  std::vector<std::string> run;     // the name run before the next record
+  int names = 0;                 // positions in the name table
+  std::vector<std::string> run;  // the name run before the next record
   std::vector<int> numbers(rkLastKind + 1, 0);
   size_t at = 0;
   while (at < data.size()) {
@@ -280,7 +283,8 @@ int main(int argc, char** argv) {
                   size);
     line = head;
     const int32_t expected = ExpectedBodySize(kind, body.Data(), size);
-    if (!BodySizeMatches(kind, body.Data(), size) && expected >= 0) line += " (expected " + std::to_string(expected) + ")";
+    if (!BodySizeMatches(kind, body.Data(), size) && expected >= 0)
+      line += " (expected " + std::to_string(expected) + ")";
     if (kind == rkName || kind == rkNote) line += " [" + std::to_string(names) + "] " + Quoted(body.Text(0, size));
     if (kind != rkName && !run.empty()) {
       line += " names";

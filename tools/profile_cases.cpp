@@ -60,76 +60,111 @@ std::vector<Case> Cases() {
   static const std::string longFallback = Repeat("abcdefghij", 300);
   const std::string top = "[Layer]\r\nTOP=Top Layer\r\nGND=Internal Plane 1\r\n";
   return {
-      {"section and key in other cases", top,
+      {"section and key in other cases",
+       top,
        {{S::Get, "layer", "top", "-"}, {S::Get, "LAYER", "Gnd", "-"}, {S::Keys, "lAyEr"}}},
-      {"blanks around names and values", "[ Layer ]\r\n  TOP  =  Top Layer  \r\n\tGND\t=\tX\t\r\n",
-       {{S::Keys, "Layer"}, {S::Get, "Layer", "TOP", "-"}, {S::Get, " Layer ", " TOP ", "-"},
+      {"blanks around names and values",
+       "[ Layer ]\r\n  TOP  =  Top Layer  \r\n\tGND\t=\tX\t\r\n",
+       {{S::Keys, "Layer"},
+        {S::Get, "Layer", "TOP", "-"},
+        {S::Get, " Layer ", " TOP ", "-"},
         {S::Get, "Layer", "GND", "-"}}},
-      {"quotes", "[Layer]\r\nA=\"Top Layer\"\r\nB='Top'\r\nC=\"open\r\nD=\"\"\r\nE=\" x \"\r\n"
-                 "F=\"a\"b\"\r\nG=\"mixed'\r\nH=x\"y\"\r\n",
-       {{S::Get, "Layer", "A", "-"}, {S::Get, "Layer", "B", "-"}, {S::Get, "Layer", "C", "-"},
-        {S::Get, "Layer", "D", "-"}, {S::Get, "Layer", "E", "-"}, {S::Get, "Layer", "F", "-"},
-        {S::Get, "Layer", "G", "-"}, {S::Get, "Layer", "H", "-"}}},
-      {"duplicate keys", "[Layer]\r\nTOP=first\r\ntop=second\r\n",
-       {{S::Keys, "Layer"}, {S::Get, "Layer", "TOP", "-"}, {S::Set, "Layer", "Top", "third"},
+      {"quotes",
+       "[Layer]\r\nA=\"Top Layer\"\r\nB='Top'\r\nC=\"open\r\nD=\"\"\r\nE=\" x \"\r\n"
+       "F=\"a\"b\"\r\nG=\"mixed'\r\nH=x\"y\"\r\n",
+       {{S::Get, "Layer", "A", "-"},
+        {S::Get, "Layer", "B", "-"},
+        {S::Get, "Layer", "C", "-"},
+        {S::Get, "Layer", "D", "-"},
+        {S::Get, "Layer", "E", "-"},
+        {S::Get, "Layer", "F", "-"},
+        {S::Get, "Layer", "G", "-"},
+        {S::Get, "Layer", "H", "-"}}},
+      {"duplicate keys",
+       "[Layer]\r\nTOP=first\r\ntop=second\r\n",
+       {{S::Keys, "Layer"},
+        {S::Get, "Layer", "TOP", "-"},
+        {S::Set, "Layer", "Top", "third"},
         {S::Get, "Layer", "top", "-"}}},
-      {"duplicate sections", "[Layer]\r\nA=1\r\n[Other]\r\nX=0\r\n[layer]\r\nB=2\r\nA=3\r\n",
+      {"duplicate sections",
+       "[Layer]\r\nA=1\r\n[Other]\r\nX=0\r\n[layer]\r\nB=2\r\nA=3\r\n",
        {{S::Keys, "Layer"}, {S::Get, "Layer", "A", "-"}, {S::Get, "Layer", "B", "-"}}},
-      {"missing file", Missing,
-       {{S::Keys, "Layer"}, {S::Get, "Layer", "TOP", "fallback"}, {S::Set, "Layer", "TOP", "Top Layer"},
+      {"missing file",
+       Missing,
+       {{S::Keys, "Layer"},
+        {S::Get, "Layer", "TOP", "fallback"},
+        {S::Set, "Layer", "TOP", "Top Layer"},
         {S::Get, "Layer", "TOP", "-"}}},
-      {"missing section and key", top,
+      {"missing section and key",
+       top,
        {{S::Keys, "Other"}, {S::Get, "Other", "TOP", "fb"}, {S::Get, "Layer", "BOT", "fb"}}},
       {"empty file", "", {{S::Keys, "Layer"}, {S::Set, "Layer", "TOP", "Top Layer"}}},
-      {"key without a value", "[Layer]\r\nTOP\r\nBOT=\r\n",
+      {"key without a value",
+       "[Layer]\r\nTOP\r\nBOT=\r\n",
        {{S::Keys, "Layer"}, {S::Get, "Layer", "TOP", "fb"}, {S::Get, "Layer", "BOT", "fb"}}},
       {"comments and lines before the first section",
        "A=0\r\n;head\r\n[Layer]\r\n;TOP=commented\r\nTOP=Top Layer\r\n",
        {{S::Keys, "Layer"}, {S::Get, "Layer", "TOP", "-"}, {S::Get, "Layer", ";TOP", "-"}}},
-      {"line endings LF only and no final newline", "[Layer]\nTOP=Top Layer\nBOT=Bottom Layer",
+      {"line endings LF only and no final newline",
+       "[Layer]\nTOP=Top Layer\nBOT=Bottom Layer",
        {{S::Keys, "Layer"}, {S::Get, "Layer", "BOT", "-"}, {S::Set, "Layer", "NEW", "Mid Layer 3"}}},
-      {"long value", "[Layer]\r\nLONG=" + Repeat("0123456789", 300) + "\r\n",
+      {"long value",
+       "[Layer]\r\nLONG=" + Repeat("0123456789", 300) + "\r\n",
        {{S::Get, "Layer", "LONG", "-"}, {S::Get, "Layer", "MISSING", longFallback.c_str()}}},
       {"fallback with blanks", top, {{S::Get, "Layer", "MISSING", "  fb  "}}},
       {"key list within the limit", ManyKeys(700, 7), {{S::Keys, "Layer"}}},
       {"key list over the limit", ManyKeys(2100, 8), {{S::Keys, "Layer"}}},
       {"writes: replace in place, append to the section, new section",
        "; settings\r\n[Layer]\r\nTOP=Top Layer\r\n\r\n[Other]\r\nX=1\r\n",
-       {{S::Set, "layer", "top", "Bottom Layer"}, {S::Set, "Layer", "INNER", "Mid Layer 1"},
-        {S::Set, "New", "K", "V"}, {S::Keys, "Layer"}}},
-      {"writes: blanks and quotes in values", top,
-       {{S::Set, "Layer", "TOP", "  padded  "}, {S::Get, "Layer", "TOP", "-"},
-        {S::Set, "Layer", "Q", "\"quoted\""}, {S::Get, "Layer", "Q", "-"}}},
+       {{S::Set, "layer", "top", "Bottom Layer"},
+        {S::Set, "Layer", "INNER", "Mid Layer 1"},
+        {S::Set, "New", "K", "V"},
+        {S::Keys, "Layer"}}},
+      {"writes: blanks and quotes in values",
+       top,
+       {{S::Set, "Layer", "TOP", "  padded  "},
+        {S::Get, "Layer", "TOP", "-"},
+        {S::Set, "Layer", "Q", "\"quoted\""},
+        {S::Get, "Layer", "Q", "-"}}},
       {"writes: empty value", top, {{S::Set, "Layer", "TOP", ""}, {S::Get, "Layer", "TOP", "fb"}}},
-      {"writes: the other lines of a file", "\r\n[ Layer ]\r\n  TOP  =  Top Layer  \r\nBARE\r\n"
-                                            ";note\r\n\r\n[Other]\r\nX = 1\r\n\r\n",
+      {"writes: the other lines of a file",
+       "\r\n[ Layer ]\r\n  TOP  =  Top Layer  \r\nBARE\r\n"
+       ";note\r\n\r\n[Other]\r\nX = 1\r\n\r\n",
        {{S::Set, "Layer", "GND", "Internal Plane 1"}, {S::Keys, "Layer"}}},
-      {"writes: blanks around names", top,
+      {"writes: blanks around names",
+       top,
        {{S::Set, " Layer ", " NEW ", "v"}, {S::Set, " Extra ", "K", "v"}, {S::Keys, "Layer"}}},
       {"fallback with a tab and blanks", top, {{S::Get, "Layer", "MISSING", " \tfb\t "}}},
-      {"inner blanks and equals signs", "[Layer]\r\nA B = x = y\r\n[Sec tion]\r\nK=v\r\n",
+      {"inner blanks and equals signs",
+       "[Layer]\r\nA B = x = y\r\n[Sec tion]\r\nK=v\r\n",
        {{S::Keys, "Layer"}, {S::Get, "Layer", "A B", "-"}, {S::Get, "Sec tion", "K", "-"}}},
-      {"section without its closing bracket", "[Layer\r\nTOP=Top Layer\r\n",
+      {"section without its closing bracket",
+       "[Layer\r\nTOP=Top Layer\r\n",
        {{S::Keys, "Layer"}, {S::Get, "Layer", "TOP", "-"}}},
-      {"byte order mark", "\xEF\xBB\xBF[Layer]\r\nTOP=Top Layer\r\n",
+      {"byte order mark",
+       "\xEF\xBB\xBF[Layer]\r\nTOP=Top Layer\r\n",
        {{S::Keys, "Layer"}, {S::Get, "Layer", "TOP", "-"}}},
-      {"values with quotes and blanks inside quotes", "[Layer]\r\nA=  \"  x  \"  \r\n",
-       {{S::Get, "Layer", "A", "-"}}},
+      {"values with quotes and blanks inside quotes", "[Layer]\r\nA=  \"  x  \"  \r\n", {{S::Get, "Layer", "A", "-"}}},
   };
 }
 
 std::string Escaped(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\\') out += "\\\\";
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\\')
+      out += "\\\\";
     else if (c < 32 || c >= 127) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       out += hex;
-    } else out += static_cast<char>(c);
+    } else
+      out += static_cast<char>(c);
   }
   return out;
 }
@@ -209,8 +244,8 @@ int ReadSectionCases(const std::string& folder) {
       line += std::string(line.empty() ? "" : ", ") + section + " " +
               (read.Result == platform::ProfileSection::Missing   ? "missing"
                : read.Result == platform::ProfileSection::Refused ? "refused: " + read.Error
-               : read.Found                                        ? "found"
-                                                                   : "not found");
+               : read.Found                                       ? "found"
+                                                                  : "not found");
       if (!read.Keys.empty()) line += " " + std::to_string(read.Keys.size());
       if (read.Keys != expected) {
         size_t at = 0;
@@ -224,13 +259,15 @@ int ReadSectionCases(const std::string& folder) {
   }
   // Neither a folder nor a device nor a file over the bound is read.
   std::remove(path.c_str());
-  std::ofstream(path, std::ios::binary) << "[Layer]\r\nTOP=" << std::string(static_cast<size_t>(platform::ProfileFileLimit), 'x');
+  std::ofstream(path, std::ios::binary) << "[Layer]\r\nTOP="
+                                        << std::string(static_cast<size_t>(platform::ProfileFileLimit), 'x');
 #if defined(_WIN32)
   const std::string device = "NUL";
 #else
   const std::string device = "/dev/null";
 #endif
-  for (const auto& [what, file] : {std::pair<std::string, std::string>{"a folder", folder}, {"a device", device},
+  for (const auto& [what, file] : {std::pair<std::string, std::string>{"a folder", folder},
+                                   {"a device", device},
                                    {"a file over the bound", path}}) {
     const uint64_t before = platform::ProfileFileReads();
     const platform::ProfileSection read = platform::ReadProfileSection(file, "Layer", fallback);
@@ -250,14 +287,12 @@ int SectionCases(const std::string& folder) {
   const std::string path = folder + platform::PathSeparator + "section.ini";
   std::ofstream(path, std::ios::binary) << "[Layer]\r\nTOP=Top Layer\r\n[Other]\r\nX=1\r\n";
   std::string error;
-  bool merged = platform::WriteProfileSection(
-      path, "layer", {{"top", "Bottom Layer"}, {"NEW", "Mid Layer 3"}}, &error);
+  bool merged = platform::WriteProfileSection(path, "layer", {{"top", "Bottom Layer"}, {"NEW", "Mid Layer 3"}}, &error);
   std::printf("merge: %s %s\n", merged ? "ok" : "failed", FileText(path).c_str());
   bool refused = !platform::WriteProfileSection(path, "Layer", {{"A", "1"}, {"b=c", "2"}}, &error);
   std::printf("refused: %s %s\n", refused && !error.empty() ? "yes" : "no", FileText(path).c_str());
   error.clear();
-  bool missing = !platform::WriteProfileSection(folder + "\\no such folder\\x.ini", "Layer",
-                                               {{"A", "1"}}, &error);
+  bool missing = !platform::WriteProfileSection(folder + "\\no such folder\\x.ini", "Layer", {{"A", "1"}}, &error);
   std::printf("missing folder: %s\n", missing && !error.empty() ? "fails with a reason" : "no");
   return 0;
 }
@@ -297,8 +332,8 @@ int main(int argc, char** argv) {
           break;
         case Step::Set: {
           bool ok = platform::WriteProfileString(path, step.Section, step.Key, step.Value);
-          std::printf("  set [%s] %s=%s: %s\n", step.Section, step.Key,
-                      Shown(step.Value).c_str(), ok ? "ok" : "failed");
+          std::printf("  set [%s] %s=%s: %s\n", step.Section, step.Key, Shown(step.Value).c_str(),
+                      ok ? "ok" : "failed");
           break;
         }
       }

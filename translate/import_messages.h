@@ -103,8 +103,7 @@ class TImportMessages {
   // The detail line of the warning just added: where it is on the board (x,
   // y in host units), and for a footprint's drawing the footprint and the
   // component placed from it.
-  virtual void AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x,
-                               int32_t y) = 0;
+  virtual void AddWarningPlace(const std::string& footprint, const std::string& component, int32_t x, int32_t y) = 0;
   // A TImportErrorKind; ixUserCancel: the user cancelled the translate dialog.
   virtual void AddImportError(TImportErrorKind kind) = 0;
   // ixUnmappedLayers: the import stopped because these used layers have no

@@ -1,9 +1,9 @@
 // Components, footprints and pad stacks: one host component per OrCAD
 // component record with its pads, footprint drawings, texts and classes.
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -109,8 +109,7 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
   const TOrcadRecord* footprintRecord = design_->GetFootprint(record.Footprint());
   TOrcadFootprintRec footprint(footprintRecord ? footprintRecord->Body() : TOrcadBody());
   const TOrcadRecord* baseRecord =
-      footprintRecord && footprint.BaseFootprint() != 0 ? design_->GetFootprint(footprint.BaseFootprint())
-                                                        : nullptr;
+      footprintRecord && footprint.BaseFootprint() != 0 ? design_->GetFootprint(footprint.BaseFootprint()) : nullptr;
 
   const std::string designator = record.Name() == 0 ? std::string() : design_->GetName(record.Name());
   const std::string comment = record.Comment() == 0 ? std::string() : design_->GetName(record.Comment());
@@ -129,8 +128,8 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
   if (!footprintRecord) {
     report_->AddMissingRecord(iwMissingFootprint, record.Footprint(), designator);
   } else if (footprint.BaseFootprint() != 0 && !baseRecord) {
-    report_->AddMissingRecord(iwMissingBaseFootprint, footprint.BaseFootprint(),
-                              design_->GetName(footprint.Name()), designator);
+    report_->AddMissingRecord(iwMissingBaseFootprint, footprint.BaseFootprint(), design_->GetName(footprint.Name()),
+                              designator);
   }
   if (baseRecord) {
     component->Pattern.Assign(design_->GetName(TOrcadFootprintRec(baseRecord->Body()).Name()), PatternMax);
@@ -161,10 +160,18 @@ std::unique_ptr<TPcbComponent> TOrcadTranslator::BuildComponent(const TOrcadComp
     if (!BuildPadInto(pad, footprint.Pad(p - 1), record.IsBottom())) continue;
     pad.Synchronise(SyncRead);
     switch (package.Pin(p - 1).PinType()) {
-      case pnTerminator: pad.PinType = ptTerminator; break;
-      case pnLoad: pad.PinType = ptLoad; break;
-      case pnSource: pad.PinType = ptSource; break;
-      default: pad.PinType = ptLoad; break;
+      case pnTerminator:
+        pad.PinType = ptTerminator;
+        break;
+      case pnLoad:
+        pad.PinType = ptLoad;
+        break;
+      case pnSource:
+        pad.PinType = ptSource;
+        break;
+      default:
+        pad.PinType = ptLoad;
+        break;
     }
     pad.Synchronise(SyncWrite);
     if (tarsel::Handle net = PadNet()) {
@@ -255,22 +262,31 @@ int TOrcadTranslator::MiddleLayerOf(const TOrcadThruCodeRec& thruCode) {
 
 uint8_t TOrcadTranslator::PadShape(uint8_t orcadShape) {
   switch (orcadShape) {
-    case 0: return DefaultPadShape;
-    case 1: return RoundPadShape;
-    case 2: return RectangularPadShape;
-    case 3: return RoundPadShape;
-    case 4: return RectangularPadShape;
+    case 0:
+      return DefaultPadShape;
+    case 1:
+      return RoundPadShape;
+    case 2:
+      return RectangularPadShape;
+    case 3:
+      return RoundPadShape;
+    case 4:
+      return RectangularPadShape;
     case 5:
     case 6:
-    case 7: return RoundedRectanglePadShape;
-    case 8: return DefaultPadShape;
-    default: return RoundPadShape;
+    case 7:
+      return RoundedRectanglePadShape;
+    case 8:
+      return DefaultPadShape;
+    default:
+      return RoundPadShape;
   }
 }
 
 // Sizes, shapes, hole, layer, rotation and flags of a pad from its stack, as
 // component pads and via pads share them; answers the reference entry.
-TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode) {
+TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad& pad,
+                                                   const TOrcadThruCodeRec& thruCode) {
   const int cls = t.ClassifyPadStack(thruCode);
   const uint8_t* orcadLayerOf = t.OrcadLayerTable();
   auto entry = [&](uint8_t host) { return thruCode.Layer(orcadLayerOf[host]); };
@@ -299,9 +315,18 @@ TOrcadThruCodeLayer TOrcadTranslator::FillPadStack(TOrcadTranslator& t, TPcbPad&
     pad.MidShape = pad.BotShape = pad.TopShape;
   }
   switch (cls) {
-    case pcTopOnly: pad.Layer = TopLayer; pad.HoleSize = 0; break;
-    case pcBottomOnly: pad.Layer = BottomLayer; pad.HoleSize = 0; break;
-    default: pad.Layer = MultiLayer; pad.HoleSize = xSize(entry(DrillGuide)); break;
+    case pcTopOnly:
+      pad.Layer = TopLayer;
+      pad.HoleSize = 0;
+      break;
+    case pcBottomOnly:
+      pad.Layer = BottomLayer;
+      pad.HoleSize = 0;
+      break;
+    default:
+      pad.Layer = MultiLayer;
+      pad.HoleSize = xSize(entry(DrillGuide));
+      break;
   }
   pad.Rotation = reference.Rotation() / 60.0;
   pad.PadFlag = 1;
@@ -542,7 +567,8 @@ std::span<const TOrcadRecord* const> OwnedBy(const TOrcadRecordList& list, Index
     for (size_t i = 1; i < index.start.size(); ++i) index.start[i] += index.start[i - 1];
     index.records.resize(list.size());
     std::vector<uint32_t> next(index.start.begin(), index.start.end() - 1);
-    for (size_t i = 0; i < list.size(); ++i) index.records[next[static_cast<size_t>(owners[i] - first)]++] = list[i].get();
+    for (size_t i = 0; i < list.size(); ++i)
+      index.records[next[static_cast<size_t>(owners[i] - first)]++] = list[i].get();
     index.indexed = list.size() + 1;
   }
   return index.Of(owner);
@@ -551,7 +577,8 @@ std::span<const TOrcadRecord* const> OwnedBy(const TOrcadRecordList& list, Index
 }  // namespace
 
 std::span<const TOrcadRecord* const> TOrcadTranslator::OwnerIndex::Of(int owner) const {
-  if (start.size() < 2 || owner < first || static_cast<int64_t>(owner) - first + 1 >= static_cast<int64_t>(start.size()))
+  if (start.size() < 2 || owner < first ||
+      static_cast<int64_t>(owner) - first + 1 >= static_cast<int64_t>(start.size()))
     return {};
   const size_t o = static_cast<size_t>(owner - first);
   return std::span<const TOrcadRecord* const>(records.data() + start[o], start[o + 1] - start[o]);

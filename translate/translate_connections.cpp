@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/helpers.h"
@@ -30,8 +30,7 @@ int32_t Clamp32(double v) {
 
 // The width of a track from this vertex: its own, or 10 mil when it has none.
 int32_t ConnectionTrackWidth(const TOrcadTranslator& translator, const TOrcadVertex& vertex) {
-  return vertex.Width() != 0 ? translator.ConvertCoord(vertex.Width())
-                             : TOrcadTranslator::MilsToCoordDefault(10);
+  return vertex.Width() != 0 ? translator.ConvertCoord(vertex.Width()) : TOrcadTranslator::MilsToCoordDefault(10);
 }
 
 // A vertex of the chain, or none outside it.
@@ -48,9 +47,9 @@ bool FindNear(tarsel::Handle board, int32_t x, int32_t y, uint8_t layer, uint8_t
   auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   tarsel::LayerSet layers;
   layers.Include(layer);
-  tarsel::Handle iterator = PcbApi.PcbApi_CreateSpatialIterator(
-      board, clamp(int64_t{x} - d), clamp(int64_t{y} - d), clamp(int64_t{x} + d), clamp(int64_t{y} + d),
-      layers, ObjectKindMask(kind));
+  tarsel::Handle iterator =
+      PcbApi.PcbApi_CreateSpatialIterator(board, clamp(int64_t{x} - d), clamp(int64_t{y} - d), clamp(int64_t{x} + d),
+                                          clamp(int64_t{y} + d), layers, ObjectKindMask(kind));
   bool found = false;
   uint8_t sought = kind;
   for (tarsel::Handle h = PcbApi.PcbApi_GetFirstSpatialObject(iterator, &sought); h != nullptr && !found;
@@ -235,8 +234,7 @@ std::unique_ptr<TPcbArc> TOrcadTranslator::BuildConnectionArc(const TOrcadConnec
 // has at that point (1.0, or 0.0 after an arc centre), as when the segment
 // is upright. Without an end vertex the ratio alone decides.
 bool TOrcadTranslator::ArcStartsAtFirst(const TOrcadConnectionRec& record, int j) const {
-  auto slope = [](const std::optional<TOrcadVertex>& a, const std::optional<TOrcadVertex>& b,
-                  bool inverse, double& r) {
+  auto slope = [](const std::optional<TOrcadVertex>& a, const std::optional<TOrcadVertex>& b, bool inverse, double& r) {
     if (!a || !b) return;
     const double da = inverse ? a->Y() : a->X(), db = inverse ? b->Y() : b->X();
     const double na = inverse ? a->X() : a->Y(), nb = inverse ? b->X() : b->Y();

@@ -38,18 +38,30 @@ std::vector<bool> UsedLayersBeyondMap(const TOrcadPCB& design) {
 // the setting as it is.
 int RoutingSettingOf(uint8_t direction) {
   switch (direction) {
-    case 0: return 3;
-    case 2: return 10;
-    case 4: return 2;
-    case 5: return 1;
-    case 6: return 4;
-    case 7: return 5;
-    case 8: return 6;
-    case 9: return 7;
-    case 10: return 3;
-    case 11: return 8;
-    case 12: return 9;
-    default: return -1;
+    case 0:
+      return 3;
+    case 2:
+      return 10;
+    case 4:
+      return 2;
+    case 5:
+      return 1;
+    case 6:
+      return 4;
+    case 7:
+      return 5;
+    case 8:
+      return 6;
+    case 9:
+      return 7;
+    case 10:
+      return 3;
+    case 11:
+      return 8;
+    case 12:
+      return 9;
+    default:
+      return -1;
   }
 }
 
@@ -90,8 +102,8 @@ bool TOrcadTranslator::TranslateLayers() {
 std::string TOrcadTranslator::PlaneNetName(int orcadLayer) const {
   for (const auto& rec : design_->Attributes) {
     TOrcadAttributeRec attribute(rec->Body());
-    if (attribute.AttributeKind() != akNetLayer || attribute.MajorKind() != rkNet ||
-        attribute.MinorKind() != rkLayer || attribute.MinorId() != orcadLayer)
+    if (attribute.AttributeKind() != akNetLayer || attribute.MajorKind() != rkNet || attribute.MinorKind() != rkLayer ||
+        attribute.MinorId() != orcadLayer)
       continue;
     const TOrcadRecord* net = design_->GetNet(attribute.MajorId());
     if (net == nullptr) break;
@@ -113,7 +125,6 @@ void TOrcadTranslator::SetRoutingDirection(uint8_t hostLayer, uint8_t direction)
   uint8_t settings[RoutingLayerSettings] = {};
   PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncRead, rule, settings);
   const int setting = RoutingSettingOf(direction);
-  if (setting >= 0 && IsSignalLayer(hostLayer))
-    settings[hostLayer - TopLayer] = static_cast<uint8_t>(setting);
+  if (setting >= 0 && IsSignalLayer(hostLayer)) settings[hostLayer - TopLayer] = static_cast<uint8_t>(setting);
   PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncWrite, rule, settings);
 }

@@ -57,9 +57,7 @@ void TOrcadTranslator::SetupLibrary(TOrcadTranslator& t) {
 }
 
 bool TOrcadTranslator::TranslateLibrary() {
-  if (board_ == nullptr || board_->IsLibrary == 0 || design_ == nullptr ||
-      design_->GetDb() == nullptr)
-    return false;
+  if (board_ == nullptr || board_->IsLibrary == 0 || design_ == nullptr || design_->GetDb() == nullptr) return false;
 
   BeginModify();
   auto dialog = std::make_unique<TTranslateDialog>(nullptr, design_);
@@ -225,6 +223,5 @@ void TOrcadTranslator::PlaceInLibrary(TPcbComponent& component, int32_t x, int32
       return true;
     });
   }
-  RunHostProcess("PCB:SetComponentReference",
-                 {{"Location.X", WholeMilsText(x)}, {"Location.Y", WholeMilsText(y)}});
+  RunHostProcess("PCB:SetComponentReference", {{"Location.X", WholeMilsText(x)}, {"Location.Y", WholeMilsText(y)}});
 }

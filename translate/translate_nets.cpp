@@ -131,8 +131,7 @@ void TOrcadTranslator::IndexNetSpacings(TOrcadTranslator& t) {
   t.netSpacings_.clear();
   for (const auto& record : t.design_->Attributes) {
     TOrcadAttributeRec a(record->Body());
-    if (a.AttributeKind() == akNetSpace && a.MajorKind() == rkNet &&
-        a.MinorKind() == rkLayer) {
+    if (a.AttributeKind() == akNetSpace && a.MajorKind() == rkNet && a.MinorKind() == rkLayer) {
       t.netSpacings_[a.MajorId()].push_back(record.get());
     }
   }
@@ -168,8 +167,7 @@ void TOrcadTranslator::SetupRules() {
     int32_t conductors = 4;
     int32_t width = ConvertCoord(db.PlaneRuleValue2());
     int32_t gap = ConvertCoord(db.PlaneRuleValue1());
-    PcbApi.PcbApi_QueryRulePowerPlaneConnectStyleRule(SyncWrite, rule, &style, &relief, &conductors,
-                                                      &width, &gap);
+    PcbApi.PcbApi_QueryRulePowerPlaneConnectStyleRule(SyncWrite, rule, &style, &relief, &conductors, &width, &gap);
   });
   SetupAllRule(*this, SolderMaskExpansionRule, [&](tarsel::Handle rule) {
     int32_t expansion = options_.DefaultSolderMaskExpansion;
@@ -280,8 +278,7 @@ void TOrcadTranslator::AddNetSpacingRules(TPcbNet& net, int netNumber) {
   const std::string netName = net.Name.Str();
   for (const TOrcadRecord* record : it->second) {
     TOrcadAttributeRec attribute(record->Body());
-    const std::string layer =
-        "InLayer('" + LayerToDisplayName(HostLayerOf(attribute.MinorId())) + "')";
+    const std::string layer = "InLayer('" + LayerToDisplayName(HostLayerOf(attribute.MinorId())) + "')";
     auto rule = std::make_unique<TPcbRuleEx>(PcbApi.PcbApi_CreateRuleObject(ClearanceRule));
     rule->Synchronise(SyncRead);
     // The net's objects on that layer, kept apart from everything on it.
@@ -302,8 +299,7 @@ void TOrcadTranslator::AddNetLayersRule(TPcbNet& net, int32_t enabledLayers) {
   std::unique_ptr<TPcbRuleEx> rule = NewScopedRule(RoutingLayersRule, NetScope(net.Name.Str()));
   // Without a board-wide rule the new rule's own settings, as the host made
   // them, are the starting settings.
-  PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncRead, all != nullptr ? all : rule->Handle,
-                                           settings.data());
+  PcbApi.PcbApi_QueryRuleRoutingLayersRule(SyncRead, all != nullptr ? all : rule->Handle, settings.data());
   const uint32_t mask = static_cast<uint32_t>(enabledLayers);
   for (int i = 1; i < LayerMapSize + 1; ++i) {
     uint8_t layer = HostLayerOf(i);

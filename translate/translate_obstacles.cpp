@@ -65,9 +65,7 @@ int32_t PourSpacingOf(const TOrcadPCB* design, uint8_t layer) {
 }
 bool IsAntiCopper(uint8_t type) { return type >= 13 && type <= 17; }
 bool IsOutline(uint8_t type) { return type == 0 || type == 4 || IsCopperArea(type); }
-bool IsFirstFourPlanes(uint8_t layer) {
-  return layer >= InternalPlane1 && layer <= InternalPlane1 + 3;
-}
+bool IsFirstFourPlanes(uint8_t layer) { return layer >= InternalPlane1 && layer <= InternalPlane1 + 3; }
 
 // Appends a straight vertex; answers false (and appends nothing) when the
 // outline has no room left for it.
@@ -95,8 +93,7 @@ void AppendOutlineVertex(TPcbPolygon& polygon, int32_t x, int32_t y) {
 void CloseOutline(TPcbPolygon& polygon) {
   if (polygon.SegmentCount <= 0) return;
   const tarsel::PolygonSegment first = polygon.Segments[0];
-  const tarsel::PolygonSegment& last =
-      polygon.Segments[static_cast<size_t>(polygon.SegmentCount - 1)];
+  const tarsel::PolygonSegment& last = polygon.Segments[static_cast<size_t>(polygon.SegmentCount - 1)];
   if (last.X != first.X || last.Y != first.Y) {
     AppendVertex(polygon, first.X, first.Y, tarsel::MaxPolygonSegments);
   }
@@ -135,7 +132,7 @@ std::unique_ptr<TPcbTrack> TOrcadTranslator::BuildObstacleTrack(const TOrcadObst
 }
 
 std::unique_ptr<TPcbArc> TOrcadTranslator::BuildObstacleArc(const TOrcadObstacleRec& obstacle, int a, int b, int c,
-                                            bool mirrored) {
+                                                            bool mirrored) {
   TOrcadObstaclePoint start = obstacle.Point(a);
   TOrcadObstaclePoint centre = obstacle.Point(b);
   TOrcadObstaclePoint end = obstacle.Point(c);
@@ -154,10 +151,8 @@ std::unique_ptr<TPcbArc> TOrcadTranslator::BuildObstacleArc(const TOrcadObstacle
   arc->Y = ConvertCoord(centre.Y());
   arc->Width = ConvertCoord(obstacle.WidthAt(centre));
   // Differences wrap as the file's 32-bit arithmetic does.
-  double dx = ConvertCoord(
-      static_cast<int32_t>(static_cast<uint32_t>(centre.X()) - static_cast<uint32_t>(start.X())));
-  double dy = ConvertCoord(
-      static_cast<int32_t>(static_cast<uint32_t>(centre.Y()) - static_cast<uint32_t>(start.Y())));
+  double dx = ConvertCoord(static_cast<int32_t>(static_cast<uint32_t>(centre.X()) - static_cast<uint32_t>(start.X())));
+  double dy = ConvertCoord(static_cast<int32_t>(static_cast<uint32_t>(centre.Y()) - static_cast<uint32_t>(start.Y())));
   arc->Radius = RoundToHost(std::sqrt(dx * dx + dy * dy));
   double a1 = AngleAround(x(start), start.Y(), x(centre), centre.Y());
   double a2 = AngleAround(x(end), end.Y(), x(centre), centre.Y());
@@ -212,7 +207,8 @@ std::unique_ptr<TPcbPolygon> TOrcadTranslator::BuildPolygon(const TOrcadObstacle
   // The pour's own clearance from other nets, kept where the host keeps a
   // value of the polygon's own; the exports read it (0: the board's rule).
   // A pour whose own is 0 clears by its layer's spacings.
-  const int32_t own = obstacle.PourClearance() > 0 ? obstacle.PourClearance() : PourSpacingOf(design_, obstacle.Layer());
+  const int32_t own =
+      obstacle.PourClearance() > 0 ? obstacle.PourClearance() : PourSpacingOf(design_, obstacle.Layer());
   polygon->Value3 = std::max<int32_t>(0, ConvertCoord(own));
   polygon->Synchronise(SyncWrite);
   return polygon;
@@ -230,14 +226,12 @@ void TOrcadTranslator::AppendSegmentToOutline(TPCBObject& primitive, TPcbPolygon
 void TOrcadTranslator::AppendArcToOutline(TPcbPolygon& polygon, TPcbArc& arc) {
   int32_t px = 0, py = 0;
   if (polygon.SegmentCount > 0) {
-    const tarsel::PolygonSegment& p =
-        polygon.Segments[static_cast<size_t>(polygon.SegmentCount - 1)];
+    const tarsel::PolygonSegment& p = polygon.Segments[static_cast<size_t>(polygon.SegmentCount - 1)];
     px = p.X;
     py = p.Y;
   }
   auto distance = [px, py](int32_t x, int32_t y) {
-    return std::max(std::llabs(static_cast<long long>(px) - x),
-                    std::llabs(static_cast<long long>(py) - y));
+    return std::max(std::llabs(static_cast<long long>(px) - x), std::llabs(static_cast<long long>(py) - y));
   };
   long long dS = distance(arc.ArcStartX(), arc.ArcStartY());
   long long dE = distance(arc.ArcEndX(), arc.ArcEndY());
@@ -353,8 +347,7 @@ void TOrcadTranslator::TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadR
   if (type == 4 && points >= 2) {
     TOrcadObstaclePoint last = obstacle.Point(points - 1);
     TOrcadObstaclePoint first = obstacle.Point(0);
-    if (last.X() != first.X() || last.Y() != first.Y())
-      place(t.BuildObstacleTrack(obstacle, points - 1, 0));
+    if (last.X() != first.X() || last.Y() != first.Y()) place(t.BuildObstacleTrack(obstacle, points - 1, 0));
   }
 }
 
@@ -368,8 +361,9 @@ tarsel::Handle TOrcadTranslator::FootprintObstacleNet(const TOrcadObstacleRec& o
   return pin ? NetHandle(pin->net) : nullptr;
 }
 
-std::unique_ptr<TPcbPolygon> TOrcadTranslator::BuildAreaOutline(const TOrcadRecord& record, uint8_t layer, bool mirrored,
-                                                               const std::function<void(TPCBObject&)>& place) {
+std::unique_ptr<TPcbPolygon> TOrcadTranslator::BuildAreaOutline(const TOrcadRecord& record, uint8_t layer,
+                                                                bool mirrored,
+                                                                const std::function<void(TPCBObject&)>& place) {
   TOrcadObstacleRec obstacle(record.Body());
   const int32_t points = PointsOf(obstacle);
   if (points < 3) return nullptr;
@@ -408,8 +402,8 @@ std::unique_ptr<TPcbPolygon> TOrcadTranslator::BuildAreaOutline(const TOrcadReco
 void TOrcadTranslator::AddFootprintArea(TPcbComponent& component, const TOrcadRecord& record, uint8_t layer,
                                         bool mirrored) {
   // The outline's tracks and arcs belong to the part: they tie the polygon to it.
-  std::unique_ptr<TPcbPolygon> polygon =
-      BuildAreaOutline(record, layer, mirrored, [&](TPCBObject& primitive) { component.AddPrimitive(primitive.Handle); });
+  std::unique_ptr<TPcbPolygon> polygon = BuildAreaOutline(
+      record, layer, mirrored, [&](TPCBObject& primitive) { component.AddPrimitive(primitive.Handle); });
   if (!polygon) return;
   TOrcadObstacleRec obstacle(record.Body());
   tarsel::Handle net = IsAntiCopper(obstacle.ObstacleType()) ? nullptr : FootprintObstacleNet(obstacle);
@@ -452,8 +446,7 @@ void TOrcadTranslator::MoveFootprintAreasToBoard(TPcbComponent& component) {
 bool TOrcadTranslator::TranslateObstacles() {
   report_->StartImportSection(isDetailTrack);
   for (const auto& record : design_->Obstacles) {
-    if (TOrcadObstacleRec(record->Body()).OwnerComponent() == 0)
-      TranslateBoardObstacle(*this, *record);
+    if (TOrcadObstacleRec(record->Body()).OwnerComponent() == 0) TranslateBoardObstacle(*this, *record);
     PcbApi.PcbApi_Percent_Update();
   }
   return true;

@@ -124,7 +124,9 @@ void TOrcadTranslator::ApplyColours() {
       continue;
     }
     switch (record.ColorKind()) {
-      case 0: board_->LayerColours[BackGroundLayer] = colour; break;
+      case 0:
+        board_->LayerColours[BackGroundLayer] = colour;
+        break;
       case 1: {
         const uint8_t layer = HostLayerOf(record.Layer());
         if (layer != 0) {
@@ -133,12 +135,23 @@ void TOrcadTranslator::ApplyColours() {
         }
         break;
       }
-      case 2: board_->LayerColours[ViaHoleLayer] = colour; break;
-      case 3: board_->LayerColours[PadHoleLayer] = colour; break;
-      case 7: board_->LayerColours[HighlightLayer] = colour; break;
-      case 9: board_->LayerColours[DRCErrorLayer] = colour; break;
-      case 11: board_->LayerColours[GridColor1] = colour; break;
-      default: break;
+      case 2:
+        board_->LayerColours[ViaHoleLayer] = colour;
+        break;
+      case 3:
+        board_->LayerColours[PadHoleLayer] = colour;
+        break;
+      case 7:
+        board_->LayerColours[HighlightLayer] = colour;
+        break;
+      case 9:
+        board_->LayerColours[DRCErrorLayer] = colour;
+        break;
+      case 11:
+        board_->LayerColours[GridColor1] = colour;
+        break;
+      default:
+        break;
     }
   }
   board_->Synchronise(SyncWrite);

@@ -1,5 +1,7 @@
 // The translation sequence of a board import: the dialog, the options it
 // gives, the board set-up and the passes in their binding order.
+#include "translate/translator.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,9 +10,8 @@
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "translate/import_messages.h"
 #include "tarsel/types.h"
-#include "translate/translator.h"
+#include "translate/import_messages.h"
 
 namespace {
 
@@ -31,9 +32,8 @@ bool TOrcadTranslator::Translate() {
   inchFactor_ = TOrcadDbRec(design_->GetDb()->Body()).InchFactor();
   ZoomToDesign();
   BeginModify();
-  const size_t total = design_->Layers.size() + design_->Components.size() +
-                       design_->Nets.size() + design_->Connections.size() +
-                       design_->Obstacles.size() + design_->Texts.size();
+  const size_t total = design_->Layers.size() + design_->Components.size() + design_->Nets.size() +
+                       design_->Connections.size() + design_->Obstacles.size() + design_->Texts.size();
   const tarsel::ShortString caption("Translating " + fileName_ + " (OrCAD-PCB)");
   PcbApi.PcbApi_Percent_Init(&caption, static_cast<int32_t>(total));
 
@@ -78,8 +78,7 @@ void TOrcadTranslator::ReportDialogClosed(const TTranslateDialog& dialog) {
 void TOrcadTranslator::SetOptions(const TTranslateOptions& options) {
   options_ = options;
   orcadLayerOfCount_ = -1;  // OrcadLayerOf's answers are made again from the new map
-  report_->SetDetailLevels(options_.DetailLevel, options_.ViewErrors, options_.ViewWarnings,
-                           options_.ViewEvents);
+  report_->SetDetailLevels(options_.DetailLevel, options_.ViewErrors, options_.ViewWarnings, options_.ViewEvents);
 }
 
 void TOrcadTranslator::SetupBoard() {

@@ -45,8 +45,7 @@ struct TTrackNode;
 // Visits the objects of one kind in a container (a board or a component)
 // through a host iterator that is destroyed when the loop ends, also when
 // visit stops it early by answering false.
-void ForEachHostObject(tarsel::Handle container, uint8_t kind,
-                       const std::function<bool(tarsel::Handle)>& visit);
+void ForEachHostObject(tarsel::Handle container, uint8_t kind, const std::function<bool(tarsel::Handle)>& visit);
 
 class TOrcadTranslator : public tarsel::TObject {
  public:
@@ -144,8 +143,7 @@ class TOrcadTranslator : public tarsel::TObject {
   void RedrawDocument();
   // Runs a host process with parameters set by SetParameter, in the context of
   // the open document of this file.
-  bool RunHostProcess(const std::string& command,
-                      const std::vector<std::pair<std::string, std::string>>& parameters);
+  bool RunHostProcess(const std::string& command, const std::vector<std::pair<std::string, std::string>>& parameters);
   // Records the host net of a net number; the table grows as needed.
   void SetNetHandle(int netNumber, tarsel::Handle net);
   // Mils of an OrCAD length, rounded half to even in extended precision.
@@ -196,8 +194,7 @@ class TOrcadTranslator : public tarsel::TObject {
   // A new text filled from the record as it stands, reported and added to
   // the component.
   void AddPlainText(TPcbComponent& component, const TOrcadTextRec& record, bool mirrored = false);
-  void JoinComponentClass(const std::string& prefix, const TOrcadComponentRec& record,
-                          TPcbComponent& component);
+  void JoinComponentClass(const std::string& prefix, const TOrcadComponentRec& record, TPcbComponent& component);
   void RenameFlaggedClasses();
   // The first connection (its position in file order) that names each
   // (component, pin) pair, so that PadNet never scans the connections.
@@ -225,8 +222,7 @@ class TOrcadTranslator : public tarsel::TObject {
   void PlaceInLibrary(TPcbComponent& component, int32_t x, int32_t y);
 
   // Pass helpers of one file each that share the translator's state.
-  static TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad,
-                                          const TOrcadThruCodeRec& thruCode);
+  static TOrcadThruCodeLayer FillPadStack(TOrcadTranslator& t, TPcbPad& pad, const TOrcadThruCodeRec& thruCode);
   static void TranslateBoardObstacle(TOrcadTranslator& t, const TOrcadRecord& record);
   static void SetupLibrary(TOrcadTranslator& t);
   static void IndexAllRules(TOrcadTranslator& t);
@@ -237,9 +233,9 @@ class TOrcadTranslator : public tarsel::TObject {
   static void SetupAllRule(TOrcadTranslator& t, uint8_t kind, SetValues setValues);
 
   // --- state ----------------------------------------------------------------
-  std::unique_ptr<TPcbBoard> board_;       // owned wrapper
-  TTranslateOptions options_;             // the closed dialog's choices
-  int32_t polygonHatch1_ = 0, polygonHatch2_ = 0;  // fill styles 1 and 2
+  std::unique_ptr<TPcbBoard> board_;                 // owned wrapper
+  TTranslateOptions options_;                        // the closed dialog's choices
+  int32_t polygonHatch1_ = 0, polygonHatch2_ = 0;    // fill styles 1 and 2
   int32_t polygonHatch4a_ = 0, polygonHatch4b_ = 0;  // fill style 4
   double arcStep1_ = 5.0, arcStep2_ = 5.0;
   // OrcadLayerOf's answers by host layer, made again whenever the design's
@@ -290,15 +286,15 @@ class TOrcadTranslator : public tarsel::TObject {
   // order within each owner: one array of the records grouped by owner and
   // where each owner's group starts.
   struct OwnerIndex {
-    int32_t first = 0;               // the smallest owner
-    std::vector<uint32_t> start;     // by owner - first, and one more past the last
+    int32_t first = 0;            // the smallest owner
+    std::vector<uint32_t> start;  // by owner - first, and one more past the last
     std::vector<const TOrcadRecord*> records;
-    size_t indexed = 0;              // the list's size + 1 when built; 0: not yet
+    size_t indexed = 0;  // the list's size + 1 when built; 0: not yet
     std::span<const TOrcadRecord* const> Of(int owner) const;
   };
   OwnerIndex textsByOwner_, obstaclesByOwner_, libraryTexts_;
   double inchFactor_ = 0;
-  TOrcadPCB* design_ = nullptr;     // borrowed
+  TOrcadPCB* design_ = nullptr;                        // borrowed
   TImportMessages* report_ = &SilentImportMessages();  // borrowed; never null
   std::string fileName_;
 };

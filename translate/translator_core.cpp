@@ -31,8 +31,7 @@ int32_t Low32(double integral) {
 
 }  // namespace
 
-void ForEachHostObject(tarsel::Handle container, uint8_t kind,
-                       const std::function<bool(tarsel::Handle)>& visit) {
+void ForEachHostObject(tarsel::Handle container, uint8_t kind, const std::function<bool(tarsel::Handle)>& visit) {
   tarsel::Handle iterator = PcbApi.PcbApi_CreateIterator(container, kind, 0, 0);
   for (tarsel::Handle h = PcbApi.PcbApi_GetFirstObject(iterator); h != nullptr;
        h = PcbApi.PcbApi_GetNextObject(iterator)) {
@@ -41,8 +40,7 @@ void ForEachHostObject(tarsel::Handle container, uint8_t kind,
   PcbApi.PcbApi_DestroyIterator(iterator);
 }
 
-TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design, const std::string& fileName,
-                                   tarsel::Handle boardHandle)
+TOrcadTranslator::TOrcadTranslator(TOrcadPCB* design, const std::string& fileName, tarsel::Handle boardHandle)
     : design_(design), fileName_(fileName) {
   tarsel::Handle handle = boardHandle;
   if (handle == nullptr) {
@@ -100,7 +98,8 @@ const uint8_t* TOrcadTranslator::OrcadLayerTable() const {
   if (count > LayerMapSize) count = LayerMapSize;
   if (count != orcadLayerOfCount_) {
     std::fill(std::begin(orcadLayerOf_), std::end(orcadLayerOf_), uint8_t{0});
-    for (int i = count - 1; i >= 0; --i) orcadLayerOf_[options_.LayerMap[static_cast<size_t>(i)]] = static_cast<uint8_t>(i);  // the first wins
+    for (int i = count - 1; i >= 0; --i)
+      orcadLayerOf_[options_.LayerMap[static_cast<size_t>(i)]] = static_cast<uint8_t>(i);  // the first wins
     orcadLayerOfCount_ = count;
   }
   return orcadLayerOf_;
@@ -121,14 +120,12 @@ void TOrcadTranslator::SetNetHandle(int netNumber, tarsel::Handle net) {
   netHandles_[static_cast<size_t>(netNumber)] = net;
 }
 
-bool TOrcadTranslator::RunHostProcess(
-    const std::string& command,
-    const std::vector<std::pair<std::string, std::string>>& parameters) {
+bool TOrcadTranslator::RunHostProcess(const std::string& command,
+                                      const std::vector<std::pair<std::string, std::string>>& parameters) {
   std::string text;
   for (const auto& [name, value] : parameters) SetParameter(text, name, value);
   std::vector<char> buffer(ProcessBufferSize, '\0');
-  std::memcpy(buffer.data(), text.data(),
-              text.size() < buffer.size() - 1 ? text.size() : buffer.size() - 1);
+  std::memcpy(buffer.data(), text.data(), text.size() < buffer.size() - 1 ? text.size() : buffer.size() - 1);
   tarsel::IServerModule* context = nullptr;
   if (tarsel::IClient* client = Client()) {
     if (tarsel::IServerDocument* document = client->FindOpenDocument(fileName_.c_str())) {

@@ -24,8 +24,7 @@ constexpr const char ServerTextEdit[] = "TextEdit";
 // the callers' sake but never free a document.
 class Document final : public tarsel::IServerDocument {
  public:
-  Document(std::string fileName, std::string kind, std::string server, korvex::Document* editor,
-           tarsel::Handle handle)
+  Document(std::string fileName, std::string kind, std::string server, korvex::Document* editor, tarsel::Handle handle)
       : FileName(std::move(fileName)),
         Kind(std::move(kind)),
         Server(std::move(server)),
@@ -109,8 +108,7 @@ Document* FindOpen(std::string_view path) {
 
 Document* OpenText(const std::string& path) {
   if (Document* open = FindOpen(path)) return open;
-  Document* document =
-      Keep(std::make_unique<Document>(path, KindText, ServerTextEdit, nullptr, nullptr));
+  Document* document = Keep(std::make_unique<Document>(path, KindText, ServerTextEdit, nullptr, nullptr));
   document->DocumentHandle = document;
   S().Shown.push_back(path);
   if (S().Viewer) S().Viewer(path);
@@ -139,22 +137,19 @@ class ClientObject final : public tarsel::IClient {
     return SameText(serverName, ServerPcb) || SameText(serverName, ServerTextEdit);
   }
 
-  tarsel::IServerDocument* CreateNewDocument(const char* kind, const char* subKind,
-                                             const char* name) override {
+  tarsel::IServerDocument* CreateNewDocument(const char* kind, const char* subKind, const char* name) override {
     std::string k = kind ? kind : "", sub = subKind ? subKind : "", file = name ? name : "";
     bool board = SameText(k, "PCB") && SameText(sub, "PCB");
     bool library = (SameText(k, "PCB") || SameText(k, "PCBLib")) && SameText(sub, "PCBLib");
     bool text = SameText(k, "TEXT") || SameText(k, "TextEdit");
     if (!S().CreationFails) {
       if (board || library) {
-        korvex::Document* editor = korvex::CreateDocument(
-            board ? korvex::DocumentKind::Board : korvex::DocumentKind::Library, file);
+        korvex::Document* editor =
+            korvex::CreateDocument(board ? korvex::DocumentKind::Board : korvex::DocumentKind::Library, file);
         if (editor)
-          return Keep(std::make_unique<Document>(file, board ? KindPcb : KindPcbLib, ServerPcb,
-                                                 editor, editor));
+          return Keep(std::make_unique<Document>(file, board ? KindPcb : KindPcbLib, ServerPcb, editor, editor));
       } else if (text) {
-        Document* document =
-            Keep(std::make_unique<Document>(file, KindText, ServerTextEdit, nullptr, nullptr));
+        Document* document = Keep(std::make_unique<Document>(file, KindText, ServerTextEdit, nullptr, nullptr));
         document->DocumentHandle = document;
         return document;
       }
@@ -163,16 +158,14 @@ class ClientObject final : public tarsel::IClient {
   }
 
   void MakeDocumentCurrent(tarsel::IServerDocument* document) override {
-    auto it = std::find_if(S().Documents.begin(), S().Documents.end(),
-                           [&](auto& kept) { return kept.get() == document; });
+    auto it =
+        std::find_if(S().Documents.begin(), S().Documents.end(), [&](auto& kept) { return kept.get() == document; });
     if (it == S().Documents.end() || !(*it)->DocumentHandle) return;
     S().Current = it->get();
     if (S().Current->Editor) korvex::SetCurrentDocument(S().Current->Editor);
   }
 
-  tarsel::IServerDocument* FindOpenDocument(const char* path) override {
-    return path ? FindOpen(path) : nullptr;
-  }
+  tarsel::IServerDocument* FindOpenDocument(const char* path) override { return path ? FindOpen(path) : nullptr; }
 
   void GetDocumentKindFromPath(const char* path, char* kind) override {
     if (!kind) return;
@@ -241,12 +234,10 @@ int32_t RunCommonDialog(const std::string& parameters, char* buffer, int32_t siz
   return 1;
 }
 
-int32_t Launcher::LaunchProcess(const char* process, char* parameters, int32_t bufferSize,
-                                tarsel::IServerModule*) {
+int32_t Launcher::LaunchProcess(const char* process, char* parameters, int32_t bufferSize, tarsel::IServerModule*) {
   std::string name = process ? process : "";
   std::string given;
-  if (parameters && bufferSize > 0)
-    given.assign(parameters, strnlen(parameters, static_cast<size_t>(bufferSize)));
+  if (parameters && bufferSize > 0) given.assign(parameters, strnlen(parameters, static_cast<size_t>(bufferSize)));
 
   int32_t ran = 0;
   if (SameText(name, "Client:RunCommonDialog")) {
@@ -262,8 +253,7 @@ int32_t Launcher::LaunchProcess(const char* process, char* parameters, int32_t b
   }
 
   std::string reply;
-  if (parameters && bufferSize > 0)
-    reply.assign(parameters, strnlen(parameters, static_cast<size_t>(bufferSize)));
+  if (parameters && bufferSize > 0) reply.assign(parameters, strnlen(parameters, static_cast<size_t>(bufferSize)));
   S().Processes.push_back({name, given, reply, ran != 0});
   return ran;
 }
@@ -303,9 +293,7 @@ korvex::Document* EditorDocumentOf(tarsel::IServerDocument* document) {
 
 void SetOutputDocumentPath(const std::string& path) { S().OutputPath = path; }
 
-void SetTextDocumentViewer(std::function<void(const std::string&)> viewer) {
-  S().Viewer = std::move(viewer);
-}
+void SetTextDocumentViewer(std::function<void(const std::string&)> viewer) { S().Viewer = std::move(viewer); }
 
 void SetDocumentCreationFails(bool fails) { S().CreationFails = fails; }
 

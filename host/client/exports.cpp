@@ -22,9 +22,7 @@ bool PutResult(char* result, const std::string& text) {
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 }  // namespace
 
-tarsel::IClient* TARSEL_STDCALL ClientAPI_GetClientInterface() {
-  return tarsel_client::TheClient();
-}
+tarsel::IClient* TARSEL_STDCALL ClientAPI_GetClientInterface() { return tarsel_client::TheClient(); }
 
 tarsel::Bool8 TARSEL_STDCALL ClientAPI_ExistSpecific(const char* path) {
   return tarsel_client::IsRegularFile(path) ? 1 : 0;
@@ -34,8 +32,7 @@ void TARSEL_STDCALL ClientAPI_ExtractFileNameFromPath(const char* path, char* re
   PutResult(result, tarsel_client::FileNameOf(Text(path)));
 }
 
-void TARSEL_STDCALL ClientAPI_ForceFileNameExtension(const char* path, const char* extension,
-                                                     char* result) {
+void TARSEL_STDCALL ClientAPI_ForceFileNameExtension(const char* path, const char* extension, char* result) {
   PutResult(result, tarsel_client::WithExtension(Text(path), Text(extension)));
 }
 

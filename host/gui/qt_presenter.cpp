@@ -36,9 +36,7 @@ namespace tarsel_gui {
 
 // --- texts ---------------------------------------------------------------------------
 
-QString ToQt(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString ToQt(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString MessageText(const std::string& text) {
   std::string shown;
@@ -101,7 +99,8 @@ QFont FormFont(const platform::Font& font) {
   const bool msSans = font.Name == "MS Sans Serif";
   const bool liberation = msSans && QFontDatabase::families().contains(QStringLiteral("Liberation Sans"));
   QFont result(liberation ? QStringLiteral("Liberation Sans")
-                          : msSans ? QStringLiteral("Sans Serif") : ToQt(font.Name));
+               : msSans   ? QStringLiteral("Sans Serif")
+                          : ToQt(font.Name));
   result.setStyleHint(QFont::SansSerif);
   if (msSans && !liberation) result.setStretch(QFont::SemiCondensed);
   result.setPointSize(std::max(1, font.Size));
@@ -168,8 +167,8 @@ uint16_t VirtualKey(int key) {
 }
 
 bool IsModifierKey(int key) {
-  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
-         key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+         key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
 }
 
 platform::ShiftState ShiftOf(Qt::KeyboardModifiers modifiers, int key) {
@@ -340,10 +339,10 @@ void SyncGrid(QTableWidget& table, const platform::StringGrid& grid) {
     }
   }
   table.setShowGrid(grid.Options.HorzLine || grid.Options.VertLine);
-  const bool vertical = grid.ScrollBars == platform::ScrollStyle::Vertical ||
-                        grid.ScrollBars == platform::ScrollStyle::Both;
-  const bool horizontal = grid.ScrollBars == platform::ScrollStyle::Horizontal ||
-                          grid.ScrollBars == platform::ScrollStyle::Both;
+  const bool vertical =
+      grid.ScrollBars == platform::ScrollStyle::Vertical || grid.ScrollBars == platform::ScrollStyle::Both;
+  const bool horizontal =
+      grid.ScrollBars == platform::ScrollStyle::Horizontal || grid.ScrollBars == platform::ScrollStyle::Both;
   table.setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   table.setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   if (table.currentRow() != grid.Row() || table.currentColumn() != grid.Col())
@@ -444,8 +443,7 @@ class InputFilter : public QObject {
     Control* control = window.ControlOf(widget);
     Form& form = window.Model;
     // The grid's cells are under its viewport.
-    if (auto* table = qobject_cast<QTableWidget*>(widget->parentWidget());
-        table && table->viewport() == widget) {
+    if (auto* table = qobject_cast<QTableWidget*>(widget->parentWidget()); table && table->viewport() == widget) {
       auto* grid = dynamic_cast<platform::StringGrid*>(window.ControlOf(table));
       if (!grid) return false;
       if (event->type() == QEvent::Wheel) {
@@ -455,8 +453,7 @@ class InputFilter : public QObject {
         }
         return true;
       }
-      if (event->type() == QEvent::MouseButtonPress &&
-          static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const QModelIndex index = table->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         presenter_.Forward(window, [&] {
           if (!index.isValid() || !grid->ClickCell(index.column(), index.row())) grid->SetFocus();
@@ -466,15 +463,13 @@ class InputFilter : public QObject {
     }
     if (!control) return false;
     if (auto* combo = dynamic_cast<platform::ComboBox*>(control)) {
-      if (event->type() == QEvent::MouseButtonPress &&
-          static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         presenter_.Forward(window, [&] { form.ClickControl(*combo); });
         return true;
       }
       return event->type() != QEvent::Wheel ? event->type() == QEvent::MouseButtonDblClick : true;
     }
-    const bool clickable = dynamic_cast<platform::Label*>(control) ||
-                           dynamic_cast<platform::Panel*>(control) ||
+    const bool clickable = dynamic_cast<platform::Label*>(control) || dynamic_cast<platform::Panel*>(control) ||
                            dynamic_cast<platform::RichEdit*>(control);
     if (clickable && event->type() == QEvent::MouseButtonRelease) {
       auto* mouse = static_cast<QMouseEvent*>(event);
@@ -612,8 +607,7 @@ void QtPresenter::Build(FormWindow& window) {
     flags |= Qt::WindowTitleHint;
     if (form.BorderIcons.SystemMenu) {
       flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-      const bool full = form.BorderStyle == FormBorderStyle::Single ||
-                        form.BorderStyle == FormBorderStyle::Sizeable;
+      const bool full = form.BorderStyle == FormBorderStyle::Single || form.BorderStyle == FormBorderStyle::Sizeable;
       if (full && form.BorderIcons.Maximize) flags |= Qt::WindowMaximizeButtonHint;
       if (full && form.BorderIcons.Minimize) flags |= Qt::WindowMinimizeButtonHint;
       if (form.BorderIcons.Help) flags |= Qt::WindowContextHelpButtonHint;
@@ -665,8 +659,7 @@ void QtPresenter::Sync(const Form& form) {
       form.BorderStyle == platform::FormBorderStyle::SizeToolWin) {
     window.setMinimumSize(0, 0);
     window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (window.size() != QSize(form.ClientWidth, form.ClientHeight))
-      window.resize(form.ClientWidth, form.ClientHeight);
+    if (window.size() != QSize(form.ClientWidth, form.ClientHeight)) window.resize(form.ClientWidth, form.ClientHeight);
   } else {
     window.setFixedSize(form.ClientWidth, form.ClientHeight);
   }
@@ -698,9 +691,8 @@ void QtPresenter::Sync(const Form& form) {
       auto* check = static_cast<QCheckBox*>(widget);
       check->setText(ToQt(box->Caption));
       check->setChecked(box->Checked);
-      check->setLayoutDirection(box->TextAlignment == platform::Alignment::LeftJustify
-                                    ? Qt::RightToLeft
-                                    : Qt::LeftToRight);
+      check->setLayoutDirection(box->TextAlignment == platform::Alignment::LeftJustify ? Qt::RightToLeft
+                                                                                       : Qt::LeftToRight);
     } else if (auto* button = dynamic_cast<platform::Button*>(control)) {
       auto* push = static_cast<QPushButton*>(widget);
       push->setText(ToQt(button->Caption));
@@ -867,8 +859,7 @@ int QtPresenter::ShowModal(Form& form) {
   return result;
 }
 
-void QtPresenter::ShowMessage(const std::string& caption, const std::string& text,
-                              platform::MessageKind kind) {
+void QtPresenter::ShowMessage(const std::string& caption, const std::string& text, platform::MessageKind kind) {
   EnsureFilter();
   QMessageBox::Icon icon = QMessageBox::Information;
   switch (kind) {

@@ -41,8 +41,7 @@ class QtPresenter : public platform::Presenter {
   QtPresenter& operator=(const QtPresenter&) = delete;
 
   int ShowModal(platform::Form& form) override;
-  void ShowMessage(const std::string& caption, const std::string& text,
-                   platform::MessageKind kind) override;
+  void ShowMessage(const std::string& caption, const std::string& text, platform::MessageKind kind) override;
   bool ChooseFile(const platform::FileDialogRequest& request, std::string& path) override;
 
   // The forms on screen, innermost last.

@@ -32,11 +32,16 @@ inline char* Quote(char* p, std::string_view s) {
     p = copy(p, s.substr(i, run - i));
     if (run == s.size()) break;
     auto c = static_cast<unsigned char>(s[run]);
-    if (c == '"') p = copy(p, "\\\"");
-    else if (c == '\\') p = copy(p, "\\\\");
-    else if (c == '\n') p = copy(p, "\\n");
-    else if (c == '\r') p = copy(p, "\\r");
-    else if (c == '\t') p = copy(p, "\\t");
+    if (c == '"')
+      p = copy(p, "\\\"");
+    else if (c == '\\')
+      p = copy(p, "\\\\");
+    else if (c == '\n')
+      p = copy(p, "\\n");
+    else if (c == '\r')
+      p = copy(p, "\\r");
+    else if (c == '\t')
+      p = copy(p, "\\t");
     else {
       p = copy(p, "\\u00");
       *p++ = kHexDigits[c >> 4];

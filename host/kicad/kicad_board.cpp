@@ -60,19 +60,33 @@ void Writer::Layers() {
   if (spareInner_) copper.push_back({spareInner_, "\"In" + std::to_string(spareInner_) + ".Cu\" signal"});
   std::sort(copper.begin(), copper.end());
   for (auto& [id, text] : copper) out_ += "    (" + std::to_string(id) + " " + text + ")\n";
-  static const char* const kUser[] = {
-      "(32 \"B.Adhes\" user \"B.Adhesive\")", "(33 \"F.Adhes\" user \"F.Adhesive\")",
-      "(34 \"B.Paste\" user)", "(35 \"F.Paste\" user)", "(36 \"B.SilkS\" user \"B.Silkscreen\")",
-      "(37 \"F.SilkS\" user \"F.Silkscreen\")", "(38 \"B.Mask\" user)", "(39 \"F.Mask\" user)",
-      "(40 \"Dwgs.User\" user \"User.Drawings\")", "(41 \"Cmts.User\" user \"User.Comments\")",
-      "(42 \"Eco1.User\" user \"User.Eco1\")", "(43 \"Eco2.User\" user \"User.Eco2\")",
-      "(44 \"Edge.Cuts\" user)", "(45 \"Margin\" user)", "(46 \"B.CrtYd\" user \"B.Courtyard\")",
-      "(47 \"F.CrtYd\" user \"F.Courtyard\")", "(48 \"B.Fab\" user)", "(49 \"F.Fab\" user)",
-      "(50 \"User.1\" user \"Drill Guide\")", "(51 \"User.2\" user \"Drill Drawing\")",
-      "(52 \"User.3\" user \"Mechanical 1\")", "(53 \"User.4\" user \"Mechanical 2\")",
-      "(54 \"User.5\" user \"Mechanical 3\")", "(55 \"User.6\" user \"Mechanical 4\")",
-      "(56 \"User.7\" user \"Mechanical 5\")", "(57 \"User.8\" user \"Mechanical 6\")",
-      "(58 \"User.9\" user \"Mechanical 7\")"};
+  static const char* const kUser[] = {"(32 \"B.Adhes\" user \"B.Adhesive\")",
+                                      "(33 \"F.Adhes\" user \"F.Adhesive\")",
+                                      "(34 \"B.Paste\" user)",
+                                      "(35 \"F.Paste\" user)",
+                                      "(36 \"B.SilkS\" user \"B.Silkscreen\")",
+                                      "(37 \"F.SilkS\" user \"F.Silkscreen\")",
+                                      "(38 \"B.Mask\" user)",
+                                      "(39 \"F.Mask\" user)",
+                                      "(40 \"Dwgs.User\" user \"User.Drawings\")",
+                                      "(41 \"Cmts.User\" user \"User.Comments\")",
+                                      "(42 \"Eco1.User\" user \"User.Eco1\")",
+                                      "(43 \"Eco2.User\" user \"User.Eco2\")",
+                                      "(44 \"Edge.Cuts\" user)",
+                                      "(45 \"Margin\" user)",
+                                      "(46 \"B.CrtYd\" user \"B.Courtyard\")",
+                                      "(47 \"F.CrtYd\" user \"F.Courtyard\")",
+                                      "(48 \"B.Fab\" user)",
+                                      "(49 \"F.Fab\" user)",
+                                      "(50 \"User.1\" user \"Drill Guide\")",
+                                      "(51 \"User.2\" user \"Drill Drawing\")",
+                                      "(52 \"User.3\" user \"Mechanical 1\")",
+                                      "(53 \"User.4\" user \"Mechanical 2\")",
+                                      "(54 \"User.5\" user \"Mechanical 3\")",
+                                      "(55 \"User.6\" user \"Mechanical 4\")",
+                                      "(56 \"User.7\" user \"Mechanical 5\")",
+                                      "(57 \"User.8\" user \"Mechanical 6\")",
+                                      "(58 \"User.9\" user \"Mechanical 7\")"};
   for (const char* u : kUser) out_ += std::string("    ") + u + "\n";
   out_ += "  )\n\n";
 }

@@ -1,10 +1,9 @@
 // The export's entries: the files written whole, a library's file names,
 // and the paths the command line gives.
-#include "host/kicad/kicad_writer.h"
-
 #include <cctype>
 #include <filesystem>
 
+#include "host/kicad/kicad_writer.h"
 #include "platform/platform.h"
 
 namespace kicad {
@@ -51,7 +50,8 @@ bool ExportBoard(const Document& board, const std::string& pcbPath, std::string*
   std::filesystem::path pro(pcbPath);
   pro.replace_extension(".kicad_pro");
   Writer w(board, layers);  // one for both files: the nets, layers and rules once
-  return WriteBoardFile(w, pcbPath, error, warnings) && WriteFile(pro.string(), w.Project(pro.filename().string()), error);
+  return WriteBoardFile(w, pcbPath, error, warnings) &&
+         WriteFile(pro.string(), w.Project(pro.filename().string()), error);
 }
 
 std::vector<std::pair<std::string, std::string>> LibraryFiles(const Document& library, const LayerChoices& layers,
@@ -157,7 +157,8 @@ std::string ExportBeside(const Document& document, const std::string& jsonPath, 
   const bool folder = !path.empty() && std::filesystem::is_directory(target, ec);
   if (folder && !(library && EndsWithNoCase(path, ".pretty"))) target /= name;
   const std::string out = target.string();
-  const bool ok = library ? ExportLibrary(document, out, error, layers) : ExportBoard(document, out, error, warnings, layers);
+  const bool ok =
+      library ? ExportLibrary(document, out, error, layers) : ExportBoard(document, out, error, warnings, layers);
   return ok ? out : std::string();
 }
 

@@ -47,8 +47,7 @@ bool ExportBoard(const korvex::Document& board, const std::string& pcbPath, std:
 // included, at most nameLimit bytes: a longer footprint name is cut for the
 // file, never inside it) and text, in component order.
 std::vector<std::pair<std::string, std::string>> LibraryFiles(const korvex::Document& library,
-                                                              const LayerChoices& layers = {},
-                                                              size_t nameLimit = 255);
+                                                              const LayerChoices& layers = {}, size_t nameLimit = 255);
 // Writes the footprints into the folder prettyDir (made when missing), all
 // of them or, when one cannot be written, none.
 bool ExportLibrary(const korvex::Document& library, const std::string& prettyDir, std::string* error,

@@ -18,10 +18,10 @@ std::string Writer::Effects(const Text& t, bool mirror) {
 }
 
 void Writer::FpText(const char* role, const Text& t, const Frame& f, bool hide, const std::string& indent,
-                   const std::string* text) {
+                    const std::string* text) {
   const std::string layer = LayerName(t.layer);
-  out_ += indent + "  (fp_text " + role + " " + Quoted(text ? *text : t.text.str()) + " (at " + f.At(t.x, t.y) + " " + Angle(t.rotation) +
-          ") (layer \"" + layer + "\")" + (hide ? " hide" : "") + "\n";
+  out_ += indent + "  (fp_text " + role + " " + Quoted(text ? *text : t.text.str()) + " (at " + f.At(t.x, t.y) + " " +
+          Angle(t.rotation) + ") (layer \"" + layer + "\")" + (hide ? " hide" : "") + "\n";
   out_ += indent + "    " + Effects(t, layer.rfind("B.", 0) == 0) + "\n" + indent + "  )\n";
 }
 
@@ -49,18 +49,27 @@ void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {
   std::string kind;
   std::string extra;
   switch (shape) {
-    case 2: kind = "rect"; break;
+    case 2:
+      kind = "rect";
+      break;
     case 3:  // a regular octagon: corners cut by 1 - 1/sqrt(2) of half the smaller side
       kind = "roundrect";
       extra = " (roundrect_rratio 0) (chamfer_ratio 0.292893) (chamfer top_left top_right bottom_left bottom_right)";
       break;
-    case 4: kind = "roundrect", extra = " (roundrect_rratio 0.25)"; break;
-    default: kind = sx == sy ? "circle" : "oval"; break;
+    case 4:
+      kind = "roundrect", extra = " (roundrect_rratio 0.25)";
+      break;
+    default:
+      kind = sx == sy ? "circle" : "oval";
+      break;
   }
   // A pad whose stack holds no copper gets KiCad's smallest size, 1 um.
   const auto size = [](int32_t v) { return Mm(std::max<int64_t>(1000, ToNm(v))); };
-  out_ += indent + "  (pad " + Quoted(p.name.str()) + (smd ? " smd " : unplated ? " np_thru_hole " : " thru_hole ") + kind + " (at " + f.At(p.x, p.y) +
-          " " + Angle(p.rotation) + ") (size " + size(sx) + " " + size(sy) + ")";
+  out_ += indent + "  (pad " + Quoted(p.name.str()) +
+          (smd        ? " smd "
+           : unplated ? " np_thru_hole "
+                      : " thru_hole ") +
+          kind + " (at " + f.At(p.x, p.y) + " " + Angle(p.rotation) + ") (size " + size(sx) + " " + size(sy) + ")";
   if (!smd) out_ += " (drill " + MmOf(p.holeSize) + ")";
   out_ += " (layers " + layers + ")" + extra;
   if (smd && p.PasteOpening()) out_ += PasteMargins(p, sx, sy);
@@ -91,7 +100,9 @@ void Writer::PlaneAntipads(const Pad& p, const std::vector<int>& planes, const s
   for (int l : planes) {
     out_ += indent + "  (zone (net 0) (net_name \"\") (layer \"" + copper_[l] + "\") (hatch edge 0.508)\n";
     out_ += indent + "    (connect_pads (clearance 0))\n" + indent + "    (min_thickness 0.254)\n";
-    out_ += indent + "    (keepout (tracks allowed) (vias allowed) (pads allowed) (copperpour not_allowed) (footprints allowed))\n";
+    out_ +=
+        indent +
+        "    (keepout (tracks allowed) (vias allowed) (pads allowed) (copperpour not_allowed) (footprints allowed))\n";
     out_ += indent + "    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n";
     out_ += indent + "    (polygon\n" + indent + "      (pts\n";
     for (Pt q : pts) out_ += indent + "        (xy " + frame_.At(q) + ")\n";
@@ -143,8 +154,10 @@ std::string Writer::PasteMargins(const Pad& p, int32_t sx, int32_t sy) const {
   if ((px == 0 && py == 0) || (px == sx && py == sy)) return "";
   const double dx = double(px) - sx, dy = double(py) - sy;
   double ratio = 0, margin = dx / 2;
-  if (dx != dy && sx != sy) ratio = (dx - dy) / (2.0 * (double(sx) - sy)), margin = dx / 2 - ratio * sx;
-  else margin = (dx + dy) / 4;
+  if (dx != dy && sx != sy)
+    ratio = (dx - dy) / (2.0 * (double(sx) - sy)), margin = dx / 2 - ratio * sx;
+  else
+    margin = (dx + dy) / 4;
   std::string s = " (solder_paste_margin " + MmOf(static_cast<int32_t>(std::lround(margin))) + ")";
   if (ratio != 0) {
     char buf[32];
@@ -195,7 +208,8 @@ void Writer::FpGraphic(const Object& o, const Frame& f, const std::string& inden
       // An anti-copper area holds no copper; a library footprint does not keep it.
       if (o.kind == kPolygon && static_cast<const Polygon&>(o).typeFlag == tarsel::PolygonKeepOut) break;
       std::vector<Pt> pts;
-      if (o.kind == kFill) pts = FillCorners(static_cast<const Fill&>(o));
+      if (o.kind == kFill)
+        pts = FillCorners(static_cast<const Fill&>(o));
       else
         for (auto& s : static_cast<const Polygon&>(o).segments) pts.push_back({double(s.X), double(s.Y)});
       if (pts.size() < 3) break;
@@ -299,8 +313,10 @@ void Writer::Footprint(const Component& c, const std::string& indent, bool libra
         shows = &kReference;
       else if (kind == kText && valueShown && static_cast<const Text*>(o)->text.str() == FieldName(c, library, false))
         shows = &kValue;
-      if (shows) FpText("user", *static_cast<const Text*>(o), f, false, indent, shows);
-      else FpGraphic(*o, f, indent);
+      if (shows)
+        FpText("user", *static_cast<const Text*>(o), f, false, indent, shows);
+      else
+        FpGraphic(*o, f, indent);
     }
   for (Object* o : c.members[kPad]) PadItem(*static_cast<const Pad*>(o), f, indent);
   FootprintAreas(c, f, indent);
@@ -312,8 +328,8 @@ void Writer::FreePad(const Pad& p, int n) {
   f.local = true;
   f.originX = p.x, f.originY = p.y;
   const bool bottom = p.holeSize <= 0 && p.layer == BottomLayer;
-  out_ += "  (footprint " + Quoted("FreePad_" + std::to_string(n)) + " (layer " +
-          (bottom ? "\"B.Cu\"" : "\"F.Cu\"") + ")\n";
+  out_ += "  (footprint " + Quoted("FreePad_" + std::to_string(n)) + " (layer " + (bottom ? "\"B.Cu\"" : "\"F.Cu\"") +
+          ")\n";
   out_ += "    (at " + frame_.At(p.x, p.y) + ")\n";
   out_ += std::string("    (attr ") + (p.holeSize > 0 ? "through_hole" : "smd") + kOffLists + ")\n";
   Text t;

@@ -36,8 +36,10 @@ std::vector<Pt> StrokeOutline(Pt a, Pt b, double width) {
   const double hw = std::max(width, 1.0) / 2;
   double dx = b.x - a.x, dy = b.y - a.y;
   const double len = std::hypot(dx, dy);
-  if (len < 1e-9) dx = 1, dy = 0;
-  else dx /= len, dy /= len;
+  if (len < 1e-9)
+    dx = 1, dy = 0;
+  else
+    dx /= len, dy /= len;
   const Pt n{-dy * hw, dx * hw};
   const Pt s{a.x - dx * hw, a.y - dy * hw}, e{b.x + dx * hw, b.y + dy * hw};
   return {{s.x + n.x, s.y + n.y}, {e.x + n.x, e.y + n.y}, {e.x - n.x, e.y - n.y}, {s.x - n.x, s.y - n.y}};
@@ -86,10 +88,11 @@ std::vector<Pt> GrownOutline(const std::vector<Pt>& in, double d) {
   for (size_t i = 0; i < n; ++i) {
     const Pt a = p[(i + n - 1) % n], b = p[i], c = p[(i + 1) % n];
     const double l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
-    const Pt n1{side * (b.y - a.y) / l1, -side * (b.x - a.x) / l1}, n2{side * (c.y - b.y) / l2, -side * (c.x - b.x) / l2};
+    const Pt n1{side * (b.y - a.y) / l1, -side * (b.x - a.x) / l1},
+        n2{side * (c.y - b.y) / l2, -side * (c.x - b.x) / l2};
     Pt m{n1.x + n2.x, n1.y + n2.y};
     const double dot = m.x * n1.x + m.y * n1.y;  // cos of half the turn, times |m|
-    if (dot < 0.25) {  // a corner that turns back: two points, each side's own offset
+    if (dot < 0.25) {                            // a corner that turns back: two points, each side's own offset
       out.push_back({b.x + n1.x * d, b.y + n1.y * d});
       out.push_back({b.x + n2.x * d, b.y + n2.y * d});
       continue;

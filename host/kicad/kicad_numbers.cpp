@@ -1,8 +1,7 @@
 // Numbers as the KiCad files write them.
-#include "host/kicad/kicad_writer.h"
-
 #include <cstdio>
 
+#include "host/kicad/kicad_writer.h"
 #include "platform/platform.h"
 
 namespace kicad {

@@ -1,8 +1,8 @@
 // The board outline: closed runs of keep-out tracks and arcs become the
 // board's edge; with none, the design's box 50 mil out stands for it.
-#include "host/kicad/kicad_writer.h"
-
 #include <functional>
+
+#include "host/kicad/kicad_writer.h"
 
 namespace kicad {
 
@@ -149,7 +149,8 @@ void Writer::FindOutline() {
         Pt p;
         if (!crossing(i, j, &p)) continue;
         // Two loops: corners i+1..j, and j+1..i round the end; keep the one with more corners.
-        std::vector<Pt> inner(loop.begin() + static_cast<std::ptrdiff_t>(i + 1), loop.begin() + static_cast<std::ptrdiff_t>(j + 1));
+        std::vector<Pt> inner(loop.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                              loop.begin() + static_cast<std::ptrdiff_t>(j + 1));
         std::vector<Pt> outer(loop.begin() + static_cast<std::ptrdiff_t>(j + 1), loop.end());
         outer.insert(outer.end(), loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(i + 1));
         std::vector<Pt>& keep = inner.size() > outer.size() ? inner : outer;
@@ -189,7 +190,9 @@ void Writer::WriteOutline() {
       out_ += "  (gr_line (start " + frame_.At(corners[i]) + ") (end " + frame_.At(corners[(i + 1) % corners.size()]) +
               ") (layer \"Edge.Cuts\") (width " + MmOf(width) + "))\n";
   if (outline_.empty() && !boardBox_.Empty()) {
-    const Pt c[] = {{boardBox_.x1, boardBox_.y1}, {boardBox_.x2, boardBox_.y1}, {boardBox_.x2, boardBox_.y2},
+    const Pt c[] = {{boardBox_.x1, boardBox_.y1},
+                    {boardBox_.x2, boardBox_.y1},
+                    {boardBox_.x2, boardBox_.y2},
                     {boardBox_.x1, boardBox_.y2}};
     for (int i = 0; i < 4; ++i)
       out_ += "  (gr_line (start " + frame_.At(c[i]) + ") (end " + frame_.At(c[(i + 1) % 4]) +

@@ -26,7 +26,9 @@ bool OnTrack(const Track& u, double x, double y) {
 void Writer::MendSpikes(std::vector<const Object*>& items) {
   // Ends of the keep-out tracks, to find the ones a spike's tip joins.
   std::map<std::pair<int64_t, int64_t>, std::vector<size_t>> at;
-  auto key = [](double x, double y) { return std::make_pair(std::llround(x / kTolerance), std::llround(y / kTolerance)); };
+  auto key = [](double x, double y) {
+    return std::make_pair(std::llround(x / kTolerance), std::llround(y / kTolerance));
+  };
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i]->kind != kTrack) continue;
     const auto& t = *static_cast<const Track*>(items[i]);

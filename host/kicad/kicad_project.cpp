@@ -16,7 +16,8 @@ std::string Writer::Project(const std::string& fileName) {
   s += "        \"min_silk_clearance\": 0.0,\n";
   // The design has no rules for these: its own smallest holes, vias and rings
   // (KiCad takes no less than 0.01 mm).
-  s += "        \"min_through_hole_diameter\": " + Mm(std::max<int64_t>(10000, ToNm(Smallest(&Geometry::hole)))) + ",\n";
+  s +=
+      "        \"min_through_hole_diameter\": " + Mm(std::max<int64_t>(10000, ToNm(Smallest(&Geometry::hole)))) + ",\n";
   s += "        \"min_track_width\": " + MmOf(rules_.minRuleWidth) + ",\n";
   const std::string ring = Mm(std::max<int64_t>(10000, ToNm(Smallest(&Geometry::ring))));
   s += "        \"min_via_annular_width\": " + ring + ",\n";

@@ -1,8 +1,8 @@
 // Texts as the KiCad files write them: host text (Latin-1) turned UTF-8,
 // quoted and escaped.
-#include "host/kicad/kicad_writer.h"
-
 #include <cstdio>
+
+#include "host/kicad/kicad_writer.h"
 
 namespace kicad {
 
@@ -36,11 +36,21 @@ std::string Quoted(std::string_view hostText) {
   std::string s = "\"";
   for (char ch : Utf8(hostText)) {
     switch (ch) {
-      case '"': s += "\\\""; break;
-      case '\\': s += "\\\\"; break;
-      case '\n': s += "\\n"; break;
-      case '\r': s += "\\r"; break;
-      case '\t': s += "\\t"; break;
+      case '"':
+        s += "\\\"";
+        break;
+      case '\\':
+        s += "\\\\";
+        break;
+      case '\n':
+        s += "\\n";
+        break;
+      case '\r':
+        s += "\\r";
+        break;
+      case '\t':
+        s += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(ch) < 0x20) {
           char buf[8];

@@ -13,10 +13,14 @@ bool Unplated(const Pad& p) { return p.holeSize > 0 && !p.plated; }
 
 std::string ThroughLayers(const Pad& p) {
   switch (p.MaskOpening()) {
-    case 0: return "*.Cu";
-    case 1: return "*.Cu \"F.Mask\"";
-    case 2: return "*.Cu \"B.Mask\"";
-    default: return "*.Cu *.Mask";
+    case 0:
+      return "*.Cu";
+    case 1:
+      return "*.Cu \"F.Mask\"";
+    case 2:
+      return "*.Cu \"B.Mask\"";
+    default:
+      return "*.Cu *.Mask";
   }
 }
 

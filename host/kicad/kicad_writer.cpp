@@ -68,9 +68,12 @@ void Writer::MapCopper() {
   if (copperCount_ % 2) spareInner_ = copperCount_ - 1, ++copperCount_;
   for (size_t i = 0; i < stack.size(); ++i) {
     const int l = stack[i];
-    if (l == TopLayer) copper_[l] = "F.Cu";
-    else if (l == BottomLayer) copper_[l] = "B.Cu";
-    else copper_[l] = "In" + std::to_string(i) + ".Cu";
+    if (l == TopLayer)
+      copper_[l] = "F.Cu";
+    else if (l == BottomLayer)
+      copper_[l] = "B.Cu";
+    else
+      copper_[l] = "In" + std::to_string(i) + ".Cu";
     copperId_[l] = l == BottomLayer ? 31 : static_cast<int>(i);
   }
 }
@@ -79,18 +82,30 @@ std::string Writer::LayerName(int layer) const {
   if (IsCopper(layer)) return copper_[layer];
   if (auto chosen = layerChoices_.find(layer); chosen != layerChoices_.end()) return chosen->second;
   switch (layer) {
-    case 33: return "F.SilkS";
-    case 34: return "B.SilkS";
-    case 35: return "F.Paste";
-    case 36: return "B.Paste";
-    case 37: return "F.Mask";
-    case 38: return "B.Mask";
-    case 57: return "F.Fab";  // the assembly drawings (ASYTOP, ASYBOT by the stored mapping)
-    case 58: return "B.Fab";
-    case 55: return "User.1";
-    case 73: return "User.2";
-    case 56: return "Dwgs.User";
-    default: break;
+    case 33:
+      return "F.SilkS";
+    case 34:
+      return "B.SilkS";
+    case 35:
+      return "F.Paste";
+    case 36:
+      return "B.Paste";
+    case 37:
+      return "F.Mask";
+    case 38:
+      return "B.Mask";
+    case 57:
+      return "F.Fab";  // the assembly drawings (ASYTOP, ASYBOT by the stored mapping)
+    case 58:
+      return "B.Fab";
+    case 55:
+      return "User.1";
+    case 73:
+      return "User.2";
+    case 56:
+      return "Dwgs.User";
+    default:
+      break;
   }
   if (layer >= 57 && layer <= 63) return "User." + std::to_string(layer - 57 + 3);
   return "Cmts.User";
@@ -98,18 +113,38 @@ std::string Writer::LayerName(int layer) const {
 
 std::string KicadLayerName(std::string_view typed) {
   // The file's name, then the name KiCad shows where it differs.
-  static const char* const kNames[][2] = {
-      {"F.Adhes", "F.Adhesive"}, {"B.Adhes", "B.Adhesive"}, {"F.Paste", ""}, {"B.Paste", ""},
-      {"F.SilkS", "F.Silkscreen"}, {"B.SilkS", "B.Silkscreen"}, {"F.Mask", ""}, {"B.Mask", ""},
-      {"Dwgs.User", "User.Drawings"}, {"Cmts.User", "User.Comments"}, {"Eco1.User", "User.Eco1"},
-      {"Eco2.User", "User.Eco2"}, {"Edge.Cuts", ""}, {"Margin", ""}, {"F.CrtYd", "F.Courtyard"},
-      {"B.CrtYd", "B.Courtyard"}, {"F.Fab", ""}, {"B.Fab", ""}, {"User.1", ""}, {"User.2", ""},
-      {"User.3", ""}, {"User.4", ""}, {"User.5", ""}, {"User.6", ""}, {"User.7", ""}, {"User.8", ""},
-      {"User.9", ""}};
+  static const char* const kNames[][2] = {{"F.Adhes", "F.Adhesive"},
+                                          {"B.Adhes", "B.Adhesive"},
+                                          {"F.Paste", ""},
+                                          {"B.Paste", ""},
+                                          {"F.SilkS", "F.Silkscreen"},
+                                          {"B.SilkS", "B.Silkscreen"},
+                                          {"F.Mask", ""},
+                                          {"B.Mask", ""},
+                                          {"Dwgs.User", "User.Drawings"},
+                                          {"Cmts.User", "User.Comments"},
+                                          {"Eco1.User", "User.Eco1"},
+                                          {"Eco2.User", "User.Eco2"},
+                                          {"Edge.Cuts", ""},
+                                          {"Margin", ""},
+                                          {"F.CrtYd", "F.Courtyard"},
+                                          {"B.CrtYd", "B.Courtyard"},
+                                          {"F.Fab", ""},
+                                          {"B.Fab", ""},
+                                          {"User.1", ""},
+                                          {"User.2", ""},
+                                          {"User.3", ""},
+                                          {"User.4", ""},
+                                          {"User.5", ""},
+                                          {"User.6", ""},
+                                          {"User.7", ""},
+                                          {"User.8", ""},
+                                          {"User.9", ""}};
   auto same = [](std::string_view a, std::string_view b) {
     if (a.size() != b.size() || b.empty()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        return false;
     return true;
   };
   for (auto& name : kNames)

@@ -80,7 +80,7 @@ inline int64_t InRange(int64_t nm, int64_t* clamped) {
 // Host coordinates to the file's: about the host's origin, y turned down,
 // then shifted so that the design sits on the sheet.
 struct Frame {
-  double originX = 0, originY = 0;  // host point that lands at (offsetX, offsetY)
+  double originX = 0, originY = 0;   // host point that lands at (offsetX, offsetY)
   int64_t offsetX = 0, offsetY = 0;  // nm
   bool local = false;                // a footprint's frame: no shift
   double rotation = 0;               // footprint rotation (local frames)
@@ -250,7 +250,7 @@ class Writer {
   void MendSpikes(std::vector<const Object*>& items);
   void WriteSpikeMends();
   struct SpikeMend {
-    Track track;                        // the one piece
+    Track track;                          // the one piece
     std::array<const Object*, 2> pieces;  // the two it stands for
   };
   std::deque<SpikeMend> spikeMends_;

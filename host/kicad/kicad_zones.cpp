@@ -17,7 +17,7 @@ struct ZoneItem {
   int32_t hatchWidth = 0, hatchGap = 0;
   double hatchAngle = 0;
   int priority = 0;
-  int32_t clearance = 0;  // from other nets; 0: the board's rule
+  int32_t clearance = 0;     // from other nets; 0: the board's rule
   int32_t minThickness = 0;  // a pour's own: no neck or piece narrower is filled
 };
 
@@ -52,7 +52,9 @@ void Writer::Zones() {
       if (it == byName_.end()) continue;
       ZoneItem z;
       z.layer = copper_[l], z.net = it->second, z.plane = true;
-      z.outline = {{boardBox_.x1, boardBox_.y1}, {boardBox_.x2, boardBox_.y1}, {boardBox_.x2, boardBox_.y2},
+      z.outline = {{boardBox_.x1, boardBox_.y1},
+                   {boardBox_.x2, boardBox_.y1},
+                   {boardBox_.x2, boardBox_.y2},
                    {boardBox_.x1, boardBox_.y2}};
       zones.push_back(z);
     }
@@ -104,19 +106,23 @@ void Writer::Zones() {
   std::map<std::string, int> next;
   for (size_t i : order)
     if (!zones[i].keepout) zones[i].priority = next[zones[i].layer]++;
-  const int32_t minWidth = std::max<int32_t>(Mil / 10, std::min<int32_t>({10 * Mil, rules_.reliefWidth, rules_.minWidth}));
+  const int32_t minWidth =
+      std::max<int32_t>(Mil / 10, std::min<int32_t>({10 * Mil, rules_.reliefWidth, rules_.minWidth}));
   // Relief connections for every pad, surface pads too, as Layout's plot
   // relieves them (a free via's pad joins solid by its own setting).
   const char* connect = rules_.planeStyle == 1 ? "yes " : rules_.planeStyle == 2 ? "no " : "";
   for (const ZoneItem& z : zones) {
-    out_ += "  (zone " + (z.net ? "(net " + std::to_string(z.net) + ") (net_name " + Quoted(netNames_[z.net - 1]) + ")"
-                                : std::string("(net 0) (net_name \"\")")) +
+    out_ += "  (zone " +
+            (z.net ? "(net " + std::to_string(z.net) + ") (net_name " + Quoted(netNames_[z.net - 1]) + ")"
+                   : std::string("(net 0) (net_name \"\")")) +
             " (layer \"" + z.layer + "\") (hatch edge 0.508)";
     if (!z.keepout && z.priority) out_ += " (priority " + std::to_string(z.priority) + ")";
     out_ += "\n";
     if (z.keepout) {
       out_ += "    (connect_pads (clearance 0))\n    (min_thickness " + MmOf(minWidth) + ")\n";
-      out_ += "    (keepout (tracks allowed) (vias allowed) (pads allowed) (copperpour not_allowed) (footprints allowed))\n";
+      out_ +=
+          "    (keepout (tracks allowed) (vias allowed) (pads allowed) (copperpour not_allowed) (footprints "
+          "allowed))\n";
       out_ += "    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n";
     } else {
       const int32_t clearance = z.clearance > 0 ? z.clearance : rules_.clearance;

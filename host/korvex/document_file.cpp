@@ -117,8 +117,7 @@ class BlockWriter final : public DocumentBlocks {
 
 }  // namespace
 
-bool WriteDocumentFile(const std::string& path, const std::function<void(DocumentBlocks&)>& write,
-                       std::string* error) {
+bool WriteDocumentFile(const std::string& path, const std::function<void(DocumentBlocks&)>& write, std::string* error) {
   // A FIFO or device at path (or this program's standard output) takes the
   // document as a stream.
   platform::FileReplacement* file = platform::BeginFileReplacement(path, error, platform::OtherTarget::Stream);

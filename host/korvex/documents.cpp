@@ -108,8 +108,7 @@ void FreeDocument(Document* d) {
   if (e.current == d) e.current = nullptr;
   e.boards.erase(d->boardId);
   auto& docs = e.documents;
-  docs.erase(std::remove_if(docs.begin(), docs.end(), [d](auto& p) { return p.get() == d; }),
-             docs.end());
+  docs.erase(std::remove_if(docs.begin(), docs.end(), [d](auto& p) { return p.get() == d; }), docs.end());
 }
 
 }  // namespace korvex

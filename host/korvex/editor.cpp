@@ -19,9 +19,7 @@ namespace korvex {
 
 // ---- documents ----
 
-Document* CreateDocument(DocumentKind kind, const std::string& fileName) {
-  return NewDocument(kind, fileName);
-}
+Document* CreateDocument(DocumentKind kind, const std::string& fileName) { return NewDocument(kind, fileName); }
 
 void CloseDocument(Document* document) {
   if (!document) return;
@@ -40,17 +38,14 @@ void CloseAllDocuments() {
 
 void SetCurrentDocument(Document* document) {
   auto& docs = TheEditor().documents;
-  if (document && std::none_of(docs.begin(), docs.end(), [&](auto& d) { return d.get() == document; }))
-    return;
+  if (document && std::none_of(docs.begin(), docs.end(), [&](auto& d) { return d.get() == document; })) return;
   TheEditor().current = document;
 }
 
 Document* CurrentDocument() { return TheEditor().current; }
 DocumentKind KindOf(const Document* document) { return document->kind; }
 const std::string& FileNameOf(const Document* document) { return document->fileName; }
-tarsel::Handle BoardHandleOf(Document* document) {
-  return document ? ToHandle(document->boardId) : nullptr;
-}
+tarsel::Handle BoardHandleOf(Document* document) { return document ? ToHandle(document->boardId) : nullptr; }
 Document* DocumentOfBoard(tarsel::Handle board) { return FindBoard(board); }
 
 // ---- processes ----
@@ -66,8 +61,7 @@ std::string Trim(std::string_view s) {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -183,13 +177,18 @@ bool RunProcess(const std::string& process, std::string& parameters) {
   Document* d = TheEditor().current;
   if (!d) return false;
   bool ok;
-  if (EqualNoCase(process, "PCB:Zoom")) ok = Zoom(d, parameters);
-  else if (EqualNoCase(process, "PCB:CreateComponent")) ok = CreateComponentProcess(d, parameters);
-  else if (EqualNoCase(process, "PCB:SetComponentReference")) ok = SetReferenceProcess(d, parameters);
+  if (EqualNoCase(process, "PCB:Zoom"))
+    ok = Zoom(d, parameters);
+  else if (EqualNoCase(process, "PCB:CreateComponent"))
+    ok = CreateComponentProcess(d, parameters);
+  else if (EqualNoCase(process, "PCB:SetComponentReference"))
+    ok = SetReferenceProcess(d, parameters);
   else if (EqualNoCase(process, "PCB:DeleteComponentFromLibrary"))
     ok = DeleteComponentProcess(d, parameters);
-  else if (EqualNoCase(process, "PCB:FirstComponent")) ok = FirstComponentProcess(d);
-  else return false;
+  else if (EqualNoCase(process, "PCB:FirstComponent"))
+    ok = FirstComponentProcess(d);
+  else
+    return false;
   d->processes.push_back({process, parameters, ok});
   return ok;
 }
@@ -239,8 +238,7 @@ void ProgressStep(int64_t step) {
   Progress& p = TheEditor().progress;
   if (!p.active) return;
   // Saturating: a step past the total, or a huge step, only pins the bar.
-  p.position = std::clamp<int64_t>(p.position + std::clamp<int64_t>(step, -(p.total + 1), p.total + 1),
-                                   0, p.total + 1);
+  p.position = std::clamp<int64_t>(p.position + std::clamp<int64_t>(step, -(p.total + 1), p.total + 1), 0, p.total + 1);
   Draw(p, false);
 }
 
@@ -265,9 +263,7 @@ std::vector<ProcessRecord> ProcessLogOf(const Document* document) {
   return out;
 }
 
-ViewState ViewOf(const Document* d) {
-  return {d->zoomed, d->viewX1, d->viewY1, d->viewX2, d->viewY2, d->redraws};
-}
+ViewState ViewOf(const Document* d) { return {d->zoomed, d->viewX1, d->viewY1, d->viewX2, d->viewY2, d->redraws}; }
 
 std::vector<tarsel::Handle> LibraryComponentsOf(const Document* document) {
   std::vector<tarsel::Handle> out;

@@ -55,7 +55,8 @@ Box BoundsOf(const Object& o) {
       b.Include(std::max<int64_t>(t.x, t.x2) + hw, std::max<int64_t>(t.y, t.y2) + hw);
       break;
     }
-    case kArc: return ArcBounds(static_cast<const Arc&>(o));
+    case kArc:
+      return ArcBounds(static_cast<const Arc&>(o));
     case kVia: {
       auto& v = static_cast<const Via&>(o);
       int64_t r = std::abs(static_cast<int64_t>(v.size)) / 2;
@@ -91,8 +92,7 @@ Box BoundsOf(const Object& o) {
     case kFill: {
       auto& f = static_cast<const Fill&>(o);
       double cx = (1.0 * f.x + f.x2) / 2, cy = (1.0 * f.y + f.y2) / 2;
-      IncludeRotatedRect(b, cx, cy, std::abs(1.0 * f.x2 - f.x) / 2, std::abs(1.0 * f.y2 - f.y) / 2,
-                         f.rotation);
+      IncludeRotatedRect(b, cx, cy, std::abs(1.0 * f.x2 - f.x) / 2, std::abs(1.0 * f.y2 - f.y) / 2, f.rotation);
       break;
     }
     case kPolygon:
@@ -106,7 +106,9 @@ Box BoundsOf(const Object& o) {
       break;
     }
     case kDimension:
-    case kCoordinate: b.Include(o.x, o.y); break;
+    case kCoordinate:
+      b.Include(o.x, o.y);
+      break;
     case kComponent: {
       auto& c = static_cast<const Component&>(o);
       b.Include(c.x, c.y);
@@ -114,7 +116,8 @@ Box BoundsOf(const Object& o) {
         for (Object* m : list) b.Include(BoundsOf(*m));
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return b;
 }
@@ -200,7 +203,9 @@ void MoveMember(Object* m, const Placement& p) {
         s.Y = y;
       }
       break;
-    default: p.Point(m->x, m->y); break;
+    default:
+      p.Point(m->x, m->y);
+      break;
   }
   Reindex(m);
 }

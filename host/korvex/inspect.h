@@ -25,9 +25,9 @@ struct ProcessRecord {
 std::vector<ProcessRecord> ProcessLogOf(const Document* document);
 
 struct ViewState {
-  bool zoomed;                 // set by "PCB:Zoom" with Action=Area
-  int64_t x1, y1, x2, y2;      // host units
-  int redraws;                 // "PCB:Zoom" with Action=Redraw
+  bool zoomed;             // set by "PCB:Zoom" with Action=Area
+  int64_t x1, y1, x2, y2;  // host units
+  int redraws;             // "PCB:Zoom" with Action=Redraw
 };
 ViewState ViewOf(const Document* document);
 

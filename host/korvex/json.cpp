@@ -167,8 +167,10 @@ class DocumentWriter {
   }
 
   void Ref(const Object* o) {
-    if (o && o->saveKey > base_ && o->saveKey <= base_ + count_) w_.Int(static_cast<int64_t>(o->saveKey - base_));
-    else w_.Null();
+    if (o && o->saveKey > base_ && o->saveKey <= base_ + count_)
+      w_.Int(static_cast<int64_t>(o->saveKey - base_));
+    else
+      w_.Null();
   }
   char* RefText(char* p, const Object* o) const {
     if (o && o->saveKey > base_ && o->saveKey <= base_ + count_)
@@ -370,7 +372,9 @@ class DocumentWriter {
     w_.KInt("ruleExtra", r.ruleExtra);
     w_.Key("values"), w_.Open('{');
     switch (r.ruleKind) {
-      case 0: w_.KInt("clearance", r.clearance); break;
+      case 0:
+        w_.KInt("clearance", r.clearance);
+        break;
       case 2:
         w_.KInt("minWidth", r.minWidth);
         w_.KInt("maxWidth", r.maxWidth);
@@ -382,15 +386,22 @@ class DocumentWriter {
         w_.KInt("conductorWidth", r.conductorWidth);
         w_.KInt("airGap", r.airGap);
         break;
-      case 7: w_.KInt("topology", r.topology); break;
-      case 9: w_.Key("layers"), w_.IntArray(r.routingLayers); break;
+      case 7:
+        w_.KInt("topology", r.topology);
+        break;
+      case 9:
+        w_.Key("layers"), w_.IntArray(r.routingLayers);
+        break;
       case 11:
         w_.KInt("viaWidth", r.viaWidth);
         w_.KInt("viaHole", r.viaHole);
         break;
       case 13:
-      case 14: w_.KInt("expansion", r.expansion); break;
-      default: break;
+      case 14:
+        w_.KInt("expansion", r.expansion);
+        break;
+      default:
+        break;
     }
     w_.Close('}');
     w_.Key("record"), w_.Open('{');
@@ -411,8 +422,8 @@ class DocumentWriter {
     const std::string& designator = c.nameText->text.str();
     const std::string& comment = c.commentText->text.str();
     const std::string& layerName = QuotedLayer(c.layer);
-    size_t room = kRecordRoom + Writer::StrRoom(designator) + Writer::StrRoom(comment) +
-                  Writer::StrRoom(c.pattern) + layerName.size();
+    size_t room = kRecordRoom + Writer::StrRoom(designator) + Writer::StrRoom(comment) + Writer::StrRoom(c.pattern) +
+                  layerName.size();
     for (size_t i = 0; i < 7; ++i) room += 2 + I + 2 + Writer::StrRoom(c.SourceLink(i));
     char* p = w_.OpenRecord(room);
     p = HeadText<I>(p, c);
@@ -458,8 +469,10 @@ class DocumentWriter {
     assert(2 * (w_.Depth() + 1) == I);
     const std::string& layerName = QuotedLayer(o.layer);
     size_t room = kRecordRoom + layerName.size() + (o.net ? Writer::StrRoom(o.net->name) : 0);
-    if (o.kind == kText) room += Writer::StrRoom(static_cast<const Text&>(o).text.str());
-    else if (o.kind == kPad) room += Writer::StrRoom(static_cast<const Pad&>(o).name.str());
+    if (o.kind == kText)
+      room += Writer::StrRoom(static_cast<const Text&>(o).text.str());
+    else if (o.kind == kPad)
+      room += Writer::StrRoom(static_cast<const Pad&>(o).name.str());
     char* p = w_.OpenRecord(room);
     p = HeadText<I>(p, o);
     p = K<I, "layer">(p), p = Writer::IntText(p, o.layer);
@@ -582,8 +595,7 @@ class DocumentWriter {
         auto& p = static_cast<const Polygon&>(o);
         w_.KInt("typeFlag", p.typeFlag), w_.KInt("hatchStyle", p.hatchStyle);
         w_.KInt("hatchDimension1", p.hatch1), w_.KInt("hatchDimension2", p.hatch2);
-        w_.Key("options"),
-            w_.IntArray(std::array<int64_t, 5>{p.option1, p.option2, p.option3, p.option5, p.value3});
+        w_.Key("options"), w_.IntArray(std::array<int64_t, 5>{p.option1, p.option2, p.option3, p.option5, p.value3});
         w_.Key("segments"), w_.Open('[');
         for (auto& s : p.segments) {
           w_.Open('{');
@@ -615,7 +627,8 @@ class DocumentWriter {
         w_.Close(']');
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 

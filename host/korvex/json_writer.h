@@ -238,7 +238,8 @@ class Writer {
   }
   static constexpr std::array<char, 200> kDigitPairs = [] {
     std::array<char, 200> a{};
-    for (int i = 0; i < 100; ++i) a[2 * i] = static_cast<char>('0' + i / 10), a[2 * i + 1] = static_cast<char>('0' + i % 10);
+    for (int i = 0; i < 100; ++i)
+      a[2 * i] = static_cast<char>('0' + i / 10), a[2 * i + 1] = static_cast<char>('0' + i % 10);
     return a;
   }();
 
@@ -254,8 +255,10 @@ class Writer {
   // depths in one fixed-size store.
   static constexpr size_t kSpaces = 16;
   HOT static char* Indent(char* p, size_t indent) {
-    if (indent <= kSpaces) std::memcpy(p, "                ", kSpaces);
-    else std::memset(p, ' ', indent);
+    if (indent <= kSpaces)
+      std::memcpy(p, "                ", kSpaces);
+    else
+      std::memset(p, ' ', indent);
     return p + indent;
   }
   // The separator before the next item of the open container.

@@ -109,23 +109,39 @@ std::unique_ptr<T, ObjectDelete> MakeAs(uint8_t kind) {
 
 size_t BlockSize(uint8_t kind) {
   switch (kind) {
-    case kArc: return sizeof(Arc);
-    case kPad: return sizeof(Pad);
-    case kVia: return sizeof(Via);
-    case kTrack: return sizeof(Track);
-    case kText: return sizeof(Text);
-    case kFill: return sizeof(Fill);
-    case kConnection: return sizeof(FromTo);
-    case kNet: return sizeof(Net);
-    case kComponent: return sizeof(Component);
+    case kArc:
+      return sizeof(Arc);
+    case kPad:
+      return sizeof(Pad);
+    case kVia:
+      return sizeof(Via);
+    case kTrack:
+      return sizeof(Track);
+    case kText:
+      return sizeof(Text);
+    case kFill:
+      return sizeof(Fill);
+    case kConnection:
+      return sizeof(FromTo);
+    case kNet:
+      return sizeof(Net);
+    case kComponent:
+      return sizeof(Component);
     case kPolygon:
-    case kBoardOutline: return sizeof(Polygon);
-    case kDimension: return sizeof(Dimension);
-    case kCoordinate: return sizeof(Coordinate);
-    case kClass: return sizeof(ClassObject);
-    case kRule: return sizeof(Rule);
-    case kManualConnection: return sizeof(ManualFromTo);
-    default: return sizeof(Object);
+    case kBoardOutline:
+      return sizeof(Polygon);
+    case kDimension:
+      return sizeof(Dimension);
+    case kCoordinate:
+      return sizeof(Coordinate);
+    case kClass:
+      return sizeof(ClassObject);
+    case kRule:
+      return sizeof(Rule);
+    case kManualConnection:
+      return sizeof(ManualFromTo);
+    default:
+      return sizeof(Object);
   }
 }
 
@@ -133,7 +149,8 @@ size_t BlockSize(uint8_t kind) {
 // size of its block from the same kind.
 ObjectPtr Make(uint8_t kind) {
   switch (kind) {
-    case kArc: return MakeAs<Arc>(kind);
+    case kArc:
+      return MakeAs<Arc>(kind);
     case kPad: {
       auto p = MakeAs<Pad>(kind);
       p->layer = MultiLayer;
@@ -144,24 +161,36 @@ ObjectPtr Make(uint8_t kind) {
       v->layer = MultiLayer;
       return v;
     }
-    case kTrack: return MakeAs<Track>(kind);
+    case kTrack:
+      return MakeAs<Track>(kind);
     case kText: {
       auto t = MakeAs<Text>(kind);
       t->layer = TopOverlay;
       return t;
     }
-    case kFill: return MakeAs<Fill>(kind);
-    case kConnection: return MakeAs<FromTo>(kind);
-    case kNet: return MakeAs<Net>(kind);
-    case kComponent: return MakeAs<Component>(kind);
+    case kFill:
+      return MakeAs<Fill>(kind);
+    case kConnection:
+      return MakeAs<FromTo>(kind);
+    case kNet:
+      return MakeAs<Net>(kind);
+    case kComponent:
+      return MakeAs<Component>(kind);
     case kPolygon:
-    case kBoardOutline: return MakeAs<Polygon>(kind);
-    case kDimension: return MakeAs<Dimension>(kind);
-    case kCoordinate: return MakeAs<Coordinate>(kind);
-    case kClass: return MakeAs<ClassObject>(kind);
-    case kRule: return MakeAs<Rule>(kind);
-    case kManualConnection: return MakeAs<ManualFromTo>(kind);
-    default: return nullptr;
+    case kBoardOutline:
+      return MakeAs<Polygon>(kind);
+    case kDimension:
+      return MakeAs<Dimension>(kind);
+    case kCoordinate:
+      return MakeAs<Coordinate>(kind);
+    case kClass:
+      return MakeAs<ClassObject>(kind);
+    case kRule:
+      return MakeAs<Rule>(kind);
+    case kManualConnection:
+      return MakeAs<ManualFromTo>(kind);
+    default:
+      return nullptr;
   }
 }
 

@@ -6,10 +6,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <iterator>
-#include <memory>
 #include <functional>
 #include <iosfwd>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -179,9 +179,9 @@ class NameIndex {
   using Hasher = uint64_t (*)(std::string_view);
   static uint64_t Hash(std::string_view s);
   explicit NameIndex(Hasher hash = &Hash) : hash_(hash) {}
-  NameEntry* Find(std::string_view s) const;   // null when no entry has that text
-  void Insert(NameEntry* e);                   // no entry may have e's text yet
-  void Erase(const NameEntry* e);              // e must be in the index, its text unchanged
+  NameEntry* Find(std::string_view s) const;  // null when no entry has that text
+  void Insert(NameEntry* e);                  // no entry may have e's text yet
+  void Erase(const NameEntry* e);             // e must be in the index, its text unchanged
   size_t size() const { return count_; }
 
  private:
@@ -225,7 +225,6 @@ class SharedName {
   bool empty() const { return entry_ == nullptr; }
   friend bool operator==(const SharedName& a, std::string_view b) { return std::string_view(a.str()) == b; }
 
-
  private:
   void Assign(std::string_view s);
   static void Hold(NameEntry* e) {
@@ -240,13 +239,12 @@ class SharedName {
 // Pad shapes: 0 default (drawn round), 1 round, 2 rectangular, 3 octagonal,
 // 4 rounded rectangle.
 struct Pad : Object {
-  int32_t topX = 60 * Mil, topY = 60 * Mil, midX = 60 * Mil, midY = 60 * Mil, botX = 60 * Mil,
-          botY = 60 * Mil;
+  int32_t topX = 60 * Mil, topY = 60 * Mil, midX = 60 * Mil, midY = 60 * Mil, botX = 60 * Mil, botY = 60 * Mil;
   int32_t holeSize = 30 * Mil;
   uint8_t topShape = 1, midShape = 1, botShape = 1;
   uint8_t pinType = 0, padFlag = 0;
   uint8_t stackMode = 0;
-  uint8_t plated = 1;       // 0: the hole is drilled, not plated
+  uint8_t plated = 1;  // 0: the hole is drilled, not plated
   // The sides whose solder mask (bits 0 and 1: top, bottom) and paste (bits
   // 2 and 3) it opens; one byte, as a board holds very many pads.
   uint8_t openings = 0x0F;
@@ -317,8 +315,7 @@ struct Dimension : Object {
   int32_t a1 = 0, a2 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0;
   uint8_t c1 = 0;
   uint8_t dimensionKind = 8;
-  int32_t d1 = 0, d2 = 0, d3 = 0, d5 = 0, d7 = 0, d9 = 0, d10 = 0, d11 = 0, d13 = 0, d14 = 0,
-          d15 = 0;
+  int32_t d1 = 0, d2 = 0, d3 = 0, d5 = 0, d7 = 0, d9 = 0, d10 = 0, d11 = 0, d13 = 0, d14 = 0, d15 = 0;
   uint8_t d4 = 0, d6 = 0, d12 = 0;
   double d8 = 0.0;
   std::string s1, s2, s3;
@@ -374,9 +371,9 @@ struct Rule : Object {
   int32_t expansion = 0;
   int32_t viaWidth = 0, viaHole = 0;
   // The rest of the full rule record, kept as it was written.
-  std::array<uint8_t, 5> recordBytes{};   // record bytes 5, 6, 7, 8, 9
-  std::array<int32_t, 3> recordInts{};    // record integers 2, 3, 4
-  std::array<std::string, 8> recordTexts; // record texts 3, 4, 5 .. 10
+  std::array<uint8_t, 5> recordBytes{};    // record bytes 5, 6, 7, 8, 9
+  std::array<int32_t, 3> recordInts{};     // record integers 2, 3, 4
+  std::array<std::string, 8> recordTexts;  // record texts 3, 4, 5 .. 10
 };
 void SetRuleDefaults(Rule& rule);  // the values of its kind for a new rule
 
@@ -405,8 +402,8 @@ struct Dielectric {
 
 struct Grids {
   uint8_t gridByte1 = 0, unit1 = 1, unit2 = 1, unit3 = 1;
-  double v1 = 10.0 * Mil, v2 = 20.0 * Mil, v3 = 8.0 * Mil, v4 = 100.0 * Mil, v5 = 10.0 * Mil,
-         v6 = 10.0 * Mil, v7 = 50.0 * Mil, v8 = 500.0 * Mil;
+  double v1 = 10.0 * Mil, v2 = 20.0 * Mil, v3 = 8.0 * Mil, v4 = 100.0 * Mil, v5 = 10.0 * Mil, v6 = 10.0 * Mil,
+         v7 = 50.0 * Mil, v8 = 500.0 * Mil;
   int32_t v9 = 0;
   uint8_t gridByte2 = 0;
 };
@@ -440,7 +437,7 @@ struct Document {
   tarsel::GerberOptionsBlock gerber{};
   tarsel::PrinterOptionsBlock printer{};
   std::array<tarsel::PlotterPenBlock, PlotterPens + 1> pens{};  // 1..8
-  std::array<uint8_t, MaxLayer + 1> compositeLayers{};         // 1..82
+  std::array<uint8_t, MaxLayer + 1> compositeLayers{};          // 1..82
   tarsel::PlacerOptionsBlock placer{};
   tarsel::ChangeOrderOptionsBlock changeOrder{};
   Dielectric topDielectric, bottomDielectric;
@@ -623,8 +620,7 @@ class DocumentBlocks {
 // (platform::OtherTarget::Stream). Exported for
 // the tests that hand blocks on directly.
 #pragma GCC visibility push(default)
-bool WriteDocumentFile(const std::string& path, const std::function<void(DocumentBlocks&)>& write,
-                       std::string* error);
+bool WriteDocumentFile(const std::string& path, const std::function<void(DocumentBlocks&)>& write, std::string* error);
 #pragma GCC visibility pop
 // A saved document's text as the whole file at path, as WriteDocumentFile.
 bool WriteDocumentText(const std::string& text, const std::string& path, std::string* error);

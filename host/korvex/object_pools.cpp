@@ -41,7 +41,8 @@ class ObjectPools {
  public:
   // Chunks of 4 MiB, made present 256 KiB at a time: what is present and
   // unused stays under a piece.
-  static constexpr size_t kStep = kPoolBlockAlignment, kLargest = kLargestPooledBlock, kChunk = 4 << 20, kPiece = 256 << 10;
+  static constexpr size_t kStep = kPoolBlockAlignment, kLargest = kLargestPooledBlock, kChunk = 4 << 20,
+                          kPiece = 256 << 10;
   static_assert(kLargest <= kPiece && kChunk % kPiece == 0);
   static size_t Rounded(size_t size) { return (size + kStep - 1) / kStep * kStep; }
   void* Take(size_t size) {

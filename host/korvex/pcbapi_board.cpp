@@ -4,11 +4,9 @@
 using namespace korvex;
 using namespace korvex::api;
 
-
-extern "C" int32_t PcbApi_QueryBoard(uint8_t mode, Handle h, Handle* windowHandle,
-                                     ShortString* fileName, uint8_t* isLibrary, int32_t* originX,
-                                     int32_t* originY, int32_t* boardValue1, int32_t* boardValue2,
-                                     uint8_t* measurementUnit, uint8_t* boardByte2,
+extern "C" int32_t PcbApi_QueryBoard(uint8_t mode, Handle h, Handle* windowHandle, ShortString* fileName,
+                                     uint8_t* isLibrary, int32_t* originX, int32_t* originY, int32_t* boardValue1,
+                                     int32_t* boardValue2, uint8_t* measurementUnit, uint8_t* boardByte2,
                                      tarsel::BoardTailBlock* tail) {
   Document* d = FindBoard(h);
   if (!d || !ModeOk(mode)) return kFail;
@@ -28,9 +26,8 @@ extern "C" int32_t PcbApi_QueryBoard(uint8_t mode, Handle h, Handle* windowHandl
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryBoardLayerInfo(uint8_t mode, Handle h, uint8_t layer,
-                                              uint8_t* scratch1, uint8_t* scratch2,
-                                              int32_t* colour) {
+extern "C" int32_t PcbApi_QueryBoardLayerInfo(uint8_t mode, Handle h, uint8_t layer, uint8_t* scratch1,
+                                              uint8_t* scratch2, int32_t* colour) {
   Document* d = FindBoard(h);
   if (!d || !ModeOk(mode) || layer < 1 || layer > MaxLayer) return kFail;
   LayerInfo& l = d->layers[layer];
@@ -43,9 +40,8 @@ extern "C" int32_t PcbApi_QueryBoardLayerInfo(uint8_t mode, Handle h, uint8_t la
 }
 
 extern "C" int32_t PcbApi_QueryLayer(uint8_t mode, uint8_t layer, Handle board, ShortString* name,
-                                     int32_t* copperThickness, uint8_t* layerOption,
-                                     uint8_t* isDisplayed, uint8_t* prevLayer, uint8_t* nextLayer,
-                                     uint8_t* layerExtra) {
+                                     int32_t* copperThickness, uint8_t* layerOption, uint8_t* isDisplayed,
+                                     uint8_t* prevLayer, uint8_t* nextLayer, uint8_t* layerExtra) {
   Document* d = FindBoard(board);
   if (!d || !ModeOk(mode) || layer < 1 || layer > MaxLayer) return kFail;
   Ex ex = ExFor(mode);
@@ -61,11 +57,9 @@ extern "C" int32_t PcbApi_QueryLayer(uint8_t mode, uint8_t layer, Handle board, 
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryInternalPlane(uint8_t mode, uint8_t layer, Handle board,
-                                             ShortString* name, int32_t* copperThickness,
-                                             uint8_t* layerOption, uint8_t* isDisplayed,
-                                             uint8_t* prevLayer, uint8_t* nextLayer,
-                                             ShortString* netName) {
+extern "C" int32_t PcbApi_QueryInternalPlane(uint8_t mode, uint8_t layer, Handle board, ShortString* name,
+                                             int32_t* copperThickness, uint8_t* layerOption, uint8_t* isDisplayed,
+                                             uint8_t* prevLayer, uint8_t* nextLayer, ShortString* netName) {
   Document* d = FindBoard(board);
   if (!d || !ModeOk(mode) || !IsPlaneLayer(layer)) return kFail;
   Ex ex = ExFor(mode);
@@ -81,9 +75,8 @@ extern "C" int32_t PcbApi_QueryInternalPlane(uint8_t mode, uint8_t layer, Handle
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryLayerDielectric(uint8_t mode, uint8_t layer, Handle board,
-                                               ShortString* material, uint8_t* type,
-                                               double* constant, int32_t* height) {
+extern "C" int32_t PcbApi_QueryLayerDielectric(uint8_t mode, uint8_t layer, Handle board, ShortString* material,
+                                               uint8_t* type, double* constant, int32_t* height) {
   Document* d = FindBoard(board);
   if (!d || !ModeOk(mode) || layer < 1 || layer > MaxLayer) return kFail;
   Ex ex = ExFor(mode);
@@ -95,14 +88,11 @@ extern "C" int32_t PcbApi_QueryLayerDielectric(uint8_t mode, uint8_t layer, Hand
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryBoardGridsEx(uint8_t mode, Handle h, uint8_t* gridByte1,
-                                            uint8_t* gridUnit1, uint8_t* gridUnit2,
-                                            uint8_t* gridUnit3, double* gridValue1,
-                                            double* gridValue2, double* gridValue3,
-                                            double* gridValue4, int32_t* gridValue9,
-                                            uint8_t* gridByte2, double* gridValue5,
-                                            double* gridValue6, double* gridValue7,
-                                            double* gridValue8) {
+extern "C" int32_t PcbApi_QueryBoardGridsEx(uint8_t mode, Handle h, uint8_t* gridByte1, uint8_t* gridUnit1,
+                                            uint8_t* gridUnit2, uint8_t* gridUnit3, double* gridValue1,
+                                            double* gridValue2, double* gridValue3, double* gridValue4,
+                                            int32_t* gridValue9, uint8_t* gridByte2, double* gridValue5,
+                                            double* gridValue6, double* gridValue7, double* gridValue8) {
   Document* d = FindBoard(h);
   if (!d || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
@@ -133,8 +123,7 @@ int32_t ExBlock(uint8_t mode, Handle h, Block* block, Block Document::*member) {
   return kOk;
 }
 template <size_t N>
-int32_t ExEntry(uint8_t mode, Handle h, int32_t entry, uint8_t* value,
-                std::array<uint8_t, N> Document::*member) {
+int32_t ExEntry(uint8_t mode, Handle h, int32_t entry, uint8_t* value, std::array<uint8_t, N> Document::*member) {
   Document* d = FindBoard(h);
   if (!d || !ModeOk(mode) || entry < 1 || static_cast<size_t>(entry) >= N) return kFail;
   ExFor(mode)(value, (d->*member)[static_cast<size_t>(entry)]);
@@ -142,24 +131,19 @@ int32_t ExEntry(uint8_t mode, Handle h, int32_t entry, uint8_t* value,
 }
 }  // namespace
 
-extern "C" int32_t PcbApi_QueryBoardOutputOptions(uint8_t mode, Handle h,
-                                                  tarsel::OutputOptionsBlock* block) {
+extern "C" int32_t PcbApi_QueryBoardOutputOptions(uint8_t mode, Handle h, tarsel::OutputOptionsBlock* block) {
   return ExBlock(mode, h, block, &Document::output);
 }
-extern "C" int32_t PcbApi_QueryBoardOutputOptionsPlotLayers(uint8_t mode, Handle h, int32_t entry,
-                                                            uint8_t* value) {
+extern "C" int32_t PcbApi_QueryBoardOutputOptionsPlotLayers(uint8_t mode, Handle h, int32_t entry, uint8_t* value) {
   return ExEntry(mode, h, entry, value, &Document::plotLayers);
 }
-extern "C" int32_t PcbApi_QueryBoardOutputOptionsFlipLayers(uint8_t mode, Handle h, int32_t entry,
-                                                            uint8_t* value) {
+extern "C" int32_t PcbApi_QueryBoardOutputOptionsFlipLayers(uint8_t mode, Handle h, int32_t entry, uint8_t* value) {
   return ExEntry(mode, h, entry, value, &Document::flipLayers);
 }
-extern "C" int32_t PcbApi_QueryBoardGerberOptions(uint8_t mode, Handle h,
-                                                  tarsel::GerberOptionsBlock* block) {
+extern "C" int32_t PcbApi_QueryBoardGerberOptions(uint8_t mode, Handle h, tarsel::GerberOptionsBlock* block) {
   return ExBlock(mode, h, block, &Document::gerber);
 }
-extern "C" int32_t PcbApi_QueryBoardPrinterOptions(uint8_t mode, Handle h,
-                                                   tarsel::PrinterOptionsBlock* block) {
+extern "C" int32_t PcbApi_QueryBoardPrinterOptions(uint8_t mode, Handle h, tarsel::PrinterOptionsBlock* block) {
   return ExBlock(mode, h, block, &Document::printer);
 }
 extern "C" int32_t PcbApi_QueryBoardPrinterOptionsPlotterPen(uint8_t mode, Handle h, int32_t pen,
@@ -169,16 +153,15 @@ extern "C" int32_t PcbApi_QueryBoardPrinterOptionsPlotterPen(uint8_t mode, Handl
   ExFor(mode)(block, d->pens[static_cast<size_t>(pen)]);
   return kOk;
 }
-extern "C" int32_t PcbApi_QueryBoardPrinterOptionsCompositeLayer(uint8_t mode, Handle h,
-                                                                 int32_t layer, uint8_t* value) {
+extern "C" int32_t PcbApi_QueryBoardPrinterOptionsCompositeLayer(uint8_t mode, Handle h, int32_t layer,
+                                                                 uint8_t* value) {
   return ExEntry(mode, h, layer, value, &Document::compositeLayers);
 }
-extern "C" int32_t PcbApi_QueryBoardAdvancedPlacerOptions(uint8_t mode, Handle h,
-                                                          tarsel::PlacerOptionsBlock* block) {
+extern "C" int32_t PcbApi_QueryBoardAdvancedPlacerOptions(uint8_t mode, Handle h, tarsel::PlacerOptionsBlock* block) {
   return ExBlock(mode, h, block, &Document::placer);
 }
-extern "C" int32_t PcbApi_QueryBoardEngineeringChangeOrderOptions(
-    uint8_t mode, Handle h, tarsel::ChangeOrderOptionsBlock* block) {
+extern "C" int32_t PcbApi_QueryBoardEngineeringChangeOrderOptions(uint8_t mode, Handle h,
+                                                                  tarsel::ChangeOrderOptionsBlock* block) {
   return ExBlock(mode, h, block, &Document::changeOrder);
 }
 
@@ -189,12 +172,10 @@ extern "C" int32_t PcbApi_QueryBoardLayerPairsCount(Handle h, int32_t* count) {
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryBoardLayerPairAt(uint8_t mode, Handle h, int32_t index,
-                                                uint8_t* layer1, uint8_t* layer2,
+extern "C" int32_t PcbApi_QueryBoardLayerPairAt(uint8_t mode, Handle h, int32_t index, uint8_t* layer1, uint8_t* layer2,
                                                 uint8_t* pairByte2, uint8_t* pairByte1) {
   Document* d = FindBoard(h);
-  if (!d || !ModeOk(mode) || index < 0 || static_cast<size_t>(index) >= d->pairs.size())
-    return kFail;
+  if (!d || !ModeOk(mode) || index < 0 || static_cast<size_t>(index) >= d->pairs.size()) return kFail;
   Ex ex = ExFor(mode);
   LayerPair& p = d->pairs[static_cast<size_t>(index)];
   ex(layer1, p.layer1);
@@ -204,13 +185,10 @@ extern "C" int32_t PcbApi_QueryBoardLayerPairAt(uint8_t mode, Handle h, int32_t 
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryBoardExternalDielectrics(uint8_t mode, Handle h,
-                                                        ShortString* topMaterial, uint8_t* topType,
-                                                        double* topConstant, int32_t* topHeight,
-                                                        ShortString* bottomMaterial,
-                                                        uint8_t* bottomType,
-                                                        double* bottomConstant,
-                                                        int32_t* bottomHeight) {
+extern "C" int32_t PcbApi_QueryBoardExternalDielectrics(uint8_t mode, Handle h, ShortString* topMaterial,
+                                                        uint8_t* topType, double* topConstant, int32_t* topHeight,
+                                                        ShortString* bottomMaterial, uint8_t* bottomType,
+                                                        double* bottomConstant, int32_t* bottomHeight) {
   Document* d = FindBoard(h);
   if (!d || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);

@@ -4,7 +4,6 @@
 using namespace korvex;
 using namespace korvex::api;
 
-
 extern "C" Handle PcbApi_GetCurrentBoardHandle() {
   Document* d = TheEditor().current;
   return d ? ToHandle(d->boardId) : nullptr;
@@ -24,8 +23,7 @@ extern "C" void PcbApi_Percent_Update() { ProgressStep(1); }
 extern "C" void PcbApi_Percent_UpdateByNumber(int32_t step) { ProgressStep(step); }
 extern "C" void PcbApi_Percent_Finish() { ProgressFinish(); }
 
-extern "C" void PcbApi_EventRouter_SendMessage(int32_t source, int32_t target, int16_t code,
-                                               Handle board) {
+extern "C" void PcbApi_EventRouter_SendMessage(int32_t source, int32_t target, int16_t code, Handle board) {
   Document* d = FindBoard(board);
   int which = board ? (d ? 1 : 2) : 0;
   if (!d) d = TheEditor().current;

@@ -4,7 +4,6 @@
 using namespace korvex;
 using namespace korvex::api;
 
-
 extern "C" int32_t PcbApi_QueryComponentChannelOffset(uint8_t mode, Handle h, int32_t* off) {
   Component* c = FindAs<Component>(h, kComponent);
   if (!c || !ModeOk(mode)) return kFail;
@@ -19,13 +18,10 @@ extern "C" int32_t PcbApi_QueryComponentKind(uint8_t mode, Handle h, uint8_t* ki
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryComponent(uint8_t mode, Handle h, uint16_t* flags,
-                                         uint16_t* stateWord, uint8_t* layer, uint8_t* stateByte,
-                                         Handle* nameText, Handle* commentText,
-                                         ShortString* pattern, uint8_t* optionByte1,
-                                         uint8_t* optionByte2, int32_t* x, int32_t* y,
-                                         int32_t* componentValue, double* rotation,
-                                         uint8_t* extraByte1) {
+extern "C" int32_t PcbApi_QueryComponent(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
+                                         uint8_t* stateByte, Handle* nameText, Handle* commentText,
+                                         ShortString* pattern, uint8_t* optionByte1, uint8_t* optionByte2, int32_t* x,
+                                         int32_t* y, int32_t* componentValue, double* rotation, uint8_t* extraByte1) {
   Component* c = FindAs<Component>(h, kComponent);
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
@@ -51,9 +47,8 @@ extern "C" int32_t PcbApi_QueryComponent(uint8_t mode, Handle h, uint16_t* flags
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryComponentEx(uint8_t mode, Handle h, int32_t* extraValue3,
-                                           uint8_t* extraByte2, uint8_t* extraByte3,
-                                           int32_t* extraValue4) {
+extern "C" int32_t PcbApi_QueryComponentEx(uint8_t mode, Handle h, int32_t* extraValue3, uint8_t* extraByte2,
+                                           uint8_t* extraByte3, int32_t* extraValue4) {
   Component* c = FindAs<Component>(h, kComponent);
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
@@ -64,9 +59,8 @@ extern "C" int32_t PcbApi_QueryComponentEx(uint8_t mode, Handle h, int32_t* extr
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryComponentSourceLinks(uint8_t mode, Handle h, ShortString* link1,
-                                                    ShortString* link2, ShortString* link3,
-                                                    ShortString* link4, ShortString* link5,
+extern "C" int32_t PcbApi_QueryComponentSourceLinks(uint8_t mode, Handle h, ShortString* link1, ShortString* link2,
+                                                    ShortString* link3, ShortString* link4, ShortString* link5,
                                                     ShortString* link6, ShortString* link7) {
   Component* c = FindAs<Component>(h, kComponent);
   if (!c || !ModeOk(mode)) return kFail;
@@ -85,8 +79,8 @@ extern "C" int32_t PcbApi_QueryComponentSourceLinks(uint8_t mode, Handle h, Shor
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryNet(uint8_t mode, Handle h, uint16_t* stateWord, ShortString* name,
-                                   uint8_t* netByte1, uint8_t* netByte2) {
+extern "C" int32_t PcbApi_QueryNet(uint8_t mode, Handle h, uint16_t* stateWord, ShortString* name, uint8_t* netByte1,
+                                   uint8_t* netByte2) {
   Net* n = FindAs<Net>(h, kNet);
   if (!n || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
@@ -97,8 +91,8 @@ extern "C" int32_t PcbApi_QueryNet(uint8_t mode, Handle h, uint16_t* stateWord, 
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryClass(uint8_t mode, Handle h, uint16_t* stateWord,
-                                     uint8_t* memberKind, uint8_t* classByte, ShortString* name) {
+extern "C" int32_t PcbApi_QueryClass(uint8_t mode, Handle h, uint16_t* stateWord, uint8_t* memberKind,
+                                     uint8_t* classByte, ShortString* name) {
   ClassObject* c = FindAs<ClassObject>(h, kClass);
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
@@ -130,9 +124,8 @@ extern "C" int32_t PcbApi_RemoveAllMembersFromClass(Handle h) {
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryFromTo(uint8_t mode, Handle h, uint16_t* stateWord, int32_t* x,
-                                      int32_t* y, uint8_t* fromByte, int32_t* x2, int32_t* y2,
-                                      uint8_t* toByte, Handle* net) {
+extern "C" int32_t PcbApi_QueryFromTo(uint8_t mode, Handle h, uint16_t* stateWord, int32_t* x, int32_t* y,
+                                      uint8_t* fromByte, int32_t* x2, int32_t* y2, uint8_t* toByte, Handle* net) {
   FromTo* f = FindAs<FromTo>(h, kConnection);
   NetArg n;
   if (!f || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
@@ -149,9 +142,8 @@ extern "C" int32_t PcbApi_QueryFromTo(uint8_t mode, Handle h, uint16_t* stateWor
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryManualFromTo(uint8_t mode, Handle h, uint16_t* stateWord,
-                                            ShortString* fromText, ShortString* toText,
-                                            ShortString* netText, int32_t* manualValue) {
+extern "C" int32_t PcbApi_QueryManualFromTo(uint8_t mode, Handle h, uint16_t* stateWord, ShortString* fromText,
+                                            ShortString* toText, ShortString* netText, int32_t* manualValue) {
   ManualFromTo* m = FindAs<ManualFromTo>(h, kManualConnection);
   if (!m || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
@@ -163,10 +155,9 @@ extern "C" int32_t PcbApi_QueryManualFromTo(uint8_t mode, Handle h, uint16_t* st
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryCoordinate(uint8_t mode, Handle h, uint16_t* flags,
-                                          uint16_t* stateWord, uint8_t* stateByte, int32_t* x,
-                                          int32_t* y, uint8_t* layer, int32_t* v1, int32_t* v2,
-                                          int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6) {
+extern "C" int32_t PcbApi_QueryCoordinate(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord,
+                                          uint8_t* stateByte, int32_t* x, int32_t* y, uint8_t* layer, int32_t* v1,
+                                          int32_t* v2, int32_t* v3, int32_t* v4, int32_t* v5, int32_t* v6) {
   Coordinate* c = FindAs<Coordinate>(h, kCoordinate);
   if (!c || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
@@ -182,10 +173,9 @@ extern "C" int32_t PcbApi_QueryCoordinate(uint8_t mode, Handle h, uint16_t* flag
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryDimension(uint8_t mode, Handle h, uint16_t* flags,
-                                         uint16_t* stateWord, uint8_t* stateByte, int32_t* x,
-                                         int32_t* y, int32_t* a1, int32_t* a2, uint8_t* layer,
-                                         int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4,
+extern "C" int32_t PcbApi_QueryDimension(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord,
+                                         uint8_t* stateByte, int32_t* x, int32_t* y, int32_t* a1, int32_t* a2,
+                                         uint8_t* layer, int32_t* b1, int32_t* b2, int32_t* b3, int32_t* b4,
                                          int32_t* b5, uint8_t* c1) {
   Dimension* d = FindAs<Dimension>(h, kDimension);
   if (!d || !ModeOk(mode)) return kFail;
@@ -208,12 +198,10 @@ extern "C" int32_t PcbApi_QueryDimension(uint8_t mode, Handle h, uint16_t* flags
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryExtDimension(uint8_t mode, Handle h, uint8_t* dimensionKind,
-                                            int32_t* d1, int32_t* d2, int32_t* d3, uint8_t* d4,
-                                            int32_t* d5, ShortString* s1, uint8_t* d6,
-                                            int32_t* d7, ShortString* s2, ShortString* s3,
-                                            double* d8, int32_t* d9, int32_t* d10, int32_t* d11,
-                                            uint8_t* d12, int32_t* d13, int32_t* d14,
+extern "C" int32_t PcbApi_QueryExtDimension(uint8_t mode, Handle h, uint8_t* dimensionKind, int32_t* d1, int32_t* d2,
+                                            int32_t* d3, uint8_t* d4, int32_t* d5, ShortString* s1, uint8_t* d6,
+                                            int32_t* d7, ShortString* s2, ShortString* s3, double* d8, int32_t* d9,
+                                            int32_t* d10, int32_t* d11, uint8_t* d12, int32_t* d13, int32_t* d14,
                                             int32_t* d15) {
   Dimension* d = FindAs<Dimension>(h, kDimension);
   if (!d || !ModeOk(mode)) return kFail;
@@ -247,8 +235,8 @@ extern "C" int32_t PcbApi_References_Count(Handle h, int32_t* count) {
   return kOk;
 }
 
-extern "C" int32_t PcbApi_References_At(uint8_t mode, Handle h, int32_t index, int32_t* r1,
-                                        int32_t* r2, int32_t* r3, int32_t* r4) {
+extern "C" int32_t PcbApi_References_At(uint8_t mode, Handle h, int32_t index, int32_t* r1, int32_t* r2, int32_t* r3,
+                                        int32_t* r4) {
   Dimension* d = FindAs<Dimension>(h, kDimension);
   if (!d || !ModeOk(mode) || index < 0) return kFail;
   auto i = static_cast<size_t>(index);

@@ -28,18 +28,24 @@ struct Ex {
   template <class T>
   void operator()(T* p, T& field) const {
     if (!p) return;
-    if (read) *p = field;
-    else field = *p;
+    if (read)
+      *p = field;
+    else
+      field = *p;
   }
   void Str(ShortString* p, std::string& field, size_t max = 255) const {
     if (!p) return;
-    if (read) p->Assign(field, max);
-    else field = std::string(p->View().substr(0, std::min<size_t>(p->Length, max)));
+    if (read)
+      p->Assign(field, max);
+    else
+      field = std::string(p->View().substr(0, std::min<size_t>(p->Length, max)));
   }
   void Str(ShortString* p, SharedName& field, size_t max = 255) const {
     if (!p) return;
-    if (read) p->Assign(field.str(), max);
-    else field = p->View().substr(0, std::min<size_t>(p->Length, max));
+    if (read)
+      p->Assign(field.str(), max);
+    else
+      field = p->View().substr(0, std::min<size_t>(p->Length, max));
   }
 };
 
@@ -71,12 +77,14 @@ inline bool PolygonOk(uint8_t mode, Handle* p) {
 }
 inline void ExPolygon(const Ex& ex, Handle* p, Id& field) {
   if (!p) return;
-  if (ex.read) *p = LiveHandle(field);
-  else field = ToId(*p);
+  if (ex.read)
+    *p = LiveHandle(field);
+  else
+    field = ToId(*p);
 }
 
-inline void Common(const Ex& ex, Object* o, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
-            Handle* net, uint8_t* stateByte, Handle* component, const NetArg& netArg) {
+inline void Common(const Ex& ex, Object* o, uint16_t* flags, uint16_t* stateWord, uint8_t* layer, Handle* net,
+                   uint8_t* stateByte, Handle* component, const NetArg& netArg) {
   ex(flags, o->flags);
   ex(stateWord, o->stateWord);
   ex(layer, o->layer);
@@ -85,8 +93,10 @@ inline void Common(const Ex& ex, Object* o, uint16_t* flags, uint16_t* stateWord
     if (net) *net = HandleOf(o->net);
     if (component) *component = HandleOf(OwnerOf(o));
   } else if (netArg.given) {
-    if (netArg.net) AddToNet(netArg.net, o);
-    else LeaveNet(o);
+    if (netArg.net)
+      AddToNet(netArg.net, o);
+    else
+      LeaveNet(o);
   }
 }
 
@@ -99,8 +109,7 @@ inline void ReindexPlaced(Object* o) {
 
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -150,9 +159,6 @@ inline void RunSpatialQuery(SpatialIterator& it, uint8_t sought) {
   std::sort(it.items.begin(), it.items.end());
 }
 
-inline int32_t Clamp32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
+inline int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace korvex::api

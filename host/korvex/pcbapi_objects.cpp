@@ -4,7 +4,6 @@
 using namespace korvex;
 using namespace korvex::api;
 
-
 extern "C" Handle PcbApi_CreateObject(uint8_t kind) { return HandleOf(NewObject(kind)); }
 
 extern "C" Handle PcbApi_CreateRuleObject(uint8_t ruleKind) {
@@ -55,8 +54,8 @@ extern "C" uint8_t PcbApi_GetObjectIdFromObjectHandle(Handle object) {
   return o ? o->kind : 0;
 }
 
-extern "C" int32_t PcbApi_QueryObjectBoundingRectangle(Handle object, int32_t* v1, int32_t* v2,
-                                                       int32_t* v3, int32_t* v4) {
+extern "C" int32_t PcbApi_QueryObjectBoundingRectangle(Handle object, int32_t* v1, int32_t* v2, int32_t* v3,
+                                                       int32_t* v4) {
   Object* o = FindObject(object);
   if (!o || !(IsPrimitiveKind(o->kind) || o->kind == kComponent)) return kFail;
   Box b = BoundsOf(*o);
@@ -73,9 +72,7 @@ extern "C" int32_t PcbApi_QueryObjectImport_FromUser(Handle object) {
   return kFail;  // objects reach the editor through its API, never from the user
 }
 
-extern "C" int32_t PcbApi_QueryObjectGraphicallyInvalidate(Handle object) {
-  return FindObject(object) ? kOk : kFail;
-}
+extern "C" int32_t PcbApi_QueryObjectGraphicallyInvalidate(Handle object) { return FindObject(object) ? kOk : kFail; }
 
 // ---- iterators ----
 
@@ -111,13 +108,10 @@ extern "C" Handle PcbApi_GetNextObject(Handle iterator) {
   return found == its.end() ? nullptr : HandleOf(NextLive(*found->second));
 }
 
-extern "C" void PcbApi_DestroyIterator(Handle iterator) {
-  TheEditor().iterators.erase(ToId(iterator));
-}
+extern "C" void PcbApi_DestroyIterator(Handle iterator) { TheEditor().iterators.erase(ToId(iterator)); }
 
-extern "C" Handle PcbApi_CreateSpatialIterator(Handle board, int32_t x1, int32_t y1, int32_t x2,
-                                               int32_t y2, tarsel::LayerSet layers,
-                                               uint32_t kindMask) {
+extern "C" Handle PcbApi_CreateSpatialIterator(Handle board, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                               tarsel::LayerSet layers, uint32_t kindMask) {
   if (!FindBoard(board)) return nullptr;
   Editor& e = TheEditor();
   auto it = std::make_unique<SpatialIterator>();
@@ -149,6 +143,4 @@ extern "C" Handle PcbApi_GetNextSpatialObject(Handle iterator, uint8_t* kind) {
   return HandleOf(NextSpatial(*found->second, kind));
 }
 
-extern "C" void PcbApi_DestroySpatialIterator(Handle iterator) {
-  TheEditor().spatialIterators.erase(ToId(iterator));
-}
+extern "C" void PcbApi_DestroySpatialIterator(Handle iterator) { TheEditor().spatialIterators.erase(ToId(iterator)); }

@@ -4,7 +4,6 @@
 using namespace korvex;
 using namespace korvex::api;
 
-
 extern "C" int32_t PcbApi_GetObjectBitField2(uint8_t mode, Handle h, uint8_t* bits) {
   Object* o = FindObject(h);
   if (!o || !ModeOk(mode)) return kFail;
@@ -19,9 +18,8 @@ extern "C" int32_t PcbApi_GetObjectBitField3(uint8_t mode, Handle h, uint8_t* bi
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryPrimitive(uint8_t mode, Handle h, uint16_t* flags,
-                                         uint16_t* stateWord, uint8_t* layer, Handle* net,
-                                         Handle* component, uint8_t* stateByte) {
+extern "C" int32_t PcbApi_QueryPrimitive(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
+                                         Handle* net, Handle* component, uint8_t* stateByte) {
   Object* o = FindObject(h);
   NetArg n;
   if (!o || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
@@ -31,11 +29,10 @@ extern "C" int32_t PcbApi_QueryPrimitive(uint8_t mode, Handle h, uint16_t* flags
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryTrack(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord,
-                                     uint8_t* layer, Handle* net, uint8_t* stateByte,
-                                     Handle* component, int32_t* x, int32_t* y, int32_t* x2,
-                                     int32_t* y2, int32_t* width, Handle* polygon,
-                                     int32_t* extra1, int32_t* extra2) {
+extern "C" int32_t PcbApi_QueryTrack(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
+                                     Handle* net, uint8_t* stateByte, Handle* component, int32_t* x, int32_t* y,
+                                     int32_t* x2, int32_t* y2, int32_t* width, Handle* polygon, int32_t* extra1,
+                                     int32_t* extra2) {
   Track* t = FindAs<Track>(h, kTrack);
   NetArg n;
   if (!t || !ModeOk(mode) || !n.Check(mode, net) || !PolygonOk(mode, polygon)) return kFail;
@@ -53,10 +50,9 @@ extern "C" int32_t PcbApi_QueryTrack(uint8_t mode, Handle h, uint16_t* flags, ui
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryArc(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord,
-                                   uint8_t* layer, Handle* net, uint8_t* stateByte,
-                                   Handle* component, int32_t* x, int32_t* y, int32_t* radius,
-                                   double* startAngle, double* endAngle, int32_t* width,
+extern "C" int32_t PcbApi_QueryArc(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
+                                   Handle* net, uint8_t* stateByte, Handle* component, int32_t* x, int32_t* y,
+                                   int32_t* radius, double* startAngle, double* endAngle, int32_t* width,
                                    Handle* polygon) {
   Arc* a = FindAs<Arc>(h, kArc);
   NetArg n;
@@ -74,10 +70,9 @@ extern "C" int32_t PcbApi_QueryArc(uint8_t mode, Handle h, uint16_t* flags, uint
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryVia(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord,
-                                   uint8_t* layer, Handle* net, uint8_t* stateByte,
-                                   Handle* component, int32_t* x, int32_t* y, int32_t* size,
-                                   int32_t* holeSize, uint8_t* viaByte1, uint8_t* viaByte2) {
+extern "C" int32_t PcbApi_QueryVia(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
+                                   Handle* net, uint8_t* stateByte, Handle* component, int32_t* x, int32_t* y,
+                                   int32_t* size, int32_t* holeSize, uint8_t* viaByte1, uint8_t* viaByte2) {
   Via* v = FindAs<Via>(h, kVia);
   NetArg n;
   if (!v || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
@@ -93,14 +88,12 @@ extern "C" int32_t PcbApi_QueryVia(uint8_t mode, Handle h, uint16_t* flags, uint
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryPad(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord,
-                                   uint8_t* layer, Handle* net, uint8_t* stateByte,
-                                   Handle* component, int32_t* x, int32_t* y, int32_t* topXSize,
-                                   int32_t* topYSize, int32_t* midXSize, int32_t* midYSize,
-                                   int32_t* botXSize, int32_t* botYSize, int32_t* holeSize,
-                                   uint8_t* topShape, uint8_t* midShape, uint8_t* botShape,
-                                   ShortString* name, uint8_t* pinType, uint8_t* padFlag,
-                                   double* rotation) {
+extern "C" int32_t PcbApi_QueryPad(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
+                                   Handle* net, uint8_t* stateByte, Handle* component, int32_t* x, int32_t* y,
+                                   int32_t* topXSize, int32_t* topYSize, int32_t* midXSize, int32_t* midYSize,
+                                   int32_t* botXSize, int32_t* botYSize, int32_t* holeSize, uint8_t* topShape,
+                                   uint8_t* midShape, uint8_t* botShape, ShortString* name, uint8_t* pinType,
+                                   uint8_t* padFlag, double* rotation) {
   Pad* p = FindAs<Pad>(h, kPad);
   NetArg n;
   if (!p || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
@@ -199,8 +192,7 @@ Object* PadOrVia(Handle h) {
 }
 }  // namespace
 
-extern "C" int32_t PcbApi_QueryPadOrViaSizeOnLayer(Handle h, uint8_t layer, int32_t* xSize,
-                                                   int32_t* ySize) {
+extern "C" int32_t PcbApi_QueryPadOrViaSizeOnLayer(Handle h, uint8_t layer, int32_t* xSize, int32_t* ySize) {
   Object* o = PadOrVia(h);
   int32_t xs, ys;
   uint8_t shape;
@@ -252,8 +244,7 @@ extern "C" int32_t PcbApi_SetPadShapeOnLayer(Handle h, uint8_t layer, uint8_t sh
   return kOk;
 }
 
-extern "C" int32_t PcbApi_SetPadSizeOnLayer(Handle h, uint8_t layer, int32_t xSize,
-                                            int32_t ySize) {
+extern "C" int32_t PcbApi_SetPadSizeOnLayer(Handle h, uint8_t layer, int32_t xSize, int32_t ySize) {
   Pad* p = FindAs<Pad>(h, kPad);
   if (!p || layer < 1 || layer > MaxLayer) return kFail;
   p->OnLayer().x[layer] = xSize;
@@ -262,10 +253,9 @@ extern "C" int32_t PcbApi_SetPadSizeOnLayer(Handle h, uint8_t layer, int32_t xSi
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryFill(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord,
-                                    uint8_t* layer, Handle* net, uint8_t* stateByte,
-                                    Handle* component, int32_t* x, int32_t* y, int32_t* x2,
-                                    int32_t* y2, Handle* polygon, double* rotation) {
+extern "C" int32_t PcbApi_QueryFill(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
+                                    Handle* net, uint8_t* stateByte, Handle* component, int32_t* x, int32_t* y,
+                                    int32_t* x2, int32_t* y2, Handle* polygon, double* rotation) {
   Fill* f = FindAs<Fill>(h, kFill);
   NetArg n;
   if (!f || !ModeOk(mode) || !n.Check(mode, net) || !PolygonOk(mode, polygon)) return kFail;
@@ -281,12 +271,10 @@ extern "C" int32_t PcbApi_QueryFill(uint8_t mode, Handle h, uint16_t* flags, uin
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryText(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord,
-                                    uint8_t* layer, Handle* net, uint8_t* stateByte,
-                                    Handle* component, int32_t* x, int32_t* y, int32_t* height,
-                                    int32_t* textValue, double* rotation, uint8_t* textFlag,
-                                    ShortString* text, int32_t* width, int32_t* extra1,
-                                    int32_t* extra2) {
+extern "C" int32_t PcbApi_QueryText(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
+                                    Handle* net, uint8_t* stateByte, Handle* component, int32_t* x, int32_t* y,
+                                    int32_t* height, int32_t* textValue, double* rotation, uint8_t* textFlag,
+                                    ShortString* text, int32_t* width, int32_t* extra1, int32_t* extra2) {
   Text* t = FindAs<Text>(h, kText);
   NetArg n;
   if (!t || !ModeOk(mode) || !n.Check(mode, net)) return kFail;
@@ -306,12 +294,10 @@ extern "C" int32_t PcbApi_QueryText(uint8_t mode, Handle h, uint16_t* flags, uin
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryPolygon(uint8_t mode, Handle h, uint16_t* flags,
-                                       uint16_t* stateWord, uint8_t* layer, Handle* net,
-                                       uint8_t* stateByte, uint8_t* option2, uint8_t* option3,
-                                       uint8_t* typeFlag, int32_t* hatchDimension1,
-                                       int32_t* hatchDimension2, uint8_t* hatchStyle,
-                                       uint8_t* option5, int32_t* value3, uint8_t* option1,
+extern "C" int32_t PcbApi_QueryPolygon(uint8_t mode, Handle h, uint16_t* flags, uint16_t* stateWord, uint8_t* layer,
+                                       Handle* net, uint8_t* stateByte, uint8_t* option2, uint8_t* option3,
+                                       uint8_t* typeFlag, int32_t* hatchDimension1, int32_t* hatchDimension2,
+                                       uint8_t* hatchStyle, uint8_t* option5, int32_t* value3, uint8_t* option1,
                                        int32_t* segmentCount, tarsel::PolygonSegment* segments) {
   Polygon* p = PolygonOf(h);
   NetArg n;
@@ -330,8 +316,7 @@ extern "C" int32_t PcbApi_QueryPolygon(uint8_t mode, Handle h, uint16_t* flags,
   int32_t result = kOk;
   if (ex.read) {
     if (segmentCount) *segmentCount = static_cast<int32_t>(p->segments.size());
-    if (segments && !p->segments.empty())
-      std::copy(p->segments.begin(), p->segments.end(), segments);
+    if (segments && !p->segments.empty()) std::copy(p->segments.begin(), p->segments.end(), segments);
   } else if (segmentCount) {
     // The outline holds at most 501 vertices; a count outside 0..501 keeps
     // what fits and reports the write as failed.

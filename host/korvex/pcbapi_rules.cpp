@@ -4,14 +4,11 @@
 using namespace korvex;
 using namespace korvex::api;
 
-
-extern "C" int32_t PcbApi_QueryRule(uint8_t mode, Handle h, uint8_t* b1, uint8_t* b2, uint8_t* b3,
-                                    uint8_t* b4, uint8_t* b5, uint8_t* b6, uint8_t* b7,
-                                    ShortString* s1, ShortString* s2, ShortString* s3,
-                                    ShortString* s4, uint8_t* b8, uint8_t* b9, int32_t* i1,
-                                    int32_t* i2, int32_t* i3, int32_t* i4, ShortString* s5,
-                                    ShortString* s6, ShortString* s7, ShortString* s8,
-                                    ShortString* s9, ShortString* s10) {
+extern "C" int32_t PcbApi_QueryRule(uint8_t mode, Handle h, uint8_t* b1, uint8_t* b2, uint8_t* b3, uint8_t* b4,
+                                    uint8_t* b5, uint8_t* b6, uint8_t* b7, ShortString* s1, ShortString* s2,
+                                    ShortString* s3, ShortString* s4, uint8_t* b8, uint8_t* b9, int32_t* i1,
+                                    int32_t* i2, int32_t* i3, int32_t* i4, ShortString* s5, ShortString* s6,
+                                    ShortString* s7, ShortString* s8, ShortString* s9, ShortString* s10) {
   Rule* r = FindAs<Rule>(h, kRule);
   if (!r || !ModeOk(mode)) return kFail;
   if (mode != tarsel::SyncRead && b1 && *b1 > MaxRuleKind) return kFail;
@@ -43,9 +40,8 @@ extern "C" int32_t PcbApi_QueryRule(uint8_t mode, Handle h, uint8_t* b1, uint8_t
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryRuleEx(uint8_t mode, Handle h, uint8_t* ruleKind,
-                                      uint8_t* ruleByte1, int32_t* ruleValue, uint8_t* ruleByte2,
-                                      ShortString* scope1, ShortString* scope2) {
+extern "C" int32_t PcbApi_QueryRuleEx(uint8_t mode, Handle h, uint8_t* ruleKind, uint8_t* ruleByte1, int32_t* ruleValue,
+                                      uint8_t* ruleByte2, ShortString* scope1, ShortString* scope2) {
   Rule* r = FindAs<Rule>(h, kRule);
   if (!r || !ModeOk(mode)) return kFail;
   if (mode != tarsel::SyncRead && ruleKind && *ruleKind > MaxRuleKind) return kFail;
@@ -71,16 +67,15 @@ extern "C" int32_t PcbApi_QueryRuleExtEx(uint8_t mode, Handle h, uint8_t* ruleEx
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryRuleClearanceConstraint(uint8_t mode, Handle rule,
-                                                       int32_t* clearance) {
+extern "C" int32_t PcbApi_QueryRuleClearanceConstraint(uint8_t mode, Handle rule, int32_t* clearance) {
   Rule* r = RuleOf(rule, 0);
   if (!r || !ModeOk(mode)) return kFail;
   ExFor(mode)(clearance, r->clearance);
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryRuleMaxMinWidthConstraint(uint8_t mode, Handle rule,
-                                                         int32_t* minWidth, int32_t* maxWidth) {
+extern "C" int32_t PcbApi_QueryRuleMaxMinWidthConstraint(uint8_t mode, Handle rule, int32_t* minWidth,
+                                                         int32_t* maxWidth) {
   Rule* r = RuleOf(rule, 2);
   if (!r || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
@@ -89,29 +84,26 @@ extern "C" int32_t PcbApi_QueryRuleMaxMinWidthConstraint(uint8_t mode, Handle ru
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryRuleRoutingLayersRule(uint8_t mode, Handle rule,
-                                                     uint8_t* settings) {
+extern "C" int32_t PcbApi_QueryRuleRoutingLayersRule(uint8_t mode, Handle rule, uint8_t* settings) {
   Rule* r = RuleOf(rule, 9);
   if (!r || !ModeOk(mode) || !settings) return kFail;
-  if (mode == tarsel::SyncRead) std::copy(r->routingLayers.begin(), r->routingLayers.end(), settings);
-  else std::copy(settings, settings + 32, r->routingLayers.begin());
+  if (mode == tarsel::SyncRead)
+    std::copy(r->routingLayers.begin(), r->routingLayers.end(), settings);
+  else
+    std::copy(settings, settings + 32, r->routingLayers.begin());
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryRuleRoutingTopologyRule(uint8_t mode, Handle rule,
-                                                       uint8_t* topology) {
+extern "C" int32_t PcbApi_QueryRuleRoutingTopologyRule(uint8_t mode, Handle rule, uint8_t* topology) {
   Rule* r = RuleOf(rule, 7);
   if (!r || !ModeOk(mode)) return kFail;
   ExFor(mode)(topology, r->topology);
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryRulePowerPlaneConnectStyleRule(uint8_t mode, Handle rule,
-                                                              uint8_t* style,
-                                                              int32_t* reliefExpansion,
-                                                              int32_t* conductorCount,
-                                                              int32_t* conductorWidth,
-                                                              int32_t* airGap) {
+extern "C" int32_t PcbApi_QueryRulePowerPlaneConnectStyleRule(uint8_t mode, Handle rule, uint8_t* style,
+                                                              int32_t* reliefExpansion, int32_t* conductorCount,
+                                                              int32_t* conductorWidth, int32_t* airGap) {
   Rule* r = RuleOf(rule, 6);
   if (!r || !ModeOk(mode)) return kFail;
   Ex ex = ExFor(mode);
@@ -123,16 +115,14 @@ extern "C" int32_t PcbApi_QueryRulePowerPlaneConnectStyleRule(uint8_t mode, Hand
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryRulePasteMaskExpansionRule(uint8_t mode, Handle rule,
-                                                          int32_t* expansion) {
+extern "C" int32_t PcbApi_QueryRulePasteMaskExpansionRule(uint8_t mode, Handle rule, int32_t* expansion) {
   Rule* r = RuleOf(rule, 14);
   if (!r || !ModeOk(mode)) return kFail;
   ExFor(mode)(expansion, r->expansion);
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryRuleSolderMaskExpansionRule(uint8_t mode, Handle rule,
-                                                           int32_t* expansion) {
+extern "C" int32_t PcbApi_QueryRuleSolderMaskExpansionRule(uint8_t mode, Handle rule, int32_t* expansion) {
   Rule* r = RuleOf(rule, 13);
   if (!r || !ModeOk(mode)) return kFail;
   ExFor(mode)(expansion, r->expansion);

@@ -172,8 +172,7 @@ void SpatialIndex::InsertLarge(Object* o, uint32_t kindBit, const Box& b) {
     return;
   }
   for (int64_t kx = CoarseOf(b.x1); kx <= CoarseOf(b.x2); ++kx)
-    for (int64_t ky = CoarseOf(b.y1); ky <= CoarseOf(b.y2); ++ky)
-      coarse_[CoarseKey(kx, ky)].push_back({b, o, kindBit});
+    for (int64_t ky = CoarseOf(b.y1); ky <= CoarseOf(b.y2); ++ky) coarse_[CoarseKey(kx, ky)].push_back({b, o, kindBit});
 }
 
 void SpatialIndex::InsertInCells(const Entry& e) {

@@ -3,9 +3,9 @@
 // its cost follows what lies near the box, not the size of the board.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -228,8 +228,8 @@ class SpatialIndex {
   EntryPool<Entry> entries_;  // runs of the blocks (entry_pool.h)
   std::vector<LargeEntry> large_;
   std::unordered_map<uint64_t, std::vector<LargeEntry>> coarse_;  // by CoarseKey
-  size_t occupied_ = 0;   // cells with live entries
-  size_t wasted_ = 0;     // entries_ no block owns any more
+  size_t occupied_ = 0;                                           // cells with live entries
+  size_t wasted_ = 0;                                             // entries_ no block owns any more
   // The places runs moved away from, by their room: a run that moves takes
   // one of them when one fits, before the end of the pool.
   std::map<uint32_t, std::vector<uint32_t>> holes_;
@@ -241,7 +241,7 @@ class SpatialIndex {
   std::vector<uint64_t> marks_[kKinds];
   uint32_t markedKinds_ = 0;
   uint32_t unmarked_[kKinds] = {};  // ids taken back (0) in marks_
-  std::vector<Entry> batch_;         // InsertMarked's, kept between the small ones
+  std::vector<Entry> batch_;        // InsertMarked's, kept between the small ones
 };
 #pragma GCC visibility pop
 

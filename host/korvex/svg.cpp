@@ -41,13 +41,23 @@ std::string XmlText(std::string_view s) {
   for (char ch : s) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
-        if (c < 0x20 || c == 0x7f) out += '?';
-        else if (c < 0x80) out += ch;
+        if (c < 0x20 || c == 0x7f)
+          out += '?';
+        else if (c < 0x80)
+          out += ch;
         else {
           out += static_cast<char>(0xc0 | (c >> 6));
           out += static_cast<char>(0x80 | (c & 0x3f));
@@ -87,8 +97,8 @@ class Renderer {
 
     std::string s;
     s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(w * scale) + "\" height=\"" +
-         Num(h * scale) + "\" viewBox=\"0 0 " + Num(w) + " " + Num(h) + "\">\n";
+    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(w * scale) + "\" height=\"" + Num(h * scale) +
+         "\" viewBox=\"0 0 " + Num(w) + " " + Num(h) + "\">\n";
     s += "<title>" + XmlText(d_.fileName) + "</title>\n";
     s += "<rect x=\"0\" y=\"0\" width=\"" + Num(w) + "\" height=\"" + Num(h) + "\" fill=\"" +
          Colour(d_.layers[76].colour) + "\"/>\n";
@@ -97,8 +107,8 @@ class Renderer {
       auto it = layers_.find(l);
       if (it == layers_.end()) continue;
       int32_t c = l >= 1 && l <= MaxLayer ? d_.layers[l].colour : 0xffffff;
-      s += "<g id=\"layer-" + std::to_string(l) + "\" data-name=\"" + XmlText(LayerDisplayName(l)) +
-           "\" fill=\"" + Colour(c) + "\" stroke=\"" + Colour(c) + "\" opacity=\"0.85\">\n";
+      s += "<g id=\"layer-" + std::to_string(l) + "\" data-name=\"" + XmlText(LayerDisplayName(l)) + "\" fill=\"" +
+           Colour(c) + "\" stroke=\"" + Colour(c) + "\" opacity=\"0.85\">\n";
       s += it->second;
       s += "</g>\n";
     }
@@ -145,42 +155,46 @@ class Renderer {
     w = L(w), h = L(h);
     if (w <= 0 || h <= 0) return;
     double cx = X(x), cy = Y(y), m = std::min(w, h);
-    std::string rect = "<rect x=\"" + Num(cx - w / 2) + "\" y=\"" + Num(cy - h / 2) + "\" width=\"" +
-                       Num(w) + "\" height=\"" + Num(h) + "\"";
+    std::string rect = "<rect x=\"" + Num(cx - w / 2) + "\" y=\"" + Num(cy - h / 2) + "\" width=\"" + Num(w) +
+                       "\" height=\"" + Num(h) + "\"";
     std::string tr = Rotate(rot, x, y) + " stroke=\"none\"/>\n";
     switch (shape) {
-      case 2: g += rect + tr; break;
+      case 2:
+        g += rect + tr;
+        break;
       case 3: {  // regular octagon for a square pad
         double c = m * 0.2929, hw = w / 2, hh = h / 2;
         const double pts[8][2] = {{-hw + c, -hh}, {hw - c, -hh}, {hw, -hh + c}, {hw, hh - c},
                                   {hw - c, hh},   {-hw + c, hh}, {-hw, hh - c}, {-hw, -hh + c}};
         g += "<polygon points=\"";
-        for (int i = 0; i < 8; ++i)
-          g += (i ? " " : "") + Num(cx + pts[i][0]) + "," + Num(cy + pts[i][1]);
+        for (int i = 0; i < 8; ++i) g += (i ? " " : "") + Num(cx + pts[i][0]) + "," + Num(cy + pts[i][1]);
         g += "\"" + tr;
         break;
       }
-      case 4: g += rect + " rx=\"" + Num(m / 4) + "\"" + tr; break;
+      case 4:
+        g += rect + " rx=\"" + Num(m / 4) + "\"" + tr;
+        break;
       default:
-        if (w == h) g += "<circle cx=\"" + Num(cx) + "\" cy=\"" + Num(cy) + "\" r=\"" + Num(w / 2) + "\"" + tr;
-        else g += rect + " rx=\"" + Num(m / 2) + "\"" + tr;
+        if (w == h)
+          g += "<circle cx=\"" + Num(cx) + "\" cy=\"" + Num(cy) + "\" r=\"" + Num(w / 2) + "\"" + tr;
+        else
+          g += rect + " rx=\"" + Num(m / 2) + "\"" + tr;
         break;
     }
   }
 
   void Hole(int layer, double x, double y, double size) {
     if (size <= 0) return;
-    On(layer) += "<circle cx=\"" + Num(X(x)) + "\" cy=\"" + Num(Y(y)) + "\" r=\"" + Num(L(size) / 2) +
-                 "\" stroke=\"none\"/>\n";
+    On(layer) +=
+        "<circle cx=\"" + Num(X(x)) + "\" cy=\"" + Num(Y(y)) + "\" r=\"" + Num(L(size) / 2) + "\" stroke=\"none\"/>\n";
   }
 
   void Draw(const Object& o) {
     switch (o.kind) {
       case kTrack: {
         auto& t = static_cast<const Track&>(o);
-        On(t.layer) += "<line x1=\"" + Num(X(t.x)) + "\" y1=\"" + Num(Y(t.y)) + "\" x2=\"" +
-                       Num(X(t.x2)) + "\" y2=\"" + Num(Y(t.y2)) + "\" stroke-width=\"" +
-                       Num(L(t.width)) + "\" stroke-linecap=\"round\"/>\n";
+        On(t.layer) += "<line x1=\"" + Num(X(t.x)) + "\" y1=\"" + Num(Y(t.y)) + "\" x2=\"" + Num(X(t.x2)) + "\" y2=\"" +
+                       Num(Y(t.y2)) + "\" stroke-width=\"" + Num(L(t.width)) + "\" stroke-linecap=\"round\"/>\n";
         break;
       }
       case kArc: {
@@ -189,11 +203,9 @@ class Renderer {
         double s = std::fmod(a.startAngle, 360.0), e = std::fmod(a.endAngle, 360.0);
         double sweep = e - s;
         while (sweep <= 0) sweep += 360.0;
-        std::string stroke = "\" fill=\"none\" stroke-width=\"" + Num(L(a.width)) +
-                             "\" stroke-linecap=\"round\"/>\n";
+        std::string stroke = "\" fill=\"none\" stroke-width=\"" + Num(L(a.width)) + "\" stroke-linecap=\"round\"/>\n";
         if (sweep >= 360.0 - 1e-9) {
-          On(a.layer) += "<circle cx=\"" + Num(X(a.x)) + "\" cy=\"" + Num(Y(a.y)) + "\" r=\"" +
-                         Num(L(r)) + stroke;
+          On(a.layer) += "<circle cx=\"" + Num(X(a.x)) + "\" cy=\"" + Num(Y(a.y)) + "\" r=\"" + Num(L(r)) + stroke;
           break;
         }
         double sx = a.x + r * std::cos(s * kDegToRad), sy = a.y + r * std::sin(s * kDegToRad);
@@ -220,17 +232,15 @@ class Renderer {
       case kFill: {
         auto& f = static_cast<const Fill&>(o);
         double cx = (1.0 * f.x + f.x2) / 2, cy = (1.0 * f.y + f.y2) / 2;
-        Shape(On(f.layer), 2, cx, cy, std::abs(1.0 * f.x2 - f.x), std::abs(1.0 * f.y2 - f.y),
-              f.rotation);
+        Shape(On(f.layer), 2, cx, cy, std::abs(1.0 * f.x2 - f.x), std::abs(1.0 * f.y2 - f.y), f.rotation);
         break;
       }
       case kText: {
         auto& t = static_cast<const Text&>(o);
         if (t.text.empty()) break;
         On(t.layer) += "<text x=\"" + Num(X(t.x)) + "\" y=\"" + Num(Y(t.y)) +
-                       "\" font-family=\"monospace\" font-size=\"" + Num(L(t.height) * 1.2) +
-                       "\" stroke=\"none\"" + Rotate(t.rotation, t.x, t.y) + ">" + XmlText(t.text.str()) +
-                       "</text>\n";
+                       "\" font-family=\"monospace\" font-size=\"" + Num(L(t.height) * 1.2) + "\" stroke=\"none\"" +
+                       Rotate(t.rotation, t.x, t.y) + ">" + XmlText(t.text.str()) + "</text>\n";
         break;
       }
       case kPolygon:
@@ -239,18 +249,18 @@ class Renderer {
         if (p.segments.size() < 2) break;
         std::string pts;
         for (auto& s : p.segments) pts += (pts.empty() ? "" : " ") + Num(X(s.X)) + "," + Num(Y(s.Y));
-        On(p.layer) += "<polygon points=\"" + pts + "\" fill-opacity=\"" +
-                       (o.kind == kPolygon ? "0.3" : "0") + "\" stroke-width=\"" + Num(thin_) +
-                       "\"/>\n";
+        On(p.layer) += "<polygon points=\"" + pts + "\" fill-opacity=\"" + (o.kind == kPolygon ? "0.3" : "0") +
+                       "\" stroke-width=\"" + Num(thin_) + "\"/>\n";
         break;
       }
       case kConnection: {
         auto& c = static_cast<const FromTo&>(o);
-        On(75) += "<line x1=\"" + Num(X(c.x)) + "\" y1=\"" + Num(Y(c.y)) + "\" x2=\"" + Num(X(c.x2)) +
-                  "\" y2=\"" + Num(Y(c.y2)) + "\" stroke-width=\"" + Num(thin_) + "\"/>\n";
+        On(75) += "<line x1=\"" + Num(X(c.x)) + "\" y1=\"" + Num(Y(c.y)) + "\" x2=\"" + Num(X(c.x2)) + "\" y2=\"" +
+                  Num(Y(c.y2)) + "\" stroke-width=\"" + Num(thin_) + "\"/>\n";
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 

@@ -53,16 +53,14 @@ struct LayerSet {
   void Include(int layer) {
     if (layer >= 0 && layer <= 82) Bits[layer / 8] |= static_cast<uint8_t>(1u << (layer % 8));
   }
-  bool Contains(int layer) const {
-    return layer >= 0 && layer <= 82 && (Bits[layer / 8] & (1u << (layer % 8))) != 0;
-  }
+  bool Contains(int layer) const { return layer >= 0 && layer <= 82 && (Bits[layer / 8] & (1u << (layer % 8))) != 0; }
 };
 static_assert(sizeof(LayerSet) == 11);
 
 // One vertex of a polygon outline: 37 bytes, packed.
 #pragma pack(push, 1)
 struct PolygonSegment {
-  uint8_t Kind;   // 0 = straight vertex
+  uint8_t Kind;  // 0 = straight vertex
   int32_t X;
   int32_t Y;
   uint8_t Rest[28];  // host data, never touched by the importer
@@ -76,13 +74,27 @@ constexpr int MaxPolygonSegments = 501;
 constexpr uint8_t PolygonKeepOut = 2;
 
 // Board option blocks: layouts belong to the host; the importer carries them verbatim.
-struct OutputOptionsBlock { uint8_t Data[64]; };
-struct GerberOptionsBlock { uint8_t Data[64]; };
-struct PrinterOptionsBlock { uint8_t Data[64]; };
-struct PlotterPenBlock { uint8_t Data[16]; };
-struct PlacerOptionsBlock { uint8_t Data[64]; };
-struct ChangeOrderOptionsBlock { uint8_t Data[64]; };
-struct BoardTailBlock { uint8_t Data[6]; };
+struct OutputOptionsBlock {
+  uint8_t Data[64];
+};
+struct GerberOptionsBlock {
+  uint8_t Data[64];
+};
+struct PrinterOptionsBlock {
+  uint8_t Data[64];
+};
+struct PlotterPenBlock {
+  uint8_t Data[16];
+};
+struct PlacerOptionsBlock {
+  uint8_t Data[64];
+};
+struct ChangeOrderOptionsBlock {
+  uint8_t Data[64];
+};
+struct BoardTailBlock {
+  uint8_t Data[6];
+};
 
 // Interface identities, laid out as Windows GUIDs.
 struct Guid {
@@ -108,12 +120,10 @@ static_assert(alignof(LayerSet) == 1);
 static_assert(offsetof(PolygonSegment, X) == 1 && offsetof(PolygonSegment, Y) == 5 &&
               offsetof(PolygonSegment, Rest) == 9);
 static_assert(sizeof(Guid) == 16 && offsetof(Guid, Data4) == 8);
-static_assert(sizeof(OutputOptionsBlock) == 64 && sizeof(PlotterPenBlock) == 16 &&
-              sizeof(BoardTailBlock) == 6);
+static_assert(sizeof(OutputOptionsBlock) == 64 && sizeof(PlotterPenBlock) == 16 && sizeof(BoardTailBlock) == 6);
 #if defined(_WIN32) && defined(__i386__)
 static_assert(sizeof(void*) == 4, "the host is a 32-bit Windows program");
-static_assert(!std::is_same_v<void(TARSEL_STDCALL*)(), void(__cdecl*)()>,
-              "functions at the boundary are stdcall");
+static_assert(!std::is_same_v<void(TARSEL_STDCALL*)(), void(__cdecl*)()>, "functions at the boundary are stdcall");
 #endif
 
 }  // namespace tarsel

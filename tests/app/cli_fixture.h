@@ -56,8 +56,7 @@ class OrcadImport : public ::testing::Test {
       _exit(127);
     }
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      run.Status = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.Status = WEXITSTATUS(status);
     run.Out = Slurp(out);
     run.Err = Slurp(err);
     return run;

@@ -75,12 +75,10 @@ TEST_P(OrcadImportUsage, BadUsageExitsWithTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, OrcadImportUsage,
-    ::testing::Values(UsageCase{{}, "no FILE given"},
-                      UsageCase{{"--recognise"}, "--recognise needs a FILE"},
+    ::testing::Values(UsageCase{{}, "no FILE given"}, UsageCase{{"--recognise"}, "--recognise needs a FILE"},
                       UsageCase{{"--frobnicate"}, "unknown option --frobnicate"},
                       UsageCase{{"--recognise", "a.max", "b.max"}, "unexpected argument b.max"},
-                      UsageCase{{"--recognise", "a.max", "--recognise", "b.max"},
-                                "only one mode may be given"},
+                      UsageCase{{"--recognise", "a.max", "--recognise", "b.max"}, "only one mode may be given"},
                       UsageCase{{"--report-format", "xml", "a.max"}, "--report-format takes json or text"},
                       UsageCase{{"a.max", "--layer-map", "/nonexistent/map.json"}, "cannot read the file"},
                       UsageCase{{"--map", "TOP", "a.max"}, "--map needs NAME=LAYER"},
@@ -93,13 +91,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OrcadImport, HelpDescribesTheCommands) {
   Outcome run = Start({"--help"});
   EXPECT_EQ(run.Status, 0);
-  for (const char* option :
-       {"--recognise FILE", "--output PATH", "--svg PATH", "--map NAME=LAYER", "--detail LEVEL",
-        "--no-errors", "--no-warnings", "--events", "--colors", "--no-mask-rules",
-        "--no-paste-rules", "--no-via-under-pad", "--save-defaults", "--cancel", "--view-report",
-        "--skip-unmapped", "--quiet", "--recursive FOLDER", "--output-dir DIR", "-j N",
-        "--auto-map", "--layer-map FILE.json", "--write-layer-map FILE.json", "--report-format json",
-        "--version", "Inputs:", "Layer mapping", "Report:", "Outputs:"})
+  for (const char* option : {"--recognise FILE",
+                             "--output PATH",
+                             "--svg PATH",
+                             "--map NAME=LAYER",
+                             "--detail LEVEL",
+                             "--no-errors",
+                             "--no-warnings",
+                             "--events",
+                             "--colors",
+                             "--no-mask-rules",
+                             "--no-paste-rules",
+                             "--no-via-under-pad",
+                             "--save-defaults",
+                             "--cancel",
+                             "--view-report",
+                             "--skip-unmapped",
+                             "--quiet",
+                             "--recursive FOLDER",
+                             "--output-dir DIR",
+                             "-j N",
+                             "--auto-map",
+                             "--layer-map FILE.json",
+                             "--write-layer-map FILE.json",
+                             "--report-format json",
+                             "--version",
+                             "Inputs:",
+                             "Layer mapping",
+                             "Report:",
+                             "Outputs:"})
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
   EXPECT_EQ(run.Err, "");
 }

@@ -50,8 +50,7 @@ class OrcadImportCollection : public OrcadImport {
   std::map<std::string, std::string> Files(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-      if (entry.is_regular_file())
-        files[entry.path().lexically_relative(root).string()] = Slurp(entry.path().string());
+      if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = Slurp(entry.path().string());
     return files;
   }
   // A folder of designs: two boards and a library in sub-folders, one board
@@ -76,8 +75,7 @@ TEST_F(OrcadImportCollection, AFolderImportsEveryDesignAndListsWhatItSkipped) {
   Outcome run = Start({"--recursive", root, "--output-dir", out, "--skip-unmapped"});
   EXPECT_EQ(run.Status, 1) << "the broken board is the worst: " << run.Err;
   for (const std::string& line :
-       {root + "/DEMO.MAX: imported\n", root + "/libs/DEMOLIB.LLB: imported\n",
-        root + "/old/CUT.MAX: failed\n",
+       {root + "/DEMO.MAX: imported\n", root + "/libs/DEMOLIB.LLB: imported\n", root + "/old/CUT.MAX: failed\n",
         root + "/old/scene.max: skipped (not an OrCAD Layout design)\n"})
     EXPECT_NE(run.Out.find(line), std::string::npos) << line << run.Out;
   EXPECT_EQ(run.Out.find("README"), std::string::npos) << "only .MAX and .LLB files are designs";
@@ -87,9 +85,9 @@ TEST_F(OrcadImportCollection, AFolderImportsEveryDesignAndListsWhatItSkipped) {
   std::map<std::string, std::string> files = Files(out);
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"DEMO.PcbDoc.json", "DEMO.rpt", "libs/DEMOLIB.PcbLib.json",
-                                             "libs/DEMOLIB.rpt", "old/1999/RO.PcbDoc.json",
-                                             "old/1999/RO.rpt", "old/CUT.rpt"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"DEMO.PcbDoc.json", "DEMO.rpt", "libs/DEMOLIB.PcbLib.json", "libs/DEMOLIB.rpt",
+                                      "old/1999/RO.PcbDoc.json", "old/1999/RO.rpt", "old/CUT.rpt"}));
   EXPECT_FALSE(fs::exists(root + "/DEMO.rpt"));
   // The same design alone gives the same bytes.
   Outcome alone = Start({root + "/DEMO.MAX", "--quiet", "--output", folder + "/DEMO.PcbDoc.json"});
@@ -99,10 +97,10 @@ TEST_F(OrcadImportCollection, AFolderImportsEveryDesignAndListsWhatItSkipped) {
 
 TEST_F(OrcadImportCollection, ParallelRunsWriteTheSameBytes) {
   const std::string root = Collection();
-  Outcome one = Start({"--recursive", root, "--output-dir", folder + "/one", "--auto-map",
-                       "--report-format", "json", "--events", "--quiet"});
-  Outcome four = Start({"-j", "4", "--recursive", root, "--output-dir", folder + "/four",
-                        "--auto-map", "--report-format", "json", "--events", "--quiet"});
+  Outcome one = Start({"--recursive", root, "--output-dir", folder + "/one", "--auto-map", "--report-format", "json",
+                       "--events", "--quiet"});
+  Outcome four = Start({"-j", "4", "--recursive", root, "--output-dir", folder + "/four", "--auto-map",
+                        "--report-format", "json", "--events", "--quiet"});
   EXPECT_EQ(one.Status, 1) << one.Err;
   EXPECT_EQ(four.Status, 1) << four.Err;
   std::map<std::string, std::string> a = Files(folder + "/one"), b = Files(folder + "/four");
@@ -125,19 +123,17 @@ TEST_F(OrcadImportCollection, FilesNamedOnTheCommandLine) {
   EXPECT_NE(run.Out.find(missing + ": refused (No such file or directory)\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find(demo + ": imported\n"), std::string::npos) << run.Out;
   // DEMO.MAX and DEMO.LLB would write the same report: the second is refused.
-  EXPECT_NE(run.Out.find(library + ": refused (its outputs would overwrite those of " + demo + ")"),
-            std::string::npos)
+  EXPECT_NE(run.Out.find(library + ": refused (its outputs would overwrite those of " + demo + ")"), std::string::npos)
       << run.Out;
   EXPECT_FALSE(fs::exists(folder + "/DEMO.PcbLib.json"));
 }
 
 TEST_F(OrcadImportCollection, OptionsForOneDesignAreRefused) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"a.max", "b.max", "--output", "x.json"},
-        std::vector<std::string>{"--recursive", folder, "--svg", "x.svg"},
-        std::vector<std::string>{"a.max", "b.max", "--view-report"},
-        std::vector<std::string>{"a.max", "b.max", "--kicad", "x.kicad_pcb"},
-        std::vector<std::string>{"a.max", "-j", "0"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"a.max", "b.max", "--output", "x.json"},
+                                               std::vector<std::string>{"--recursive", folder, "--svg", "x.svg"},
+                                               std::vector<std::string>{"a.max", "b.max", "--view-report"},
+                                               std::vector<std::string>{"a.max", "b.max", "--kicad", "x.kicad_pcb"},
+                                               std::vector<std::string>{"a.max", "-j", "0"}}) {
     Outcome run = Start(args);
     EXPECT_EQ(run.Status, 2) << args.back();
     EXPECT_NE(run.Err.find("usage: orcad-import"), std::string::npos) << run.Err;
@@ -154,8 +150,7 @@ TEST_F(OrcadImportCollection, AutoMapGivesRenamedPlanesFreeLayersAsAPersonWould)
   EXPECT_EQ(Slurp(folder + "/skip.json").find("\"unplacedNetMembers\": []"), std::string::npos)
       << "without --auto-map the pour on MASA is not put on the board";
 
-  Outcome run = Start({file, "--quiet", "--auto-map", "--events", "--detail", "Full",
-                       "--report-format", "json"});
+  Outcome run = Start({file, "--quiet", "--auto-map", "--events", "--detail", "Full", "--report-format", "json"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err,
             "orcad-import: MASA (Plane) mapped by its type to Internal Plane 1\n"
@@ -163,13 +158,12 @@ TEST_F(OrcadImportCollection, AutoMapGivesRenamedPlanesFreeLayersAsAPersonWould)
             "orcad-import: SEMNE (Documentation) mapped by its type to Mechanical Layer 1\n");
   const std::string report = Slurp(folder + "/RO.rpt");
   EXPECT_NE(report.find("Orcad Layer MASA mapped to Tarsel Layer Internal Plane 1"), std::string::npos);
-  EXPECT_NE(report.find("Orcad Layer SEMNE mapped to Tarsel Layer Mechanical Layer 1"),
-            std::string::npos);
+  EXPECT_NE(report.find("Orcad Layer SEMNE mapped to Tarsel Layer Mechanical Layer 1"), std::string::npos);
   EXPECT_NE(report.find("    Minimum Width      : 10"), std::string::npos)
       << "the detail level chosen holds after the boxes of \"OK\"";
-  EXPECT_NE(Slurp(folder + "/RO.report.json")
-                .find("{\"orcad\": \"MASA\", \"tarsel\": \"Internal Plane 1\", \"layer\": 39}"),
-            std::string::npos);
+  EXPECT_NE(
+      Slurp(folder + "/RO.report.json").find("{\"orcad\": \"MASA\", \"tarsel\": \"Internal Plane 1\", \"layer\": 39}"),
+      std::string::npos);
   EXPECT_NE(Slurp(folder + "/RO.PcbDoc.json").find("\"unplacedNetMembers\": []"), std::string::npos);
 
   // The layers a design maps itself are not touched; --map comes first.
@@ -214,12 +208,11 @@ TEST_F(OrcadImportCollection, ALayerMapWrittenOnceServesAWholeFolder) {
   RenamedPlanes("designs/A.MAX");
   RenamedPlanes("designs/deeper/B.MAX");
   const std::string map = folder + "/layers.json";
-  Outcome first = Start({root + "/A.MAX", "--quiet", "--auto-map", "--map", "SEMNE=mechanical layer 9",
-                         "--write-layer-map", map});
+  Outcome first =
+      Start({root + "/A.MAX", "--quiet", "--auto-map", "--map", "SEMNE=mechanical layer 9", "--write-layer-map", map});
   ASSERT_EQ(first.Status, 0) << first.Err;
   const std::string written = Slurp(map);
-  EXPECT_NE(written.find("{\n  \"Conn\": \"Connect Layer\",\n  \"TOP\": \"Top Layer\",\n"),
-            std::string::npos)
+  EXPECT_NE(written.find("{\n  \"Conn\": \"Connect Layer\",\n  \"TOP\": \"Top Layer\",\n"), std::string::npos)
       << written;
   EXPECT_NE(written.find("  \"MASA\": \"Internal Plane 1\",\n  \"ALIMENTARE\": \"Internal Plane 2\",\n"
                          "  \"SEMNE\": \"Mechanical Layer 9\"\n}\n"),
@@ -233,8 +226,7 @@ TEST_F(OrcadImportCollection, ALayerMapWrittenOnceServesAWholeFolder) {
   ASSERT_EQ(all.Status, 0) << all.Out << all.Err;
   EXPECT_EQ(all.Err, "") << "names a design lacks are no news";
   for (const std::string& report : {root + "/A.rpt", root + "/deeper/B.rpt"})
-    EXPECT_NE(Slurp(report).find("Orcad Layer ALIMENTARE mapped to Tarsel Layer Internal Plane 4"),
-              std::string::npos)
+    EXPECT_NE(Slurp(report).find("Orcad Layer ALIMENTARE mapped to Tarsel Layer Internal Plane 4"), std::string::npos)
         << report;
   // The mapping of a folder run, in one file.
   const std::string merged = folder + "/merged.json";
@@ -274,8 +266,7 @@ struct BadMap {
   const char* Says;
 };
 
-class OrcadImportBadLayerMap : public OrcadImportCollection,
-                               public ::testing::WithParamInterface<BadMap> {};
+class OrcadImportBadLayerMap : public OrcadImportCollection, public ::testing::WithParamInterface<BadMap> {};
 
 TEST_P(OrcadImportBadLayerMap, IsAUsageErrorNamingTheFault) {
   const std::string map = Write("map.json", GetParam().Text);
@@ -288,28 +279,26 @@ TEST_P(OrcadImportBadLayerMap, IsAUsageErrorNamingTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, OrcadImportBadLayerMap,
-    ::testing::Values(BadMap{"NoObject", "[\"TOP\"]", "the file must hold one JSON object"},
-                      BadMap{"NotAString", "{\"TOP\": 1}", "a string in double quotes expected"},
-                      BadMap{"Unclosed", "{\"TOP\": \"Top Layer}", "a string is not closed"},
-                      BadMap{"SecondLine", "{\"TOP\": \"Top Layer\"\n \"GND\"}",
-                             "\",\" or \"}\" expected (line 2)"},
-                      BadMap{"Trailing", "{} {}", "nothing may follow the object"},
-                      BadMap{"WideCharacter", "{\"TOP\\u0100\": \"Top Layer\"}",
-                             "only characters U+0001 to U+00FF fit a layer name (line 1)"},
-                      BadMap{"UnknownTarselLayer", "{\"TOP\": \"Top Floor\"}",
-                             "TOP=Top Floor: \"Top Floor\" is not a Tarsel layer the dialog offers"},
-                      BadMap{"Empty", "", "the file must hold one JSON object"},
-                      BadMap{"NoColon", "{\"TOP\"\n \"Top Layer\"}", "\":\" expected (line 2)"},
-                      BadMap{"ObjectAsValue", "{\"TOP\": {}}", "a string in double quotes expected"},
-                      BadMap{"TrailingComma", "{\"TOP\": \"Top Layer\",}", "a string in double quotes expected"},
-                      BadMap{"NumberOnLineThree", "{\n\"TOP\": \"Top Layer\",\n\"GND\": 2}",
-                             "a string in double quotes expected (line 3)"},
-                      BadMap{"ControlCharacter", "{\"TO\tP\": \"Top Layer\"}", "a control character inside a string"},
-                      BadMap{"UnknownEscape", "{\"TO\\qP\": \"Top Layer\"}", "unknown escape \\q"},
-                      BadMap{"ShortUnicodeEscape", "{\"TO\\u00zz\": \"Top Layer\"}",
-                             "\\u needs four hexadecimal digits"},
-                      BadMap{"NotUtf8", "{\"\xc9TCH\": \"Top Layer\"}",
-                             "only characters U+0001 to U+00FF fit a layer name"}),
+    ::testing::Values(
+        BadMap{"NoObject", "[\"TOP\"]", "the file must hold one JSON object"},
+        BadMap{"NotAString", "{\"TOP\": 1}", "a string in double quotes expected"},
+        BadMap{"Unclosed", "{\"TOP\": \"Top Layer}", "a string is not closed"},
+        BadMap{"SecondLine", "{\"TOP\": \"Top Layer\"\n \"GND\"}", "\",\" or \"}\" expected (line 2)"},
+        BadMap{"Trailing", "{} {}", "nothing may follow the object"},
+        BadMap{"WideCharacter", "{\"TOP\\u0100\": \"Top Layer\"}",
+               "only characters U+0001 to U+00FF fit a layer name (line 1)"},
+        BadMap{"UnknownTarselLayer", "{\"TOP\": \"Top Floor\"}",
+               "TOP=Top Floor: \"Top Floor\" is not a Tarsel layer the dialog offers"},
+        BadMap{"Empty", "", "the file must hold one JSON object"},
+        BadMap{"NoColon", "{\"TOP\"\n \"Top Layer\"}", "\":\" expected (line 2)"},
+        BadMap{"ObjectAsValue", "{\"TOP\": {}}", "a string in double quotes expected"},
+        BadMap{"TrailingComma", "{\"TOP\": \"Top Layer\",}", "a string in double quotes expected"},
+        BadMap{"NumberOnLineThree", "{\n\"TOP\": \"Top Layer\",\n\"GND\": 2}",
+               "a string in double quotes expected (line 3)"},
+        BadMap{"ControlCharacter", "{\"TO\tP\": \"Top Layer\"}", "a control character inside a string"},
+        BadMap{"UnknownEscape", "{\"TO\\qP\": \"Top Layer\"}", "unknown escape \\q"},
+        BadMap{"ShortUnicodeEscape", "{\"TO\\u00zz\": \"Top Layer\"}", "\\u needs four hexadecimal digits"},
+        BadMap{"NotUtf8", "{\"\xc9TCH\": \"Top Layer\"}", "only characters U+0001 to U+00FF fit a layer name"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A file an editor saved with a byte order mark is read as without it; a
@@ -346,8 +335,8 @@ TEST_F(OrcadImportCollection, EveryRealDesignInOneRun) {
   const char* realdata = std::getenv("IMPORTER_REALDATA");
   if (!realdata || !fs::is_directory(realdata)) GTEST_SKIP() << "no real designs";
   const std::string out = folder + "/out";
-  Outcome run = Start({"--recursive", realdata, "--output-dir", out, "--auto-map", "--skip-unmapped",
-                       "-j", "4", "--quiet"});
+  Outcome run =
+      Start({"--recursive", realdata, "--output-dir", out, "--auto-map", "--skip-unmapped", "-j", "4", "--quiet"});
   EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(run.Out.find("failed"), std::string::npos) << run.Out;
   int boards = 0;
@@ -358,7 +347,6 @@ TEST_F(OrcadImportCollection, EveryRealDesignInOneRun) {
   }
   EXPECT_GT(boards, 10);
 }
-
 
 // The closing table fits a terminal: names below the folder given (the end
 // of a longer one), the outputs as their folder; no scratch path of the
@@ -399,10 +387,9 @@ TEST_F(OrcadImportCollection, OneDesignsReportsTakeTheOutputsName) {
   const std::string file = RenamedPlanes("RO.MAX");
   Outcome run = Start({file, "--output", folder + "/board.PcbDoc.json", "--kicad", "--report-format", "json"});
   ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out,
-            "Status: Translation Successful\nReport: " + folder + "/board.rpt\nDocument: " + folder +
-                "/board.PcbDoc.json\nKiCad: " + folder + "/board.kicad_pcb\nKiCad project: " + folder +
-                "/board.kicad_pro\nJSON report: " + folder + "/board.report.json\n");
+  EXPECT_EQ(run.Out, "Status: Translation Successful\nReport: " + folder + "/board.rpt\nDocument: " + folder +
+                         "/board.PcbDoc.json\nKiCad: " + folder + "/board.kicad_pcb\nKiCad project: " + folder +
+                         "/board.kicad_pro\nJSON report: " + folder + "/board.report.json\n");
   EXPECT_FALSE(fs::exists(folder + "/RO.rpt"));
   EXPECT_FALSE(fs::exists(folder + "/RO.report.json"));
   const std::string json = Slurp(folder + "/board.report.json");

@@ -1,14 +1,14 @@
 // orcad-import FILE.MAX end to end: the demo board, broken and foreign
 // files, the dialog options, and every real board.
+#include <gmock/gmock.h>
+
 #include <regex>
 #include <set>
 
-#include <gmock/gmock.h>
-
 #include "cli_fixture.h"
+#include "maxwriter/max_builder.h"
 #include "support/document_json.h"
 #include "support/realdata.h"
-#include "maxwriter/max_builder.h"
 
 namespace {
 
@@ -31,12 +31,8 @@ class OrcadImportBoard : public OrcadImport {
     b.Start({.inchFactor = 1.0 / 1000, .xMax = 1000, .yMax = 1000});
     b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer(name, 4);
     for (const std::string& layer : more) b.NamedLayer(layer, 4);
-    b.Name("OUTLINE").Obstacle({.x2 = 500,
-                                .y2 = 500,
-                                .width = 10,
-                                .layer = 3,
-                                .type = 0,
-                                .points = {{0, 0}, {500, 0}, {500, 500}}});
+    b.Name("OUTLINE").Obstacle(
+        {.x2 = 500, .y2 = 500, .width = 10, .layer = 3, .type = 0, .points = {{0, 0}, {500, 0}, {500, 500}}});
     b.EndOfFile();
     return b.WriteTo(folder + "/FAB.MAX");
   }
@@ -47,8 +43,8 @@ TEST_F(OrcadImportBoard, ImportsTheDemoBoardBesideIt) {
   const std::string file = Demo();
   Outcome run = Start({file, "--svg", folder + "/DEMO.svg"});
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "Status: Translation Successful\nReport: " + folder + "/DEMO.rpt\nDocument: " +
-                         folder + "/DEMO.PcbDoc.json\nPicture: " + folder + "/DEMO.svg\n");
+  EXPECT_EQ(run.Out, "Status: Translation Successful\nReport: " + folder + "/DEMO.rpt\nDocument: " + folder +
+                         "/DEMO.PcbDoc.json\nPicture: " + folder + "/DEMO.svg\n");
   EXPECT_EQ(run.Err, "");
   document_json::Json json = document_json::Parse(Slurp(folder + "/DEMO.PcbDoc.json"));
   ASSERT_TRUE(json.is_object());
@@ -58,11 +54,10 @@ TEST_F(OrcadImportBoard, ImportsTheDemoBoardBesideIt) {
   EXPECT_EQ(document_json::Find(json["components"], "designator", "C3")["pattern"], "0805");
   EXPECT_NE(Slurp(folder + "/DEMO.svg").find("<svg"), std::string::npos);
   const std::string report = Slurp(folder + "/DEMO.rpt");
-  EXPECT_EQ(
-      report.rfind("Tarsel Design System: OrCAD Version 9.x To Tarsel 99 Translator Report\r\n"
-                   "PCB File : DEMO.MAX\r\n",
-                   0),
-      0u)
+  EXPECT_EQ(report.rfind("Tarsel Design System: OrCAD Version 9.x To Tarsel 99 Translator Report\r\n"
+                         "PCB File : DEMO.MAX\r\n",
+                         0),
+            0u)
       << report;
 }
 
@@ -172,9 +167,7 @@ TEST_F(OrcadImportBoard, AFileTheImporterDoesNotRecogniseIsAUsageError) {
   Outcome run = Start({file});
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Out, "");
-  EXPECT_NE(run.Err.find(file + ": not an OrCAD Layout design the importer can read"),
-            std::string::npos)
-      << run.Err;
+  EXPECT_NE(run.Err.find(file + ": not an OrCAD Layout design the importer can read"), std::string::npos) << run.Err;
   EXPECT_FALSE(Exists(folder + "/NOTES.rpt"));
   Outcome missing = Start({folder + "/ABSENT.MAX"});
   EXPECT_EQ(missing.Status, 2);
@@ -219,8 +212,8 @@ TEST_F(OrcadImportBoard, StrictMapStopsAtUnmappedLayersAndSaysHowToGoOn) {
       << report;
   EXPECT_EQ(report.find("User Canceled"), std::string::npos) << report;
   // Mapping one of them by name leaves the other to stop it.
-  Outcome one = Start({WithUnmappedLayer("FABDWG", {"NOTES"}), "--quiet", "--strict-map", "--map",
-                       "NOTES=Mechanical Layer 7"});
+  Outcome one =
+      Start({WithUnmappedLayer("FABDWG", {"NOTES"}), "--quiet", "--strict-map", "--map", "NOTES=Mechanical Layer 7"});
   EXPECT_EQ(one.Status, 1);
   EXPECT_NE(one.Err.find("this used OrCAD layer has no Tarsel layer: FABDWG (Documentation). To go on"),
             std::string::npos)
@@ -271,9 +264,10 @@ TEST_F(OrcadImportBoard, ADocumentationLayerNamedLikeCopperStaysOffCopper) {
   const std::string report = Slurp(folder + "/FAB.rpt");
   EXPECT_NE(report.find("Orcad Layer INNER6 mapped to Tarsel Layer Mechanical Layer 1\r\n"), std::string::npos)
       << report;
-  EXPECT_NE(report.find("Import Warnings : 1\r\n"
-                        "WARNING: Layer INNER6 is mapped to Mechanical Layer 1 by its type, not to Mid Layer 6 by its name.\r\n"
-                        "          It is a Documentation layer; the built-in mapping of its name would put it on copper.\r\n"),
+  EXPECT_NE(report.find(
+                "Import Warnings : 1\r\n"
+                "WARNING: Layer INNER6 is mapped to Mechanical Layer 1 by its type, not to Mid Layer 6 by its name.\r\n"
+                "          It is a Documentation layer; the built-in mapping of its name would put it on copper.\r\n"),
             std::string::npos)
       << report;
   // The outline drawn on it lands there.
@@ -283,7 +277,8 @@ TEST_F(OrcadImportBoard, ADocumentationLayerNamedLikeCopperStaysOffCopper) {
   // A choice the user gives is taken as given.
   Outcome given = Start({file, "--quiet", "--events", "--detail", "full", "--map", "INNER6=Mid Layer 6"});
   ASSERT_EQ(given.Status, 0) << given.Err;
-  EXPECT_NE(Slurp(folder + "/FAB.rpt").find("Orcad Layer INNER6 mapped to Tarsel Layer Mid Layer 6\r\n"), std::string::npos);
+  EXPECT_NE(Slurp(folder + "/FAB.rpt").find("Orcad Layer INNER6 mapped to Tarsel Layer Mid Layer 6\r\n"),
+            std::string::npos);
   EXPECT_EQ(Slurp(folder + "/FAB.rpt").find("by its type"), std::string::npos);
   EXPECT_NE(Slurp(folder + "/FAB.PcbDoc.json").find("\"layerName\": \"Mid Layer 6\""), std::string::npos);
 }
@@ -295,38 +290,32 @@ struct MappingCase {
   const char* InReport;  // with events at level Full
 };
 
-class OrcadImportMapping : public OrcadImportBoard,
-                           public ::testing::WithParamInterface<MappingCase> {};
+class OrcadImportMapping : public OrcadImportBoard, public ::testing::WithParamInterface<MappingCase> {};
 
 TEST_P(OrcadImportMapping, AnUnmappedLayerCanBeMappedOrSkipped) {
-  std::vector<std::string> args = {WithUnmappedLayer(GetParam().Layer), "--quiet", "--events",
-                                   "--detail", "full"};
+  std::vector<std::string> args = {WithUnmappedLayer(GetParam().Layer), "--quiet", "--events", "--detail", "full"};
   args.insert(args.end(), GetParam().Args.begin(), GetParam().Args.end());
   Outcome run = Start(args);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
-  EXPECT_NE(Slurp(folder + "/FAB.rpt").find(GetParam().InReport), std::string::npos)
-      << Slurp(folder + "/FAB.rpt");
+  EXPECT_NE(Slurp(folder + "/FAB.rpt").find(GetParam().InReport), std::string::npos) << Slurp(folder + "/FAB.rpt");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, OrcadImportMapping,
-    ::testing::Values(
-        MappingCase{"Map",
-                    "FABDWG",
-                    {"--map", "fabdwg=mechanical LAYER 3"},
-                    "Orcad Layer FABDWG mapped to Tarsel Layer Mechanical Layer 3"},
-        MappingCase{
-            "NotImportedThenSkipped",
-            "FABDWG",
-            {"--map", "FABDWG=not imported", "--map", "TOP=Bottom Layer", "--skip-unmapped"},
-            "Orcad Layer TOP mapped to Tarsel Layer Bottom Layer"},
-        MappingCase{"NameSplitAtTheLastEquals",
-                    "FAB=DWG",
-                    {"--map", "FAB=DWG=Mechanical Layer 4"},
-                    "Orcad Layer FAB=DWG mapped to Tarsel Layer Mechanical Layer 4"},
-        MappingCase{
-            "SkipUnmapped", "FABDWG", {"--skip-unmapped"}, "Orcad Layer FABDWG is not imported"}),
+    ::testing::Values(MappingCase{"Map",
+                                  "FABDWG",
+                                  {"--map", "fabdwg=mechanical LAYER 3"},
+                                  "Orcad Layer FABDWG mapped to Tarsel Layer Mechanical Layer 3"},
+                      MappingCase{"NotImportedThenSkipped",
+                                  "FABDWG",
+                                  {"--map", "FABDWG=not imported", "--map", "TOP=Bottom Layer", "--skip-unmapped"},
+                                  "Orcad Layer TOP mapped to Tarsel Layer Bottom Layer"},
+                      MappingCase{"NameSplitAtTheLastEquals",
+                                  "FAB=DWG",
+                                  {"--map", "FAB=DWG=Mechanical Layer 4"},
+                                  "Orcad Layer FAB=DWG mapped to Tarsel Layer Mechanical Layer 4"},
+                      MappingCase{"SkipUnmapped", "FABDWG", {"--skip-unmapped"}, "Orcad Layer FABDWG is not imported"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(OrcadImportBoard, SavedDefaultsServeTheNextImport) {
@@ -344,8 +333,7 @@ struct ChoiceFault {
   const char* Says;
 };
 
-class OrcadImportFault : public OrcadImportBoard,
-                         public ::testing::WithParamInterface<ChoiceFault> {};
+class OrcadImportFault : public OrcadImportBoard, public ::testing::WithParamInterface<ChoiceFault> {};
 
 TEST_P(OrcadImportFault, AChoiceTheDialogDoesNotOfferImportsNothing) {
   std::vector<std::string> args = {Demo(), "--quiet"};
@@ -356,22 +344,20 @@ TEST_P(OrcadImportFault, AChoiceTheDialogDoesNotOfferImportsNothing) {
   EXPECT_FALSE(Exists(folder + "/DEMO.PcbDoc.json"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, OrcadImportFault,
-    ::testing::Values(ChoiceFault{"UnknownTarselLayer",
-                                  {"--map", "TOP=Top Floor"},
-                                  "\"Top Floor\" is not a Tarsel layer the dialog offers"},
-                      ChoiceFault{
-                          "DetailNone",
-                          {"--detail", "None"},
-                          "the dialog offers the detail levels Brief, Normal, Full, Detailed"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Options, OrcadImportFault,
+                         ::testing::Values(ChoiceFault{"UnknownTarselLayer",
+                                                       {"--map", "TOP=Top Floor"},
+                                                       "\"Top Floor\" is not a Tarsel layer the dialog offers"},
+                                           ChoiceFault{
+                                               "DetailNone",
+                                               {"--detail", "None"},
+                                               "the dialog offers the detail levels Brief, Normal, Full, Detailed"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(OrcadImportBoard, AnUnknownOrcadLayerIsNotedAndTheImportGoesOn) {
   Outcome run = Start({Demo(), "--quiet", "--map", "SILK=Top Overlay"});
   EXPECT_EQ(run.Status, 0);
-  EXPECT_NE(run.Err.find("--map SILK=Top Overlay: the design has no OrCAD layer of that name"),
-            std::string::npos)
+  EXPECT_NE(run.Err.find("--map SILK=Top Overlay: the design has no OrCAD layer of that name"), std::string::npos)
       << run.Err;
 }
 
@@ -380,8 +366,7 @@ TEST_F(OrcadImportBoard, ViewReportPrintsTheReport) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   const std::string status = "Status: Translation Successful\n";
   ASSERT_EQ(run.Out.rfind(status, 0), 0u) << run.Out;
-  EXPECT_EQ(run.Out.substr(status.size()),
-            Slurp(folder + "/DEMO.rpt") + "Report: " + folder + "/DEMO.rpt\n");
+  EXPECT_EQ(run.Out.substr(status.size()), Slurp(folder + "/DEMO.rpt") + "Report: " + folder + "/DEMO.rpt\n");
 }
 
 TEST_F(OrcadImportBoard, ReportOptionsReachTheReport) {
@@ -439,8 +424,8 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
     ++boards;
     const std::string stem = entry.path().stem().string();
     const std::string output = folder + "/" + stem + ".PcbDoc.json";
-    Outcome run = Start({entry.path().string(), "--quiet", "--skip-unmapped", "--output", output,
-                         "--svg", folder + "/" + stem + ".svg"});
+    Outcome run = Start({entry.path().string(), "--quiet", "--skip-unmapped", "--output", output, "--svg",
+                         folder + "/" + stem + ".svg"});
     EXPECT_EQ(run.Status, 0) << stem << ": " << run.Err;
     EXPECT_NE(run.Out.find("Status: Translation "), std::string::npos) << stem;
     EXPECT_EQ(run.Out.find("Failed"), std::string::npos) << stem << ": " << run.Out;
@@ -459,7 +444,6 @@ TEST_F(OrcadImportBoard, EveryRealBoardImports) {
   }
   EXPECT_GT(boards, 0);
 }
-
 
 // A metric design's rules reach KiCad as the designer set them: spacings of
 // 0.6 mm (the smallest 0.5 mm, pad to pad) and net widths of 0.8 mm, not
@@ -486,7 +470,6 @@ TEST_F(OrcadImportBoard, KicadRulesAreTheDesignsOwn) {
   EXPECT_DOUBLE_EQ(classes[0]["clearance"].get<double>(), 0.5);
   EXPECT_DOUBLE_EQ(classes[0]["track_width"].get<double>(), 0.8);
 }
-
 
 // The KiCad layers a user chooses, named as KiCad writes or shows them.
 TEST_F(OrcadImportBoard, KicadLayersOfTheUsersChoice) {
@@ -547,18 +530,21 @@ TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
   const std::string pcb = Slurp(folder + "/AREA.kicad_pcb");
   EXPECT_THAT(pcb, ::testing::HasSubstr("(pad \"1\" smd custom (at 0 0 0) (size 0.01 0.01) (layers \"F.Cu\") "
                                         "(net 1 \"PWR\")"));
-  EXPECT_THAT(pcb, ::testing::HasSubstr("(gr_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
-                                        "(width 0) (fill yes))"));
-  EXPECT_THAT(pcb, ::testing::HasSubstr("(fp_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
-                                        "(layer \"F.SilkS\") (width 0) (fill solid))"));
+  EXPECT_THAT(pcb,
+              ::testing::HasSubstr("(gr_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
+                                   "(width 0) (fill yes))"));
+  EXPECT_THAT(pcb,
+              ::testing::HasSubstr("(fp_poly (pts (xy -2.54 2.54) (xy 2.54 2.54) (xy 2.54 -2.54) (xy -2.54 -2.54)) "
+                                   "(layer \"F.SilkS\") (width 0) (fill solid))"));
   // The pour is poured round what it meets, as Layout pours it: a zone of the board.
   EXPECT_THAT(pcb, ::testing::HasSubstr("(zone (net 1) (net_name \"PWR\") (layer \"B.Cu\")"));
   // Poured with its own width (30 mil): no neck or piece narrower is filled.
   const size_t pour = pcb.find("(zone (net 1)");
   EXPECT_EQ(pcb.substr(pcb.find("(min_thickness", pour), 21), "(min_thickness 0.762)");
   // The anti-copper areas, the part's and the board's: keep-outs for pours on their layer.
-  const std::regex keepOut("\\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"([BF]).Cu\"\\)[^\\n]*\\n[^\\n]*\\n[^\\n]*\\n"
-                           "    \\(keepout \\(tracks allowed\\) \\(vias allowed\\) \\(pads allowed\\) \\(copperpour not_allowed\\)");
+  const std::regex keepOut(
+      "\\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"([BF]).Cu\"\\)[^\\n]*\\n[^\\n]*\\n[^\\n]*\\n"
+      "    \\(keepout \\(tracks allowed\\) \\(vias allowed\\) \\(pads allowed\\) \\(copperpour not_allowed\\)");
   std::multiset<std::string> sides;
   for (auto it = std::sregex_iterator(pcb.begin(), pcb.end(), keepOut); it != std::sregex_iterator(); ++it)
     sides.insert((*it)[1]);
@@ -577,8 +563,8 @@ TEST_F(OrcadImportBoard, FootprintAreasGoIntoTheirFootprintInKicad) {
 TEST_F(OrcadImportBoard, AWrittenLayerMapAppliesAgainAlone) {
   const std::string file = WithUnmappedLayer("FABDWG", {"NOTES"});
   const std::string map = folder + "/layers.json";
-  Outcome wrote = Start({file, "--quiet", "--skip-unmapped", "--map", "NOTES=Mechanical Layer 5",
-                         "--write-layer-map", map, "--output", folder + "/first.PcbDoc.json"});
+  Outcome wrote = Start({file, "--quiet", "--skip-unmapped", "--map", "NOTES=Mechanical Layer 5", "--write-layer-map",
+                         map, "--output", folder + "/first.PcbDoc.json"});
   ASSERT_EQ(wrote.Status, 0) << wrote.Err;
   const std::string written = Slurp(map);
   EXPECT_NE(written.find("\"FABDWG\": \"Not Imported\""), std::string::npos) << written;

@@ -1,9 +1,10 @@
 // The generated large board as the importer reads it: a board a designer
 // could have made, whose parts' own texts stand at their parts.
+#include "large_design.h"
+
 #include <cmath>
 
 #include "cli_fixture.h"
-#include "large_design.h"
 #include "support/document_json.h"
 
 namespace {

@@ -57,7 +57,8 @@ TEST_F(LayerPlanTest, StrictLeavesTheUnknownLayersAndNamesThem) {
   EXPECT_EQ(plan.Unmapped, (std::vector<std::string>{"MASA (Plane)", "NOTES (Documentation)"}));
   EXPECT_TRUE(plan.SkipsChosen) << "FABDWG is left out by choice";
   EXPECT_EQ(plan.Notes, std::vector<std::string>{"--map SILK=Top Overlay: the design has no OrCAD layer of that name"});
-  EXPECT_EQ(dialog->LabelStatus->Caption, "3 layers require mapping: MASA (Plane), FABDWG (Documentation), NOTES (Documentation)");
+  EXPECT_EQ(dialog->LabelStatus->Caption,
+            "3 layers require mapping: MASA (Plane), FABDWG (Documentation), NOTES (Documentation)");
 }
 
 }  // namespace

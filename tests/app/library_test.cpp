@@ -52,8 +52,8 @@ TEST_F(OrcadImportLibrary, ImportsTheDemoLibraryBesideIt) {
   const std::string file = Demo();
   Outcome run = Start({file});
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "Status: Translation Successful\nReport: " + folder + "/DEMOLIB.rpt\nDocument: " +
-                         folder + "/DEMOLIB.PcbLib.json\n");
+  EXPECT_EQ(run.Out, "Status: Translation Successful\nReport: " + folder + "/DEMOLIB.rpt\nDocument: " + folder +
+                         "/DEMOLIB.PcbLib.json\n");
   const std::string json = Slurp(folder + "/DEMOLIB.PcbLib.json");
   EXPECT_EQ(document_json::Parse(json)["kind"], "library");
   EXPECT_EQ(Patterns(json), DemoFootprints);  // the default component is gone
@@ -72,8 +72,8 @@ TEST_F(OrcadImportLibrary, ComponentsGoEachIntoALibraryOfItsOwn) {
   std::filesystem::create_directory(folder + "/out");
   Outcome run = Start({file, "--component", "TO220", "--component", "SOIC8", "-o", folder + "/out/x.json"});
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "Document: " + folder + "/out/TO220.PcbLib.json\nDocument: " + folder +
-                         "/out/SOIC8.PcbLib.json\n");
+  EXPECT_EQ(run.Out,
+            "Document: " + folder + "/out/TO220.PcbLib.json\nDocument: " + folder + "/out/SOIC8.PcbLib.json\n");
   EXPECT_THAT(Patterns(Slurp(folder + "/out/TO220.PcbLib.json")), ElementsAre("TO220"));
   EXPECT_THAT(Patterns(Slurp(folder + "/out/SOIC8.PcbLib.json")), ElementsAre("SOIC8"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/out/x.json"));
@@ -130,9 +130,11 @@ TEST_F(OrcadImportLibrary, APathHoldingABarIsRefused) {
 
 TEST_F(OrcadImportLibrary, PickAndLibraryUsage) {
   const std::string file = Demo();
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--pick", file}, {"--library", file}, {"--pick", "--component", "X"},
-        {file, "--component"}, {file, "--component", "X", "--svg", folder + "/a.svg"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--pick", file},
+                                               {"--library", file},
+                                               {"--pick", "--component", "X"},
+                                               {file, "--component"},
+                                               {file, "--component", "X", "--svg", folder + "/a.svg"}}) {
     Outcome run = Start(args);
     EXPECT_EQ(run.Status, 2) << args[0] << " " << args[1];
   }

@@ -3,9 +3,9 @@
 // system takes, settings files of any shape, and a collection stopped or
 // killed.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,8 +84,8 @@ TEST_F(OtherFiles, StreamedOutputsGoIntoAFifo) {
     std::string Starts;  // what the reader must find at the start
   };
   for (const Case& c : std::vector<Case>{{"--output", "{\n  \"format\": \"korvex-document\""},
-                                          {"--svg", "<?xml"},
-                                          {"--write-layer-map", "{\n  \"Conn\": \"Connect Layer\""}}) {
+                                         {"--svg", "<?xml"},
+                                         {"--write-layer-map", "{\n  \"Conn\": \"Connect Layer\""}}) {
     SCOPED_TRACE(c.Option);
     const std::string fifo = Fifo("out.fifo");
     FifoReader reader(fifo);
@@ -111,10 +111,12 @@ TEST_F(OtherFiles, ReadBackOutputsRefuseAFifo) {
     std::vector<std::string> Args;
     std::string Says;
   };
-  for (const Case& c : std::vector<Case>{
-           {"DEMO.kicad_pcb", {demo, "--kicad"}, "DEMO.kicad_pcb: it is a FIFO, not a regular file"},
-           {"DEMO.rpt", {demo}, "DEMO.rpt: it is a FIFO, not a regular file"},
-           {"DEMO.report.json", {demo, "--report-format", "json"}, "DEMO.report.json: it is a FIFO, not a regular file"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"DEMO.kicad_pcb", {demo, "--kicad"}, "DEMO.kicad_pcb: it is a FIFO, not a regular file"},
+                         {"DEMO.rpt", {demo}, "DEMO.rpt: it is a FIFO, not a regular file"},
+                         {"DEMO.report.json",
+                          {demo, "--report-format", "json"},
+                          "DEMO.report.json: it is a FIFO, not a regular file"}}) {
     SCOPED_TRACE(c.Fifo);
     fs::remove(folder + "/DEMO.rpt");
     const std::string fifo = Fifo(c.Fifo);
@@ -212,7 +214,8 @@ TEST_F(OtherFiles, ACollectionDoesNotWriteThroughLinksLeadingOutside) {
   const Outcome run = Start({"--recursive", tree, "--skip-unmapped", "--kicad", "-q"});
   EXPECT_EQ(run.Status, 2) << run.Out << run.Err;
   for (const std::string& line :
-       {tree + "/a/DEMO.MAX: refused (" + tree + "/a/DEMO.PcbDoc.json is a link to " + away + "/somefile, outside " + tree + ")",
+       {tree + "/a/DEMO.MAX: refused (" + tree + "/a/DEMO.PcbDoc.json is a link to " + away + "/somefile, outside " +
+            tree + ")",
         tree + "/a/LIB.LLB: refused (" + tree + "/a/LIB.pretty is a link to " + away + "/lib, outside " + tree + ")",
         tree + "/c/LIB2.LLB: refused (" + tree + "/c/LIB2.pretty/SOIC8.kicad_mod is a link to " + away +
             "/report, outside " + tree + ")",
@@ -257,8 +260,8 @@ TEST_F(OtherFiles, ComponentNamesMakeFileNamesOfTheirOwn) {
   b.EndOfFile();
   const std::string lib = b.WriteTo(folder + "/PARTS.LLB");
   fs::create_directories(folder + "/out");
-  const Outcome run = Start({lib, "--skip-unmapped", "--component", "a/b", "--component", "a_b", "--component",
-                             "A_B", "--component", longName, "--output", folder + "/out/x.json"});
+  const Outcome run = Start({lib, "--skip-unmapped", "--component", "a/b", "--component", "a_b", "--component", "A_B",
+                             "--component", longName, "--output", folder + "/out/x.json"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   const std::string shortened = longName.substr(0, 255 - std::string(".PcbLib.json").size());
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -310,7 +313,10 @@ TEST_F(OtherFiles, AnUnusableSettingsFileIsSaidOnceAndLeftAlone) {
     std::function<void()> Make;
     std::string Why;
   };
-  const std::string garbage("\x7f" "ELF\0\0\x01garbage\0\0[Layer\0]\r\n", 20);
+  const std::string garbage(
+      "\x7f"
+      "ELF\0\0\x01garbage\0\0[Layer\0]\r\n",
+      20);
   const std::vector<Case> cases = {
       {"empty", [&] { Write("Quenary/Kestrune.ini", ""); }, "it has no section \"Layer\""},
       {"garbage", [&] { Write("Quenary/Kestrune.ini", garbage); }, "it has no section \"Layer\""},
@@ -328,7 +334,8 @@ TEST_F(OtherFiles, AnUnusableSettingsFileIsSaidOnceAndLeftAlone) {
     const std::string before = fs::is_regular_file(settings) ? Slurp(settings) : "";
     const Outcome run = Start({demo});
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(Count(run.Err, settings + " holds no usable layer mapping (" + c.Why + "); the built-in mapping is used"), 1u)
+    EXPECT_EQ(Count(run.Err, settings + " holds no usable layer mapping (" + c.Why + "); the built-in mapping is used"),
+              1u)
         << run.Err;
     EXPECT_EQ(fs::symlink_status(settings).type(), kind) << "left as it was";
     if (kind == fs::file_type::regular) {

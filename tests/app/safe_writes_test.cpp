@@ -1,6 +1,7 @@
 // What orcad-import leaves on the disk when a save fails, is stopped, or
 // runs beside other imports: never a damaged document where a good one was,
 // never a settings file that lost its keys.
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
-#include <fcntl.h>
 #include <set>
 #include <thread>
 
@@ -58,12 +58,13 @@ class SafeWrites : public OrcadImport {
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
       setenv("SOURCE_DATE_EPOCH", "0", 1);
       for (const auto& [name, value] : env) {
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
+        if (value)
+          setenv(name.c_str(), value->c_str(), 1);
+        else
+          unsetenv(name.c_str());
       }
       if (chdir(folder.c_str()) != 0) _exit(127);
-      if (!freopen(stdoutPath.c_str(), "w", stdout) || !freopen(stderrPath.c_str(), "w", stderr))
-        _exit(127);
+      if (!freopen(stdoutPath.c_str(), "w", stdout) || !freopen(stderrPath.c_str(), "w", stderr)) _exit(127);
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(ORCAD_IMPORT_PATH));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -134,9 +135,7 @@ TEST_F(SafeWrites, AFullDiskKeepsTheOldDocument) {
   const int status = Wait(pid);
   if (status == Skipped) GTEST_SKIP() << "no small file system can be mounted here";
   EXPECT_EQ(status, 1) << Err("full");
-  EXPECT_NE(Err("full").find("cannot write " + output + ": No space left on device"),
-            std::string::npos)
-      << Err("full");
+  EXPECT_NE(Err("full").find("cannot write " + output + ": No space left on device"), std::string::npos) << Err("full");
   EXPECT_TRUE(Slurp(folder + "/document") == old) << "the old document was changed";
   EXPECT_EQ(Slurp(folder + "/listing"), "BIG.PcbDoc.json\nBIG.rpt\n");
   EXPECT_EQ(Slurp(folder + "/full.stdout").find("Document:"), std::string::npos);
@@ -223,8 +222,7 @@ TEST_F(SafeWrites, FirstImportsAtOnceAgreeAndKeepEveryDefault) {
   const std::string demo = folder + "/DEMO.MAX";
   std::filesystem::copy_file(EXAMPLES_DIR "/DEMO.MAX", demo);
   std::filesystem::create_directories(folder + "/alone");
-  ASSERT_EQ(Wait(Spawn({demo, "--quiet", "--output", folder + "/alone/DEMO.json"}, "alone",
-                       folder + "/alone-config")),
+  ASSERT_EQ(Wait(Spawn({demo, "--quiet", "--output", folder + "/alone/DEMO.json"}, "alone", folder + "/alone-config")),
             0)
       << Err("alone");
   const std::string expected = Slurp(folder + "/alone/DEMO.json");
@@ -242,8 +240,7 @@ TEST_F(SafeWrites, FirstImportsAtOnceAgreeAndKeepEveryDefault) {
     }
     for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(Wait(runs[i]), 0) << Err("run" + std::to_string(i));
     for (int i = 0; i < 8; ++i)
-      EXPECT_TRUE(Slurp(folder + "/r" + std::to_string(round) + "-" + std::to_string(i) + "/DEMO.json") ==
-                  expected)
+      EXPECT_TRUE(Slurp(folder + "/r" + std::to_string(round) + "-" + std::to_string(i) + "/DEMO.json") == expected)
           << "import " << i << " read another layer mapping";
     EXPECT_EQ(platform::ReadProfileKeys(config + "/Quenary/Kestrune.ini", "Layer").size(), 32u);
     EXPECT_EQ(Slurp(config + "/Quenary/Kestrune.ini"), aloneSettings);
@@ -283,8 +280,7 @@ TEST_F(SafeWrites, AReportThatCannotBeWrittenIsToldAndFailsTheRun) {
   std::filesystem::create_directories(folder + "/out/DEMO.rpt");  // a folder in the report's place
   pid_t pid = Spawn({demo, "--output", folder + "/out/DEMO.json"}, "folder", folder);
   EXPECT_EQ(Wait(pid), 1);
-  EXPECT_EQ(Err("folder"),
-            "Selvane Error: Unable to write the report " + folder + "/out/DEMO.rpt: Is a directory\n");
+  EXPECT_EQ(Err("folder"), "Selvane Error: Unable to write the report " + folder + "/out/DEMO.rpt: Is a directory\n");
   EXPECT_EQ(Slurp(folder + "/folder.stdout"),
             "Status: Translation Successful\nDocument: " + folder + "/out/DEMO.json\n");
 
@@ -310,9 +306,9 @@ TEST_F(SafeWrites, AReportThatCannotBeWrittenIsToldAndFailsTheRun) {
   const int status = Wait(child);
   if (status == Skipped) GTEST_SKIP() << "no small file system can be mounted here";
   EXPECT_EQ(status, 1);
-  EXPECT_NE(Err("full").find("Selvane Error: Unable to write the report " + disk +
-                             "/DEMO.rpt: No space left on device\n"),
-            std::string::npos)
+  EXPECT_NE(
+      Err("full").find("Selvane Error: Unable to write the report " + disk + "/DEMO.rpt: No space left on device\n"),
+      std::string::npos)
       << Err("full");
   EXPECT_EQ(Slurp(folder + "/full.stdout").find("Report:"), std::string::npos);
   EXPECT_EQ(Slurp(folder + "/report"), "an older report\n");
@@ -341,7 +337,8 @@ TEST_F(SafeWrites, ControlCharactersInNamesShowAsQuestionMarks) {
   for (size_t at = report.find_first_of("\r\n"); at != std::string::npos; at = report.find_first_of("\r\n", at + 2))
     ASSERT_EQ(report.compare(at, 2, "\r\n"), 0) << "at " << at;
   size_t counts = 0;
-  for (size_t at = report.find("\nLoad Errors : "); at != std::string::npos; at = report.find("\nLoad Errors : ", at + 1))
+  for (size_t at = report.find("\nLoad Errors : "); at != std::string::npos;
+       at = report.find("\nLoad Errors : ", at + 1))
     ++counts;
   EXPECT_EQ(counts, 1u);
   document_json::Json document = document_json::Parse(Slurp(folder + "/BAD\nNAME.PcbDoc.json"));
@@ -375,8 +372,9 @@ TEST_F(SafeWrites, AFileLargerThanTheLimitIsRefusedUnread) {
   ASSERT_TRUE(WriteText(huge, Header("OrCAD Layout")));
   std::filesystem::resize_file(huge, 300u << 20);
   EXPECT_EQ(Wait(Spawn({huge}, "huge", folder)), 2);
-  EXPECT_EQ(Err("huge"), "orcad-import: " + huge + ": the file is 314572800 bytes, more than the limit of "
-                         "268435456 bytes (give a larger --max-file-size to import it)\n");
+  EXPECT_EQ(Err("huge"), "orcad-import: " + huge +
+                             ": the file is 314572800 bytes, more than the limit of "
+                             "268435456 bytes (give a larger --max-file-size to import it)\n");
   EXPECT_FALSE(std::filesystem::exists(folder + "/HUGE.rpt"));
 
   const std::string demo = folder + "/DEMO.MAX";

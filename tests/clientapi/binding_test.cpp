@@ -21,8 +21,7 @@ struct FakeLauncher final : tarsel::IProcessLauncher {
   int32_t QueryInterface(const tarsel::Guid&, void**) override { return tarsel::ResultNoInterface; }
   int32_t AddRef() override { return ++References; }
   int32_t Release() override { return --References; }
-  int32_t LaunchProcess(const char* process, char* parameters, int32_t size,
-                        tarsel::IServerModule* context) override {
+  int32_t LaunchProcess(const char* process, char* parameters, int32_t size, tarsel::IServerModule* context) override {
     Process = process;
     Parameters = parameters;
     Size = size;
@@ -51,9 +50,7 @@ struct FakeClient final : tarsel::IClient {
   tarsel::Handle GetMainWindowHandle() override { return this; }
   tarsel::Handle GetParentWindowHandle() override { return this; }
   tarsel::Bool8 IsServerAvailable(const char*) override { return 1; }
-  tarsel::IServerDocument* CreateNewDocument(const char*, const char*, const char*) override {
-    return nullptr;
-  }
+  tarsel::IServerDocument* CreateNewDocument(const char*, const char*, const char*) override { return nullptr; }
   void MakeDocumentCurrent(tarsel::IServerDocument*) override {}
   tarsel::IServerDocument* FindOpenDocument(const char*) override { return nullptr; }
   void GetDocumentKindFromPath(const char*, char* kind) override { kind[0] = 0; }
@@ -112,8 +109,7 @@ class ClientBinding : public ::testing::Test {
 
 TEST_F(ClientBinding, FindsTheFunctionsOfTheRunningProgram) {
   EXPECT_EQ(BoundClientApiCount(), 4);
-  EXPECT_EQ(reinterpret_cast<void*>(ClientApi.ClientAPI_ExistSpecific),
-            dlsym(RTLD_DEFAULT, "ClientAPI_ExistSpecific"));
+  EXPECT_EQ(reinterpret_cast<void*>(ClientApi.ClientAPI_ExistSpecific), dlsym(RTLD_DEFAULT, "ClientAPI_ExistSpecific"));
   EXPECT_EQ(Client(), &TheFakeClient);
 
   EXPECT_TRUE(ClientExistSpecific("/some/board.max"));
@@ -154,8 +150,7 @@ TEST_F(ClientBinding, RebindingReplacesEveryEntryInPlace) {
   BindClientApi();
   EXPECT_EQ(&ClientApi, table);
   // Found again in the program...
-  EXPECT_EQ(reinterpret_cast<void*>(ClientApi.ClientAPI_ExistSpecific),
-            dlsym(RTLD_DEFAULT, "ClientAPI_ExistSpecific"));
+  EXPECT_EQ(reinterpret_cast<void*>(ClientApi.ClientAPI_ExistSpecific), dlsym(RTLD_DEFAULT, "ClientAPI_ExistSpecific"));
   EXPECT_FALSE(ClientExistSpecific("x"));
   // ...or back to its default when the program has none.
   EXPECT_NE(ClientApi.VFSAPI_VFS_FileExists, &RecordingFileExists);
@@ -210,8 +205,7 @@ TEST_F(ClientBinding, RunProcessFailsWithoutAClientOrALauncher) {
 
 struct RecordingPresenter final : platform::Presenter {
   int ShowModal(platform::Form&) override { return 2; }
-  void ShowMessage(const std::string& caption, const std::string& text,
-                   platform::MessageKind kind) override {
+  void ShowMessage(const std::string& caption, const std::string& text, platform::MessageKind kind) override {
     Messages.push_back({caption, text, kind});
   }
   bool ChooseFile(const platform::FileDialogRequest&, std::string&) override { return false; }

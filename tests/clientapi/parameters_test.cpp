@@ -24,23 +24,19 @@ TEST_P(GetParameterTest, FindsTheFirstMatchingPair) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lookups, GetParameterTest,
-    ::testing::Values(LookupCase{"FileName=C:\\a.max", "FileName", true, "C:\\a.max"},
-                      LookupCase{"filename=a.max", "FILENAME", true, "a.max"},  // any case
-                      LookupCase{"  Path  =  b.max  |X=1", " path ", true,
-                                 "b.max"},                    // blanks around both
-                      LookupCase{"A=1|A=2", "A", true, "1"},  // the first pair wins
-                      LookupCase{"Result=True|Path=c.llb", "Path", true, "c.llb"},
-                      LookupCase{"NoEquals|A=1", "NoEquals", false, ""},  // no "=": no pair
-                      LookupCase{"NoEquals|A=1", "A", true, "1"},
-                      LookupCase{"=orphan|B=2", "", false, ""},  // empty name dropped
-                      LookupCase{"  =orphan|B=2", "B", true, "2"},
-                      LookupCase{"A=|B=2", "A", true, ""},  // empty value found
-                      LookupCase{"A= |B=2", "A", true, ""},
-                      LookupCase{"A=x=y", "A", true, "x=y"},  // name ends at first "="
-                      LookupCase{"", "A", false, ""}, LookupCase{"|||", "A", false, ""},
-                      LookupCase{"AB=1", "A", false, ""},  // whole names only
-                      LookupCase{"Dialog=FileOpenSave|Mode=0|Prompt=Orcad Layout File", "Prompt",
-                                 true, "Orcad Layout File"}));
+    ::testing::Values(
+        LookupCase{"FileName=C:\\a.max", "FileName", true, "C:\\a.max"},
+        LookupCase{"filename=a.max", "FILENAME", true, "a.max"},        // any case
+        LookupCase{"  Path  =  b.max  |X=1", " path ", true, "b.max"},  // blanks around both
+        LookupCase{"A=1|A=2", "A", true, "1"},                          // the first pair wins
+        LookupCase{"Result=True|Path=c.llb", "Path", true, "c.llb"},
+        LookupCase{"NoEquals|A=1", "NoEquals", false, ""},                                     // no "=": no pair
+        LookupCase{"NoEquals|A=1", "A", true, "1"}, LookupCase{"=orphan|B=2", "", false, ""},  // empty name dropped
+        LookupCase{"  =orphan|B=2", "B", true, "2"}, LookupCase{"A=|B=2", "A", true, ""},      // empty value found
+        LookupCase{"A= |B=2", "A", true, ""}, LookupCase{"A=x=y", "A", true, "x=y"},           // name ends at first "="
+        LookupCase{"", "A", false, ""}, LookupCase{"|||", "A", false, ""},
+        LookupCase{"AB=1", "A", false, ""},  // whole names only
+        LookupCase{"Dialog=FileOpenSave|Mode=0|Prompt=Orcad Layout File", "Prompt", true, "Orcad Layout File"}));
 
 TEST(GetParameter, CutsValuesTo255Characters) {
   std::string longValue(300, 'v');
@@ -70,14 +66,13 @@ TEST_P(SetParameterTest, ReplacesOrAppends) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, SetParameterTest,
-    ::testing::Values(
-        SetCase{"", "Name", "R1", "Name=R1"}, SetCase{"A=1", "B", "2", "A=1|B=2"},  // appended
-        SetCase{"A=1|B=2|C=3", "b", "9", "A=1|B=9|C=3"},      // replaced in place, name kept
-        SetCase{"A=1|A=2", "A", "9", "A=9|A=2"},              // only the first pair
-        SetCase{"A=1|junk|=x|B=2", "C", "3", "A=1|B=2|C=3"},  // parts that are no pair dropped
-        SetCase{"A=1", "A", "", "A= "},                       // absent value: one blank
-        SetCase{"A=1", "B", "", "A=1|B= "},
-        SetCase{"A=1", "  B  ", "2", "A=1|B=2"}));  // the name is written trimmed
+    ::testing::Values(SetCase{"", "Name", "R1", "Name=R1"}, SetCase{"A=1", "B", "2", "A=1|B=2"},  // appended
+                      SetCase{"A=1|B=2|C=3", "b", "9", "A=1|B=9|C=3"},      // replaced in place, name kept
+                      SetCase{"A=1|A=2", "A", "9", "A=9|A=2"},              // only the first pair
+                      SetCase{"A=1|junk|=x|B=2", "C", "3", "A=1|B=2|C=3"},  // parts that are no pair dropped
+                      SetCase{"A=1", "A", "", "A= "},                       // absent value: one blank
+                      SetCase{"A=1", "B", "", "A=1|B= "},
+                      SetCase{"A=1", "  B  ", "2", "A=1|B=2"}));  // the name is written trimmed
 
 TEST(SetParameter, AValueWrittenIsReadBack) {
   std::string parameters = "Dialog=FileOpenSave|Mode=0";

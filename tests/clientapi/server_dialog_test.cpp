@@ -21,9 +21,7 @@ struct FakeClient final : tarsel::IClient {
   tarsel::Handle GetMainWindowHandle() override { return nullptr; }
   tarsel::Handle GetParentWindowHandle() override { return &DialogParent; }
   tarsel::Bool8 IsServerAvailable(const char*) override { return 0; }
-  tarsel::IServerDocument* CreateNewDocument(const char*, const char*, const char*) override {
-    return nullptr;
-  }
+  tarsel::IServerDocument* CreateNewDocument(const char*, const char*, const char*) override { return nullptr; }
   void MakeDocumentCurrent(tarsel::IServerDocument*) override {}
   tarsel::IServerDocument* FindOpenDocument(const char*) override { return nullptr; }
   void GetDocumentKindFromPath(const char*, char* kind) override { kind[0] = 0; }

@@ -21,12 +21,17 @@ TEST(Texts, CompareNoCaseOrdersAsTheUpperCaseTexts) {
     const char* b;
     int order;  // -1, 0 or 1
   } cases[] = {
-      {"TextEdit", "TEXTEDIT", 0}, {"max", "MAX", 0}, {"", "", 0},
-      {"abc", "ABD", -1},          {"ABD", "abc", 1}, {"ab", "abc", -1},
-      {"abc", "AB", 1},            {"", "a", -1},
-      {"a_", "A@", 1},    // '_' above '@', whatever the case of the letters before
-      {"_", "a", 1},      // a letter compares as its upper case, below '_'
-      {"[", "z", 1},      // '[' follows 'Z'
+      {"TextEdit", "TEXTEDIT", 0},
+      {"max", "MAX", 0},
+      {"", "", 0},
+      {"abc", "ABD", -1},
+      {"ABD", "abc", 1},
+      {"ab", "abc", -1},
+      {"abc", "AB", 1},
+      {"", "a", -1},
+      {"a_", "A@", 1},      // '_' above '@', whatever the case of the letters before
+      {"_", "a", 1},        // a letter compares as its upper case, below '_'
+      {"[", "z", 1},        // '[' follows 'Z'
       {"\xE9", "\xC9", 1},  // bytes above 127 are not folded, and compare unsigned
       {"\x7F", "\xE9", -1},
   };

@@ -20,11 +20,11 @@
 #include "entry/translation_complete.h"
 #include "host/client/tarsel_client.h"
 #include "host/korvex/korvex.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
 #include "support/document_json.h"
-#include "maxwriter/max_builder.h"
 
 // The loader's open of one chosen path fails after the recogniser's open of
 // it has succeeded: a recognised file that the loader cannot open.
@@ -168,11 +168,7 @@ MaxFileBuilder DesignWithWarnings() {
   b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1);
   for (int i = 0; i < 3; ++i)
     b.Name("KEEP CLEAR")
-        .Obstacle({.x2 = 100,
-                   .y2 = 100,
-                   .layer = 1,
-                   .type = 13,
-                   .points = {{0, 0}, {100, 0}, {100, 100}, {0, 0}}});
+        .Obstacle({.x2 = 100, .y2 = 100, .layer = 1, .type = 13, .points = {{0, 0}, {100, 0}, {100, 100}, {0, 0}}});
   b.UntranslatedAttribute(21).UntranslatedAttribute(22);
   b.EndOfFile();
   return b;
@@ -184,8 +180,7 @@ struct WarningCase {
   bool Opened;
 };
 
-class ImportDriverWarnings : public ImportDriver,
-                             public ::testing::WithParamInterface<WarningCase> {};
+class ImportDriverWarnings : public ImportDriver, public ::testing::WithParamInterface<WarningCase> {};
 
 TEST_P(ImportDriverWarnings, CountsLoadAndImportWarningsAndOffersTheReport) {
   const std::string path = DesignWithWarnings().WriteTo(dir.File("BOARD.MAX"));
@@ -202,8 +197,7 @@ TEST_P(ImportDriverWarnings, CountsLoadAndImportWarningsAndOffersTheReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, ImportDriverWarnings,
-                         ::testing::Values(WarningCase{"CloseButton", false, true},
-                                           WarningCase{"Escape", true, false}),
+                         ::testing::Values(WarningCase{"CloseButton", false, true}, WarningCase{"Escape", true, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Loads that fail: the report is still written, the dialog tells failure
@@ -213,8 +207,7 @@ struct FailureCase {
   bool Escape;
 };
 
-class ImportDriverFailure : public ImportDriver,
-                            public ::testing::WithParamInterface<FailureCase> {};
+class ImportDriverFailure : public ImportDriver, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ImportDriverFailure, ATruncatedFileFailsAndOffersTheReport) {
   MaxFileBuilder b = CleanDesign();
@@ -233,8 +226,7 @@ TEST_P(ImportDriverFailure, ATruncatedFileFailsAndOffersTheReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, ImportDriverFailure,
-                         ::testing::Values(FailureCase{"CloseButton", false},
-                                           FailureCase{"Escape", true}),
+                         ::testing::Values(FailureCase{"CloseButton", false}, FailureCase{"Escape", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ImportDriver, ARecognisedFileThatCannotBeOpenedFails) {
@@ -271,8 +263,7 @@ TEST_F(ImportDriver, TheTranslationGoesIntoTheTargetBoard) {
   korvex::Document* other = NewTargetBoard(dir.File("OTHER.MAX"));
   // The current document is another one: only TargetBoard names the target.
   tarsel::IClient* client = tarsel_client::TheClient();
-  client->MakeDocumentCurrent(
-      client->CreateNewDocument("PCB", "PCB", dir.File("THIRD.MAX").c_str()));
+  client->MakeDocumentCurrent(client->CreateNewDocument("PCB", "PCB", dir.File("THIRD.MAX").c_str()));
   AcceptThenClose(false);
 
   tarsel::ShortString name(path), reserved;
@@ -312,8 +303,7 @@ TEST_F(ImportDriver, LoadOrcadPcbDataHandsOverACompleteDesignOnly) {
   EXPECT_EQ(LoadOrcadPcbData(truncated.c_str()), nullptr);
   EXPECT_EQ(LoadOrcadPcbData(nullptr), nullptr);
   EXPECT_FALSE(presenter.Result.Shown) << "loading for a caller shows no dialog";
-  EXPECT_FALSE(std::filesystem::exists(dir.File("CUT.rpt")))
-      << "loading for a caller reports nothing";
+  EXPECT_FALSE(std::filesystem::exists(dir.File("CUT.rpt"))) << "loading for a caller reports nothing";
 }
 
 // The result dialog on its own: its form and its three handlers.
@@ -323,8 +313,8 @@ TEST(TranslationStatus, FormAsDefined) {
   EXPECT_EQ(dialog.ClientWidth, 239);
   EXPECT_EQ(dialog.ClientHeight, 100);
   EXPECT_EQ(dialog.BorderStyle, platform::FormBorderStyle::Dialog);
-  EXPECT_FALSE(dialog.BorderIcons.SystemMenu || dialog.BorderIcons.Minimize ||
-               dialog.BorderIcons.Maximize || dialog.BorderIcons.Help);
+  EXPECT_FALSE(dialog.BorderIcons.SystemMenu || dialog.BorderIcons.Minimize || dialog.BorderIcons.Maximize ||
+               dialog.BorderIcons.Help);
   EXPECT_EQ(dialog.LabelStatus->Caption, "Status: Translation Successful");
   EXPECT_EQ(dialog.CheckBoxViewReport->Caption, "&View Report");
   EXPECT_FALSE(dialog.CheckBoxViewReport->Checked);

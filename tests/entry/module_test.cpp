@@ -71,8 +71,7 @@ class LoadedModule : public ::testing::Test {
 };
 
 TEST_F(LoadedModule, EveryExportIsFoundByName) {
-  for (const std::string& name : ExportNames())
-    EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
+  for (const std::string& name : ExportNames()) EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
 }
 
 TEST_F(LoadedModule, BindsTheClientWhenLoaded) { EXPECT_EQ(callsAtLoad, 1); }

@@ -33,9 +33,7 @@ bool Recognised(const std::string& path) {
 
 struct CountingPresenter final : platform::Presenter {
   int ShowModal(platform::Form&) override { return 2; }
-  void ShowMessage(const std::string&, const std::string&, platform::MessageKind) override {
-    ++Messages;
-  }
+  void ShowMessage(const std::string&, const std::string&, platform::MessageKind) override { ++Messages; }
   bool ChooseFile(const platform::FileDialogRequest&, std::string&) override { return false; }
   int Messages = 0;
 };
@@ -74,25 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, RecognitionContent,
     ::testing::Values(
         ContentCase{"OrCAD Design", HeaderRecord("OrCAD Design"), true},
-        ContentCase{"the writer's own text", HeaderRecord("OrCAD INC., Layout Database V9.2.3\x1A"),
-                    true},
+        ContentCase{"the writer's own text", HeaderRecord("OrCAD INC., Layout Database V9.2.3\x1A"), true},
         ContentCase{"lower case", HeaderRecord("orcad design"), false},
         ContentCase{"mixed case", HeaderRecord("ORCAD design"), false},
         ContentCase{"in the middle", HeaderRecord("made by OrCAD Layout"), true},
         ContentCase{"at the end of the field", HeaderRecord(std::string(35, '.') + "OrCAD"), true},
-        ContentCase{"crossing the end of the field",
-                    HeaderRecord(std::string(36, '.') + "OrCA") + "D", false},
+        ContentCase{"crossing the end of the field", HeaderRecord(std::string(36, '.') + "OrCA") + "D", false},
         ContentCase{"after the first zero byte", HeaderRecord(std::string("x\0OrCAD", 7)), false},
         ContentCase{"in the record header, not the name", std::string("\x01OrCAD") + "....", false},
         ContentCase{"short file", std::string("\x01\x00\x2c\x00OrCAD", 9), true},
-        ContentCase{"short file cut inside the word", std::string("\x01\x00\x2c\x00OrCA", 8),
-                    false},
+        ContentCase{"short file cut inside the word", std::string("\x01\x00\x2c\x00OrCA", 8), false},
         ContentCase{"record header only", std::string("\x01\x00\x2c\x00", 4), false},
         ContentCase{"empty file", std::string(), false}),
     [](const ::testing::TestParamInfo<ContentCase>& info) {
       std::string name;
-      for (const char* p = info.param.Label; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      for (const char* p = info.param.Label; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
 

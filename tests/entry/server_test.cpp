@@ -19,12 +19,12 @@
 #include "host/client/tarsel_client.h"
 #include "host/korvex/inspect.h"
 #include "host/korvex/korvex.h"
+#include "maxwriter/max_builder.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
-#include "maxwriter/max_builder.h"
 #include "translate/translator.h"
 
 namespace {
@@ -95,13 +95,12 @@ class ServerTest : public ::testing::Test {
   }
   static std::vector<std::string> BoardTexts(tarsel::IServerDocument* d) {
     std::vector<std::string> texts;
-    ForEachHostObject(korvex::BoardHandleOf(tarsel_client::EditorDocumentOf(d)), TextObject,
-                      [&](tarsel::Handle h) {
-                        TPcbText t(h);
-                        t.Synchronise(SyncRead);
-                        texts.push_back(t.Text.Str());
-                        return true;
-                      });
+    ForEachHostObject(korvex::BoardHandleOf(tarsel_client::EditorDocumentOf(d)), TextObject, [&](tarsel::Handle h) {
+      TPcbText t(h);
+      t.Synchronise(SyncRead);
+      texts.push_back(t.Text.Str());
+      return true;
+    });
     return texts;
   }
   static std::vector<std::string> LibraryPatterns(tarsel::IServerDocument* d) {
@@ -192,8 +191,7 @@ TEST_F(ServerTest, TheDialogsChoiceIsImported) {
   ASSERT_TRUE(Launch(LayoutCommand, ""));
   ASSERT_EQ(DialogRuns().size(), 1u);
   EXPECT_EQ(presenter->FileRequests()[0].Prompt, "Orcad Layout File");
-  EXPECT_THAT(presenter->FileRequests()[0].Filters,
-              ElementsAre("Orcad Max Layout File (*.max)", "All Files (*.*)"));
+  EXPECT_THAT(presenter->FileRequests()[0].Filters, ElementsAre("Orcad Max Layout File (*.max)", "All Files (*.*)"));
   ExpectBoardImported(chosen);
 }
 
@@ -256,9 +254,8 @@ TEST_F(ServerTest, FailedDocumentCreationShowsItsMessageAndImportsNothing) {
     const char* command;
     const char* file;
     const char* message;
-  } cases[] = {
-      {LayoutCommand, "B.MAX", "Could not create new file\rShutdown server and try again"},
-      {LibraryCommand, "L.LLB", "Could not create new library\rShutdown server and try again"}};
+  } cases[] = {{LayoutCommand, "B.MAX", "Could not create new file\rShutdown server and try again"},
+               {LibraryCommand, "L.LLB", "Could not create new library\rShutdown server and try again"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     TearDown();
@@ -282,8 +279,7 @@ TEST_F(ServerTest, CommandStateIsPresetForEveryName) {
     SCOPED_TRACE(name);
     int32_t enabled = 5, checked = 5, visible = 5;
     tarsel::Bool8 caption = 5, image = 5;
-    server->GetCommandLauncher()->GetCommandState(name, "", nullptr, &enabled, &checked, &visible,
-                                                  &caption, &image);
+    server->GetCommandLauncher()->GetCommandState(name, "", nullptr, &enabled, &checked, &visible, &caption, &image);
     EXPECT_EQ(enabled, -1);
     EXPECT_EQ(checked, 0);
     EXPECT_EQ(visible, -1);
@@ -357,8 +353,8 @@ std::vector<std::string> Calls;
 
 void Handler(tarsel::IInterface*, const char* parameters) { Calls.push_back(std::string("run:") + parameters); }
 void Other(tarsel::IInterface*, const char*) { Calls.push_back("other"); }
-void State(tarsel::IInterface*, const char*, int32_t* enabled, int32_t* checked, int32_t*,
-           tarsel::Bool8*, tarsel::Bool8* image) {
+void State(tarsel::IInterface*, const char*, int32_t* enabled, int32_t* checked, int32_t*, tarsel::Bool8*,
+           tarsel::Bool8* image) {
   Calls.push_back("state:" + std::to_string(*enabled) + "," + std::to_string(*checked));
   *enabled = 0;
   *image = 1;

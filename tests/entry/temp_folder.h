@@ -10,8 +10,7 @@
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "importer-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "importer-test-XXXXXX").string();
     Path = mkdtemp(pattern.data()) ? pattern : std::string();
   }
   ~TempFolder() {

@@ -50,7 +50,8 @@ TEST(ValueCountListTest, CountsInFirstSeenOrderAndTiesGoToTheFirst) {
   TValuesCount2List pairs;
   EXPECT_EQ(pairs.MostFrequent(), 0);
   EXPECT_EQ(pairs.MostFrequentSecond(), 0);
-  for (auto [a, b] : std::vector<std::pair<int, int>>{{5, 10}, {6, 12}, {5, 12}, {6, 12}, {5, 10}}) pairs.CountPair(a, b);
+  for (auto [a, b] : std::vector<std::pair<int, int>>{{5, 10}, {6, 12}, {5, 12}, {6, 12}, {5, 10}})
+    pairs.CountPair(a, b);
   EXPECT_EQ(pairs.MostFrequent(), 5);  // (5, 10) and (6, 12) twice each: the first met wins
   EXPECT_EQ(pairs.MostFrequentSecond(), 10);
   ASSERT_EQ(pairs.Entries().size(), 3u);  // (5, 12) is a pair of its own
@@ -65,7 +66,8 @@ TEST(DerivedDefaultsTest, ClearanceIsTheMostFrequentEtchRuleValue) {
     int32_t clearance;
   };
   const std::vector<Case> cases = {
-      {"10 twice, 12 three times", 0.001,
+      {"10 twice, 12 three times",
+       0.001,
        {{1, {10, 10, 12, 0, 0, 0}}, {1, {12, 12, 0, 0, 0, 0}}, {2, {10, 10, 10, 10, 10, 10}}},
        MilsToCoord(12)},
       {"only values above 0 count", 0.001, {{1, {-5, -5, -5, 7, 0, 0}}}, MilsToCoord(7)},
@@ -108,7 +110,7 @@ TEST(DerivedDefaultsTest, MaskExpansionsFourFourFourSixGiveOneRule) {
   ConfigFolder config;
   DesignBuilder b(kMilDb);
   MaskLayers(b);
-  b.ThruCode(Stack({{1, 10}, {2, 12}, {3, 10}}))   // mask (48 - 40) / 2 = 4, paste 0
+  b.ThruCode(Stack({{1, 10}, {2, 12}, {3, 10}}))      // mask (48 - 40) / 2 = 4, paste 0
       .ThruCode(Stack({{1, 10}, {2, 13}, {3, 10}}));  // mask 6, paste 0
   b.Footprint({.pads = {{.thruCode = 1, .flags = 1},
                         {.thruCode = 1},
@@ -170,7 +172,8 @@ TEST(DerivedDefaultsTest, WithoutTheLayersOrPairsTheBoxesKeepTheirFormText) {
     std::vector<std::string> layers;
   };
   const std::vector<Case> cases = {
-      {"no Top Solder Mask, Top Paste or Top Layer pair", "[Layer]\r\nGND=Internal Plane 4\r\n",
+      {"no Top Solder Mask, Top Paste or Top Layer pair",
+       "[Layer]\r\nGND=Internal Plane 4\r\n",
        {"Conn", "TOP", "SMTOP", "SPTOP"}},
       {"only a Top Layer pair", "[Layer]\r\nTOP=Top Layer\r\n", {"Conn", "TOP", "SMTOP", "SPTOP"}},
       {"letter case counts for the design layer", "", {"Conn", "TOP", "smtop", "sptop"}},

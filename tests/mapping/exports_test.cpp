@@ -1,7 +1,8 @@
 // The two exports that let the host create and run the translate dialog.
+#include "entry/exports.h"
+
 #include <gtest/gtest.h>
 
-#include "entry/exports.h"
 #include "mapping/user_translate.h"
 #include "mapping_fixture.h"
 

@@ -1,14 +1,15 @@
 // The stored layer mapping: look-ups, the built-in defaults written to a new
 // settings file, loading what the file holds, and saving the user's choices.
+#include "mapping/layer_mapping.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "mapping/layer_mapping.h"
-#include "platform/platform.h"
 #include "mapping_fixture.h"
 #include "pcbmodel/layers.h"
+#include "platform/platform.h"
 
 using mapping_test::ConfigFolder;
 using mapping_test::DesignBuilder;
@@ -16,16 +17,16 @@ using mapping_test::DesignBuilder;
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> kDefaultTable = {
-    {"TOP", "Top Layer"},          {"INNER", "Mid Layer 1"},        {"INNER1", "Mid Layer 1"},
-    {"INNER2", "Mid Layer 2"},     {"INNER3", "Mid Layer 3"},       {"INNER4", "Mid Layer 4"},
-    {"INNER5", "Mid Layer 5"},     {"INNER6", "Mid Layer 6"},       {"INNER7", "Mid Layer 7"},
-    {"INNER8", "Mid Layer 8"},     {"INNER9", "Mid Layer 9"},       {"INNER10", "Mid Layer 10"},
-    {"INNER11", "Mid Layer 11"},   {"INNER12", "Mid Layer 12"},     {"INNER13", "Mid Layer 13"},
-    {"INNER14", "Mid Layer 14"},   {"BOTTOM", "Bottom Layer"},      {"BOT", "Bottom Layer"},
-    {"SMTOP", "Top Solder Mask"},  {"SMBOT", "Bottom Solder Mask"}, {"SSTOP", "Top Overlay"},
+    {"TOP", "Top Layer"},          {"INNER", "Mid Layer 1"},         {"INNER1", "Mid Layer 1"},
+    {"INNER2", "Mid Layer 2"},     {"INNER3", "Mid Layer 3"},        {"INNER4", "Mid Layer 4"},
+    {"INNER5", "Mid Layer 5"},     {"INNER6", "Mid Layer 6"},        {"INNER7", "Mid Layer 7"},
+    {"INNER8", "Mid Layer 8"},     {"INNER9", "Mid Layer 9"},        {"INNER10", "Mid Layer 10"},
+    {"INNER11", "Mid Layer 11"},   {"INNER12", "Mid Layer 12"},      {"INNER13", "Mid Layer 13"},
+    {"INNER14", "Mid Layer 14"},   {"BOTTOM", "Bottom Layer"},       {"BOT", "Bottom Layer"},
+    {"SMTOP", "Top Solder Mask"},  {"SMBOT", "Bottom Solder Mask"},  {"SSTOP", "Top Overlay"},
     {"SSBOT", "Bottom Overlay"},   {"ASYTOP", "Mechanical Layer 1"}, {"ASYBOT", "Mechanical Layer 2"},
-    {"SPTOP", "Top Paste"},        {"SPBOT", "Bottom Paste"},       {"DRLDWG", "Drill Drawing"},
-    {"DRILL", "Drill Guide"},      {"GND", "Internal Plane 1"},     {"POWER", "Internal Plane 2"},
+    {"SPTOP", "Top Paste"},        {"SPBOT", "Bottom Paste"},        {"DRLDWG", "Drill Drawing"},
+    {"DRILL", "Drill Guide"},      {"GND", "Internal Plane 1"},      {"POWER", "Internal Plane 2"},
     {"PLANE", "Internal Plane 3"}, {"Conn", "Connect Layer"},
 };
 
@@ -145,7 +146,7 @@ TEST(SettingsFileTest, ValuesConvertThroughTheDisplayNames) {
     uint8_t layer;
   };
   // NOVALUE, a line without "=", is no key, as the Windows functions read it.
-  const std::vector<Case> cases = {{"K1", 56}, {"K2", 56},    {"BOGUS", 0}, {"NI", 0},
+  const std::vector<Case> cases = {{"K1", 56}, {"K2", 56},   {"BOGUS", 0}, {"NI", 0},
                                    {"ANY", 0}, {"EMPTY", 0}, {"LEAD", 3}};
   ASSERT_EQ(mapping->Count(), static_cast<int>(cases.size()));  // no key of [Other]
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -225,7 +226,7 @@ TEST(SaveLayerMappingTest, AddsAndUpdatesKeysAndNeverStoresNotImported) {
   EXPECT_EQ(config.Value("FOO"), "Mid Layer 3");
   EXPECT_EQ(config.Value("TOP"), "Top Layer");  // kept its old value
   EXPECT_EQ(config.Value("GND"), "Internal Plane 4");
-  EXPECT_EQ(keys[28], "GND");                    // updated in place, old spelling kept
+  EXPECT_EQ(keys[28], "GND");  // updated in place, old spelling kept
   EXPECT_EQ(config.Value("EMPTYMAP"), "<missing>");
   EXPECT_EQ(config.Value("POWER"), "Internal Plane 2");  // not in the design: unchanged
   EXPECT_EQ(fixture::ReadFile(config.File()).find("Not Imported"), std::string::npos);
@@ -275,10 +276,12 @@ TEST(SaveLayerMappingTest, NamesThatCannotBeKeysAreSkippedAndListed) {
     bool storable;
   };
   const std::vector<Case> cases = {
-      {"A=B", false},      {std::string("X\rY"), false}, {"X\nY", false},
-      {"[Layer2]", false}, {";comment", false},          {" LEAD", false},
-      {"TRAIL ", false},   {"\tTAB", false},             {"", false},
-      {"GND", true},       {"A B", true},                {"x]y", true},
+      {"A=B", false},      {std::string("X\rY"), false},
+      {"X\nY", false},     {"[Layer2]", false},
+      {";comment", false}, {" LEAD", false},
+      {"TRAIL ", false},   {"\tTAB", false},
+      {"", false},         {"GND", true},
+      {"A B", true},       {"x]y", true},
       {"SM[TOP", true},    {"TOP;1", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsStorableLayerName(c.name), c.storable) << '"' << c.name << '"';
@@ -308,6 +311,5 @@ TEST(SaveLayerMappingTest, NamesThatCannotBeKeysAreSkippedAndListed) {
 
 TEST(BoardUnitsTest, MetricOnlyForUnitCodes4To6) {
   for (int code = 0; code < 256; ++code)
-    EXPECT_EQ(BoardUnitsFromUnitCode(static_cast<uint8_t>(code)), code >= 4 && code <= 6 ? 0 : 1)
-        << code;
+    EXPECT_EQ(BoardUnitsFromUnitCode(static_cast<uint8_t>(code)), code >= 4 && code <= 6 ? 0 : 1) << code;
 }

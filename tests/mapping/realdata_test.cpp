@@ -1,6 +1,8 @@
 // The dialog on every real OrCAD design of the shared folder: one row per
 // layer record, the defaults proposed by name, the OK check consistent with
 // the status line.
+#include "support/realdata.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +13,8 @@
 #include "mapping_fixture.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
-#include "report/report_sinks.h"
 #include "pcbmodel/layers.h"
-#include "support/realdata.h"
+#include "report/report_sinks.h"
 
 namespace fs = std::filesystem;
 using mapping_test::ConfigFolder;
@@ -51,9 +52,9 @@ TEST(RealDataDialogTest, EveryDesignGetsItsLayersProposed) {
         names += (names.empty() ? "" : ", ") + name + " (" + LayerTypeName(DesignLayerType(*design, i)) + ")";
       }
     }
-    EXPECT_EQ(dialog.LabelStatus->Caption,
-              unmapped == 0 ? "All used layers mapped."
-                           : std::to_string(unmapped) + " layers require mapping: " + names);
+    EXPECT_EQ(dialog.LabelStatus->Caption, unmapped == 0
+                                               ? "All used layers mapped."
+                                               : std::to_string(unmapped) + " layers require mapping: " + names);
     EXPECT_EQ(dialog.BoardUnits, BoardUnitsFromUnitCode(TOrcadDbRec(design->GetDb()).UnitCode()));
 
     const size_t before = presenter.Messages().size();

@@ -29,9 +29,7 @@ class TranslateDialogTest : public ::testing::Test {
   mapping_test::Presenter presenter;
   std::unique_ptr<TOrcadPCB> design = SmallDesign();
 
-  std::unique_ptr<TTranslateDialog> MakeDialog() {
-    return std::make_unique<TTranslateDialog>(nullptr, design.get());
-  }
+  std::unique_ptr<TTranslateDialog> MakeDialog() { return std::make_unique<TTranslateDialog>(nullptr, design.get()); }
   BatchPresenter::Script Script() { return presenter.For(DialogCaption); }
 };
 
@@ -81,12 +79,10 @@ TEST_F(TranslateDialogTest, TheFormHoldsEveryControlOfItsDefinition) {
       {"CheckBoxColorRules", "CheckBox", "TabSheet1", 308, 206, 169, 17, "Use OrCAD Color &Settings ", 6},
       {"LabelDesignRules", "Label", "TabSheet1", 305, 242, 63, 13, "Design Rules", -1},
       {"BevelDesignRules", "Bevel", "TabSheet1", 305, 257, 243, 9, "", -1},
-      {"CheckBoxImportSolderMaskRule", "CheckBox", "TabSheet1", 308, 267, 192, 17,
-       "Import Solder &Mask Rules", 7},
-      {"CheckBoxImportSolderPasteRules", "CheckBox", "TabSheet1", 308, 291, 201, 17,
-       "Import Solder &Paste Rules", 8},
-      {"CheckBoxAllowViaUnderPad", "CheckBox", "TabSheet1", 308, 315, 236, 17,
-       "Create 0 Allow Via &Under Pad Rules", 10},
+      {"CheckBoxImportSolderMaskRule", "CheckBox", "TabSheet1", 308, 267, 192, 17, "Import Solder &Mask Rules", 7},
+      {"CheckBoxImportSolderPasteRules", "CheckBox", "TabSheet1", 308, 291, 201, 17, "Import Solder &Paste Rules", 8},
+      {"CheckBoxAllowViaUnderPad", "CheckBox", "TabSheet1", 308, 315, 236, 17, "Create 0 Allow Via &Under Pad Rules",
+       10},
       {"ButtonOK", "Button", "", 425, 414, 75, 24, "OK", 1},
       {"ButtonCancel", "Button", "", 505, 414, 75, 24, "Cancel", 2},
   };
@@ -117,8 +113,7 @@ TEST_F(TranslateDialogTest, TheFormHoldsEveryControlOfItsDefinition) {
   EXPECT_TRUE(dialog->CheckBoxImportSolderPasteRules->Checked);
   EXPECT_TRUE(dialog->CheckBoxAllowViaUnderPad->Checked);
   EXPECT_FALSE(dialog->ComboBoxTarselLayers->Visible);
-  EXPECT_EQ(dialog->ComboBoxDetailLevel->Items,
-            (std::vector<std::string>{"Brief", "Normal", "Full", "Detailed"}));
+  EXPECT_EQ(dialog->ComboBoxDetailLevel->Items, (std::vector<std::string>{"Brief", "Normal", "Full", "Detailed"}));
   EXPECT_FALSE(dialog->RichEdit1->Enabled);
   EXPECT_TRUE(dialog->RichEdit1->ReadOnly);
   EXPECT_FALSE(dialog->RichEdit1->Border);
@@ -126,8 +121,7 @@ TEST_F(TranslateDialogTest, TheFormHoldsEveryControlOfItsDefinition) {
   EXPECT_EQ(dialog->RichEdit1->Lines[0],
             "Use the Layer Mapping options to associate OrCAD layers to Tarsel layers. All used "
             "OrCAD layers must be mapped ");
-  EXPECT_EQ(dialog->RichEdit1->Lines[2],
-            "creation of design rules and the transfer of OrCAD workspace colors.");
+  EXPECT_EQ(dialog->RichEdit1->Lines[2], "creation of design rules and the transfer of OrCAD workspace colors.");
   EXPECT_EQ(dialog->Label1->FocusControl, dialog->StringGridAssociations);
   EXPECT_EQ(dialog->Label5->FocusControl, dialog->ComboBoxDetailLevel);
   EXPECT_TRUE(dialog->ButtonCancel->Cancel);
@@ -147,11 +141,8 @@ TEST_F(TranslateDialogTest, TheGridProposesTheStoredMapping) {
   StringGrid& grid = *dialog->StringGridAssociations;
   ASSERT_EQ(grid.RowCount(), 5);
   const std::vector<std::array<std::string, 3>> expected = {
-      {"Conn", "=>", "Connect Layer"},
-      {"TOP", "=>", "Top Layer"},
-      {"gnd", "=>", "Internal Plane 1"},
-      {"FOO", "=>", "Not Imported"},
-      {"SPARE", "=>", "Not Imported"},
+      {"Conn", "=>", "Connect Layer"}, {"TOP", "=>", "Top Layer"},      {"gnd", "=>", "Internal Plane 1"},
+      {"FOO", "=>", "Not Imported"},   {"SPARE", "=>", "Not Imported"},
   };
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(grid.Cell(c, r), expected[r][c]) << c << "," << r;
@@ -279,9 +270,8 @@ TEST_F(TranslateDialogTest, EnterAndEscapeOnTheGridCloseWithoutTheOKCheck) {
 }
 
 TEST_F(TranslateDialogTest, EnterAndEscapeOnEveryCheckBoxClose) {
-  const char* boxes[] = {"CheckBoxViewErrors",           "CheckBoxViewWarnings",
-                         "CheckBoxViewEvents",           "CheckBoxColorRules",
-                         "CheckBoxImportSolderMaskRule", "CheckBoxImportSolderPasteRules",
+  const char* boxes[] = {"CheckBoxViewErrors",      "CheckBoxViewWarnings",         "CheckBoxViewEvents",
+                         "CheckBoxColorRules",      "CheckBoxImportSolderMaskRule", "CheckBoxImportSolderPasteRules",
                          "CheckBoxAllowViaUnderPad"};
   // Give the via box pads to count so that it is enabled.
   DesignBuilder b;
@@ -304,14 +294,17 @@ TEST_F(TranslateDialogTest, EnterAndEscapeOnEveryCheckBoxClose) {
 
 TEST_F(TranslateDialogTest, OKStopsAtTheFirstUsedUnmappedLayer) {
   DesignBuilder b;
-  b.Layer("Conn", 0).Layer("TOP").Layer("NOTES", 4).Layer("FAB&DWG", 4).Layer("INNER1").Layer("INNER2").Layer("SOMETHING", 99);
+  b.Layer("Conn", 0)
+      .Layer("TOP")
+      .Layer("NOTES", 4)
+      .Layer("FAB&DWG", 4)
+      .Layer("INNER1")
+      .Layer("INNER2")
+      .Layer("SOMETHING", 99);
   design = b.Build();
   auto dialog = MakeDialog();
   // Only NOTES, FAB&DWG and SOMETHING are unmapped.
-  Script()
-      .ClickCell("StringGridAssociations", 2, 1)
-      .Choose("ComboBoxDetailLevel", "Full")
-      .Click("ButtonOK");
+  Script().ClickCell("StringGridAssociations", 2, 1).Choose("ComboBoxDetailLevel", "Full").Click("ButtonOK");
   const int result = dialog->ShowModal();
   EXPECT_EQ(result, mrCancel);  // kept open; closed when the script ran out
   ASSERT_EQ(presenter.Messages().size(), 1u);
@@ -498,8 +491,7 @@ TEST_F(TranslateDialogTest, SaveSkipsNamesThatCannotBeKeysAndSaysSo) {
       .Click("ButtonSaveDefaults");
   dialog->ShowModal();
   ASSERT_EQ(presenter.Messages().size(), 1u);
-  EXPECT_EQ(presenter.Messages()[0].Text,
-            "These layer names cannot be stored as defaults: \"A=B\", \"[Evil]\"");
+  EXPECT_EQ(presenter.Messages()[0].Text, "These layer names cannot be stored as defaults: \"A=B\", \"[Evil]\"");
   EXPECT_EQ(config.Value("GOOD"), "Mid Layer 5");
   EXPECT_EQ(config.Value("A"), "<missing>");
   EXPECT_EQ(platform::ReadProfileKeys(config.File(), "Evil").size(), 0u);
@@ -563,8 +555,14 @@ TEST_F(TranslateDialogTest, DestroyReleasesTheStoredMapping) {
 // stored choice that is not the built-in one is taken as it is.
 TEST_F(TranslateDialogTest, ABuiltInNameDoesNotPutADrawingOnCopper) {
   DesignBuilder b;
-  b.Layer("Conn", 0).Layer("TOP", 8).Layer("INNER6", 4).Layer("INNER2", 32).Layer("INNER3", 1)
-      .Layer("ASYTOP", 4).Layer("inner5", 16).Layer("INNER7", 0);
+  b.Layer("Conn", 0)
+      .Layer("TOP", 8)
+      .Layer("INNER6", 4)
+      .Layer("INNER2", 32)
+      .Layer("INNER3", 1)
+      .Layer("ASYTOP", 4)
+      .Layer("inner5", 16)
+      .Layer("INNER7", 0);
   design = b.Build();
   auto dialog = MakeDialog();
   EXPECT_EQ(dialog->LayerMap[1], TopLayer);

@@ -1,9 +1,10 @@
 // The options of a closed translate dialog as the translator takes them:
 // every choice a person makes on the form, and the values derived from the
 // design, in one value.
+#include "mapping/translate_options.h"
+
 #include <gtest/gtest.h>
 
-#include "mapping/translate_options.h"
 #include "mapping/user_translate.h"
 #include "mapping_fixture.h"
 #include "pcbmodel/layers.h"
@@ -13,9 +14,11 @@ using mapping_test::DesignBuilder;
 using mapping_test::DialogCaption;
 
 TEST(DetailLevel, TextsGiveTheirLevelsAndAnythingElseNormal) {
-  struct Case { const char* text; int level; } cases[] = {
-      {"None", 0}, {"Brief", 1}, {"Normal", 2}, {"Full", 3}, {"Detailed", 4},
-      {"", 2},     {"full", 2},  {"Verbose", 2}};
+  struct Case {
+    const char* text;
+    int level;
+  } cases[] = {{"None", 0},     {"Brief", 1}, {"Normal", 2}, {"Full", 3},
+               {"Detailed", 4}, {"", 2},      {"full", 2},   {"Verbose", 2}};
   for (const auto& c : cases) EXPECT_EQ(DetailLevelOf(c.text), c.level) << c.text;
 }
 
@@ -27,7 +30,7 @@ TEST(TranslateOptions, AreWhatTheClosedDialogHolds) {
   mapping_test::Presenter presenter;
   DesignBuilder b({.unitCode = 5});  // metric
   b.Layer("TOP", 1, {480, 0, 0, 0, 0, 0}).Layer("gnd", 2).Layer("FOO", 4);
-  b.Net(600, 1200).Net(600, 1200);  // 10 and 20 mil
+  b.Net(600, 1200).Net(600, 1200);                     // 10 and 20 mil
   b.Footprint({.pads = {{.flags = 1}}}).Component(1);  // a pad that allows a via: the box enabled
   auto design = b.Build();
 
@@ -69,7 +72,7 @@ TEST(TranslateOptions, AreWhatTheClosedDialogHolds) {
     EXPECT_EQ(o.DetailLevel, c.level);
     EXPECT_EQ(o.LayerMap[0], TopLayer);  // proposed by the stored mapping
     EXPECT_EQ(o.LayerMap[1], InternalPlane1);
-    EXPECT_EQ(o.LayerMap[2], 60);        // chosen in the grid
+    EXPECT_EQ(o.LayerMap[2], 60);  // chosen in the grid
     EXPECT_EQ(o.LayerMap, dialog.LayerMap);
     EXPECT_EQ(o.BoardUnits, 0);
     ASSERT_NE(dialog.DefaultClearance, 0);

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "maxwriter/max_builder.h"
-#include "support/host_doubles.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
 #include "report/report_manager.h"
+#include "support/host_doubles.h"
 
 struct LoadResult {
   std::unique_ptr<TOrcadPCB> Pcb;

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "load_helper.h"
-#include "support/report_texts.h"
 #include "pcbmodel/host_progress.h"
 #include "report/report_sinks.h"
+#include "support/report_texts.h"
 
 using fixture::MaxFileBuilder;
 using fixture::Texts;
@@ -174,9 +174,9 @@ TEST(Loader, VersionCheckRefusesOtherMajorVersions) {
     EXPECT_EQ(r->Pcb->GetDb(), nullptr);
     // The header is still reported.
     const std::vector<TReportEntry> events = r->Report->LoadEventEntries().Entries();
-    EXPECT_NE(std::find(events.begin(), events.end(),
-                        TReportEntry{"    Major Version      : " + std::to_string(c.major), 4}),
-              events.end());
+    EXPECT_NE(
+        std::find(events.begin(), events.end(), TReportEntry{"    Major Version      : " + std::to_string(c.major), 4}),
+        events.end());
   }
   // Any minor version passes.
   MaxFileBuilder minor;
@@ -194,8 +194,8 @@ TEST(Loader, VersionCheckCoversHeadersOfAnySizeThatHoldTheField) {
     size_t messages;
   };
   const Case cases[] = {
-      {48, 6, lsBadVersion, 1}, {48, 501, lsBadVersion, 1}, {42, 8, lsBadVersion, 1},
-      {48, 7, 44, 0},           {41, 8, 44, 0},             {40, 0, 44, 0},
+      {48, 6, lsBadVersion, 1}, {48, 501, lsBadVersion, 1}, {42, 8, lsBadVersion, 1}, {48, 7, 44, 0}, {41, 8, 44, 0},
+      {40, 0, 44, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -269,9 +269,9 @@ TEST(Loader, LayerBeforeDbIsALoadErrorAndTheLoadStopsAfterIt) {
   auto r = LoadFixture(b);
   EXPECT_EQ(r->Status, 52);
   EXPECT_EQ(r->Report->LoadErrorCount, 1);
-  EXPECT_EQ(Texts(r->Report->LoadErrors),
-            (std::vector<std::string>{"ERROR: Layer Records found before Main Database",
-                                      "       Invalid OrCAD Design File", "       Unable to continue the translation"}));
+  EXPECT_EQ(Texts(r->Report->LoadErrors), (std::vector<std::string>{"ERROR: Layer Records found before Main Database",
+                                                                    "       Invalid OrCAD Design File",
+                                                                    "       Unable to continue the translation"}));
   EXPECT_EQ(r->Pcb->Layers.size(), 1u);
   EXPECT_EQ(r->Pcb->GetDb(), nullptr);
 }
@@ -312,22 +312,33 @@ TEST(Loader, SizeMismatchesWarnAndStillStoreTheRecord) {
        [](MaxFileBuilder& b) { b.Record(8, fixture::BodyWriter(32).I16(8, -1)); }, 7, rkFootprint},
       {"package, pin count -2", [](MaxFileBuilder& b) { b.Record(9, fixture::BodyWriter(32).I16(8, -2)); }, 8,
        rkPackage},
-      {"connection, vertex count -2", [](MaxFileBuilder& b) { b.Record(12, fixture::BodyWriter(36).I16(34, -2)); },
-       11, rkConnection},
+      {"connection, vertex count -2", [](MaxFileBuilder& b) { b.Record(12, fixture::BodyWriter(36).I16(34, -2)); }, 11,
+       rkConnection},
       {"obstacle, point count -3", [](MaxFileBuilder& b) { b.Record(13, fixture::BodyWriter(52).I16(46, -3)); }, 12,
        rkObstacle},
   };
-  static const char* const headlines[] = {
-      "WARNING: Design File Header Object is the Incorrect Size", "WARNING: Design File Global Record is the Incorrect Size", "WARNING: Net Class Record is the Incorrect Size",
-      "WARNING: N Paramater Record is the Incorrect Size", "", "WARNING: Level/Layer Record is the Incorrect Size",
-      "WARNING: Thru/Via Record is the Incorrect Size", "WARNING: Footprint Symbol Record is the Incorrect Size",
-      "WARNING: Package Information Record is the Incorrect Size", "WARNING: Component Record is the Incorrect Size",
-      "WARNING: Net Record is the Incorrect Size", "WARNING: Connection/From-To Record is the Incorrect Size",
-      "WARNING: Obstacle Record is the Incorrect Size", "WARNING: Text Record is the Incorrect Size", "",
-      "WARNING: Color Record is the Incorrect Size", "WARNING: Attribute Record is the Incorrect Size",
-      "WARNING: Host Record is the Incorrect Size", "WARNING: Error Record is the Incorrect Size",
-      "WARNING: Pin Kind Record is the Incorrect Size", "WARNING: Spare Via Record is the Incorrect Size",
-      "WARNING: Obstacle Instance Record is the Incorrect Size"};
+  static const char* const headlines[] = {"WARNING: Design File Header Object is the Incorrect Size",
+                                          "WARNING: Design File Global Record is the Incorrect Size",
+                                          "WARNING: Net Class Record is the Incorrect Size",
+                                          "WARNING: N Paramater Record is the Incorrect Size",
+                                          "",
+                                          "WARNING: Level/Layer Record is the Incorrect Size",
+                                          "WARNING: Thru/Via Record is the Incorrect Size",
+                                          "WARNING: Footprint Symbol Record is the Incorrect Size",
+                                          "WARNING: Package Information Record is the Incorrect Size",
+                                          "WARNING: Component Record is the Incorrect Size",
+                                          "WARNING: Net Record is the Incorrect Size",
+                                          "WARNING: Connection/From-To Record is the Incorrect Size",
+                                          "WARNING: Obstacle Record is the Incorrect Size",
+                                          "WARNING: Text Record is the Incorrect Size",
+                                          "",
+                                          "WARNING: Color Record is the Incorrect Size",
+                                          "WARNING: Attribute Record is the Incorrect Size",
+                                          "WARNING: Host Record is the Incorrect Size",
+                                          "WARNING: Error Record is the Incorrect Size",
+                                          "WARNING: Pin Kind Record is the Incorrect Size",
+                                          "WARNING: Spare Via Record is the Incorrect Size",
+                                          "WARNING: Obstacle Instance Record is the Incorrect Size"};
   for (const MismatchCase& c : cases) {
     MaxFileBuilder b;
     b.Header().Db();
@@ -378,7 +389,13 @@ TEST(Loader, UntranslatedAttributeKindsWarnWithADumpAndAreDropped) {
 
 TEST(Loader, UnknownKindsAreSkipped) {
   MaxFileBuilder b;
-  b.Header().Db().Record(27, std::vector<uint8_t>(9, 1)).Record(3000, std::vector<uint8_t>{1}).Name("after").Net().EndOfFile();
+  b.Header()
+      .Db()
+      .Record(27, std::vector<uint8_t>(9, 1))
+      .Record(3000, std::vector<uint8_t>{1})
+      .Name("after")
+      .Net()
+      .EndOfFile();
   auto r = LoadFixture(b);
   EXPECT_EQ(r->Status, 44);
   EXPECT_EQ(r->Report->LoadWarningCount, 0);
@@ -388,10 +405,10 @@ TEST(Loader, UnknownKindsAreSkipped) {
 TEST(Loader, LayerNamesAndPlaceholders) {
   MaxFileBuilder b;
   b.Header().Db();
-  b.Names({"A", "B", "C"}).Layer();   // 0 1 2
-  b.Name("D").Layer();                // 3 + none 4, none 5
-  b.Layer();                          // none 6, none 7, next 8
-  b.Name("E").Net();                  // 8
+  b.Names({"A", "B", "C"}).Layer();  // 0 1 2
+  b.Name("D").Layer();               // 3 + none 4, none 5
+  b.Layer();                         // none 6, none 7, next 8
+  b.Name("E").Net();                 // 8
   b.EndOfFile();
   auto r = LoadFixture(b);
   const TOrcadPCB& p = *r->Pcb;
@@ -449,8 +466,9 @@ TEST(Loader, PadCountBeyondTheBodyBindsOnlyThePadsPresent) {
   b.Names({"PK", "a1", "a2"}).Package({.pins = {{.pinType = 1}}, .pinCount = 30000});
   b.EndOfFile();
   auto r = LoadFixture(b);
-  EXPECT_EQ(r->Messages(), (std::vector<std::string>{"Not Enought Names Located for sym BIG", "Too Many Pads Defined 1800",
-                                                     "Not Enought Names Located for sym PK", "Too Many Pads Defined 30000"}));
+  EXPECT_EQ(r->Messages(),
+            (std::vector<std::string>{"Not Enought Names Located for sym BIG", "Too Many Pads Defined 1800",
+                                      "Not Enought Names Located for sym PK", "Too Many Pads Defined 30000"}));
   TOrcadFootprintRec f(r->Pcb->GetFootprint(1));
   EXPECT_EQ(f.Size(), 92);
   EXPECT_EQ(r->Pcb->GetName(f.Pad(1).Name()), "p2");
@@ -538,8 +556,8 @@ TEST(Loader, NameSlotsBeyondAShortBodyAreSkipped) {
   EXPECT_EQ(r->Status, 44);
   EXPECT_EQ(r->Pcb->Parameters[0]->Size, 20);
   TOrcadLayerRec l(r->Pcb->GetLayer(0));
-  EXPECT_EQ(l.FullName(), 1);     // the position of "a"
-  EXPECT_EQ(l.NickName(), 0);     // bytes 4 and 5 stay as read, 6 and 7 are missing
+  EXPECT_EQ(l.FullName(), 1);  // the position of "a"
+  EXPECT_EQ(l.NickName(), 0);  // bytes 4 and 5 stay as read, 6 and 7 are missing
   EXPECT_EQ(l.LibraryName(), 0);
   EXPECT_EQ(TOrcadComponentRec(r->Pcb->GetComponent(0)).Comment(), 0);
   EXPECT_EQ(r->Report->LoadWarningCount, 4);
@@ -551,9 +569,9 @@ TEST(Loader, BottomAttributePutsAnEarlierComponentOnTheBottomSide) {
   b.Name("U1").Component();
   b.Name("U2").Component({.placeFlags = 0x10});
   b.Name("BOTTOM").Attribute({.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = 2});
-  b.Name("BOTTOM").Attribute({.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = 3});   // not read yet
-  b.Name("bottom").Attribute({.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = 1});   // not exact
-  b.Name("BOTTOM").Attribute({.kind = 19, .majorKind = 11, .minorKind = 22, .majorId = 1});   // not a component
+  b.Name("BOTTOM").Attribute({.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = 3});  // not read yet
+  b.Name("bottom").Attribute({.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = 1});  // not exact
+  b.Name("BOTTOM").Attribute({.kind = 19, .majorKind = 11, .minorKind = 22, .majorId = 1});  // not a component
   b.Name("BOTTOM").Attribute({.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = 0});
   b.Name("BOTTOM").Attribute({.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = -4});
   b.Name("U3").Component();
@@ -581,7 +599,8 @@ TEST(Loader, TheLogListensAndChangesNothing) {
        [](MaxFileBuilder& b) { b.Header().Db({.size = 10}).Names({"a"}).Layer().Truncated(rkNet, 44, 3); }},
       {"a layer before the DB record", [](MaxFileBuilder& b) { b.Header().NamedLayer("TOP").Db().EndOfFile(); }},
       {"a refused version", [](MaxFileBuilder& b) { b.Header({.major = 501}).Db().EndOfFile(); }},
-      {"too few names", [](MaxFileBuilder& b) {
+      {"too few names",
+       [](MaxFileBuilder& b) {
          b.Header().Db().Names({"BIG", "p1"}).Footprint({.pads = {{.x = 5}, {.x = 6}}, .padCount = 1800});
          b.EndOfFile();
        }},

@@ -40,7 +40,7 @@ TEST(OrcadPcb, AddRecordStoresByKindAndNamesGoToTheTable) {
     }
   }
   for (int32_t kind : std::initializer_list<int32_t>{rkHeader, rkName, rkNote, rkEndOfFile, rkNoAttribute,
-                                                    rkCountAttribute, rkPinAttribute, 27})
+                                                     rkCountAttribute, rkPinAttribute, 27})
     EXPECT_EQ(pcb.ListOf(kind), nullptr) << kind;
   EXPECT_EQ(pcb.Layers.size(), 1u);
   EXPECT_EQ(pcb.ObstacleInstances.size(), 1u);
@@ -51,8 +51,8 @@ TEST(OrcadPcb, LookupsCountFromOneOrZeroAndAnswerNullOutside) {
   EXPECT_EQ(pcb.GetDb(), nullptr);
   for (int i = 0; i < 2; ++i) {
     uint8_t b[4] = {static_cast<uint8_t>(i), 0, 0, 0};
-    for (int kind : {rkDb, rkLayer, rkThruCode, rkFootprint, rkPackage, rkComponent, rkNet, rkConnection,
-                     rkObstacle, rkText, rkAttribute, rkColor})
+    for (int kind : {rkDb, rkLayer, rkThruCode, rkFootprint, rkPackage, rkComponent, rkNet, rkConnection, rkObstacle,
+                     rkText, rkAttribute, rkColor})
       pcb.AddRecord(b, 4, static_cast<int16_t>(kind));
   }
   EXPECT_EQ(pcb.GetDb()->Data[0], 0);
@@ -88,9 +88,9 @@ TEST(OrcadPcb, GetNameIsCutAndEmptyOutside) {
 }
 
 TEST(OrcadPcb, LayerTypeNamesAndColours) {
-  const std::pair<int, const char*> names[] = {{1, "Etch"}, {2, "Plane"}, {4, "Documentation"}, {8, "Jumper"},
-                                               {16, "Drill"}, {32, "Spare"}, {0, "Unknown"}, {3, "Unknown"},
-                                               {-1, "Unknown"}};
+  const std::pair<int, const char*> names[] = {{1, "Etch"},    {2, "Plane"},   {4, "Documentation"},
+                                               {8, "Jumper"},  {16, "Drill"},  {32, "Spare"},
+                                               {0, "Unknown"}, {3, "Unknown"}, {-1, "Unknown"}};
   for (auto [type, name] : names) EXPECT_STREQ(LayerTypeName(type), name) << type;
   EXPECT_EQ(ColorValue(static_cast<int32_t>(0xF0123456u)), 0x00123456);
   EXPECT_TRUE(ColorVisible(0x0FFFFFFF));

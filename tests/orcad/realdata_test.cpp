@@ -1,5 +1,7 @@
 // Every real OrCAD file of the shared folder loads completely, without a
 // load error or warning.
+#include "support/realdata.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,11 +9,10 @@
 #include <fstream>
 #include <map>
 
-#include "support/host_doubles.h"
 #include "orcad/orcad_loader.h"
 #include "pcbmodel/host_progress.h"
 #include "report/report_manager.h"
-#include "support/realdata.h"
+#include "support/host_doubles.h"
 
 namespace fs = std::filesystem;
 

@@ -38,10 +38,19 @@ TEST(OrcadBody, TextStopsAtZeroAndNeverPassesTheBody) {
 }
 
 TEST(OrcadRecords, FieldsSitAtTheirOffsets) {
-  auto db = MaxFileBuilder::DbBody({.title = "BOARD", .inchFactor = 0.25, .userDivisor = 3,
-                                    .grids = {1, 2, 3, 4, 5, 6}, .originX = 7, .originY = 8,
-                                    .xMin = -5, .yMin = -6, .xMax = 900, .yMax = 800,
-                                    .unitCode = 5, .legendX = 11, .legendY = 12,
+  auto db = MaxFileBuilder::DbBody({.title = "BOARD",
+                                    .inchFactor = 0.25,
+                                    .userDivisor = 3,
+                                    .grids = {1, 2, 3, 4, 5, 6},
+                                    .originX = 7,
+                                    .originY = 8,
+                                    .xMin = -5,
+                                    .yMin = -6,
+                                    .xMax = 900,
+                                    .yMax = 800,
+                                    .unitCode = 5,
+                                    .legendX = 11,
+                                    .legendY = 12,
                                     .planeRules = {21, 22, 23}});
   TOrcadDbRec d(db.data(), static_cast<int32_t>(db.size()));
   EXPECT_EQ(d.BoardTitle(), "BOARD");
@@ -57,8 +66,8 @@ TEST(OrcadRecords, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(d.LegendY(), 12);
   EXPECT_EQ(d.PlaneRuleValue3(), 23);
 
-  auto layer = MaxFileBuilder::LayerBody({.type = 2, .opposite = 3, .routingDirection = 4,
-                                          .rules = {10, 20, 30, 40, 50, 60}});
+  auto layer =
+      MaxFileBuilder::LayerBody({.type = 2, .opposite = 3, .routingDirection = 4, .rules = {10, 20, 30, 40, 50, 60}});
   TOrcadLayerRec l(layer.data(), 52);
   EXPECT_EQ(l.LayerType(), 2);
   EXPECT_EQ(l.OppositeLayer(), 3);
@@ -66,9 +75,15 @@ TEST(OrcadRecords, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(l.RuleValue1(), 10);
   EXPECT_EQ(l.RuleValue6(), 60);
 
-  auto comp = MaxFileBuilder::ComponentBody({.x = 100, .y = -200, .placeFlags = 0x10, .sideFlags = 2,
-                                             .footprint = 3, .group = 4, .cluster = 5,
-                                             .rotation = 5400, .package = 6});
+  auto comp = MaxFileBuilder::ComponentBody({.x = 100,
+                                             .y = -200,
+                                             .placeFlags = 0x10,
+                                             .sideFlags = 2,
+                                             .footprint = 3,
+                                             .group = 4,
+                                             .cluster = 5,
+                                             .rotation = 5400,
+                                             .package = 6});
   TOrcadComponentRec c(comp.data(), 60);
   EXPECT_EQ(c.X(), 100);
   EXPECT_EQ(c.Y(), -200);
@@ -79,15 +94,16 @@ TEST(OrcadRecords, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(c.Rotation(), 5400);
   EXPECT_EQ(c.Package(), 6);
 
-  auto text = MaxFileBuilder::TextBody({.text = "HELLO", .x = 1, .y = 2, .owner = -3, .layer = 4, .kind = 5, .flags = 0x41});
+  auto text =
+      MaxFileBuilder::TextBody({.text = "HELLO", .x = 1, .y = 2, .owner = -3, .layer = 4, .kind = 5, .flags = 0x41});
   TOrcadTextRec t(text.data(), 156);
   EXPECT_EQ(t.String(), "HELLO");
   EXPECT_EQ(t.Owner(), -3);
   EXPECT_EQ(t.TextKind(), 5);
   EXPECT_EQ(t.TextFlags(), 0x41);
 
-  auto attr = MaxFileBuilder::AttributeBody({.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = 7,
-                                             .minorId = -1, .value = 99});
+  auto attr = MaxFileBuilder::AttributeBody(
+      {.kind = 19, .majorKind = 10, .minorKind = 22, .majorId = 7, .minorId = -1, .value = 99});
   TOrcadAttributeRec a(attr.data(), 52);
   EXPECT_EQ(a.AttributeKind(), 19);
   EXPECT_EQ(a.MajorKind(), 10);
@@ -98,8 +114,8 @@ TEST(OrcadRecords, FieldsSitAtTheirOffsets) {
 }
 
 TEST(OrcadRecords, ArraysAreBoundedByTheirCountAndTheBody) {
-  auto fp = MaxFileBuilder::FootprintBody({.pads = {{.x = 1, .y = 2, .thruCode = 3, .flags = 1},
-                                                    {.x = 4, .y = 5, .thruCode = 6}}});
+  auto fp = MaxFileBuilder::FootprintBody(
+      {.pads = {{.x = 1, .y = 2, .thruCode = 3, .flags = 1}, {.x = 4, .y = 5, .thruCode = 6}}});
   TOrcadFootprintRec f(fp.data(), static_cast<int32_t>(fp.size()));
   EXPECT_EQ(f.PadCount(), 2);
   EXPECT_EQ(f.PadsInBody(), 2);
@@ -118,8 +134,8 @@ TEST(OrcadRecords, ArraysAreBoundedByTheirCountAndTheBody) {
   EXPECT_TRUE(g.Pad(1).Empty());
   EXPECT_EQ(g.Pad(499).X(), 0);
 
-  auto thru = MaxFileBuilder::ThruCodeBody({.layers = {{0, {.left = 5, .right = 7, .shape = 2, .rotation = 900}},
-                                                       {30, {.above = 11}}}});
+  auto thru = MaxFileBuilder::ThruCodeBody(
+      {.layers = {{0, {.left = 5, .right = 7, .shape = 2, .rotation = 900}}, {30, {.above = 11}}}});
   TOrcadThruCodeRec tc(thru.data(), 756);
   EXPECT_EQ(tc.Layer(0).Left() + tc.Layer(0).Right(), 12);
   EXPECT_EQ(tc.Layer(0).Shape(), 2);
@@ -130,8 +146,8 @@ TEST(OrcadRecords, ArraysAreBoundedByTheirCountAndTheBody) {
   // A thru code cut short: the last layer entries read as empty shapes.
   EXPECT_TRUE(TOrcadThruCodeRec(thru.data(), 100).Layer(30).IsEmpty());
 
-  auto conn = MaxFileBuilder::ConnectionBody({.net = 4, .vertices = {{.x = 1, .width = 8, .via = 2, .layer = 1, .kind = 4},
-                                                                      {.y = 3}}});
+  auto conn = MaxFileBuilder::ConnectionBody(
+      {.net = 4, .vertices = {{.x = 1, .width = 8, .via = 2, .layer = 1, .kind = 4}, {.y = 3}}});
   TOrcadConnectionRec cn(conn.data(), static_cast<int32_t>(conn.size()));
   EXPECT_EQ(cn.VertexCount(), 2);
   EXPECT_EQ(cn.Net(), 4);
@@ -141,7 +157,12 @@ TEST(OrcadRecords, ArraysAreBoundedByTheirCountAndTheBody) {
   EXPECT_EQ(cn.Vertex(1).Y(), 3);
   EXPECT_TRUE(cn.Vertex(2).Empty());
 
-  auto obs = MaxFileBuilder::ObstacleBody({.x1 = 1, .y2 = 4, .layer = 3, .type = 9, .net = -32767, .owner = 2,
+  auto obs = MaxFileBuilder::ObstacleBody({.x1 = 1,
+                                           .y2 = 4,
+                                           .layer = 3,
+                                           .type = 9,
+                                           .net = -32767,
+                                           .owner = 2,
                                            .points = {{.x = 5, .width = 6, .kind = 16}}});
   TOrcadObstacleRec o(obs.data(), static_cast<int32_t>(obs.size()));
   EXPECT_EQ(o.PointCount(), 1);

@@ -30,12 +30,10 @@ class DescentTree {
     size_t t = 0;
     for (;;) {
       const Keys& h = nodes_[t].keys;
-      const int32_t levels[3][4] = {{k.x1, h.x1, k.y1, h.y1},
-                                    {k.x2, h.x2, k.y2, h.y2},
-                                    {k.width, h.width, k.layer, h.layer}};
+      const int32_t levels[3][4] = {
+          {k.x1, h.x1, k.y1, h.y1}, {k.x2, h.x2, k.y2, h.y2}, {k.width, h.width, k.layer, h.layer}};
       int level = 0;
-      while (level < 3 && levels[level][0] == levels[level][1] && levels[level][2] == levels[level][3])
-        ++level;
+      while (level < 3 && levels[level][0] == levels[level][1] && levels[level][2] == levels[level][3]) ++level;
       if (level == 3) return false;
       const bool a = levels[level][0] > levels[level][1];
       const bool b = levels[level][2] > levels[level][3];
@@ -103,8 +101,8 @@ std::vector<Keys> RandomSegments(std::mt19937& rng, size_t n, int32_t span) {
   std::vector<Keys> out;
   for (size_t i = 0; i < n; ++i) {
     int32_t x1 = coord(rng), x2 = coord(rng), y1 = coord(rng), y2 = coord(rng);
-    out.push_back({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2),
-                   small(rng) * 10, small(rng) + 1});
+    out.push_back(
+        {std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), small(rng) * 10, small(rng) + 1});
   }
   return out;
 }
@@ -119,8 +117,7 @@ TEST(TrackTreeDescent, RandomSegmentsGiveTheDescentsAnswers) {
     // Repeat a share of them later, as shared segments of other connections.
     for (size_t i = 0; i < 5000; ++i) segments.push_back(segments[rng() % segments.size()]);
     std::shuffle(segments.begin() + 20000, segments.end(), rng);
-    const size_t added =
-        CompareWithDescent(span, static_cast<int32_t>(static_cast<int64_t>(span) * 2 / 3), segments);
+    const size_t added = CompareWithDescent(span, static_cast<int32_t>(static_cast<int64_t>(span) * 2 / 3), segments);
     EXPECT_LT(added, segments.size());  // duplicates were met
     EXPECT_GT(added, 0u);
   }

@@ -31,8 +31,7 @@ TEST_F(Binding, WithoutAnEditorEveryEntryAnswersItsDefault) {
   int32_t count = 77;
   tarsel::ShortString member("kept");
   EXPECT_EQ(PcbApi.PcbApi_QueryBoardLayerPairsCount(nullptr, &count), 1);
-  EXPECT_EQ(
-      PcbApi.PcbApi_QueryManualFromTo(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(PcbApi.PcbApi_QueryManualFromTo(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(PcbApi.PcbApi_GetMemberFromClassAt(nullptr, 0, &member), 1);
   EXPECT_EQ(PcbApi.PcbApi_AddMemberToClass(nullptr, &member), 1);
   EXPECT_EQ(PcbApi.PcbApi_RemoveAllMembersFromClass(nullptr), 1);

@@ -129,11 +129,9 @@ TEST_F(BoardTest, ReadFillsBoardFieldsInOrder) {
   // The external dielectrics come last: top material, type, constant, height, then bottom.
   EXPECT_EQ(board.TopDielectric.Type, static_cast<uint8_t>(board.TopDielectric.Height - 2));
   EXPECT_EQ(board.TopDielectric.Constant, board.TopDielectric.Height - 0.5);
-  EXPECT_EQ(board.TopDielectric.Material.Str(),
-            "s" + std::to_string(board.TopDielectric.Height - 3));
+  EXPECT_EQ(board.TopDielectric.Material.Str(), "s" + std::to_string(board.TopDielectric.Height - 3));
   EXPECT_EQ(board.BottomDielectric.Height, board.TopDielectric.Height + 4);
-  EXPECT_EQ(board.BottomDielectric.Material.Str(),
-            "s" + std::to_string(board.TopDielectric.Height + 1));
+  EXPECT_EQ(board.BottomDielectric.Material.Str(), "s" + std::to_string(board.TopDielectric.Height + 1));
 }
 
 TEST_F(BoardTest, LayerObjectsExchangeInOrder) {
@@ -162,8 +160,7 @@ TEST_F(BoardTest, LayerObjectsExchangeInOrder) {
   host.Filling = false;
   plane.Synchronise(SyncWrite);
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryInternalPlane"),
-            (Strings{"0", "40", "h1", "*'InternalPlane2'", "*14000", "*0", "*0", "*0", "*0",
-                     "*'(No Net)'"}));
+            (Strings{"0", "40", "h1", "*'InternalPlane2'", "*14000", "*0", "*0", "*0", "*0", "*'(No Net)'"}));
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryLayerDielectric"),
             (Strings{"0", "40", "h1", "*'FR-4'", "*1", "*4.7999999999999998", "*126000"}));
 }
@@ -185,11 +182,9 @@ TEST_F(BoardTest, WriteSendsWhatWasAssigned) {
   EXPECT_EQ(boardArgs[0], "0");
   EXPECT_EQ(boardArgs[5], "*1000");
   EXPECT_EQ(boardArgs[9], "*1");
-  EXPECT_EQ(host.CallsOf("PcbApi_QueryBoardLayerInfo")[36].Args,
-            (Strings{"0", "h1", "37", "*0", "*0", "*65280"}));
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryBoardGridsEx"),
-            (Strings{"0", "h1", "*4", "*0", "*0", "*0", "*2.5", "*0", "*3", "*0", "*12", "*0", "*7",
-                     "*0", "*0", "*0"}));
+  EXPECT_EQ(host.CallsOf("PcbApi_QueryBoardLayerInfo")[36].Args, (Strings{"0", "h1", "37", "*0", "*0", "*65280"}));
+  EXPECT_EQ(host.ArgsOf("PcbApi_QueryBoardGridsEx"), (Strings{"0", "h1", "*4", "*0", "*0", "*0", "*2.5", "*0", "*3",
+                                                              "*0", "*12", "*0", "*7", "*0", "*0", "*0"}));
   EXPECT_EQ(board.GridValue3Copy, 3.0);
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryBoardExternalDielectrics")[5], "*5");
   // The write modes never ask for the pair count.
@@ -218,11 +213,10 @@ int32_t PairCountHost(tarsel::Handle, int32_t* count) {
   *count = static_cast<int32_t>(g_pairs.Pairs.size());
   return g_pairs.CountResult;
 }
-int32_t PairAtHost(uint8_t mode, tarsel::Handle, int32_t index, uint8_t* l1, uint8_t* l2,
-                   uint8_t* b2, uint8_t* b1) {
+int32_t PairAtHost(uint8_t mode, tarsel::Handle, int32_t index, uint8_t* l1, uint8_t* l2, uint8_t* b2, uint8_t* b1) {
   TheHost().Calls.push_back({"PairAt",
-                             {std::to_string(mode), std::to_string(index), std::to_string(*l1),
-                              std::to_string(*l2), std::to_string(*b2), std::to_string(*b1)}});
+                             {std::to_string(mode), std::to_string(index), std::to_string(*l1), std::to_string(*l2),
+                              std::to_string(*b2), std::to_string(*b1)}});
   if (mode == SyncRead) {
     *l1 = g_pairs.Pairs[index].first;
     *l2 = g_pairs.Pairs[index].second;
@@ -233,8 +227,8 @@ int32_t PairAtHost(uint8_t mode, tarsel::Handle, int32_t index, uint8_t* l1, uin
 }
 
 // The stack the host reports: 1 above mid layer 1 above 32; planes off the stack.
-int32_t StackLayerHost(uint8_t mode, uint8_t layer, tarsel::Handle, tarsel::ShortString* name,
-                       int32_t*, uint8_t*, uint8_t*, uint8_t* prev, uint8_t* next, uint8_t*) {
+int32_t StackLayerHost(uint8_t mode, uint8_t layer, tarsel::Handle, tarsel::ShortString* name, int32_t*, uint8_t*,
+                       uint8_t*, uint8_t* prev, uint8_t* next, uint8_t*) {
   if (mode != SyncRead) return 0;
   name->Assign(LayerIdentifier(layer));
   *prev = 0;
@@ -398,8 +392,8 @@ TEST_F(BoardTest, PlaneNetNames) {
   EXPECT_TRUE(host.Calls.empty());
 }
 
-int32_t PlaneHost(uint8_t, uint8_t layer, tarsel::Handle, tarsel::ShortString*, int32_t*, uint8_t*,
-                  uint8_t*, uint8_t*, uint8_t*, tarsel::ShortString*) {
+int32_t PlaneHost(uint8_t, uint8_t layer, tarsel::Handle, tarsel::ShortString*, int32_t*, uint8_t*, uint8_t*, uint8_t*,
+                  uint8_t*, tarsel::ShortString*) {
   TheHost().Calls.push_back({"plane", {std::to_string(layer)}});
   return layer == 45 ? 1 : 0;
 }
@@ -423,8 +417,7 @@ TEST_F(BoardTest, SetLayerDisplayed) {
   board.SetLayerDisplayed(0, 1);
   board.SetLayerDisplayed(83, 1);
   board.SetLayerDisplayed(-1, 1);
-  for (int code = 1; code <= 82; ++code)
-    EXPECT_EQ(board.LayerObject(code)->IsDisplayed, code == 37 ? 1 : 0) << code;
+  for (int code = 1; code <= 82; ++code) EXPECT_EQ(board.LayerObject(code)->IsDisplayed, code == 37 ? 1 : 0) << code;
 }
 
 TEST_F(BoardTest, AddAndRemoveObjects) {

@@ -24,10 +24,10 @@ TEST_F(GroupObjects, ComponentExchangesInOrder) {
   host.Answers["PcbApi_QueryComponentEx"] = 7;  // ignored
   host.Answers["PcbApi_QueryComponent"] = 0;
   EXPECT_EQ(c.Synchronise(SyncRead), 0);
-  EXPECT_EQ(host.Names(), (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3",
-                                   "PcbApi_QueryComponentChannelOffset",
-                                   "PcbApi_QueryComponentKind", "PcbApi_QueryComponent",
-                                   "PcbApi_QueryComponentEx", "PcbApi_QueryComponentSourceLinks"}));
+  EXPECT_EQ(host.Names(),
+            (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3", "PcbApi_QueryComponentChannelOffset",
+                     "PcbApi_QueryComponentKind", "PcbApi_QueryComponent", "PcbApi_QueryComponentEx",
+                     "PcbApi_QueryComponentSourceLinks"}));
   EXPECT_EQ(c.ChannelOffset, 3);
   EXPECT_EQ(c.ComponentKind, 4);
   EXPECT_EQ(c.Flags, 5);
@@ -56,11 +56,9 @@ TEST_F(GroupObjects, ComponentExchangesInOrder) {
   host.Filling = false;
   host.Answers["PcbApi_QueryComponent"] = 3;
   EXPECT_EQ(c.Synchronise(SyncWriteAll), 3);
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryComponent"),
-            (Strings{"2", "h9", "*5", "*6", "*7", "*8", "*h9", "*h10", "*'s11'", "*12", "*13",
-                     "*14", "*15", "*16", "*17.5", "*18"}));
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryComponentEx"),
-            (Strings{"2", "h9", "*19", "*20", "*21", "*22"}));
+  EXPECT_EQ(host.ArgsOf("PcbApi_QueryComponent"), (Strings{"2", "h9", "*5", "*6", "*7", "*8", "*h9", "*h10", "*'s11'",
+                                                           "*12", "*13", "*14", "*15", "*16", "*17.5", "*18"}));
+  EXPECT_EQ(host.ArgsOf("PcbApi_QueryComponentEx"), (Strings{"2", "h9", "*19", "*20", "*21", "*22"}));
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryComponentSourceLinks")[8], "*'s29'");
 }
 
@@ -82,13 +80,10 @@ TEST_F(GroupObjects, ComponentAddPrimitive) {
 }
 
 TEST_F(GroupObjects, ComponentNameIsItsDesignatorText) {
-  PcbApi.PcbApi_GetObjectIdFromObjectHandle = [](tarsel::Handle h) -> uint8_t {
-    return h == H(40) ? TextObject : 0;
-  };
-  PcbApi.PcbApi_QueryText = [](uint8_t, tarsel::Handle, uint16_t*, uint16_t*, uint8_t*,
-                               tarsel::Handle*, uint8_t*, tarsel::Handle*, int32_t*, int32_t*,
-                               int32_t*, int32_t*, double*, uint8_t*, tarsel::ShortString* text,
-                               int32_t*, int32_t*, int32_t*) -> int32_t {
+  PcbApi.PcbApi_GetObjectIdFromObjectHandle = [](tarsel::Handle h) -> uint8_t { return h == H(40) ? TextObject : 0; };
+  PcbApi.PcbApi_QueryText = [](uint8_t, tarsel::Handle, uint16_t*, uint16_t*, uint8_t*, tarsel::Handle*, uint8_t*,
+                               tarsel::Handle*, int32_t*, int32_t*, int32_t*, int32_t*, double*, uint8_t*,
+                               tarsel::ShortString* text, int32_t*, int32_t*, int32_t*) -> int32_t {
     text->Assign("R7");
     return 0;
   };
@@ -166,12 +161,10 @@ TEST_F(GroupObjects, ClassWriteReplacesMembersInOrder) {
     c.AddMember("C2", H(55));
     c.AddMember(std::string(300, 'z'));
     EXPECT_EQ(c.Synchronise(mode), 9);
-    EXPECT_EQ(host.Names(), (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3",
-                                     "PcbApi_QueryClass", "PcbApi_RemoveAllMembersFromClass",
-                                     "PcbApi_AddMemberToClass", "PcbApi_AddMemberToClass",
-                                     "PcbApi_AddMemberToClass"}));
-    EXPECT_EQ(host.ArgsOf("PcbApi_QueryClass"),
-              (Strings{std::to_string(mode), "h6", "*0", "*1", "*0", "*'Power'"}));
+    EXPECT_EQ(host.Names(), (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3", "PcbApi_QueryClass",
+                                     "PcbApi_RemoveAllMembersFromClass", "PcbApi_AddMemberToClass",
+                                     "PcbApi_AddMemberToClass", "PcbApi_AddMemberToClass"}));
+    EXPECT_EQ(host.ArgsOf("PcbApi_QueryClass"), (Strings{std::to_string(mode), "h6", "*0", "*1", "*0", "*'Power'"}));
     const auto adds = host.CallsOf("PcbApi_AddMemberToClass");
     EXPECT_EQ(adds[0].Args, (Strings{"h6", "*'C1'"}));
     EXPECT_EQ(adds[1].Args, (Strings{"h6", "*'C2'"}));
@@ -205,8 +198,7 @@ TEST_F(GroupObjects, FromToExchangesInOrder) {
   host.Calls.clear();
   host.Filling = false;
   f.Synchronise(SyncWrite);
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryFromTo"),
-            (Strings{"0", "h2", "*3", "*4", "*5", "*6", "*7", "*8", "*9", "*h10"}));
+  EXPECT_EQ(host.ArgsOf("PcbApi_QueryFromTo"), (Strings{"0", "h2", "*3", "*4", "*5", "*6", "*7", "*8", "*9", "*h10"}));
 }
 
 TEST_F(GroupObjects, ManualFromToExchangesInOrder) {
@@ -308,8 +300,7 @@ TEST_F(GroupObjects, RuleExExchangesInOrder) {
   host.Calls.clear();
   host.Filling = false;
   r.Synchronise(SyncWrite);
-  EXPECT_EQ(host.ArgsOf("PcbApi_QueryRuleEx"),
-            (Strings{"0", "h5", "*3", "*4", "*5", "*6", "*'s7'", "*'s8'"}));
+  EXPECT_EQ(host.ArgsOf("PcbApi_QueryRuleEx"), (Strings{"0", "h5", "*3", "*4", "*5", "*6", "*'s7'", "*'s8'"}));
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryRuleExtEx"), (Strings{"0", "h5", "*9"}));
 }
 

@@ -19,14 +19,12 @@ TEST_P(DisplayNameToLayerTest, FindsTheCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DisplayNameToLayerTest,
-                         testing::Values(NameCase{"multi layer", 74}, NameCase{"Multi-Layer", 0},
-                                         NameCase{"", 0}, NameCase{"BACKGROUND", 76},
-                                         NameCase{"CONNECT LAYER", 75},
+                         testing::Values(NameCase{"multi layer", 74}, NameCase{"Multi-Layer", 0}, NameCase{"", 0},
+                                         NameCase{"BACKGROUND", 76}, NameCase{"CONNECT LAYER", 75},
                                          NameCase{"Top Solder Mask", 37}, NameCase{"TopSolder", 0},
                                          NameCase{" Top Layer", 0}, NameCase{"Top Layer ", 0},
                                          NameCase{"mid layer 30", 31}, NameCase{"Mid Layer 31", 0},
-                                         NameCase{"internal plane 16", 54},
-                                         NameCase{"MECHANICAL LAYER 16", 72},
+                                         NameCase{"internal plane 16", 54}, NameCase{"MECHANICAL LAYER 16", 72},
                                          NameCase{"drc errors", 77}, NameCase{"Grid Color 10", 80},
                                          NameCase{"Any Layer", 0}, NameCase{"Via Hole Layer", 82}));
 
@@ -118,10 +116,9 @@ TEST(Units, CoordToText) {
     const char* Text;
   };
   const Case cases[] = {
-      {true, 125000, "12.5mil"}, {true, 100000, "10mil"},     {true, 0, "0mil"},
-      {true, 10000, "1mil"},     {true, -5000, "-0.5mil"},    {true, 12346, "1.235mil"},
-      {true, 1e7, "1000mil"},    {false, 125000, "0.3175mm"}, {false, 10000, "0.0254mm"},
-      {false, 0, "0mm"},         {false, 1e7, "25.4mm"},
+      {true, 125000, "12.5mil"},  {true, 100000, "10mil"},   {true, 0, "0mil"},      {true, 10000, "1mil"},
+      {true, -5000, "-0.5mil"},   {true, 12346, "1.235mil"}, {true, 1e7, "1000mil"}, {false, 125000, "0.3175mm"},
+      {false, 10000, "0.0254mm"}, {false, 0, "0mm"},         {false, 1e7, "25.4mm"},
   };
   for (const Case& c : cases) EXPECT_EQ(CoordToText(c.Mils, c.Coord), c.Text) << c.Coord;
 }
@@ -143,11 +140,9 @@ TEST(Angles, NormalisedDegToRad) {
     double Radians;
   };
   const double pi = std::numbers::pi;
-  const Case cases[] = {{-360, 0.0},     {360, 2 * pi},      {720, 2 * pi},
-                        {-90, 1.5 * pi}, {450, pi / 2},      {0, 0.0},
-                        {-720, 0.0},     {361, DegToRad(1)}, {-1, DegToRad(359)}};
-  for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(NormalisedDegToRad(c.Degrees), c.Radians) << c.Degrees;
+  const Case cases[] = {{-360, 0.0}, {360, 2 * pi}, {720, 2 * pi},      {-90, 1.5 * pi},    {450, pi / 2},
+                        {0, 0.0},    {-720, 0.0},   {361, DegToRad(1)}, {-1, DegToRad(359)}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(NormalisedDegToRad(c.Degrees), c.Radians) << c.Degrees;
 }
 
 TEST(Angles, NormalisedDegToRadEndsForHugeAndNonFiniteAngles) {
@@ -161,8 +156,7 @@ TEST(Angles, NormalisedDegToRadEndsForHugeAndNonFiniteAngles) {
 TEST(LayerSets, CopperSetHoldsSignalLayersAndPlanes) {
   const tarsel::LayerSet copper = CopperLayerSet();
   for (int code = 0; code <= 82; ++code)
-    EXPECT_EQ(copper.Contains(code), (code >= 1 && code <= 32) || (code >= 39 && code <= 54))
-        << code;
+    EXPECT_EQ(copper.Contains(code), (code >= 1 && code <= 32) || (code >= 39 && code <= 54)) << code;
 }
 
 TEST(Kinds, SpatialMaskBits) {

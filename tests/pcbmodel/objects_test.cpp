@@ -4,13 +4,13 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 #include <numbers>
+#include <vector>
 
 #include "pcbmodel/groups.h"
 #include "pcbmodel/pcbapi_binding.h"
-#include "pcbmodel/wrap_object.h"
 #include "pcbmodel/recording_host.h"
+#include "pcbmodel/wrap_object.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ TEST_F(PrimitiveObjects, BaseReadsBitFieldsThenPrimitive) {
   host.Filling = true;
   host.Answers["PcbApi_QueryPrimitive"] = 5;
   EXPECT_EQ(o.Synchronise(SyncRead), 5);
-  EXPECT_EQ(host.Names(), (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3",
-                                   "PcbApi_QueryPrimitive"}));
+  EXPECT_EQ(host.Names(), (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3", "PcbApi_QueryPrimitive"}));
   EXPECT_EQ(host.Calls[0].Args, (Strings{"1", "h7", "*0"}));
   EXPECT_EQ(o.BitField2, 1);
   EXPECT_EQ(o.BitField3, 2);
@@ -59,8 +58,7 @@ struct Field {
 
 template <typename T, typename V>
 Field F(const char* name, V T::*member, std::string expected) {
-  return {name, [member](TPCBObject& o) { return recording::Render(static_cast<T&>(o).*member); },
-          std::move(expected)};
+  return {name, [member](TPCBObject& o) { return recording::Render(static_cast<T&>(o).*member); }, std::move(expected)};
 }
 
 struct ExchangeCase {
@@ -82,61 +80,76 @@ std::function<std::unique_ptr<TPCBObject>()> Make(uintptr_t handle) {
 std::vector<Field> Common(std::vector<Field> rest) {
   std::vector<Field> fields{F("Flags", &TPCBObject::Flags, "3"),
                             F("StateWord", &TPCBObject::StateWord, "4"),
-                            F("Layer", &TPCBObject::Layer, "5"), F("Net", &TPCBObject::Net, "h6"),
+                            F("Layer", &TPCBObject::Layer, "5"),
+                            F("Net", &TPCBObject::Net, "h6"),
                             F("StateByte", &TPCBObject::StateByte, "7"),
                             F("Component", &TPCBObject::Component, "h8"),
-                            F("X", &TPCBObject::X, "9"), F("Y", &TPCBObject::Y, "10")};
+                            F("X", &TPCBObject::X, "9"),
+                            F("Y", &TPCBObject::Y, "10")};
   fields.insert(fields.end(), rest.begin(), rest.end());
   return fields;
 }
 
 const ExchangeCase kExchanges[] = {
-    {"Track", Make<TPcbTrack>(9), "PcbApi_QueryTrack",
-     Common({F("X2", &TPcbTrack::X2, "11"), F("Y2", &TPcbTrack::Y2, "12"),
-             F("Width", &TPcbTrack::Width, "13"), F("Polygon", &TPcbTrack::Polygon, "h14"),
-             F("ExtraValue1", &TPcbTrack::ExtraValue1, "15"),
+    {"Track",
+     Make<TPcbTrack>(9),
+     "PcbApi_QueryTrack",
+     Common({F("X2", &TPcbTrack::X2, "11"), F("Y2", &TPcbTrack::Y2, "12"), F("Width", &TPcbTrack::Width, "13"),
+             F("Polygon", &TPcbTrack::Polygon, "h14"), F("ExtraValue1", &TPcbTrack::ExtraValue1, "15"),
              F("ExtraValue2", &TPcbTrack::ExtraValue2, "16")}),
      SyncWrite,
-     {"0", "h9", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*13", "*h14",
-      "*15", "*16"}},
-    {"Arc", Make<TPcbArc>(3), "PcbApi_QueryArc",
+     {"0", "h9", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*13", "*h14", "*15", "*16"}},
+    {"Arc",
+     Make<TPcbArc>(3),
+     "PcbApi_QueryArc",
      Common({F("Radius", &TPcbArc::Radius, "11"), F("StartAngle", &TPcbArc::StartAngle, "12.5"),
              F("EndAngle", &TPcbArc::EndAngle, "13.5"), F("Width", &TPcbArc::Width, "14"),
              F("Polygon", &TPcbArc::Polygon, "h15")}),
      SyncWriteAll,
-     {"2", "h3", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12.5", "*13.5", "*14",
-      "*h15"}},
-    {"Via", Make<TPcbVia>(4), "PcbApi_QueryVia",
+     {"2", "h3", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12.5", "*13.5", "*14", "*h15"}},
+    {"Via",
+     Make<TPcbVia>(4),
+     "PcbApi_QueryVia",
      Common({F("Size", &TPcbVia::Size, "11"), F("HoleSize", &TPcbVia::HoleSize, "12"),
              F("ViaByte1", &TPcbVia::ViaByte1, "13"), F("ViaByte2", &TPcbVia::ViaByte2, "14")}),
      SyncWrite,
      {"0", "h4", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*13", "*14"}},
-    {"Fill", Make<TPcbFill>(5), "PcbApi_QueryFill",
-     Common({F("X2", &TPcbFill::X2, "11"), F("Y2", &TPcbFill::Y2, "12"),
-             F("Polygon", &TPcbFill::Polygon, "h13"), F("Rotation", &TPcbFill::Rotation, "14.5")}),
+    {"Fill",
+     Make<TPcbFill>(5),
+     "PcbApi_QueryFill",
+     Common({F("X2", &TPcbFill::X2, "11"), F("Y2", &TPcbFill::Y2, "12"), F("Polygon", &TPcbFill::Polygon, "h13"),
+             F("Rotation", &TPcbFill::Rotation, "14.5")}),
      SyncWrite,
-     {"0", "h5", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*h13",
-      "*14.5"}},
-    {"Text", Make<TPcbText>(6), "PcbApi_QueryText",
+     {"0", "h5", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*h13", "*14.5"}},
+    {"Text",
+     Make<TPcbText>(6),
+     "PcbApi_QueryText",
      Common({F("Height", &TPcbText::Height, "11"), F("TextValue", &TPcbText::TextValue, "12"),
              F("Rotation", &TPcbText::Rotation, "13.5"), F("TextFlag", &TPcbText::TextFlag, "14"),
              F("Text", &TPcbText::Text, "'s15'"), F("Width", &TPcbText::Width, "16"),
-             F("ExtraValue1", &TPcbText::ExtraValue1, "17"),
-             F("ExtraValue2", &TPcbText::ExtraValue2, "18")}),
+             F("ExtraValue1", &TPcbText::ExtraValue1, "17"), F("ExtraValue2", &TPcbText::ExtraValue2, "18")}),
      SyncWrite,
-     {"0", "h6", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*13.5", "*14",
-      "*'s15'", "*16", "*17", "*18"}},
+     {"0", "h6", "*3", "*4", "*5", "*h6", "*7", "*h8", "*9", "*10", "*11", "*12", "*13.5", "*14", "*'s15'", "*16",
+      "*17", "*18"}},
     // The polygon has no component and no position of its own; its first segment is the
     // last out-argument.
-    {"PolygonWithoutComponent", Make<TPcbPolygon>(8), "PcbApi_QueryPolygon",
-     {F("Flags", &TPcbPolygon::Flags, "3"), F("StateWord", &TPcbPolygon::StateWord, "4"),
-      F("Layer", &TPcbPolygon::Layer, "5"), F("Net", &TPcbPolygon::Net, "h6"),
-      F("StateByte", &TPcbPolygon::StateByte, "7"), F("Option2", &TPcbPolygon::Option2, "8"),
-      F("Option3", &TPcbPolygon::Option3, "9"), F("TypeFlag", &TPcbPolygon::TypeFlag, "10"),
+    {"PolygonWithoutComponent",
+     Make<TPcbPolygon>(8),
+     "PcbApi_QueryPolygon",
+     {F("Flags", &TPcbPolygon::Flags, "3"),
+      F("StateWord", &TPcbPolygon::StateWord, "4"),
+      F("Layer", &TPcbPolygon::Layer, "5"),
+      F("Net", &TPcbPolygon::Net, "h6"),
+      F("StateByte", &TPcbPolygon::StateByte, "7"),
+      F("Option2", &TPcbPolygon::Option2, "8"),
+      F("Option3", &TPcbPolygon::Option3, "9"),
+      F("TypeFlag", &TPcbPolygon::TypeFlag, "10"),
       F("HatchDimension1", &TPcbPolygon::HatchDimension1, "11"),
       F("HatchDimension2", &TPcbPolygon::HatchDimension2, "12"),
-      F("HatchStyle", &TPcbPolygon::HatchStyle, "13"), F("Option5", &TPcbPolygon::Option5, "14"),
-      F("Value3", &TPcbPolygon::Value3, "15"), F("Option1", &TPcbPolygon::Option1, "16"),
+      F("HatchStyle", &TPcbPolygon::HatchStyle, "13"),
+      F("Option5", &TPcbPolygon::Option5, "14"),
+      F("Value3", &TPcbPolygon::Value3, "15"),
+      F("Option1", &TPcbPolygon::Option1, "16"),
       F("SegmentCount", &TPcbPolygon::SegmentCount, "17"),
       {"Segments[0].X",
        [](TPCBObject& o) {
@@ -146,23 +159,23 @@ const ExchangeCase kExchanges[] = {
        "18"},
       F("Component", &TPcbPolygon::Component, "h0")},
      SyncWrite,
-     {"0", "h8", "*3", "*4", "*5", "*h6", "*7", "*8", "*9", "*10", "*11", "*12", "*13", "*14",
-      "*15", "*16", "*17", "*seg(0,100,200)"},
-     [](TPCBObject& o) { static_cast<TPcbPolygon&>(o).Segments[0] = {0, 100, 200, {}}; }},
+     {"0", "h8", "*3", "*4", "*5", "*h6", "*7", "*8", "*9", "*10", "*11", "*12", "*13", "*14", "*15", "*16", "*17",
+      "*seg(0,100,200)"},
+     [](TPCBObject& o) {
+       static_cast<TPcbPolygon&>(o).Segments[0] = {0, 100, 200, {}};
+     }},
 };
 
 void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.Name; }
 
-class PrimitiveExchanges : public RecordingHostTest,
-                           public testing::WithParamInterface<ExchangeCase> {};
+class PrimitiveExchanges : public RecordingHostTest, public testing::WithParamInterface<ExchangeCase> {};
 
 TEST_P(PrimitiveExchanges, ReadAndWriteInTheHostsOrder) {
   const ExchangeCase& c = GetParam();
   std::unique_ptr<TPCBObject> o = c.Make();
   host.Filling = true;
   o->Synchronise(SyncRead);
-  EXPECT_EQ(host.Names(),
-            (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3", c.Exchange}));
+  EXPECT_EQ(host.Names(), (Strings{"PcbApi_GetObjectBitField2", "PcbApi_GetObjectBitField3", c.Exchange}));
   EXPECT_EQ(o->BitField2, 1);
   EXPECT_EQ(o->BitField3, 2);
   for (const Field& f : c.Read) EXPECT_EQ(f.Value(*o), f.Expected) << f.Name;
@@ -232,9 +245,8 @@ TEST_F(PadSync, WritesPadFieldsInOrder) {
   host.Filling = false;
   p.Synchronise(SyncWrite);
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryPad"),
-            (Strings{"0",   "h2",  "*3",  "*4",  "*5",     "*h6", "*7",  "*h8",
-                     "*9",  "*10", "*11", "*12", "*13",    "*14", "*15", "*16",
-                     "*17", "*18", "*19", "*20", "*'s21'", "*22", "*23", "*24.5"}));
+            (Strings{"0",   "h2",  "*3",  "*4",  "*5",  "*h6", "*7",  "*h8", "*9",     "*10", "*11", "*12",
+                     "*13", "*14", "*15", "*16", "*17", "*18", "*19", "*20", "*'s21'", "*22", "*23", "*24.5"}));
   EXPECT_EQ(host.ArgsOf("PcbApi_QueryPadStackMode"), (Strings{"0", "h2", "*25"}));
 }
 
@@ -309,11 +321,9 @@ TEST_P(PadStackModes, WriteSetsLayers1To32ByValueOnlyInMode2) {
     ASSERT_EQ(shapes.size(), 32u);
     ASSERT_EQ(sizes.size(), 32u);
     for (int layer = 1; layer <= 32; ++layer) {
-      EXPECT_EQ(shapes[layer - 1].Args,
-                (Strings{"h2", std::to_string(layer), std::to_string(layer % 5)}));
+      EXPECT_EQ(shapes[layer - 1].Args, (Strings{"h2", std::to_string(layer), std::to_string(layer % 5)}));
       EXPECT_EQ(sizes[layer - 1].Args,
-                (Strings{"h2", std::to_string(layer), std::to_string(layer * 100),
-                         std::to_string(layer * 100 + 1)}));
+                (Strings{"h2", std::to_string(layer), std::to_string(layer * 100), std::to_string(layer * 100 + 1)}));
     }
   }
 }
@@ -332,10 +342,9 @@ TEST_F(PadSync, NameKeepsTwentyCharacters) {
   p.SetName("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   EXPECT_EQ(p.GetName(), "ABCDEFGHIJKLMNOPQRST");
   // A longer name from the host is cut as well.
-  PcbApi.PcbApi_QueryPad = [](uint8_t, tarsel::Handle, uint16_t*, uint16_t*, uint8_t*,
-                              tarsel::Handle*, uint8_t*, tarsel::Handle*, int32_t*, int32_t*,
-                              int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
-                              uint8_t*, uint8_t*, uint8_t*, tarsel::ShortString* name, uint8_t*,
+  PcbApi.PcbApi_QueryPad = [](uint8_t, tarsel::Handle, uint16_t*, uint16_t*, uint8_t*, tarsel::Handle*, uint8_t*,
+                              tarsel::Handle*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
+                              int32_t*, int32_t*, uint8_t*, uint8_t*, uint8_t*, tarsel::ShortString* name, uint8_t*,
                               uint8_t*, double*) -> int32_t {
     name->Assign(std::string(40, 'x'));
     return 0;
@@ -380,8 +389,7 @@ TEST_F(PadSync, CentreLineOnLayer) {
   EXPECT_EQ(p.GetYOnLayer(1), 2000 - 10000);
   EXPECT_EQ(p.GetY2OnLayer(1), 2000 + 10000);
   // Tall pad: along y.
-  PcbApi.PcbApi_QueryPadOrViaSizeOnLayer = [](tarsel::Handle, uint8_t, int32_t* x,
-                                              int32_t* y) -> int32_t {
+  PcbApi.PcbApi_QueryPadOrViaSizeOnLayer = [](tarsel::Handle, uint8_t, int32_t* x, int32_t* y) -> int32_t {
     *x = 20000;
     *y = 50000;
     return 0;
@@ -392,8 +400,7 @@ TEST_F(PadSync, CentreLineOnLayer) {
   EXPECT_EQ(p.GetX2OnLayer(1), 1000);
   EXPECT_EQ(p.GetY2OnLayer(1), 2000 - 15000);
   // Round pad: both ends at the centre.
-  PcbApi.PcbApi_QueryPadOrViaSizeOnLayer = [](tarsel::Handle, uint8_t, int32_t* x,
-                                              int32_t* y) -> int32_t {
+  PcbApi.PcbApi_QueryPadOrViaSizeOnLayer = [](tarsel::Handle, uint8_t, int32_t* x, int32_t* y) -> int32_t {
     *x = 30001;
     *y = 30000;
     return 0;
@@ -415,8 +422,7 @@ TEST_F(PadSync, CornersOnLayerUseTheLayerSize) {
 
 TEST_F(PrimitiveObjects, ViaLayerSlotsAskTheHostWithScratchValues) {
   PcbApi.PcbApi_QueryPadOrViaSizeOnLayer = &SizeOnLayerHost;
-  PcbApi.PcbApi_QueryPadOrViaShapeOnLayer = [](tarsel::Handle, uint8_t layer,
-                                               uint8_t* shape) -> int32_t {
+  PcbApi.PcbApi_QueryPadOrViaShapeOnLayer = [](tarsel::Handle, uint8_t layer, uint8_t* shape) -> int32_t {
     *shape = 3;
     return layer == 5 ? 1 : 0;
   };
@@ -541,8 +547,8 @@ TEST(Accessors, ClassSpecificSlots) {
 }
 
 TEST_F(RecordingHostTest, BoundingRectangleValuesInHostOrder) {
-  PcbApi.PcbApi_QueryObjectBoundingRectangle = [](tarsel::Handle, int32_t* a, int32_t* b,
-                                                  int32_t* c, int32_t* d) -> int32_t {
+  PcbApi.PcbApi_QueryObjectBoundingRectangle = [](tarsel::Handle, int32_t* a, int32_t* b, int32_t* c,
+                                                  int32_t* d) -> int32_t {
     *a = 11;
     *b = 22;
     *c = 33;
@@ -620,10 +626,8 @@ TEST(RotatedCorners, RotationTurnsTheRectangle) {
   f.Rotation = 90;
   // Corner 1 of the unrotated rectangle (-2000, -1000) turned by -90 degrees... every
   // corner lies on the turned rectangle, 1000 from the centre in x and 2000 in y.
-  for (auto [x, y] : {std::pair{f.GetCorner1X(0), f.GetCorner1Y(0)},
-                      std::pair{f.GetCorner2X(0), f.GetCorner2Y(0)},
-                      std::pair{f.GetCorner3X(0), f.GetCorner3Y(0)},
-                      std::pair{f.GetCorner4X(0), f.GetCorner4Y(0)}}) {
+  for (auto [x, y] : {std::pair{f.GetCorner1X(0), f.GetCorner1Y(0)}, std::pair{f.GetCorner2X(0), f.GetCorner2Y(0)},
+                      std::pair{f.GetCorner3X(0), f.GetCorner3Y(0)}, std::pair{f.GetCorner4X(0), f.GetCorner4Y(0)}}) {
     EXPECT_EQ(std::abs(x), 1000);
     EXPECT_EQ(std::abs(y), 2000);
   }
@@ -687,24 +691,12 @@ TEST_F(WrapObjectTest, MakesTheClassOfTheKindAndReadsIt) {
     const char* Exchange;
   };
   const Case cases[] = {
-      {1, 1, "PcbApi_QueryArc"},
-      {2, 2, "PcbApi_QueryPad"},
-      {3, 3, "PcbApi_QueryVia"},
-      {4, 4, "PcbApi_QueryTrack"},
-      {5, 5, "PcbApi_QueryText"},
-      {6, 6, "PcbApi_QueryFill"},
-      {7, 7, "PcbApi_QueryFromTo"},
-      {8, 8, "PcbApi_QueryNet"},
-      {9, 9, "PcbApi_QueryComponent"},
-      {10, 10, "PcbApi_QueryPolygon"},
-      {11, 11, "PcbApi_QueryDimension"},
-      {12, 12, "PcbApi_QueryCoordinate"},
-      {13, 13, "PcbApi_QueryClass"},
-      {14, 14, "PcbApi_QueryRule"},
-      {15, 15, "PcbApi_QueryManualFromTo"},
-      {21, 21, "PcbApi_QueryPolygon"},
-      {0x82, 2, "PcbApi_QueryPad"},
-      {0x84, 4, "PcbApi_QueryTrack"},
+      {1, 1, "PcbApi_QueryArc"},       {2, 2, "PcbApi_QueryPad"},         {3, 3, "PcbApi_QueryVia"},
+      {4, 4, "PcbApi_QueryTrack"},     {5, 5, "PcbApi_QueryText"},        {6, 6, "PcbApi_QueryFill"},
+      {7, 7, "PcbApi_QueryFromTo"},    {8, 8, "PcbApi_QueryNet"},         {9, 9, "PcbApi_QueryComponent"},
+      {10, 10, "PcbApi_QueryPolygon"}, {11, 11, "PcbApi_QueryDimension"}, {12, 12, "PcbApi_QueryCoordinate"},
+      {13, 13, "PcbApi_QueryClass"},   {14, 14, "PcbApi_QueryRule"},      {15, 15, "PcbApi_QueryManualFromTo"},
+      {21, 21, "PcbApi_QueryPolygon"}, {0x82, 2, "PcbApi_QueryPad"},      {0x84, 4, "PcbApi_QueryTrack"},
   };
   for (const Case& c : cases) {
     g_kind = c.Kind;
@@ -748,10 +740,9 @@ TEST_F(WrapObjectTest, GetObjectKindKeepsAllEightBits) {
 
 TEST_F(WrapObjectTest, GetObjectTextReadsTheTextObject) {
   g_kind = TextObject;
-  PcbApi.PcbApi_QueryText = [](uint8_t, tarsel::Handle, uint16_t*, uint16_t*, uint8_t*,
-                               tarsel::Handle*, uint8_t*, tarsel::Handle*, int32_t*, int32_t*,
-                               int32_t*, int32_t*, double*, uint8_t*, tarsel::ShortString* text,
-                               int32_t*, int32_t*, int32_t*) -> int32_t {
+  PcbApi.PcbApi_QueryText = [](uint8_t, tarsel::Handle, uint16_t*, uint16_t*, uint8_t*, tarsel::Handle*, uint8_t*,
+                               tarsel::Handle*, int32_t*, int32_t*, int32_t*, int32_t*, double*, uint8_t*,
+                               tarsel::ShortString* text, int32_t*, int32_t*, int32_t*) -> int32_t {
     text->Assign("U12");
     return 0;
   };

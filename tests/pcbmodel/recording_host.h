@@ -41,9 +41,9 @@ struct Host {
   // The arguments of the only call of that name (empty when absent).
   std::vector<std::string> ArgsOf(const std::string& name) const {
     auto calls = CallsOf(name);
-    return calls.size() == 1 ? calls[0].Args
-                             : std::vector<std::string>{"<" + name + " called " +
-                                                        std::to_string(calls.size()) + " times>"};
+    return calls.size() == 1
+               ? calls[0].Args
+               : std::vector<std::string>{"<" + name + " called " + std::to_string(calls.size()) + " times>"};
   }
 };
 
@@ -66,9 +66,7 @@ inline std::string Render(double v) {
   std::snprintf(b, sizeof b, "%.17g", v);
   return b;
 }
-inline std::string Render(tarsel::Handle v) {
-  return "h" + std::to_string(reinterpret_cast<uintptr_t>(v));
-}
+inline std::string Render(tarsel::Handle v) { return "h" + std::to_string(reinterpret_cast<uintptr_t>(v)); }
 inline std::string Render(const tarsel::ShortString& s) { return "'" + s.Str() + "'"; }
 inline std::string Render(const tarsel::LayerSet& s) {
   std::string r = "set:";
@@ -77,8 +75,7 @@ inline std::string Render(const tarsel::LayerSet& s) {
   return r;
 }
 inline std::string Render(const tarsel::PolygonSegment& s) {
-  return "seg(" + std::to_string(s.Kind) + "," + std::to_string(s.X) + "," + std::to_string(s.Y) +
-         ")";
+  return "seg(" + std::to_string(s.Kind) + "," + std::to_string(s.X) + "," + std::to_string(s.Y) + ")";
 }
 template <typename B>
 requires requires(B b) { b.Data[0]; }
@@ -142,8 +139,7 @@ struct Recorder<N, R (*)(A...)> {
 inline void Install() {
   Host& host = TheHost();
   host = Host{};
-#define RECORDING_INSTALL(R, NAME, PARAMS, DEFAULT) \
-  PcbApi.NAME = &Recorder<#NAME, decltype(PcbApi.NAME)>::Call;
+#define RECORDING_INSTALL(R, NAME, PARAMS, DEFAULT) PcbApi.NAME = &Recorder<#NAME, decltype(PcbApi.NAME)>::Call;
   TARSEL_PCBAPI_FUNCTIONS(RECORDING_INSTALL)
 #undef RECORDING_INSTALL
 }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <sstream>
 
-#include "small_form.h"
 #include "platform/presenter.h"
+#include "small_form.h"
 
 namespace {
 
@@ -49,9 +49,8 @@ TEST_F(BatchPresenterTest, PlaysTheScriptThroughTheControlsAndReturnsTheModalRes
       .SetChecked("Check", true)  // already checked: no click
       .Press("Check", vk::Enter);
   EXPECT_EQ(CurrentPresenter().ShowModal(form), mrOk);
-  EXPECT_THAT(form.Events,
-              ElementsAre("activate", "combo change Beta", "grid click 2,3 top 0", "check click on",
-                          "check keydown 13", "ok click"));
+  EXPECT_THAT(form.Events, ElementsAre("activate", "combo change Beta", "grid click 2,3 top 0", "check click on",
+                                       "check keydown 13", "ok click"));
   EXPECT_FALSE(form.Visible);
   EXPECT_EQ(presenter.PendingActions(), 0u);
   EXPECT_TRUE(Logged("Small Form: choose \"Beta\" in Combo"));
@@ -112,8 +111,7 @@ struct FallbackCase {
   const char* LogPart;
 };
 
-class BatchFallbacks : public BatchPresenterTest,
-                       public ::testing::WithParamInterface<FallbackCase> {};
+class BatchFallbacks : public BatchPresenterTest, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(BatchFallbacks, AScriptThatRunsOutNeverHangs) {
   const FallbackCase& c = GetParam();
@@ -126,17 +124,16 @@ TEST_P(BatchFallbacks, AScriptThatRunsOutNeverHangs) {
   EXPECT_TRUE(Logged(c.LogPart)) << c.LogPart;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, BatchFallbacks,
-    ::testing::Values(
-        FallbackCase{"DefaultButton", Fallback::ClickDefault, true, mrOk,
-                     "fallback: click default button ButtonOK"},
-        FallbackCase{"NoDefaultButton", Fallback::ClickDefault, false, mrCancel,
-                     "still open after its actions"},
-        FallbackCase{"CancelButton", Fallback::ClickCancel, true, mrCancel,
-                     "fallback: click cancel button ButtonCancel"},
-        FallbackCase{"Cancel", Fallback::Cancel, true, mrCancel, "fallback: cancel"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Modes, BatchFallbacks,
+                         ::testing::Values(FallbackCase{"DefaultButton", Fallback::ClickDefault, true, mrOk,
+                                                        "fallback: click default button ButtonOK"},
+                                           FallbackCase{"NoDefaultButton", Fallback::ClickDefault, false, mrCancel,
+                                                        "still open after its actions"},
+                                           FallbackCase{"CancelButton", Fallback::ClickCancel, true, mrCancel,
+                                                        "fallback: click cancel button ButtonCancel"},
+                                           FallbackCase{"Cancel", Fallback::Cancel, true, mrCancel,
+                                                        "fallback: cancel"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(BatchPresenterTest, AFormsOwnFallbackActionWinsOverTheGeneralOne) {
   SmallForm form;
@@ -252,8 +249,7 @@ TEST_F(BatchPresenterTest, MessageBoxesAreRecordedWrittenAndGiveTheActivationBac
   SmallForm form;
   form.Ok->ModalResult = mrNone;
   form.Ok->OnClick = [&](Component&) {
-    ShowMessageBox("Selvane Error", "All used OrCAD layers must be mapped.\rGND is not mapped",
-                   MessageKind::Error);
+    ShowMessageBox("Selvane Error", "All used OrCAD layers must be mapped.\rGND is not mapped", MessageKind::Error);
     form.Events.push_back("after the box");
   };
   presenter.For("Small Form").Click("ButtonOK").Click("ButtonCancel");
@@ -261,11 +257,9 @@ TEST_F(BatchPresenterTest, MessageBoxesAreRecordedWrittenAndGiveTheActivationBac
 
   ASSERT_EQ(presenter.Messages().size(), 1u);
   EXPECT_EQ(presenter.Messages()[0].Caption, "Selvane Error");
-  EXPECT_EQ(presenter.Messages()[0].Text,
-            "All used OrCAD layers must be mapped.\rGND is not mapped");
+  EXPECT_EQ(presenter.Messages()[0].Text, "All used OrCAD layers must be mapped.\rGND is not mapped");
   EXPECT_EQ(presenter.Messages()[0].Kind, MessageKind::Error);
-  EXPECT_EQ(messages.str(),
-            "Selvane Error: All used OrCAD layers must be mapped.\nGND is not mapped\n");
+  EXPECT_EQ(messages.str(), "Selvane Error: All used OrCAD layers must be mapped.\nGND is not mapped\n");
   EXPECT_THAT(form.Events, ElementsAre("activate", "activate", "after the box", "cancel click"));
 }
 
@@ -305,12 +299,10 @@ TEST_F(BatchPresenterTest, FileDialogsAnswerFromTheQueueThenCancel) {
 
 TEST(UserActions, DescribeNamesWhatWasDone) {
   EXPECT_EQ(UserAction::MakeClick("ButtonOK").Describe(), "click ButtonOK");
-  EXPECT_EQ(UserAction::MakePress("", vk::Down, {.Alt = true}).Describe(),
-            "press key Alt+40 on the focused control");
+  EXPECT_EQ(UserAction::MakePress("", vk::Down, {.Alt = true}).Describe(), "press key Alt+40 on the focused control");
   EXPECT_EQ(UserAction::MakeSetChecked("Box", false).Describe(), "set Box unchecked");
   EXPECT_EQ(UserAction::MakeClose().Describe(), "close with result 2");
-  EXPECT_THAT(UserAction::MakeChooseIndex("ComboBoxTarselLayers", 37).Describe(),
-              HasSubstr("item 37"));
+  EXPECT_THAT(UserAction::MakeChooseIndex("ComboBoxTarselLayers", 37).Describe(), HasSubstr("item 37"));
 }
 
 }  // namespace

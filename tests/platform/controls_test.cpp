@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "small_form.h"
 #include "platform/forms.h"
+#include "small_form.h"
 
 namespace {
 
@@ -223,11 +223,10 @@ TEST(ComboBoxes, ArrowKeysMoveTheSelectionWithinTheItems) {
   SmallForm form;
   for (int i = 0; i < 4; ++i) form.PressKey(form.Combo, vk::Down);
   form.PressKey(form.Combo, vk::Up);
-  EXPECT_THAT(form.Events,
-              ElementsAre("combo keydown 40", "combo change Alpha", "combo keydown 40",
-                          "combo change Beta", "combo keydown 40", "combo change Gamma",
-                          "combo keydown 40",  // at the end: no change
-                          "combo keydown 38", "combo change Beta"));
+  EXPECT_THAT(form.Events, ElementsAre("combo keydown 40", "combo change Alpha", "combo keydown 40",
+                                       "combo change Beta", "combo keydown 40", "combo change Gamma",
+                                       "combo keydown 40",  // at the end: no change
+                                       "combo keydown 38", "combo change Beta"));
 }
 
 TEST(ComboBoxes, F4AndAltDownOpenTheListAndEnterClosesIt) {
@@ -254,9 +253,8 @@ TEST(ComboBoxes, TypedLetterSelectsTheNextItemUnlessSwallowed) {
   form.SwallowComboChars = true;
   form.PressKey(form.Combo, 'A');
   EXPECT_EQ(form.Combo->Text(), "Gamma");
-  EXPECT_THAT(form.Events, ElementsAre("combo keydown 71", "combo keypress 103",
-                                       "combo change Gamma", "combo keydown 65",
-                                       "combo keypress 97"));
+  EXPECT_THAT(form.Events, ElementsAre("combo keydown 71", "combo keypress 103", "combo change Gamma",
+                                       "combo keydown 65", "combo keypress 97"));
 }
 
 // --- the string grid --------------------------------------------------------------------
@@ -320,9 +318,8 @@ TEST(StringGrids, ArrowKeysFireOnClickAndKeepTheCurrentRowInView) {
     if (e.rfind("grid click", 0) == 0) clicks.push_back(e);
     if (e.rfind("grid top", 0) == 0) tops.push_back(e);
   }
-  EXPECT_THAT(clicks, ElementsAre("grid click 0,1 top 0", "grid click 0,2 top 0",
-                                  "grid click 0,3 top 0", "grid click 0,4 top 0",
-                                  "grid click 0,5 top 1", "grid click 0,6 top 2",
+  EXPECT_THAT(clicks, ElementsAre("grid click 0,1 top 0", "grid click 0,2 top 0", "grid click 0,3 top 0",
+                                  "grid click 0,4 top 0", "grid click 0,5 top 1", "grid click 0,6 top 2",
                                   "grid click 0,7 top 3"));
   EXPECT_THAT(tops, ElementsAre("grid top 1", "grid top 2", "grid top 3"));
 
@@ -369,17 +366,13 @@ INSTANTIATE_TEST_SUITE_P(
                       GridKeyCase{"Right", 1, 0, vk::Right, {}, false, 2, 0, 0, true},
                       GridKeyCase{"RightAtEdge", 2, 0, vk::Right, {}, false, 2, 0, 0, false},
                       GridKeyCase{"PageDown", 0, 0, vk::PageDown, {}, false, 0, 5, 1, true},
-                      GridKeyCase{"CtrlEnd", 0, 0, vk::End, {.Ctrl = true}, false, 2, 19, 15,
-                                  true},
-                      GridKeyCase{"AltDownStays", 2, 3, vk::Down, {.Alt = true}, false, 2, 3, 0,
-                                  false},
+                      GridKeyCase{"CtrlEnd", 0, 0, vk::End, {.Ctrl = true}, false, 2, 19, 15, true},
+                      GridKeyCase{"AltDownStays", 2, 3, vk::Down, {.Alt = true}, false, 2, 3, 0, false},
                       GridKeyCase{"TabNextCell", 0, 0, vk::Tab, {}, true, 1, 0, 0, true},
                       GridKeyCase{"TabWrapsToNextRow", 2, 0, vk::Tab, {}, true, 0, 1, 0, true},
                       GridKeyCase{"TabWrapsToFirstCell", 2, 19, vk::Tab, {}, true, 0, 0, 0, true},
-                      GridKeyCase{"ShiftTabBack", 0, 1, vk::Tab, {.Shift = true}, true, 2, 0, 0,
-                                  true},
-                      GridKeyCase{"TabWithoutOptionLeaves", 0, 0, vk::Tab, {}, false, 0, 0, 0,
-                                  false}),
+                      GridKeyCase{"ShiftTabBack", 0, 1, vk::Tab, {.Shift = true}, true, 2, 0, 0, true},
+                      GridKeyCase{"TabWithoutOptionLeaves", 0, 0, vk::Tab, {}, false, 0, 0, 0, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(StringGrids, TabWithoutTheOptionMovesTheFocusOn) {
@@ -489,10 +482,14 @@ TEST(Forms, OnDestroyFiresOnceFromBeforeDestruction) {
 // --- texts -----------------------------------------------------------------------------------
 
 TEST(Texts, AcceleratorOfCaptions) {
-  const std::pair<const char*, char> cases[] = {
-      {"&Layer Mapping", 'l'}, {"Save &As Defaults", 'a'}, {"View E&vents", 'v'},
-      {"a&&b", 0},             {"x&&&y", 'y'},             {"trailing&", 0},
-      {"", 0},                 {"Status: ", 0}};
+  const std::pair<const char*, char> cases[] = {{"&Layer Mapping", 'l'},
+                                                {"Save &As Defaults", 'a'},
+                                                {"View E&vents", 'v'},
+                                                {"a&&b", 0},
+                                                {"x&&&y", 'y'},
+                                                {"trailing&", 0},
+                                                {"", 0},
+                                                {"Status: ", 0}};
   for (const auto& [caption, letter] : cases) EXPECT_EQ(AcceleratorOf(caption), letter) << caption;
 }
 

@@ -24,11 +24,9 @@ TEST(DateTimeText, SourceDateEpochFixesTheMomentInUtc) {
     const char* time;
   };
   const Case cases[] = {
-      {"0", "01/01/1970", "00:00:00"},
-      {"1700000000", "14/11/2023", "22:13:20"},
-      {"951782400", "29/02/2000", "00:00:00"},   // leap day
-      {"1234567890", "13/02/2009", "23:31:30"},
-      {"4102444799", "31/12/2099", "23:59:59"},
+      {"0", "01/01/1970", "00:00:00"},          {"1700000000", "14/11/2023", "22:13:20"},
+      {"951782400", "29/02/2000", "00:00:00"},  // leap day
+      {"1234567890", "13/02/2009", "23:31:30"}, {"4102444799", "31/12/2099", "23:59:59"},
   };
   // The local zone must not matter.
   ScopedEnv zone("TZ", "Pacific/Kiritimati");
@@ -41,8 +39,7 @@ TEST(DateTimeText, SourceDateEpochFixesTheMomentInUtc) {
 }
 
 TEST(DateTimeText, WithoutAUsableEpochTheClockIsUsed) {
-  for (const char* epoch : {static_cast<const char*>(nullptr), "", "12abc", "-5", " 0",
-                            "99999999999999999999999"}) {
+  for (const char* epoch : {static_cast<const char*>(nullptr), "", "12abc", "-5", " 0", "99999999999999999999999"}) {
     SCOPED_TRACE(epoch ? epoch : "(unset)");
     ScopedEnv fixed("SOURCE_DATE_EPOCH", epoch);
     const std::string d = platform::ShortDateText();

@@ -1,12 +1,10 @@
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,8 +39,8 @@ TEST_F(ByteFileTest, ReadsEveryByteWhateverThePieceSizes) {
   const std::string bytes = Pattern(200000);
   const std::string path = folder_ / "data.bin";
   WriteFile(path, bytes);
-  const std::vector<std::vector<int64_t>> plans = {
-      {1}, {4, 40}, {7}, {65535}, {65536}, {65537}, {3, 70000}, {100000, 5}, {1 << 20}};
+  const std::vector<std::vector<int64_t>> plans = {{1},     {4, 40},    {7},         {65535},  {65536},
+                                                   {65537}, {3, 70000}, {100000, 5}, {1 << 20}};
   for (const auto& plan : plans) {
     SCOPED_TRACE(::testing::PrintToString(plan));
     ByteFilePtr file(platform::OpenByteFile(path));
@@ -157,14 +155,10 @@ TEST(SpecialFolder, AppDataFollowsXdgConfigHomeThenHome) {
     std::string expected;
   };
   const Case cases[] = {
-      {"/x/config", "/home/u", "/x/config"},
-      {"/x/config/", "/home/u", "/x/config"},
-      {"", "/home/u", "/home/u/.config"},
-      {"relative/config", "/home/u", "/home/u/.config"},
-      {"./config", "/home/u", "/home/u/.config"},
-      {nullptr, "/home/u", "/home/u/.config"},
-      {nullptr, "/home/u/", "/home/u/.config"},
-      {nullptr, "/", "/.config"},
+      {"/x/config", "/home/u", "/x/config"},      {"/x/config/", "/home/u", "/x/config"},
+      {"", "/home/u", "/home/u/.config"},         {"relative/config", "/home/u", "/home/u/.config"},
+      {"./config", "/home/u", "/home/u/.config"}, {nullptr, "/home/u", "/home/u/.config"},
+      {nullptr, "/home/u/", "/home/u/.config"},   {nullptr, "/", "/.config"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.xdg ? c.xdg : "(unset)") + " HOME=" + c.home);

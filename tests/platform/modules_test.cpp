@@ -39,9 +39,8 @@ void* ModuleSymbolTest::loaded_ = nullptr;
 TEST_F(ModuleSymbolTest, FindsExportOfLoadedModuleUnderEachSpelling) {
   void* expected = dlsym(loaded_, "PlatformProbeName");
   ASSERT_NE(expected, nullptr);
-  for (const char* spelling : {"PlatformProbeLoaded", "PlatformProbeLoaded.dll",
-                               "PlatformProbeLoaded.DLL", "libPlatformProbeLoaded.so",
-                               "libPlatformProbeLoaded"}) {
+  for (const char* spelling : {"PlatformProbeLoaded", "PlatformProbeLoaded.dll", "PlatformProbeLoaded.DLL",
+                               "libPlatformProbeLoaded.so", "libPlatformProbeLoaded"}) {
     SCOPED_TRACE(spelling);
     void* found = platform::FindModuleSymbol(spelling, "PlatformProbeName");
     ASSERT_EQ(found, expected);
@@ -67,8 +66,7 @@ TEST(ModuleSymbol, ModuleThatIsNotLoadedGivesNullAndStaysUnloaded) {
   ASSERT_FALSE(IsLoaded("PlatformProbeUnloaded"));
   EXPECT_EQ(platform::FindModuleSymbol("PlatformProbeUnloaded", "PlatformProbeName"), nullptr);
   EXPECT_EQ(platform::FindModuleSymbol("PlatformProbeUnloaded.dll", "PlatformProbeName"), nullptr);
-  EXPECT_EQ(platform::FindModuleSymbol("libPlatformProbeUnloaded.so", "PlatformProbeName"),
-            nullptr);
+  EXPECT_EQ(platform::FindModuleSymbol("libPlatformProbeUnloaded.so", "PlatformProbeName"), nullptr);
   EXPECT_FALSE(IsLoaded("PlatformProbeUnloaded"));
 }
 

@@ -1,18 +1,18 @@
+#include "platform/presenter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/forms.h"
-#include "platform/presenter.h"
 
 namespace {
 
 class RecordingPresenter : public platform::Presenter {
  public:
   int ShowModal(platform::Form&) override { return 1; }
-  void ShowMessage(const std::string& caption, const std::string& text,
-                   platform::MessageKind kind) override {
+  void ShowMessage(const std::string& caption, const std::string& text, platform::MessageKind kind) override {
     messages.push_back({caption, text, kind});
   }
   bool ChooseFile(const platform::FileDialogRequest& request, std::string& path) override {

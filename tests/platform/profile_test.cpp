@@ -1,11 +1,10 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,13 +27,10 @@ class ProfileTest : public ::testing::Test {
     ASSERT_FALSE(folder_.Path().empty());
     file_ = folder_ / "Kestrune.ini";
   }
-  std::string Read(const std::string& section, const std::string& key,
-                   const std::string& fallback = "<none>") {
+  std::string Read(const std::string& section, const std::string& key, const std::string& fallback = "<none>") {
     return platform::ReadProfileString(file_, section, key, fallback);
   }
-  std::vector<std::string> Keys(const std::string& section) {
-    return platform::ReadProfileKeys(file_, section);
-  }
+  std::vector<std::string> Keys(const std::string& section) { return platform::ReadProfileKeys(file_, section); }
   bool Write(const std::string& section, const std::string& key, const std::string& value) {
     return platform::WriteProfileString(file_, section, key, value);
   }
@@ -77,7 +73,7 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
   };
   const Case cases[] = {
       {"Layer", "TOP", "Top Layer"},
-      {"LAYER", "top", "Top Layer"},            // names match without case
+      {"LAYER", "top", "Top Layer"},             // names match without case
       {"Layer", "gnd", "Internal Plane 1"},      // blanks trimmed
       {" Layer ", " GND ", "Internal Plane 1"},  // also around the asked names
       {"Layer", "NoValue", "<none>"},            // listed, but has no value
@@ -86,9 +82,9 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
       {"Layer", "single", "Mid Layer 3"},
       {"Layer", "half", "\"Mid Layer 4"},
       {"Layer", "inner", "a \"b\" c"},
-      {"Layer", "orphan", "<none>"},     // keys outside a section are not found
+      {"Layer", "orphan", "<none>"},  // keys outside a section are not found
       {"Layer", "; a comment inside", "<none>"},
-      {"Layer", ";commented", "out"},  // a comment line is found by its full name
+      {"Layer", ";commented", "out"},    // a comment line is found by its full name
       {"Layer", "[unclosed", "<none>"},  // neither a section nor a key
       {"Layer", "late", "<none>"},       // the first section of a name wins
       {"Other", "TOP", "Other Top"},
@@ -104,8 +100,7 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
 TEST_F(ProfileTest, ListsKeysInFileOrder) {
   WriteFile(file_, HandWritten);
   // Only lines with "=" are keys; comments and lines without "=" are not listed.
-  EXPECT_THAT(Keys("layer"), ElementsAre("TOP", "GND", "Empty", "quoted", "single", "half",
-                                         "inner", "TOP"));
+  EXPECT_THAT(Keys("layer"), ElementsAre("TOP", "GND", "Empty", "quoted", "single", "half", "inner", "TOP"));
   EXPECT_THAT(Keys("OTHER"), ElementsAre("TOP"));
   EXPECT_THAT(Keys("Missing"), IsEmpty());
 }
@@ -338,9 +333,9 @@ TEST_F(ProfileTest, WriteThroughASymbolicLinkKeepsTheLink) {
 
 TEST_F(ProfileTest, DefaultMappingRoundTrip) {
   // The settings file as the layer mapping uses it: 32 writes, then reading back.
-  const std::vector<std::pair<std::string, std::string>> pairs = {
-      {"TOP", "Top Layer"}, {"INNER", "Mid Layer 1"}, {"INNER1", "Mid Layer 1"},
-      {"BOTTOM", "Bottom Layer"}, {"BOT", "Bottom Layer"}, {"Conn", "Connect Layer"}};
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"TOP", "Top Layer"},      {"INNER", "Mid Layer 1"},
+                                                                  {"INNER1", "Mid Layer 1"}, {"BOTTOM", "Bottom Layer"},
+                                                                  {"BOT", "Bottom Layer"},   {"Conn", "Connect Layer"}};
   for (const auto& [key, value] : pairs) ASSERT_TRUE(Write("Layer", key, value));
   std::vector<std::string> keys = Keys("Layer");
   ASSERT_EQ(keys.size(), pairs.size());
@@ -359,8 +354,7 @@ TEST_F(ProfileTest, ASectionIsWrittenWholeIntoWhatTheFileHolds) {
   WriteFile(file_, "; kept\n[Other]\nx=1\n[Layer]\nTOP=Top Layer\n\n[Last]\ny=2\n");
   std::string error;
   ASSERT_TRUE(platform::WriteProfileSection(
-      file_, "layer", {{"top", "Mid Layer 1"}, {"GND", "Internal Plane 1"}, {"New", "Top Paste"}},
-      &error))
+      file_, "layer", {{"top", "Mid Layer 1"}, {"GND", "Internal Plane 1"}, {"New", "Top Paste"}}, &error))
       << error;
   EXPECT_EQ(ReadFile(file_),
             "; kept\r\n[Other]\r\nx=1\r\n[Layer]\r\nTOP=Mid Layer 1\r\nGND=Internal Plane 1\r\n"
@@ -381,8 +375,7 @@ TEST_F(ProfileTest, AFailedSectionWriteGivesTheSystemsReason) {
   const std::string file = folder_ / "plain";
   WriteFile(file, "x");
   std::string error;
-  EXPECT_FALSE(platform::WriteProfileSection(file + "/Kestrune.ini", "Layer", {{"TOP", "Top Layer"}},
-                                             &error));
+  EXPECT_FALSE(platform::WriteProfileSection(file + "/Kestrune.ini", "Layer", {{"TOP", "Top Layer"}}, &error));
   EXPECT_EQ(error, "Not a directory");
   EXPECT_FALSE(platform::WriteProfileSection(folder_.Path(), "Layer", {{"TOP", "Top Layer"}}, &error));
   EXPECT_EQ(error, "Is a directory");
@@ -405,8 +398,9 @@ TEST_F(ProfileTest, ASectionReadWholeGivesWhatKeyByKeyReadsGive) {
       const platform::ProfileSection read = platform::ReadProfileSection(file_, section, "Not Imported  ");
       EXPECT_EQ(platform::ProfileFileReads() - before, 1u);
       EXPECT_EQ(read.Result, platform::ProfileSection::Read);
-      EXPECT_EQ(read.Found, std::string(section) == "Layer" ? !content.empty() : content == HandWritten &&
-                                                                                     std::string(section) == "OTHER");
+      EXPECT_EQ(read.Found, std::string(section) == "Layer"
+                                ? !content.empty()
+                                : content == HandWritten && std::string(section) == "OTHER");
       EXPECT_EQ(read.Keys, expected);
     }
   }

@@ -31,12 +31,10 @@ class SmallForm : public platform::Form {
     for (int r = 0; r < Grid->RowCount(); ++r) Grid->SetCell(0, r, "row " + std::to_string(r));
     Grid->FocusCell(0, 0);  // before its handlers are wired
     Grid->OnClick = [this](Component&) {
-      Events.push_back("grid click " + std::to_string(Grid->Col()) + "," +
-                       std::to_string(Grid->Row()) + " top " + std::to_string(Grid->TopRow()));
+      Events.push_back("grid click " + std::to_string(Grid->Col()) + "," + std::to_string(Grid->Row()) + " top " +
+                       std::to_string(Grid->TopRow()));
     };
-    Grid->OnTopLeftChanged = [this](Component&) {
-      Events.push_back("grid top " + std::to_string(Grid->TopRow()));
-    };
+    Grid->OnTopLeftChanged = [this](Component&) { Events.push_back("grid top " + std::to_string(Grid->TopRow())); };
     Grid->OnKeyDown = [this](Component&, uint16_t& key, ShiftState) {
       Events.push_back("grid keydown " + std::to_string(key));
     };

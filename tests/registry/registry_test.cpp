@@ -43,8 +43,7 @@ void PrintTo(const Entry& e, std::ostream* os) { *os << e.File; }
 std::vector<Entry> Entries() {
   std::vector<Entry> entries;
   const json registry = LoadRegistry();
-  for (const json& design : registry.at("designs"))
-    entries.push_back({design.at("file").get<std::string>(), design});
+  for (const json& design : registry.at("designs")) entries.push_back({design.at("file").get<std::string>(), design});
   return entries;
 }
 
@@ -87,7 +86,7 @@ struct FileDesign {
   }
   const std::string* NetName(int number) const {
     return number >= 1 && number <= static_cast<int>(NetNames.size()) ? &NetNames[static_cast<size_t>(number - 1)]
-                                                                       : nullptr;
+                                                                      : nullptr;
   }
 };
 
@@ -141,7 +140,8 @@ Objects Collect(const json& doc) {
   for (const json& p : doc.at("unplacedNetMembers")) o.Unplaced.push_back(&p);
   for (const json& c : doc.at("components"))
     for (const json& p : c.at("primitives")) o.InComponents.push_back(&p);
-  for (const auto* list : {&o.Board, &o.Unplaced, &o.InComponents}) o.All.insert(o.All.end(), list->begin(), list->end());
+  for (const auto* list : {&o.Board, &o.Unplaced, &o.InComponents})
+    o.All.insert(o.All.end(), list->begin(), list->end());
   for (const auto* list : {&o.Board, &o.InComponents}) o.Placed.insert(o.Placed.end(), list->begin(), list->end());
   return o;
 }
@@ -158,8 +158,8 @@ std::map<std::string, int> DocumentCounts(const json& doc) {
   std::map<std::string, int> c{{"components", static_cast<int>(doc.at("components").size())},
                                {"nets", static_cast<int>(doc.at("nets").size())},
                                {"unplaced", static_cast<int>(o.Unplaced.size())}};
-  const std::map<std::string, std::string> kinds{{"Pad", "pads"},   {"Track", "tracks"},     {"Arc", "arcs"},
-                                                 {"Via", "vias"},   {"Polygon", "polygons"}, {"Text", "texts"}};
+  const std::map<std::string, std::string> kinds{{"Pad", "pads"}, {"Track", "tracks"},     {"Arc", "arcs"},
+                                                 {"Via", "vias"}, {"Polygon", "polygons"}, {"Text", "texts"}};
   for (const auto& [kind, key] : kinds) c[key] = 0;
   for (const auto* list : {&o.Board, &o.InComponents})
     for (const json* p : *list) {
@@ -234,7 +234,8 @@ bool MeetsCopper(const Objects& o, Point p, int layer, const std::string& net, c
           std::hypot(p.X - q->at("x").get<double>(), p.Y - q->at("y").get<double>()) <= PadReach(*q) + 1)
         return true;
     } else if (Is(*q, "Via")) {
-      if (std::hypot(p.X - q->at("x").get<double>(), p.Y - q->at("y").get<double>()) <= q->at("size").get<double>() / 2 + 1)
+      if (std::hypot(p.X - q->at("x").get<double>(), p.Y - q->at("y").get<double>()) <=
+          q->at("size").get<double>() / 2 + 1)
         return true;
     } else if (Is(*q, "Track") && qLayer == layer) {
       if (DistanceToSegment(p, End(*q, 0), End(*q, 1)) <= q->at("width").get<double>() / 2 + 1) return true;
@@ -262,8 +263,8 @@ std::vector<std::string> NonPositiveWidths(const Objects& o) {
   std::vector<std::string> faults;
   for (const json* p : o.All)
     if ((Is(*p, "Track") || Is(*p, "Arc")) && p->at("width").get<int64_t>() <= 0)
-      faults.push_back(p->at("kind").get<std::string>() + " " + std::to_string(p->at("id").get<int>()) +
-                       " on layer " + std::to_string(p->at("layer").get<int>()) + " has width " +
+      faults.push_back(p->at("kind").get<std::string>() + " " + std::to_string(p->at("id").get<int>()) + " on layer " +
+                       std::to_string(p->at("layer").get<int>()) + " has width " +
                        std::to_string(p->at("width").get<int64_t>()));
   return faults;
 }
@@ -325,8 +326,8 @@ std::vector<std::string> PinsOffTheirNet(const FileDesign& file, const json& doc
       if (pin > static_cast<int>(pads.size())) {
         faults.push_back(where + " has no pad");
       } else if (NetOf(*pads[static_cast<size_t>(pin - 1)]) != *net) {
-        faults.push_back(where + " is on net '" + NetOf(*pads[static_cast<size_t>(pin - 1)]) + "', its connection on '" +
-                         *net + "'");
+        faults.push_back(where + " is on net '" + NetOf(*pads[static_cast<size_t>(pin - 1)]) +
+                         "', its connection on '" + *net + "'");
       }
     }
   }
@@ -344,7 +345,8 @@ std::vector<std::string> BottomSideFaults(const FileDesign& file, const json& do
     const std::string name = part.at("designator").get<std::string>();
     const int layer = part.at("layer").get<int>();
     if (file.Bottom[k] != (layer == BottomLayer)) {
-      faults.push_back(name + " is on layer " + std::to_string(layer) + (file.Bottom[k] ? ", bottom side in the file" : ", top side in the file"));
+      faults.push_back(name + " is on layer " + std::to_string(layer) +
+                       (file.Bottom[k] ? ", bottom side in the file" : ", top side in the file"));
       continue;
     }
     if (!file.Bottom[k]) continue;
@@ -362,7 +364,8 @@ std::vector<std::string> BottomSideFaults(const FileDesign& file, const json& do
         grow(p.at("x1").get<double>(), p.at("y1").get<double>(), p.at("x2").get<double>(), p.at("y2").get<double>());
       } else if (Is(p, "Arc")) {
         const double r = p.at("radius").get<double>();
-        grow(p.at("x").get<double>() - r, p.at("y").get<double>() - r, p.at("x").get<double>() + r, p.at("y").get<double>() + r);
+        grow(p.at("x").get<double>() - r, p.at("y").get<double>() - r, p.at("x").get<double>() + r,
+             p.at("y").get<double>() + r);
       }
     }
     // Pads stand out of a body outline (gull wings, edge connectors) by

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "host/korvex/korvex.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "report/report_manager.h"
-#include "maxwriter/max_builder.h"
 
 namespace {
 
@@ -98,18 +98,16 @@ TEST_F(ImportMessagesTest, LayerBindings) {
   report.AddLayerMapping("TOP", TopLayer);
   report.AddLayerMapping("SMTOP", 37);
   report.AddLayerMapping("Conn", 0);
-  EXPECT_EQ(report.ImportEvents.Entries(),
-            (Entries{{"    Orcad Layer TOP mapped to Tarsel Layer Top Layer", 2},
-                     {"    Orcad Layer SMTOP mapped to Tarsel Layer Top Solder Mask", 2},
-                     {"    Orcad Layer Conn is not imported", 2}}));
+  EXPECT_EQ(report.ImportEvents.Entries(), (Entries{{"    Orcad Layer TOP mapped to Tarsel Layer Top Layer", 2},
+                                                    {"    Orcad Layer SMTOP mapped to Tarsel Layer Top Solder Mask", 2},
+                                                    {"    Orcad Layer Conn is not imported", 2}}));
 }
 
 TEST_F(ImportMessagesTest, PrimitiveEventsWriteCoordinatesInMils) {
   const tarsel::Handle track = Track(10 * Mil, -25 * Mil / 10, 30 * Mil, 40 * Mil);
   const tarsel::Handle arc = Arc(125 * Mil / 10, -7 * Mil);
-  const tarsel::Handle via = Make<TPcbVia>(ViaObject, [](TPcbVia& v) {
-    v.X = Mil, v.Y = -2 * Mil, v.Size = 40 * Mil, v.HoleSize = 20 * Mil;
-  });
+  const tarsel::Handle via =
+      Make<TPcbVia>(ViaObject, [](TPcbVia& v) { v.X = Mil, v.Y = -2 * Mil, v.Size = 40 * Mil, v.HoleSize = 20 * Mil; });
   EXPECT_EQ(EventsOf(10, track), (Entries{{"Track Added At: 10mil, -2.5mil To 30mil, 40mil", 3}}));
   EXPECT_EQ(EventsOf(9, arc), (Entries{{"Arc Added At: 12.5mil, -7mil", 3}}));
   EXPECT_EQ(EventsOf(11, via), (Entries{{"Via Added at 1mil, -2mil", 3}}));
@@ -154,9 +152,8 @@ TEST_F(ImportMessagesTest, GroupEvents) {
 }
 
 TEST_F(ImportMessagesTest, ComponentEventsNameTheDesignator) {
-  const tarsel::Handle component = Make<TPcbComponent>(ComponentObject, [](TPcbComponent& c) {
-    c.Pattern.Assign("DIP14");
-  });
+  const tarsel::Handle component =
+      Make<TPcbComponent>(ComponentObject, [](TPcbComponent& c) { c.Pattern.Assign("DIP14"); });
   TPcbComponent read(component);
   read.Synchronise(SyncRead);
   ASSERT_NE(read.NameText, nullptr);
@@ -184,9 +181,7 @@ TEST_F(ImportMessagesTest, PadEventHoldsAtMostTwentyCharactersOfTheName) {
 // answer for (a track, a destroyed pad) gives an empty name, never the
 // pad read before it.
 TEST_F(ImportMessagesTest, EachPadEventNamesItsOwnPad) {
-  auto pad = [&](const char* name) {
-    return Make<TPcbPad>(PadObject, [&](TPcbPad& p) { p.SetName(name); });
-  };
+  auto pad = [&](const char* name) { return Make<TPcbPad>(PadObject, [&](TPcbPad& p) { p.SetName(name); }); };
   const tarsel::Handle longer = pad("VCC_IN"), shorter = pad("7"), gone = pad("GONE");
   PcbApi.PcbApi_DestroyObject(gone);
   EXPECT_EQ(EventsOf(6, longer), (Entries{{"Component Pad Added: VCC_IN", 3}}));
@@ -204,8 +199,7 @@ TEST_F(ImportMessagesTest, PolygonEventGivesItsBoundingRectangle) {
     for (int i = 0; i < 4; ++i) p.Segments[i] = {0, xs[i], ys[i], {}};
     p.Layer = TopLayer;
   });
-  EXPECT_EQ(EventsOf(14, polygon),
-            (Entries{{"Polygon Added: Bouding Rect: -10mil, 5mil   30mil, 45.5mil", 3}}));
+  EXPECT_EQ(EventsOf(14, polygon), (Entries{{"Polygon Added: Bouding Rect: -10mil, 5mil   30mil, 45.5mil", 3}}));
 }
 
 TEST_F(ImportMessagesTest, UnknownEventKindsAddNothing) {
@@ -283,13 +277,11 @@ TEST_F(ImportMessagesTest, KeptShapesTellWhereTheyWent) {
 
 TEST_F(ImportMessagesTest, WarningsWithoutTheirObjectStillReport) {
   // A missing wrapper or record never stops the report.
-  EXPECT_EQ(WarningsOf(1, nullptr),
-            (Entries{{"WARNING: A complex shape for a Unknown Rule Kind has been changed to a "
-                      "Bounding Rectangle",
-                      1}}));
+  EXPECT_EQ(WarningsOf(1, nullptr), (Entries{{"WARNING: A complex shape for a Unknown Rule Kind has been changed to a "
+                                              "Bounding Rectangle",
+                                              1}}));
   EXPECT_EQ(WarningsOf(7, nullptr)[1].Text, "         Component  has a signal track defined.");
-  EXPECT_EQ(WarningsOf(0, nullptr, 1)[0].Text,
-            "WARNING: Pad size on layer Top Layer on pad is different.");
+  EXPECT_EQ(WarningsOf(0, nullptr, 1)[0].Text, "WARNING: Pad size on layer Top Layer on pad is different.");
   EXPECT_EQ(report.ImportWarningCount, 3);
 }
 
@@ -324,8 +316,7 @@ TEST_F(ImportMessagesTest, MissingRecordWarnings) {
     const size_t before = report.ImportWarnings.Count();
     report.AddMissingRecord(c.kind, c.number, c.owner, c.component);
     const Entries all = report.ImportWarnings.Entries();
-    EXPECT_EQ(Entries(all.begin() + static_cast<long>(before), all.end()),
-              (Entries{{c.headline, 1}, {c.detail, 2}}));
+    EXPECT_EQ(Entries(all.begin() + static_cast<long>(before), all.end()), (Entries{{c.headline, 1}, {c.detail, 2}}));
     EXPECT_EQ(report.ImportWarnings.KindOf(before), c.kind);
     EXPECT_EQ(report.ImportWarnings.KindOf(before + 1), c.kind);
     EXPECT_EQ(report.ImportWarningCount, ++count);

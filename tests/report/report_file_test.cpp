@@ -101,13 +101,13 @@ TEST_F(ReportFile, InitialLevelsShowCountedListsAndNoEventLists) {
   report.AddLoadWarning(lwLayer, layer.data(), 50);
   report.AddLoadWarning(lwLayer, layer.data(), 54);
   report.StartImportSection(isNet);
-  EXPECT_EQ(Written(), (std::vector<std::string>{
-                           "Tarsel Design System: OrCAD Version 9.x To Tarsel 99 Translator Report",
-                           "PCB File : BOARD.MAX", "Date     : 01/02/2024", "Time     : 12:00:00", "", "",
-                           "Load Errors : 0", "", "Import Errors : 0", "", "Load Warnings : 2",
-                           "WARNING: Level/Layer Record is the Incorrect Size", "  Name : TOP",
-                           "WARNING: Level/Layer Record is the Incorrect Size", "  Name : TOP", "",
-                           "Import Warnings : 0", "", ""}));
+  EXPECT_EQ(
+      Written(),
+      (std::vector<std::string>{
+          "Tarsel Design System: OrCAD Version 9.x To Tarsel 99 Translator Report", "PCB File : BOARD.MAX",
+          "Date     : 01/02/2024", "Time     : 12:00:00", "", "", "Load Errors : 0", "", "Import Errors : 0", "",
+          "Load Warnings : 2", "WARNING: Level/Layer Record is the Incorrect Size", "  Name : TOP",
+          "WARNING: Level/Layer Record is the Incorrect Size", "  Name : TOP", "", "Import Warnings : 0", "", ""}));
   report.SetLoadWarningLevel(1);
   auto brief = Written();
   ASSERT_GE(brief.size(), 14u);
@@ -128,11 +128,10 @@ TEST_F(ReportFile, EventLevelsFilterTheDumps) {
   auto from = std::find(lines.begin(), lines.end(), "Load Event List :");
   ASSERT_NE(from, lines.end());
   EXPECT_EQ(std::vector<std::string>(from, lines.end()),
-            (std::vector<std::string>{"Load Event List :", "", "Load Events: Net Infomation.", "",
-                                      "  Net Name             : GND", "    Minimum Width      : 10",
-                                      "    Maximum Width      : 20", "", "Load Events: Color Infomation.", "",
-                                      "  Color kind           : 2", "    Layer              : 3",
-                                      "    Value              : 000000FF", ""}));
+            (std::vector<std::string>{
+                "Load Event List :", "", "Load Events: Net Infomation.", "", "  Net Name             : GND",
+                "    Minimum Width      : 10", "    Maximum Width      : 20", "", "Load Events: Color Infomation.", "",
+                "  Color kind           : 2", "    Layer              : 3", "    Value              : 000000FF", ""}));
 }
 
 TEST(ReportGolden, EveryRecordKindAtDetailedLevel) {
@@ -147,8 +146,15 @@ TEST(ReportGolden, EveryRecordKindAtDetailedLevel) {
 
   MaxFileBuilder b;
   b.Header().Name("");
-  b.Db({.title = "GOLDEN", .userDivisor = 3, .connectionDivisor = 4, .xMin = -100, .yMin = -200, .xMax = 6000,
-        .yMax = 5000, .xShift = 1, .yShift = 2});
+  b.Db({.title = "GOLDEN",
+        .userDivisor = 3,
+        .connectionDivisor = 4,
+        .xMin = -100,
+        .yMin = -200,
+        .xMax = 6000,
+        .yMax = 5000,
+        .xShift = 1,
+        .yShift = 2});
   b.NetClass();
   b.Name("PARAM").Parameter();
   b.Names({"TOP", "T", "TOPLIB"}).Layer();
@@ -362,21 +368,21 @@ TEST_F(ReportFile, TheJsonReportKeepsEveryEntryWithItsKind) {
   report.AddImportError(ixUserCancel);
   ASSERT_TRUE(report.WriteJsonReport("Status: Translation Failed"));
   const std::string json = fixture::ReadFile(dir.File("BOARD.report.json"));
-  for (const char* expected : {
-           "  \"design\": \"BOARD.MAX\",\n  \"file\": \"/designs/BOARD.MAX\",\n"
-           "  \"status\": \"Status: Translation Failed\",\n",
-           "\"counts\": {\"load_errors\": 0, \"import_errors\": 1, \"load_warnings\": 0, "
-           "\"import_warnings\": 1}",
-           "\"import_warnings\": 0, \"load_events\": 0",
-           "\n    {\"list\": \"import_errors\", \"kind\": 0, \"level\": 1, \"text\": \"ERROR: User "
-           "Canceled Abort.\"},\n    {\"list\": \"import_warnings\", \"kind\": 4, \"level\": 1, "
-           "\"text\": \"WARNING: Extra Internal Planes are ignored.\"},\n",
-           "{\"list\": \"import_events\", \"kind\": null, \"level\": 1, \"text\": \"Import Events: "
-           "Layer Information.\"}",
-           "{\"list\": \"import_events\", \"kind\": null, \"level\": 2, \"text\": \"    Orcad Layer "
-           "MAS\\u00c3 mapped to Tarsel Layer Internal Plane 1\"}",
-           "  \"layer_bindings\": [\n    {\"orcad\": \"MAS\\u00c3\", \"tarsel\": \"Internal Plane 1\", "
-           "\"layer\": 39},\n    {\"orcad\": \"NOTES\", \"tarsel\": \"Not Imported\", \"layer\": 0}\n  ]\n}\n"})
+  for (const char* expected :
+       {"  \"design\": \"BOARD.MAX\",\n  \"file\": \"/designs/BOARD.MAX\",\n"
+        "  \"status\": \"Status: Translation Failed\",\n",
+        "\"counts\": {\"load_errors\": 0, \"import_errors\": 1, \"load_warnings\": 0, "
+        "\"import_warnings\": 1}",
+        "\"import_warnings\": 0, \"load_events\": 0",
+        "\n    {\"list\": \"import_errors\", \"kind\": 0, \"level\": 1, \"text\": \"ERROR: User "
+        "Canceled Abort.\"},\n    {\"list\": \"import_warnings\", \"kind\": 4, \"level\": 1, "
+        "\"text\": \"WARNING: Extra Internal Planes are ignored.\"},\n",
+        "{\"list\": \"import_events\", \"kind\": null, \"level\": 1, \"text\": \"Import Events: "
+        "Layer Information.\"}",
+        "{\"list\": \"import_events\", \"kind\": null, \"level\": 2, \"text\": \"    Orcad Layer "
+        "MAS\\u00c3 mapped to Tarsel Layer Internal Plane 1\"}",
+        "  \"layer_bindings\": [\n    {\"orcad\": \"MAS\\u00c3\", \"tarsel\": \"Internal Plane 1\", "
+        "\"layer\": 39},\n    {\"orcad\": \"NOTES\", \"tarsel\": \"Not Imported\", \"layer\": 0}\n  ]\n}\n"})
     EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
   EXPECT_EQ(json.find("load_events\", \"kind"), std::string::npos) << "no load events were made";
 }

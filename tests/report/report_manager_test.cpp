@@ -1,5 +1,7 @@
 // TReportManager in memory: dumps, load sections, load warnings and errors,
 // the name table and the name look-ups.
+#include "report/report_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "maxwriter/max_builder.h"
 #include "orcad/orcad_format.h"
 #include "pcbmodel/layers.h"
-#include "report/report_manager.h"
 #include "support/report_texts.h"
 
 using fixture::MaxFileBuilder;
@@ -131,10 +132,17 @@ TEST(ReportManager, ExtremeCoordinatesReadBackInAnyOrder) {
       const L::Format f = formats[(i / 2) % 4];
       list.AddCoords(f, level, a, b, c, d);
       switch (f) {
-        case L::fTrack: text = "Track Added At: " + mils(a) + ", " + mils(b) + " To " + mils(c) + ", " + mils(d); break;
-        case L::fArc: text = "Arc Added At: " + mils(a) + ", " + mils(b); break;
-        case L::fVia: text = "Via Added at " + mils(a) + ", " + mils(b); break;
-        default: text = "Polygon Added: Bouding Rect: " + mils(a) + ", " + mils(b) + "   " + mils(c) + ", " + mils(d);
+        case L::fTrack:
+          text = "Track Added At: " + mils(a) + ", " + mils(b) + " To " + mils(c) + ", " + mils(d);
+          break;
+        case L::fArc:
+          text = "Arc Added At: " + mils(a) + ", " + mils(b);
+          break;
+        case L::fVia:
+          text = "Via Added at " + mils(a) + ", " + mils(b);
+          break;
+        default:
+          text = "Polygon Added: Bouding Rect: " + mils(a) + ", " + mils(b) + "   " + mils(c) + ", " + mils(d);
       }
     }
     expected.push_back({text, level});
@@ -154,7 +162,8 @@ TEST(ReportManager, ExtremeCoordinatesReadBackInAnyOrder) {
   EXPECT_TRUE(list.Filtered(0).empty());
   // Entries added after a read are read back as well.
   list.AddCoords(L::fTrack, 3, hi, lo, lo, hi);
-  EXPECT_EQ(list[expected.size()].Text, "Track Added At: " + mils(hi) + ", " + mils(lo) + " To " + mils(lo) + ", " + mils(hi));
+  EXPECT_EQ(list[expected.size()].Text,
+            "Track Added At: " + mils(hi) + ", " + mils(lo) + " To " + mils(lo) + ", " + mils(hi));
 }
 
 TEST(ReportManager, NamesFeedTheTableAndSectionsOpenOnAChangeOfKind) {
@@ -209,8 +218,8 @@ TEST(ReportManager, LoadEventsDumpTheRecordAndNameTableAsTheyWereWhenTheRecordCa
 TEST(ReportManager, ErrorMarkerFirstGetsNoHeadingAndNetClassesOnlyBlanks) {
   TReportManager r;
   Event(r, 16, MaxFileBuilder::ErrorBody({.x = 1, .y = 2}));
-  EXPECT_EQ(Texts(r.LoadEventEntries()), (std::vector<std::string>{" Error Marker", "   Location X          : 1",
-                                                           "   Location Y          : 2"}));
+  EXPECT_EQ(Texts(r.LoadEventEntries()),
+            (std::vector<std::string>{" Error Marker", "   Location X          : 1", "   Location Y          : 2"}));
   TReportManager s;
   Event(s, 3, MaxFileBuilder::LayerBody());
   Event(s, 2, std::vector<uint8_t>(228));
@@ -246,11 +255,11 @@ TEST(ReportManager, LoadErrors) {
   r.AddLoadError(lxDump, data, 1);
   r.AddLoadError(static_cast<TLoadErrorKind>(7), data, 2);
   EXPECT_EQ(r.LoadErrorCount, 4);
-  EXPECT_EQ(Texts(r.LoadErrors),
-            (std::vector<std::string>{"ERROR: A General IO Error has occured with the file", " DUMP: DE AD ",
-                                      "ERROR: Layer Records found before Main Database",
-                                      "       Invalid OrCAD Design File", "       Unable to continue the translation",
-                                      " DUMP: DE "}));
+  EXPECT_EQ(
+      Texts(r.LoadErrors),
+      (std::vector<std::string>{"ERROR: A General IO Error has occured with the file", " DUMP: DE AD ",
+                                "ERROR: Layer Records found before Main Database", "       Invalid OrCAD Design File",
+                                "       Unable to continue the translation", " DUMP: DE "}));
   EXPECT_EQ(Levels(r.LoadErrors), std::vector<int>({1, 2, 1, 2, 2, 2}));
 }
 
@@ -258,20 +267,21 @@ TEST(ReportManager, LoadErrors) {
 // the loader's message boxes; each counts as one load error.
 TEST(ReportManager, RefusedVersionsAndAMissingDbRecordAreLoadErrors) {
   TReportManager r;
-  auto header = [](int16_t major, int size) { return fixture::MaxFileBuilder::HeaderBody({.major = major, .size = size}); };
+  auto header = [](int16_t major, int size) {
+    return fixture::MaxFileBuilder::HeaderBody({.major = major, .size = size});
+  };
   const auto old = header(501, 44), unknown = header(6, 48);
   r.AddLoadError(lxBadVersion, old.data(), static_cast<int32_t>(old.size()));
   r.AddLoadError(lxBadVersion, unknown.data(), static_cast<int32_t>(unknown.size()));
   r.AddLoadError(lxNoDb, nullptr, 0);
   EXPECT_EQ(r.LoadErrorCount, 3);
   EXPECT_EQ(Texts(r.LoadErrors),
-            (std::vector<std::string>{"ERROR: Version 7 File Format Found",
-                                      "       Save file as OrCAD Version 9 before Importing",
-                                      "       Unable to continue the translation", "ERROR: Unknown File Version: 6",
-                                      "       Try Saving File in OrCAD Version 9",
-                                      "       Unable to continue the translation",
-                                      "ERROR: No Main Database Record found", "       Invalid OrCAD Design File",
-                                      "       Unable to continue the translation"}));
+            (std::vector<std::string>{
+                "ERROR: Version 7 File Format Found", "       Save file as OrCAD Version 9 before Importing",
+                "       Unable to continue the translation", "ERROR: Unknown File Version: 6",
+                "       Try Saving File in OrCAD Version 9", "       Unable to continue the translation",
+                "ERROR: No Main Database Record found", "       Invalid OrCAD Design File",
+                "       Unable to continue the translation"}));
   EXPECT_EQ(Levels(r.LoadErrors), std::vector<int>({1, 2, 2, 1, 2, 2, 1, 2, 2}));
 }
 
@@ -296,15 +306,14 @@ TEST(ReportManager, LoadWarningsNameTheRecord) {
   r.AddLoadWarning(static_cast<TLoadWarningKind>(30), conn.data(), 36);  // counted, nothing written
   EXPECT_EQ(r.LoadWarningCount, 8);
   EXPECT_EQ(Texts(r.LoadWarnings),
-            (std::vector<std::string>{
-                "WARNING: Design File Global Record is the Incorrect Size", "  Name : Unnamed",
-                "WARNING: Level/Layer Record is the Incorrect Size", "  Name : L0",
-                "WARNING: N Paramater Record is the Incorrect Size", "  Name : P1",
-                "WARNING: Host Record is the Incorrect Size", "  Name : H2",
-                "WARNING: Net Record is the Incorrect Size", "  Name : ",
-                "WARNING: Color Record is the Incorrect Size",
-                "WARNING: Connection/From-To Record is the Incorrect Size",
-                "  From-To On Pin 5 of Comp : 3\r      And On Pin 6 of Comp : 4"}));
+            (std::vector<std::string>{"WARNING: Design File Global Record is the Incorrect Size", "  Name : Unnamed",
+                                      "WARNING: Level/Layer Record is the Incorrect Size", "  Name : L0",
+                                      "WARNING: N Paramater Record is the Incorrect Size", "  Name : P1",
+                                      "WARNING: Host Record is the Incorrect Size", "  Name : H2",
+                                      "WARNING: Net Record is the Incorrect Size",
+                                      "  Name : ", "WARNING: Color Record is the Incorrect Size",
+                                      "WARNING: Connection/From-To Record is the Incorrect Size",
+                                      "  From-To On Pin 5 of Comp : 3\r      And On Pin 6 of Comp : 4"}));
 }
 
 // Names read from the file's bytes the report shares stay right when a
@@ -354,9 +363,8 @@ TEST(ReportManager, ImportSectionsAndErrors) {
   r.StartImportSection(isNet);
   r.StartImportSection(static_cast<TImportSection>(3));
   r.StartImportSection(isSignalTrack);
-  EXPECT_EQ(Texts(r.ImportEvents),
-            (std::vector<std::string>{"", "Import Events: Net Infomation.", "", "", "", "",
-                                      "Import Events: Signal Track Information.", ""}));
+  EXPECT_EQ(Texts(r.ImportEvents), (std::vector<std::string>{"", "Import Events: Net Infomation.", "", "", "", "",
+                                                             "Import Events: Signal Track Information.", ""}));
   r.AddImportError(ixUserCancel);
   r.AddImportError(static_cast<TImportErrorKind>(5));
   EXPECT_EQ(r.ImportErrorCount, 2);
@@ -374,9 +382,18 @@ TEST(ReportNames, RuleRecordAndAttributeKinds) {
   EXPECT_EQ(RecordKindName(10), "Component Kind");
   EXPECT_EQ(RecordKindName(26), "Obstacle Instance Kind");
   EXPECT_EQ(RecordKindName(27), "");
-  const std::pair<int, const char*> attributes[] = {
-      {0, "Error Attribute"}, {11, "Net Parallel Attribute"}, {12, ""}, {14, ""}, {15, ""},
-      {16, "Net Space Attribute"}, {17, ""}, {19, "Named Attribute"}, {20, ""}, {21, "Unknown Attribute"},
-      {25, "Unknown Attribute"}, {29, "Net Class Attribute"}, {30, ""}};
+  const std::pair<int, const char*> attributes[] = {{0, "Error Attribute"},
+                                                    {11, "Net Parallel Attribute"},
+                                                    {12, ""},
+                                                    {14, ""},
+                                                    {15, ""},
+                                                    {16, "Net Space Attribute"},
+                                                    {17, ""},
+                                                    {19, "Named Attribute"},
+                                                    {20, ""},
+                                                    {21, "Unknown Attribute"},
+                                                    {25, "Unknown Attribute"},
+                                                    {29, "Net Class Attribute"},
+                                                    {30, ""}};
   for (auto [code, name] : attributes) EXPECT_EQ(AttributeTypeName(code), name) << code;
 }

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace document_json {
 
@@ -20,8 +19,7 @@ inline Json Parse(const std::string& text) { return Json::parse(text, nullptr, f
 
 // True when every byte is ASCII, as the saved texts escape every byte above 0x7F.
 inline bool AllAscii(const std::string& text) {
-  return std::none_of(text.begin(), text.end(),
-                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // The "id" of every object in writing order (depth first, fields in order).

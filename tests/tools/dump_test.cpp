@@ -45,7 +45,11 @@ MaxFileBuilder SmallBoard() {
   b.Names({"DIP2", "1", "2"}).Footprint({.pads = {{.x = 0, .y = 0}, {.x = 100, .y = 0}}});
   b.Names({"U1", "U1", "74HC00"}).Component({.x = 200, .y = 300, .sideFlags = 0x02, .footprint = 1});
   b.Name("GND").Net({.netFlags = 0x10, .size = 40});
-  b.Connection({.component1 = 1, .component2 = 1, .pin1 = 1, .pin2 = 2, .net = 1,
+  b.Connection({.component1 = 1,
+                .component2 = 1,
+                .pin1 = 1,
+                .pin2 = 2,
+                .net = 1,
                 .vertices = {{.x = 200, .y = 300, .width = 20, .layer = 1}, {.x = 300, .y = 300, .via = 1}}});
   b.Note("a note");
   b.Name("OUTLINE").Obstacle({.width = 10, .layer = 1, .type = 4, .points = {{0, 0}, {1000, 0, 0, 16}, {1000, 800}}});
@@ -128,8 +132,8 @@ TEST(OrcadDump, NamesWhereTheFramingBreaks) {
                    "orcad-dump: 000030: broken record header (kind 0, size 12)"});
   cases.push_back({"NegativeSize", MaxFileBuilder(start).RecordHeader(6, -4),
                    "orcad-dump: 000030: broken record header (kind 6, size -4)"});
-  cases.push_back({"ShortRecordHeader", MaxFileBuilder(start).Raw({6, 0}),
-                   "orcad-dump: 000030: 2 bytes left, no record header"});
+  cases.push_back(
+      {"ShortRecordHeader", MaxFileBuilder(start).Raw({6, 0}), "orcad-dump: 000030: 2 bytes left, no record header"});
   fixture::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -17,13 +17,13 @@
 
 #include "host/korvex/inspect.h"
 #include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
-#include "report/report_sinks.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "report/report_sinks.h"
 #include "translator_fixture.h"
 
 using ::testing::Contains;
@@ -35,8 +35,8 @@ using ::testing::UnorderedElementsAre;
 namespace {
 
 // OrCAD layer positions of the test designs and the host layers they map to.
-constexpr int PosTop = 1, PosBottom = 2, PosInner1 = 3, PosInner2 = 4, PosDrill = 5, PosInner3 = 6,
-              PosSilkTop = 7, PosSilkBottom = 8;
+constexpr int PosTop = 1, PosBottom = 2, PosInner1 = 3, PosInner2 = 4, PosDrill = 5, PosInner3 = 6, PosSilkTop = 7,
+              PosSilkBottom = 8;
 
 class ComponentsTest : public TranslatorTest {
  protected:
@@ -123,18 +123,43 @@ TEST_F(ComponentsTest, PadStacksReduceToTopMiddleAndBottom) {
       {"top only", {{PosTop, Square(6)}}, 0, TopLayer, 100000, 100000, 100000, 0, 0},
       {"bottom only", {{PosBottom, Square(3)}}, 1, BottomLayer, 50000, 50000, 50000, 0, 0},
       {"uniform through",
-       {{PosTop, Square(6, 2)}, {PosBottom, Square(6, 2)}, {PosInner1, Square(6, 2)},
-        {PosInner2, Square(6, 2)}, {PosDrill, Square(3)}},
-       2, MultiLayer, 100000, 100000, 100000, 50000, 0},
+       {{PosTop, Square(6, 2)},
+        {PosBottom, Square(6, 2)},
+        {PosInner1, Square(6, 2)},
+        {PosInner2, Square(6, 2)},
+        {PosDrill, Square(3)}},
+       2,
+       MultiLayer,
+       100000,
+       100000,
+       100000,
+       50000,
+       0},
       // Inner pads 9, 3 and 6 units: the smallest non-zero one is the middle.
       {"full stack",
-       {{PosTop, Square(6)}, {PosBottom, Square(12)}, {PosInner1, Square(9)}, {PosInner2, Square(3)},
-        {PosInner3, Square(6)}, {PosDrill, Square(2)}},
-       3, MultiLayer, 100000, 50000, 200000, 33333, 1},
+       {{PosTop, Square(6)},
+        {PosBottom, Square(12)},
+        {PosInner1, Square(9)},
+        {PosInner2, Square(3)},
+        {PosInner3, Square(6)},
+        {PosDrill, Square(2)}},
+       3,
+       MultiLayer,
+       100000,
+       50000,
+       200000,
+       33333,
+       1},
       // Equal sizes, but one shape differs: not uniform.
       {"shapes differ",
        {{PosTop, Square(6, 1)}, {PosBottom, Square(6, 2)}, {PosInner1, Square(6, 1)}, {PosDrill, Square(3)}},
-       3, MultiLayer, 100000, 100000, 100000, 50000, 1},
+       3,
+       MultiLayer,
+       100000,
+       100000,
+       100000,
+       50000,
+       1},
       // No shape on any layer, no drill: no through-hole pad.
       {"empty", {}, 0, TopLayer, 0, 0, 0, 0, 0},
   };
@@ -192,8 +217,10 @@ TEST_F(ComponentsTest, AStackLayoutDoesNotPlateMarksItsPadsHolesSo) {
   auto b = Design();
   for (const auto& c : cases) {
     std::map<int, fixture::PadShapeFields> layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}};
-    if (c.drilled) layers[PosDrill] = Square(6);
-    else layers.erase(PosBottom);
+    if (c.drilled)
+      layers[PosDrill] = Square(6);
+    else
+      layers.erase(PosBottom);
     b.Name(c.name).ThruCode({.flags = c.flags, .layers = layers});
   }
   std::vector<fixture::PadFields> pads;
@@ -286,8 +313,11 @@ TEST_F(ComponentsTest, PadStacksWithoutPadOrDrillAreWarnedAboutOncePerStack) {
   b.Name("DRILLED").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosDrill, Square(3)}}});
   b.Name("SMD").ThruCode({.layers = {{PosTop, Square(6)}}});
   b.Names({"FP", "1", "2", "3", "4", "5"})
-      .Footprint({.pads = {{.thruCode = 1}, {.x = 24, .thruCode = 2}, {.x = 48, .thruCode = 3},
-                           {.x = 72, .thruCode = 4}, {.x = 96, .thruCode = 1}}});
+      .Footprint({.pads = {{.thruCode = 1},
+                           {.x = 24, .thruCode = 2},
+                           {.x = 48, .thruCode = 3},
+                           {.x = 72, .thruCode = 4},
+                           {.x = 96, .thruCode = 1}}});
   b.Names({"J1", "J1", "X"}).Component({.footprint = 1});
   b.Names({"J2", "J2", "X"}).Component({.x = 1200, .sideFlags = 0x02, .footprint = 1});
   LoadAndMap(b);
@@ -319,20 +349,23 @@ TEST_F(ComponentsTest, PadStacksWithoutPadOrDrillAreWarnedAboutOncePerStack) {
     for (auto p : Members(h, PadObject)) {
       auto pad = Read<TPcbPad>(p);
       if (pad->Layer == MultiLayer && pad->HoleSize == 0) ++multiWithoutHole;
-      if (pad->Name.Str() == "2") undrilled.insert({GetObjectText(Read<TPcbComponent>(h)->NameText), pad->Layer, pad->TopXSize});
+      if (pad->Name.Str() == "2")
+        undrilled.insert({GetObjectText(Read<TPcbComponent>(h)->NameText), pad->Layer, pad->TopXSize});
     }
   EXPECT_EQ(multiWithoutHole, 0);
-  EXPECT_EQ(undrilled, (std::multiset<std::tuple<std::string, int, int32_t>>{
-                           {"J1", TopLayer, 100000}, {"J1", BottomLayer, 100000},
-                           {"J2", TopLayer, 100000}, {"J2", BottomLayer, 100000}}));
+  EXPECT_EQ(undrilled, (std::multiset<std::tuple<std::string, int, int32_t>>{{"J1", TopLayer, 100000},
+                                                                             {"J1", BottomLayer, 100000},
+                                                                             {"J2", TopLayer, 100000},
+                                                                             {"J2", BottomLayer, 100000}}));
 }
 
 // A stack with copper and no drill on one side only (inner pads do not make a
 // hole) gives a surface pad on that side with that side's size and shape.
 TEST_F(ComponentsTest, AnUndrilledStackWithBottomCopperOnlyGivesABottomPad) {
   auto b = Design();
-  b.Name("BOTTOMONLY").ThruCode({.layers = {{PosBottom, {.left = 6, .below = 3, .right = 18, .above = 3, .shape = 2}},
-                                            {PosInner1, Square(8)}}});
+  b.Name("BOTTOMONLY")
+      .ThruCode({.layers = {{PosBottom, {.left = 6, .below = 3, .right = 18, .above = 3, .shape = 2}},
+                            {PosInner1, Square(8)}}});
   b.Names({"FP", "1"}).Footprint({.pads = {{.x = 120, .thruCode = 1}}});
   b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
   LoadAndMap(b);
@@ -353,16 +386,20 @@ TEST_F(ComponentsTest, AnUndrilledStackWithBottomCopperOnlyGivesABottomPad) {
 TEST_F(ComponentsTest, FullStackWarnsOncePerLargerInnerPadMetAfterASmaller) {
   auto b = Design();
   // Mid-Layer 1: 9, Mid-Layer 2: 3 (the middle), Mid-Layer 3: 6 (larger, warned).
-  b.Name("PS1").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosInner1, Square(9)},
-                                     {PosInner2, Square(3)}, {PosInner3, Square(6)}}});
+  b.Name("PS1").ThruCode({.layers = {{PosTop, Square(6)},
+                                     {PosBottom, Square(6)},
+                                     {PosInner1, Square(9)},
+                                     {PosInner2, Square(3)},
+                                     {PosInner3, Square(6)}}});
   b.Names({"FP", "1"}).Footprint({.pads = {{.thruCode = 1}}});
   LoadAndMap(b);
 
   TOrcadThruCodeRec stack(design->GetThruCode(1)->Body());
   EXPECT_EQ(Translator()->MiddleLayerOf(stack), PosInner2);
-  ASSERT_THAT(ImportWarnings(), ElementsAre("WARNING: Pad size on layer " + LayerToDisplayName(MidLayer1 + 2) +
-                                                " on pad PS1is different.",
-                                            "          The pad stack information can not be translated for that layer."));
+  ASSERT_THAT(
+      ImportWarnings(),
+      ElementsAre("WARNING: Pad size on layer " + LayerToDisplayName(MidLayer1 + 2) + " on pad PS1is different.",
+                  "          The pad stack information can not be translated for that layer."));
   EXPECT_EQ(report.ImportWarningCount, 1);
 }
 
@@ -371,12 +408,16 @@ TEST_F(ComponentsTest, FullStackWarnsOncePerLargerInnerPadMetAfterASmaller) {
 TEST_F(ComponentsTest, PadsOfOneStackAreMadeAlikeAndEachWarns) {
   auto b = Design();
   b.Name("SMD").ThruCode({.layers = {{PosTop, Square(6, 2)}}});
-  b.Name("WARN").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(7)}, {PosInner1, Square(9)},
-                                      {PosInner2, Square(3)}, {PosInner3, Square(6)}, {PosDrill, Square(3)}}});
-  b.Name("THRU").ThruCode({.layers = {{PosTop, Square(5)}, {PosBottom, Square(5)}, {PosInner1, Square(5)},
-                                      {PosDrill, Square(2)}}});
-  b.Name("FULL").ThruCode({.layers = {{PosTop, Square(8)}, {PosBottom, Square(4)}, {PosInner1, Square(6)},
-                                      {PosDrill, Square(2)}}});
+  b.Name("WARN").ThruCode({.layers = {{PosTop, Square(6)},
+                                      {PosBottom, Square(7)},
+                                      {PosInner1, Square(9)},
+                                      {PosInner2, Square(3)},
+                                      {PosInner3, Square(6)},
+                                      {PosDrill, Square(3)}}});
+  b.Name("THRU").ThruCode(
+      {.layers = {{PosTop, Square(5)}, {PosBottom, Square(5)}, {PosInner1, Square(5)}, {PosDrill, Square(2)}}});
+  b.Name("FULL").ThruCode(
+      {.layers = {{PosTop, Square(8)}, {PosBottom, Square(4)}, {PosInner1, Square(6)}, {PosDrill, Square(2)}}});
   const int stacks[] = {1, 1, 2, 2, 3, 1, 2, 4, 4, 3, 1};
   std::vector<fixture::PadFields> pads;
   for (size_t i = 0; i < std::size(stacks); ++i)
@@ -389,8 +430,8 @@ TEST_F(ComponentsTest, PadsOfOneStackAreMadeAlikeAndEachWarns) {
   Translator()->TranslateComponents();
 
   auto fields = [](const TPcbPad& p) {
-    return std::make_tuple(p.Layer, p.TopXSize, p.TopYSize, p.MidXSize, p.MidYSize, p.BotXSize, p.BotYSize,
-                           p.HoleSize, p.TopShape, p.MidShape, p.BotShape, p.Rotation, p.PadFlag, p.StateByte);
+    return std::make_tuple(p.Layer, p.TopXSize, p.TopYSize, p.MidXSize, p.MidYSize, p.BotXSize, p.BotYSize, p.HoleSize,
+                           p.TopShape, p.MidShape, p.BotShape, p.Rotation, p.PadFlag, p.StateByte);
   };
   std::map<int, decltype(fields(TPcbPad()))> byStack;
   size_t seen = 0;
@@ -432,7 +473,8 @@ TEST_F(ComponentsTest, AsymmetricPadMovesItsCentreToTheMiddleOfItsExtents) {
   auto b = Design();
   b.Name("A").ThruCode({.layers = {{PosTop, {.left = 10, .below = 0, .right = 30, .above = 6, .shape = 1}}}});
   b.Name("S").ThruCode({.layers = {{PosTop, {.left = 10, .below = 10, .right = 10, .above = 10}}}});
-  b.Names({"FP", "1", "2"}).Footprint({.pads = {{.x = 120, .y = -120, .thruCode = 1}, {.x = 120, .y = -120, .thruCode = 2}}});
+  b.Names({"FP", "1", "2"})
+      .Footprint({.pads = {{.x = 120, .y = -120, .thruCode = 1}, {.x = 120, .y = -120, .thruCode = 2}}});
   LoadAndMap(b);
 
   auto shifted = BuiltPad(1, 0);
@@ -447,7 +489,7 @@ TEST_F(ComponentsTest, AsymmetricPadMovesItsCentreToTheMiddleOfItsExtents) {
 }
 
 TEST(PadShape, OrcadShapesMapToHostShapes) {
-  const std::pair<uint8_t, uint8_t> table[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 4},
+  const std::pair<uint8_t, uint8_t> table[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {4, 2},  {5, 4},
                                                {6, 4}, {7, 4}, {8, 0}, {9, 1}, {255, 1}};
   for (auto [orcad, host] : table) EXPECT_EQ(TOrcadTranslator::PadShape(orcad), host) << int(orcad);
 }
@@ -459,7 +501,9 @@ TEST_F(ComponentsTest, ComponentsArePlacedWithTheirTextsPadsAndPinTypes) {
   b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
   b.Names({"BASEFP", "1"}).Footprint({.pads = {{.thruCode = 1}}});
   b.Names({"VARIANT", "1", "2", "3", "4"})
-      .Footprint({.pads = {{.x = 0, .thruCode = 1}, {.x = 12, .thruCode = 1}, {.x = 24, .thruCode = 1},
+      .Footprint({.pads = {{.x = 0, .thruCode = 1},
+                           {.x = 12, .thruCode = 1},
+                           {.x = 24, .thruCode = 1},
                            {.x = 36, .thruCode = 1}},
                   .baseFootprint = 1});
   b.Names({"PKG", "a", "a", "b", "b", "c", "c", "d", "d"})
@@ -543,7 +587,9 @@ TEST_F(ComponentsTest, PadsJoinTheNetOfTheirFirstConnection) {
 TEST_F(ComponentsTest, PadNetAnswersAsAScanOfTheConnectionsInFileOrder) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> small(0, 5), part(-2, 7), netOf(0, 4);
-  struct Conn { int c1, c2, p1, p2, net; };
+  struct Conn {
+    int c1, c2, p1, p2, net;
+  };
   std::vector<Conn> conns;
   auto b = Design();
   b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
@@ -557,8 +603,11 @@ TEST_F(ComponentsTest, PadNetAnswersAsAScanOfTheConnectionsInFileOrder) {
   for (int i = 0; i < 60; ++i) {
     Conn c{part(random), part(random), small(random), small(random), netOf(random)};
     conns.push_back(c);
-    b.Connection({.component1 = int16_t(c.c1), .component2 = int16_t(c.c2), .pin1 = int16_t(c.p1),
-                  .pin2 = int16_t(c.p2), .net = int16_t(c.net)});
+    b.Connection({.component1 = int16_t(c.c1),
+                  .component2 = int16_t(c.c2),
+                  .pin1 = int16_t(c.p1),
+                  .pin2 = int16_t(c.p2),
+                  .net = int16_t(c.net)});
   }
   LoadAndMap(b);
   ASSERT_TRUE(Translator()->TranslateNets());
@@ -603,9 +652,15 @@ TEST_F(ComponentsTest, BottomSideFootprintDrawingsAreMirroredOntoTheOppositeLaye
   auto b = Design();
   b.Names({"FP"}).Footprint({});
   // A track and a quarter arc from (100, 0) around (0, 0) to (0, 100).
-  b.Name("O").Obstacle({.width = 6, .layer = PosSilkTop, .type = 7, .owner = 1,
-                        .points = {{.x = 10, .y = 20}, {.x = 40, .y = 20, .width = 12}, {.x = 100, .y = 0},
-                                   {.x = 0, .y = 0, .kind = 32}, {.x = 0, .y = 100}}});
+  b.Name("O").Obstacle({.width = 6,
+                        .layer = PosSilkTop,
+                        .type = 7,
+                        .owner = 1,
+                        .points = {{.x = 10, .y = 20},
+                                   {.x = 40, .y = 20, .width = 12},
+                                   {.x = 100, .y = 0},
+                                   {.x = 0, .y = 0, .kind = 32},
+                                   {.x = 0, .y = 100}}});
   b.Names({"TOPSIDE", "TOPSIDE", "X"}).Component({.footprint = 1});
   b.Names({"BOTSIDE", "BOTSIDE", "X"}).Component({.sideFlags = 0x02, .footprint = 1});
   LoadAndMap(b);
@@ -661,13 +716,14 @@ TEST_F(ComponentsTest, FootprintCopperIsKeptAndTheWarningsSayWhere) {
   b.Names({"JUMPER", "JUMPER", "JUMPER"}).Layer({.type = 8});  // position 9: a jumper layer
   b.Names({"DIP8"}).Footprint({});
   const std::vector<fixture::PointFields> line = {{.x = 0, .y = 0}, {.x = 12, .y = 0}};
-  const std::vector<fixture::PointFields> box = {{.x = 0, .y = 0}, {.x = 12, .y = 0}, {.x = 12, .y = 12}, {.x = 0, .y = 12}};
+  const std::vector<fixture::PointFields> box = {
+      {.x = 0, .y = 0}, {.x = 12, .y = 0}, {.x = 12, .y = 12}, {.x = 0, .y = 12}};
   b.Name("a").Obstacle({.layer = PosSilkTop, .type = 7, .flags = 0x40, .owner = 1, .points = box});  // filled
   b.Name("b").Obstacle({.layer = PosSilkTop, .type = 1, .owner = 1, .points = box});
   b.Name("c").Obstacle({.layer = PosTop, .type = 0, .owner = 1, .points = line});
-  b.Name("d").Obstacle({.layer = PosSilkTop, .type = 0, .owner = 1, .points = line});  // drawn
+  b.Name("d").Obstacle({.layer = PosSilkTop, .type = 0, .owner = 1, .points = line});   // drawn
   b.Name("e").Obstacle({.layer = PosSilkTop, .type = 10, .owner = 1, .points = line});  // ignored
-  b.Name("f").Obstacle({.layer = PosSilkTop, .type = 8, .owner = 2, .points = line});  // another footprint
+  b.Name("f").Obstacle({.layer = PosSilkTop, .type = 8, .owner = 2, .points = line});   // another footprint
   b.Name("g").Obstacle({.layer = 0, .type = 9, .owner = 1, .points = line});            // keep-out
   b.Name("h").Obstacle({.layer = 9, .type = 0, .owner = 1, .points = line});            // a jumper's wire
   b.Name("i").Obstacle({.layer = PosTop, .type = 18, .owner = 1, .points = box});
@@ -704,9 +760,15 @@ TEST_F(ComponentsTest, FootprintCopperIsKeptAndTheWarningsSayWhere) {
   EXPECT_EQ(tracks, (std::multiset<std::pair<int, bool>>{{TopOverlay, false},
                                                          {KeepOutLayer, false},
                                                          {TopLayer, false},
-                                                         {TopOverlay, true}, {TopOverlay, true}, {TopOverlay, true},
-                                                         {TopOverlay, true}, {TopOverlay, true}, {TopOverlay, true},
-                                                         {TopLayer, true}, {TopLayer, true}, {TopLayer, true}}));
+                                                         {TopOverlay, true},
+                                                         {TopOverlay, true},
+                                                         {TopOverlay, true},
+                                                         {TopOverlay, true},
+                                                         {TopOverlay, true},
+                                                         {TopOverlay, true},
+                                                         {TopLayer, true},
+                                                         {TopLayer, true},
+                                                         {TopLayer, true}}));
   // The polygons stand on the board, not in the part.
   EXPECT_TRUE(Members(u1->Handle, PolygonObject).empty());
   std::multiset<int> polygons;
@@ -731,7 +793,8 @@ TEST_F(ComponentsTest, FootprintAreasMoveWithTheirPartAndTakeTheirPadsNet) {
   auto b = Design();
   b.Name("PS").ThruCode({.layers = {{PosTop, Square(6)}}});
   b.Names({"FP", "1", "2"}).Footprint({.pads = {{.thruCode = 1}, {.x = 120, .thruCode = 1}}});
-  const std::vector<fixture::PointFields> box = {{.x = 0, .y = 0}, {.x = 60, .y = 0}, {.x = 60, .y = 36}, {.x = 0, .y = 36}};
+  const std::vector<fixture::PointFields> box = {
+      {.x = 0, .y = 0}, {.x = 60, .y = 0}, {.x = 60, .y = 36}, {.x = 0, .y = 36}};
   b.Name("area").Obstacle({.layer = PosTop, .type = 18, .net = -2, .owner = 1, .points = box});
   b.Name("silk").Obstacle({.layer = PosSilkTop, .type = 1, .net = -32767, .owner = 1, .points = box});
   b.Names({"U1", "U1", "X"}).Component({.x = 1200, .y = 600, .footprint = 1, .rotation = 90 * 60});
@@ -757,18 +820,19 @@ TEST_F(ComponentsTest, FootprintAreasMoveWithTheirPartAndTakeTheirPadsNet) {
   const Outline u1 = {{10000000, 5000000}, {10000000, 5500000}, {9700000, 5500000}, {9700000, 5000000}};
   // U2 on the bottom side: X mirrored, the silkscreen on the other side.
   const Outline u2 = {{20000000, 5000000}, {19500000, 5000000}, {19500000, 5300000}, {20000000, 5300000}};
-  EXPECT_EQ(areas, (std::map<std::pair<int, tarsel::Handle>, Outline>{
-                       {{TopLayer, n2}, u1},
-                       {{TopOverlay, nullptr}, u1},
-                       {{TopLayer, n1}, u2},
-                       {{BottomOverlay, nullptr}, u2}}));
+  EXPECT_EQ(
+      areas,
+      (std::map<std::pair<int, tarsel::Handle>, Outline>{
+          {{TopLayer, n2}, u1}, {{TopOverlay, nullptr}, u1}, {{TopLayer, n1}, u2}, {{BottomOverlay, nullptr}, u2}}));
   ASSERT_EQ(areas.size(), 4u);
 }
 
 TEST_F(ComponentsTest, AnArcCentreClosingAFootprintOutlineMakesNoArc) {
   auto b = Design();
   b.Names({"FP"}).Footprint({});
-  b.Name("O").Obstacle({.layer = PosSilkTop, .type = 7, .owner = 1,
+  b.Name("O").Obstacle({.layer = PosSilkTop,
+                        .type = 7,
+                        .owner = 1,
                         .points = {{.x = 0, .y = 0}, {.x = 12, .y = 0}, {.x = 24, .y = 0, .kind = 16}}});
   b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
   LoadAndMap(b);
@@ -802,8 +866,8 @@ TEST_F(ComponentsTest, InstanceAndFootprintTextsJoinTheComponent) {
   }
   // "&comp" becomes the designator; the kind 2 text shows the pattern, while
   // the comment keeps the value of the component record.
-  EXPECT_EQ(texts, (std::map<std::string, uint8_t>{{"R7", TopOverlay}, {"VALUE", TopOverlay},
-                                                   {"SOIC8", TopOverlay}, {"FPTEXT", BottomOverlay}}));
+  EXPECT_EQ(texts, (std::map<std::string, uint8_t>{
+                       {"R7", TopOverlay}, {"VALUE", TopOverlay}, {"SOIC8", TopOverlay}, {"FPTEXT", BottomOverlay}}));
   EXPECT_EQ(GetObjectText(r7->CommentText), "10K");
   EXPECT_EQ(GetObjectText(r7->NameText), "R7");
 }
@@ -874,9 +938,10 @@ TEST_F(ComponentsTest, BottomSidePadsAreTakenAsPlacedAndTheBaseDrawingsMirrored)
   b.Name("TOPPAD").ThruCode({.layers = {{PosTop, Square(6)}}});
   b.Name("BOTPAD").ThruCode({.layers = {{PosBottom, Square(6)}}});
   b.Names({"SOT", "1", "2"}).Footprint({.pads = {{.x = -24, .thruCode = 1}, {.x = 24, .thruCode = 1}}});
-  b.Names({"SOT_Q1", "1", "2"}).Footprint({.pads = {{.x = 24, .thruCode = 2}, {.x = -24, .thruCode = 2}}, .baseFootprint = 1});
-  b.Name("O").Obstacle({.width = 6, .layer = PosSilkTop, .type = 7, .owner = 1,
-                        .points = {{.x = -36, .y = 12}, {.x = -12, .y = 12}}});
+  b.Names({"SOT_Q1", "1", "2"})
+      .Footprint({.pads = {{.x = 24, .thruCode = 2}, {.x = -24, .thruCode = 2}}, .baseFootprint = 1});
+  b.Name("O").Obstacle(
+      {.width = 6, .layer = PosSilkTop, .type = 7, .owner = 1, .points = {{.x = -36, .y = 12}, {.x = -12, .y = 12}}});
   b.Names({"Q1", "Q1", "X"}).Component({.x = 1200, .y = 1200, .sideFlags = 0x02, .footprint = 2});
   LoadAndMap(b);
 
@@ -903,11 +968,11 @@ TEST_F(ComponentsTest, BottomSidePadsAreTakenAsPlacedAndTheBaseDrawingsMirrored)
 TEST_F(ComponentsTest, BottomSideFootprintTextsAreMirroredOntoTheOppositeLayers) {
   auto b = Design();
   b.Names({"FP"}).Footprint({});
-  b.Name("t1").Text({.text = "x", .height = 12, .x = 12, .y = 24, .rotation = 90 * 60, .owner = -1,
-                     .layer = PosSilkTop, .kind = 2});
+  b.Name("t1").Text(
+      {.text = "x", .height = 12, .x = 12, .y = 24, .rotation = 90 * 60, .owner = -1, .layer = PosSilkTop, .kind = 2});
   // Already mirrored in the footprint: a bottom-side part reads it the right way round.
-  b.Name("t2").Text({.text = "BACK", .height = 12, .x = -36, .y = 0, .owner = -1, .layer = PosSilkBottom,
-                     .kind = 6, .flags = 0x01});
+  b.Name("t2").Text(
+      {.text = "BACK", .height = 12, .x = -36, .y = 0, .owner = -1, .layer = PosSilkBottom, .kind = 6, .flags = 0x01});
   b.Name("t3").Text({.text = "FRONT", .height = 12, .x = 24, .y = 12, .owner = -1, .layer = 1, .kind = 6});
   b.Names({"TOPSIDE", "TOPSIDE", "X"}).Component({.footprint = 1});
   b.Names({"BOTSIDE", "BOTSIDE", "X"}).Component({.sideFlags = 0x02, .footprint = 1});
@@ -933,13 +998,13 @@ TEST_F(ComponentsTest, BottomSideFootprintTextsAreMirroredOntoTheOppositeLayers)
     return out;
   };
   EXPECT_EQ(texts("TOPSIDE"), (std::map<std::string, Seen>{{"FP", {100000, 200000, TopOverlay, 0, 90.0}},
-                                                          {"BACK", {-300000, 0, BottomOverlay, 1, 0.0}},
-                                                          {"FRONT", {200000, 100000, TopOverlay, 0, 0.0}}}));
+                                                           {"BACK", {-300000, 0, BottomOverlay, 1, 0.0}},
+                                                           {"FRONT", {200000, 100000, TopOverlay, 0, 0.0}}}));
   // X negated, the opposite layer, the mirror flag inverted; a layer without
   // an opposite (TOP here) keeps its place.
   EXPECT_EQ(texts("BOTSIDE"), (std::map<std::string, Seen>{{"FP", {-100000, 200000, BottomOverlay, 1, 90.0}},
-                                                          {"BACK", {300000, 0, TopOverlay, 0, 0.0}},
-                                                          {"FRONT", {-200000, 100000, TopOverlay, 1, 0.0}}}));
+                                                           {"BACK", {300000, 0, TopOverlay, 0, 0.0}},
+                                                           {"FRONT", {-200000, 100000, TopOverlay, 1, 0.0}}}));
 }
 
 // --- classes ------------------------------------------------------------------------
@@ -1006,9 +1071,9 @@ TEST_F(ComponentsTest, ClassMembersKeepFileOrderAfterTheMembersAlreadyThere) {
   Translator()->TranslateComponents();
 
   group2.insert(group2.begin(), {"ZZ", "AA"});
-  EXPECT_EQ(Classes(), (ClassList{{"Component Group 1", group1},
-                                  {"Component Group 2", group2},
-                                  {"Component Cluster 4", cluster4}}));
+  EXPECT_EQ(
+      Classes(),
+      (ClassList{{"Component Group 1", group1}, {"Component Group 2", group2}, {"Component Cluster 4", cluster4}}));
 }
 
 TEST_F(ComponentsTest, FlaggedComponentsRenameTheirClassesAndTheLastOneWins) {
@@ -1040,14 +1105,14 @@ TEST_F(ComponentsTest, MissingFootprintPackageAndPadStackAreReportedAndLeftOut) 
 
   EXPECT_TRUE(Translator()->TranslateComponents());
 
-  EXPECT_THAT(ImportWarnings(),
-              ElementsAre("WARNING: Package 4 of component U1 does not exist.",
-                          "          Its pads are imported with pin type 0.",
-                          "WARNING: Pad stack 9 of pad 2 does not exist.", "          The pad is not imported.",
-                          "WARNING: Footprint 6 of component U2 does not exist.",
-                          "          The component is imported without its pads.",
-                          "WARNING: Base footprint 8 of footprint ALIAS does not exist.",
-                          "          The footprint's own name is used as the pattern of component U3."));
+  EXPECT_THAT(
+      ImportWarnings(),
+      ElementsAre("WARNING: Package 4 of component U1 does not exist.",
+                  "          Its pads are imported with pin type 0.", "WARNING: Pad stack 9 of pad 2 does not exist.",
+                  "          The pad is not imported.", "WARNING: Footprint 6 of component U2 does not exist.",
+                  "          The component is imported without its pads.",
+                  "WARNING: Base footprint 8 of footprint ALIAS does not exist.",
+                  "          The footprint's own name is used as the pattern of component U3."));
   EXPECT_EQ(report.ImportWarningCount, 4);
   auto u1 = ComponentNamed("U1"), u2 = ComponentNamed("U2"), u3 = ComponentNamed("U3");
   ASSERT_TRUE(u1 && u2 && u3);
@@ -1060,9 +1125,9 @@ TEST_F(ComponentsTest, MissingFootprintPackageAndPadStackAreReportedAndLeftOut) 
   // Every line carries its own warning's kind (the JSON report's "kind").
   std::vector<int16_t> kinds;
   for (size_t i = 0; i < report.ImportWarnings.Count(); ++i) kinds.push_back(report.ImportWarnings.KindOf(i));
-  EXPECT_THAT(kinds, ElementsAre(iwMissingPackage, iwMissingPackage, iwMissingPadStack, iwMissingPadStack,
-                                 iwMissingFootprint, iwMissingFootprint, iwMissingBaseFootprint,
-                                 iwMissingBaseFootprint));
+  EXPECT_THAT(kinds,
+              ElementsAre(iwMissingPackage, iwMissingPackage, iwMissingPadStack, iwMissingPadStack, iwMissingFootprint,
+                          iwMissingFootprint, iwMissingBaseFootprint, iwMissingBaseFootprint));
 }
 
 TEST_F(ComponentsTest, PadEntriesBeyondAShortFootprintBodyAreNotMade) {
@@ -1111,7 +1176,9 @@ TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
         TOrcadThruCodeRec stack(design->GetThruCode(fp.Pad(k).ThruCode())->Body());
         bool drilled = false;
         for (size_t i = 0; i < design->Layers.size() && i < LayerMapSize; ++i)
-          if (TOrcadLayerRec(design->Layers[i]->Body()).LayerType() == 16 && !stack.Layer(static_cast<int32_t>(i)).IsEmpty()) drilled = true;
+          if (TOrcadLayerRec(design->Layers[i]->Body()).LayerType() == 16 &&
+              !stack.Layer(static_cast<int32_t>(i)).IsEmpty())
+            drilled = true;
         if (!drilled && !stack.Layer(1).IsEmpty() && !stack.Layer(2).IsEmpty()) ++padsOf[design->GetName(c.Name())];
       }
     }
@@ -1142,7 +1209,8 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
   ASSERT_NE(design, nullptr);
   MakeTranslator();
   // Every layer on a host layer of its own.
-  for (size_t i = 0; i < design->Layers.size() && i < LayerMapSize; ++i) MapLayer(i, static_cast<uint8_t>(Mechanical1 + i % 16));
+  for (size_t i = 0; i < design->Layers.size() && i < LayerMapSize; ++i)
+    MapLayer(i, static_cast<uint8_t>(Mechanical1 + i % 16));
   MapLayer(1, TopLayer);
   MapLayer(2, BottomLayer);
   ASSERT_TRUE(Translator()->TranslateComponents());
@@ -1221,11 +1289,14 @@ TEST_F(ComponentsTest, RealBoardStacksWithoutPadOrDrill) {
     auto pads = Members(h, PadObject);
     for (size_t k = 0; k < pads.size(); ++k) {
       auto pad = Read<TPcbPad>(pads[k]);
-      if (pad->HoleSize == 0) undrilled.insert({designator, pad->Name.Str(), k + 1 == pads.size() ? -pad->Layer : pad->Layer});
+      if (pad->HoleSize == 0)
+        undrilled.insert({designator, pad->Name.Str(), k + 1 == pads.size() ? -pad->Layer : pad->Layer});
     }
   }
-  EXPECT_EQ(undrilled, (std::multiset<std::tuple<std::string, std::string, int>>{
-                           {"J11", "1", TopLayer}, {"J11", "1", -BottomLayer}, {"J12", "1", TopLayer}, {"J12", "1", -BottomLayer}}));
+  EXPECT_EQ(
+      undrilled,
+      (std::multiset<std::tuple<std::string, std::string, int>>{
+          {"J11", "1", TopLayer}, {"J11", "1", -BottomLayer}, {"J12", "1", TopLayer}, {"J12", "1", -BottomLayer}}));
   // J4's 53 on the top side; MOTE1, a bottom-side part, has 54, 55, MTH1 and MTH2.
   EXPECT_EQ(emptyOnTop, 53u);
   EXPECT_EQ(emptyOnBottom, 4u);

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "host/korvex/inspect.h"
+#include "orcad/orcad_loader.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
-#include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
-#include "report/report_sinks.h"
 #include "pcbmodel/pcbapi_binding.h"
+#include "report/report_sinks.h"
 #include "support/realdata.h"
 #include "translator_fixture.h"
 
@@ -43,12 +43,14 @@ class ConnectionsTest : public TranslatorTest {
     b.Header().Db({.inchFactor = 1.0 / 1200, .xMax = 12000, .yMax = 12000});
     b.NamedLayer("Conn").NamedLayer("TOP").NamedLayer("BOTTOM").NamedLayer("INNER").NamedLayer("DRILL");
     b.NamedLayer("PLANE", 2);
-    b.Name("V1").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosInner, Square(6)},
-                                      {PosDrill, Square(3)}}});
-    b.Name("V2").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosInner, Square(6)},
+    b.Name("V1").ThruCode(
+        {.layers = {{PosTop, Square(6)}, {PosBottom, Square(6)}, {PosInner, Square(6)}, {PosDrill, Square(3)}}});
+    b.Name("V2").ThruCode({.layers = {{PosTop, Square(6)},
+                                      {PosBottom, Square(6)},
+                                      {PosInner, Square(6)},
                                       {PosDrill, {.left = 2, .below = 3, .right = 3, .above = 3}}}});
-    b.Name("V3").ThruCode({.layers = {{PosTop, Square(6)}, {PosBottom, Square(9)}, {PosInner, Square(3)},
-                                      {PosDrill, Square(3)}}});
+    b.Name("V3").ThruCode(
+        {.layers = {{PosTop, Square(6)}, {PosBottom, Square(9)}, {PosInner, Square(3)}, {PosDrill, Square(3)}}});
     return b;
   }
   void LoadAndMap(fixture::MaxFileBuilder& b) {
@@ -61,8 +63,7 @@ class ConnectionsTest : public TranslatorTest {
   TOrcadConnectionRec Connection(int i) { return TOrcadConnectionRec(design->GetConnection(i)->Body()); }
   size_t Events(const std::string& prefix) {
     const auto events = ImportEvents();
-    return std::count_if(events.begin(), events.end(),
-                         [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    return std::count_if(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
   }
 };
 
@@ -70,13 +71,17 @@ class ConnectionsTest : public TranslatorTest {
 
 TEST_F(ConnectionsTest, ASegmentSharedByTwoConnectionsGivesOneTrackAndAnotherWidthASecond) {
   auto b = Design();
-  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosTop}, V{.x = 120, .y = 0, .width = 12, .layer = PosTop}}});
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosTop},
+                             V{.x = 120, .y = 0, .width = 12, .layer = PosTop}}});
   // The same segment, stored the other way round.
-  b.Connection({.vertices = {V{.x = 120, .y = 0, .width = 12, .layer = PosTop}, V{.x = 0, .y = 0, .width = 12, .layer = PosTop}}});
+  b.Connection({.vertices = {V{.x = 120, .y = 0, .width = 12, .layer = PosTop},
+                             V{.x = 0, .y = 0, .width = 12, .layer = PosTop}}});
   // Same ends, twice as wide.
-  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 24, .layer = PosTop}, V{.x = 120, .y = 0, .width = 24, .layer = PosTop}}});
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 24, .layer = PosTop},
+                             V{.x = 120, .y = 0, .width = 24, .layer = PosTop}}});
   // Same ends and width on another layer.
-  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosBottom}, V{.x = 120, .y = 0, .width = 12, .layer = PosBottom}}});
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosBottom},
+                             V{.x = 120, .y = 0, .width = 12, .layer = PosBottom}}});
   LoadAndMap(b);
 
   EXPECT_TRUE(Translator()->TranslateConnections());
@@ -133,8 +138,9 @@ TEST_F(ConnectionsTest, TrackWidthAndLayerFallBackAsTheChainAllows) {
   auto b = Design();
   // Width 0 gives 10 mil; a layer that is not imported gives a track that is
   // reported but kept off the board.
-  b.Connection({.vertices = {V{.x = 0, .y = 0, .width = 0, .layer = PosTop}, V{.x = 120, .y = 0, .width = 36, .layer = PosTop},
-                             V{.x = 240, .y = 0, .width = 12, .layer = 9}, V{.x = 360, .y = 0}}});
+  b.Connection(
+      {.vertices = {V{.x = 0, .y = 0, .width = 0, .layer = PosTop}, V{.x = 120, .y = 0, .width = 36, .layer = PosTop},
+                    V{.x = 240, .y = 0, .width = 12, .layer = 9}, V{.x = 360, .y = 0}}});
   LoadAndMap(b);
   Translator()->TranslateConnections();
   std::vector<std::pair<int32_t, int32_t>> tracks;
@@ -186,7 +192,7 @@ TEST_F(ConnectionsTest, AnUnroutedChainGivesNoTrackButItsVias) {
 
 TEST_F(ConnectionsTest, AViaFlagOnTheFirstVertexAsksForTheViaAtTheSecond) {
   auto b = Design();
-  b.Connection({.vertices = {V{.x = 0, .y = 0, .via = 1}, V{.x = 120, .y = 0}}});            // none
+  b.Connection({.vertices = {V{.x = 0, .y = 0, .via = 1}, V{.x = 120, .y = 0}}});                // none
   b.Connection({.vertices = {V{.x = 0, .y = 240, .via = 1}, V{.x = 120, .y = 240, .via = 2}}});  // one, at the second
   LoadAndMap(b);
   Translator()->TranslateConnections();
@@ -209,7 +215,9 @@ TEST_F(ConnectionsTest, ViasOnPlaneNetsBecomeMultiLayerPads) {
   for (int16_t n = 1; n <= 4; ++n)
     b.Connection({.net = n, .vertices = {V{.x = 0, .y = 120 * n}, V{.x = 120, .y = 120 * n, .via = 3}}});
   // A copper area of VCC on an internal plane, far from the vias.
-  b.Obstacle({.layer = PosPlane, .type = 1, .net = 4,
+  b.Obstacle({.layer = PosPlane,
+              .type = 1,
+              .net = 4,
               .points = {{.x = 6000, .y = 6000}, {.x = 6120, .y = 6000}, {.x = 6120, .y = 6120}}});
   LoadAndMap(b);
   MapLayer(PosPlane, InternalPlane1 + 1);
@@ -296,10 +304,11 @@ TEST_F(ConnectionsTest, AViaAtThePlaceAndWithTheHoleOfAnotherIsDropped) {
 TEST_F(ConnectionsTest, TracksArcsAndViasJoinTheNetOfTheConnection) {
   auto b = Design();
   b.Name("N1").Net({});
-  b.Connection({.net = 1, .vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosTop},
-                                       V{.x = 120, .y = 0, .width = 12, .via = 1, .layer = PosTop},
-                                       V{.x = 120, .y = 120, .width = 12, .layer = PosTop, .kind = 4},
-                                       V{.x = 240, .y = 120, .layer = PosTop}}});
+  b.Connection({.net = 1,
+                .vertices = {V{.x = 0, .y = 0, .width = 12, .layer = PosTop},
+                             V{.x = 120, .y = 0, .width = 12, .via = 1, .layer = PosTop},
+                             V{.x = 120, .y = 120, .width = 12, .layer = PosTop, .kind = 4},
+                             V{.x = 240, .y = 120, .layer = PosTop}}});
   b.Connection({.net = 9, .vertices = {V{.x = 0, .y = 600, .layer = PosTop}, V{.x = 120, .y = 600, .layer = PosTop}}});
   LoadAndMap(b);
   ASSERT_TRUE(Translator()->TranslateNets());
@@ -331,8 +340,8 @@ TEST_F(ConnectionsTest, AViaWhoseStackIsMissingIsReportedAndNotMade) {
   Translator()->TranslateConnections();
   EXPECT_THAT(Objects(ViaObject), IsEmpty());
   EXPECT_THAT(Objects(PadObject), IsEmpty());
-  EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Via pad stack 7 of net N1 does not exist.",
-                                            "          The via is not imported."));
+  EXPECT_THAT(ImportWarnings(),
+              ElementsAre("WARNING: Via pad stack 7 of net N1 does not exist.", "          The via is not imported."));
   EXPECT_EQ(report.ImportWarningCount, 1);
 }
 
@@ -390,20 +399,26 @@ struct DirectionCase {
 TEST_F(ConnectionsTest, ArcDirectionNearTheChainEndsReadsNoVertexOutsideIt) {
   const std::vector<DirectionCase> cases = {
       // j = 0 with three vertices: no Vertex[3], the ratio stays 1.0.
-      {"first arc, no segment after it", {V{.x = 100, .y = 0}, V{.x = 0, .y = 0, .kind = 4}, V{.x = -100, .y = 10}}, 0, true},
+      {"first arc, no segment after it",
+       {V{.x = 100, .y = 0}, V{.x = 0, .y = 0, .kind = 4}, V{.x = -100, .y = 10}},
+       0,
+       true},
       // After an arc centre with j < 3: no Vertex[5], the ratio stays 0.0.
       {"second arc at the end",
        {V{.x = 0, .y = 0}, V{.x = 50, .y = 0, .kind = 4}, V{.x = 100, .y = 0}, V{.x = 150, .y = 0, .kind = 4},
         V{.x = 200, .y = 10}},
-       2, true},
+       2,
+       true},
       // Inside the chain: the slope of the segment before the arc decides.
       // (A flat one gives false, inverted as the end lies up and right.)
       {"flat segment before the arc",
        {V{.x = 0, .y = 0}, V{.x = 100, .y = 10}, V{.x = 150, .y = 10, .kind = 4}, V{.x = 150, .y = 60}},
-       1, true},
+       1,
+       true},
       {"steep segment before the arc",
        {V{.x = 0, .y = 0}, V{.x = 10, .y = 100}, V{.x = 60, .y = 100, .kind = 4}, V{.x = 60, .y = 150}},
-       1, false},
+       1,
+       false},
       // Without an end vertex the ratio alone decides.
       {"no end vertex", {V{.x = 0, .y = 0}, V{.x = 10, .y = 0, .kind = 4}}, 0, true},
   };
@@ -411,8 +426,7 @@ TEST_F(ConnectionsTest, ArcDirectionNearTheChainEndsReadsNoVertexOutsideIt) {
   for (const auto& c : cases) b.Connection({.vertices = c.chain});
   LoadAndMap(b);
   for (size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(Translator()->ArcStartsAtFirst(Connection(int(i)), cases[i].j), cases[i].startsAtFirst)
-        << cases[i].name;
+    EXPECT_EQ(Translator()->ArcStartsAtFirst(Connection(int(i)), cases[i].j), cases[i].startsAtFirst) << cases[i].name;
   }
   EXPECT_FALSE(Translator()->ArcStartsAtFirst(Connection(0), -1));
 }
@@ -441,8 +455,8 @@ TEST_F(ConnectionsTest, ChainsWhoseVertexCountsLieStillGiveEachSegmentOnce) {
   const std::vector<V> chain = {V{.x = 0, .y = 0, .width = 12, .layer = PosTop},
                                 V{.x = 120, .y = 0, .width = 12, .layer = PosTop},
                                 V{.x = 120, .y = 120, .width = 12, .layer = PosTop}};
-  b.Connection({.vertices = chain, .vertexCount = 30000});  // three vertices, a count of 30000
-  b.Connection({.vertices = chain, .vertexCount = -3});      // a negative count: no chain
+  b.Connection({.vertices = chain, .vertexCount = 30000});          // three vertices, a count of 30000
+  b.Connection({.vertices = chain, .vertexCount = -3});             // a negative count: no chain
   for (int i = 0; i < 200; ++i) b.Connection({.vertices = chain});  // the same segments again
   // More segments than the first records' bytes promise.
   for (int i = 0; i < 300; ++i)
@@ -487,7 +501,7 @@ TEST_F(ConnectionsTest, EveryRealBoardGetsEachDistinctSegmentOnce) {
     using Key = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int>;
     auto key = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer) {
       return std::make_pair(x2, y2) < std::make_pair(x1, y1) ? Key{x2, y2, x1, y1, width, layer}
-                                                               : Key{x1, y1, x2, y2, width, layer};
+                                                             : Key{x1, y1, x2, y2, width, layer};
     };
     std::set<Key> distinct;
     for (const auto& rec : design->Connections) {
@@ -499,7 +513,8 @@ TEST_F(ConnectionsTest, EveryRealBoardGetsEachDistinctSegmentOnce) {
         if (centre || nextCentre || body.U8(at + 13) == 0) continue;
         const int32_t w = body.I32(at + 8);
         distinct.insert(key(Translator()->ConvertCoord(body.I32(at)), Translator()->ConvertCoord(body.I32(at + 4)),
-                            Translator()->ConvertCoord(body.I32(at + 20)), Translator()->ConvertCoord(body.I32(at + 24)),
+                            Translator()->ConvertCoord(body.I32(at + 20)),
+                            Translator()->ConvertCoord(body.I32(at + 24)),
                             w != 0 ? Translator()->ConvertCoord(w) : Mil10, body.U8(at + 13)));
       }
     }

@@ -22,7 +22,7 @@ TEST_F(CoreTest, ConvertCoordTurnsFileUnitsIntoHostUnits) {
   auto b = SmallDesign(1.0 / 1200);
   Load(b);
   MakeTranslator();
-  EXPECT_EQ(Translator()->ConvertCoord(12), 100000);   // 10 mil
+  EXPECT_EQ(Translator()->ConvertCoord(12), 100000);  // 10 mil
   EXPECT_EQ(Translator()->ConvertCoord(-12), -100000);
   EXPECT_EQ(Translator()->ConvertCoord(0), 0);
 }
@@ -31,8 +31,8 @@ TEST_F(CoreTest, ConvertCoordRoundsHalvesToEven) {
   auto b = SmallDesign(1.0 / 256);  // one file unit is exactly 39062.5 host units
   Load(b);
   MakeTranslator();
-  EXPECT_EQ(Translator()->ConvertCoord(1), 39062);    // .5 down to even
-  EXPECT_EQ(Translator()->ConvertCoord(3), 117188);   // .5 up to even
+  EXPECT_EQ(Translator()->ConvertCoord(1), 39062);   // .5 down to even
+  EXPECT_EQ(Translator()->ConvertCoord(3), 117188);  // .5 up to even
   EXPECT_EQ(Translator()->ConvertCoord(5), 195312);
   EXPECT_EQ(Translator()->ConvertCoord(-1), -39062);
   EXPECT_EQ(Translator()->ConvertCoord(2), 78125);
@@ -42,8 +42,8 @@ TEST_F(CoreTest, ConvertCoordKeepsTheLow32BitsOfHugeValues) {
   auto b = SmallDesign(1.0);  // one file unit is 10,000,000 host units
   Load(b);
   MakeTranslator();
-  EXPECT_EQ(Translator()->ConvertCoord(1000), static_cast<int32_t>(static_cast<uint32_t>(
-                                                  10000000000LL % 4294967296LL)));
+  EXPECT_EQ(Translator()->ConvertCoord(1000),
+            static_cast<int32_t>(static_cast<uint32_t>(10000000000LL % 4294967296LL)));
 }
 
 TEST_F(CoreTest, ConvertCoordOfAnInchFactorThatIsNoNumberIsZero) {
@@ -63,7 +63,7 @@ TEST_F(CoreTest, LayerLookUpsGoThroughTheMap) {
   EXPECT_EQ(Translator()->HostLayerOf(0), 0);
   EXPECT_EQ(Translator()->HostLayerOf(31), 0);  // beyond the map: not imported
   EXPECT_EQ(Translator()->HostLayerOf(-1), 0);
-  EXPECT_EQ(Translator()->OrcadLayerOf(1), 1);  // the lower position wins
+  EXPECT_EQ(Translator()->OrcadLayerOf(1), 1);   // the lower position wins
   EXPECT_EQ(Translator()->OrcadLayerOf(32), 0);  // none bound
 }
 

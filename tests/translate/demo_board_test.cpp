@@ -14,8 +14,8 @@
 
 #include "mapping/layer_mapping.h"
 #include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
 #include "pcbmodel/groups.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "translator_fixture.h"
@@ -86,9 +86,7 @@ double OutlineDistance(const std::vector<Copper::Point>& a, const std::vector<Co
 }
 
 // The gap between two pieces; 0 or less when they touch.
-double Gap(const Copper& a, const Copper& b) {
-  return OutlineDistance(a.outline, b.outline) - a.radius - b.radius;
-}
+double Gap(const Copper& a, const Copper& b) { return OutlineDistance(a.outline, b.outline) - a.radius - b.radius; }
 
 class DemoBoardTest : public TranslatorTest {
  protected:
@@ -121,7 +119,10 @@ class DemoBoardTest : public TranslatorTest {
 
   // Board tracks and vias (not component members) by their end points.
   using Ends = std::tuple<int32_t, int32_t, int32_t, int32_t>;
-  struct Seen { tarsel::Handle net; uint8_t layer; };
+  struct Seen {
+    tarsel::Handle net;
+    uint8_t layer;
+  };
   std::multimap<Ends, Seen> BoardTracks() {
     std::multimap<Ends, Seen> tracks;
     for (tarsel::Handle h : Objects(TrackObject)) {
@@ -193,7 +194,10 @@ std::vector<Copper> CopperOf(const std::vector<tarsel::Handle>& pads, const std:
   for (tarsel::Handle h : vias) {
     TPcbVia v(h);
     v.Synchronise(tarsel::SyncRead);
-    out.push_back({{{double(v.X), double(v.Y)}}, v.Size / 2.0, allSignal(), v.Net,
+    out.push_back({{{double(v.X), double(v.Y)}},
+                   v.Size / 2.0,
+                   allSignal(),
+                   v.Net,
                    "via (" + netName(v.Net) + ")" + at(v.X, v.Y)});
   }
   // A copper area's outline strokes are left out with the area: a pour flows
@@ -202,7 +206,10 @@ std::vector<Copper> CopperOf(const std::vector<tarsel::Handle>& pads, const std:
     TPcbTrack t(h);
     t.Synchronise(tarsel::SyncRead);
     if (!signal(t.Layer) || t.Polygon != nullptr) continue;
-    out.push_back({{{double(t.X), double(t.Y)}, {double(t.X2), double(t.Y2)}}, t.Width / 2.0, {t.Layer}, t.Net,
+    out.push_back({{{double(t.X), double(t.Y)}, {double(t.X2), double(t.Y2)}},
+                   t.Width / 2.0,
+                   {t.Layer},
+                   t.Net,
                    "track (" + netName(t.Net) + ")" + at(t.X, t.Y) + " to" + at(t.X2, t.Y2)});
   }
   for (tarsel::Handle h : arcs) {
@@ -248,15 +255,20 @@ std::vector<std::string> Shorts(const std::vector<Copper>& copper) {
 
 TEST(CopperCheck, FindsTouchingCopperOfDifferentNets) {
   auto disc = [](double x, double y, double r, int net) {
-    return Copper{{{x, y}}, r, {TopLayer}, reinterpret_cast<tarsel::Handle>(static_cast<intptr_t>(net)), "d" + std::to_string(net)};
+    return Copper{{{x, y}},
+                  r,
+                  {TopLayer},
+                  reinterpret_cast<tarsel::Handle>(static_cast<intptr_t>(net)),
+                  "d" + std::to_string(net)};
   };
-  Copper square{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, {TopLayer}, reinterpret_cast<tarsel::Handle>(intptr_t{3}), "s"};
+  Copper square{
+      {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, {TopLayer}, reinterpret_cast<tarsel::Handle>(intptr_t{3}), "s"};
   Copper stroke{{{-5, 20}, {15, 20}}, 2, {TopLayer}, reinterpret_cast<tarsel::Handle>(intptr_t{4}), "t"};
   EXPECT_EQ(Shorts({disc(0, 0, 5, 1), disc(9, 0, 5, 2)}).size(), 1u);   // overlapping discs
   EXPECT_EQ(Shorts({disc(0, 0, 5, 1), disc(11, 0, 5, 2)}).size(), 0u);  // 1 apart
   EXPECT_EQ(Shorts({disc(0, 0, 5, 1), disc(9, 0, 5, 1)}).size(), 0u);   // one net
-  EXPECT_EQ(Shorts({square, disc(5, 5, 1, 1)}).size(), 1u);            // wholly inside
-  EXPECT_EQ(Shorts({square, stroke}).size(), 0u);                      // 8 apart
+  EXPECT_EQ(Shorts({square, disc(5, 5, 1, 1)}).size(), 1u);             // wholly inside
+  EXPECT_EQ(Shorts({square, stroke}).size(), 0u);                       // 8 apart
   stroke.radius = 10;
   EXPECT_EQ(Shorts({square, stroke}).size(), 1u);
   Copper bottom = disc(0, 0, 5, 2);
@@ -281,8 +293,8 @@ TEST_F(DemoBoardTest, EveryRoutedSegmentIsATrackOnItsNet) {
     for (int j = 0; j + 1 < c.VertexCount(); ++j) {
       TOrcadVertex a = c.Vertex(j), b = c.Vertex(j + 1);
       if (a.Layer() == 0 || a.IsArcCentre() || b.IsArcCentre()) continue;
-      Ends ends{Translator()->ConvertCoord(a.X()), Translator()->ConvertCoord(a.Y()),
-                Translator()->ConvertCoord(b.X()), Translator()->ConvertCoord(b.Y())};
+      Ends ends{Translator()->ConvertCoord(a.X()), Translator()->ConvertCoord(a.Y()), Translator()->ConvertCoord(b.X()),
+                Translator()->ConvertCoord(b.Y())};
       auto [first, last] = tracks.equal_range(ends);
       bool found = false;
       for (auto it = first; it != last; ++it) {
@@ -353,8 +365,7 @@ TEST_F(DemoBoardTest, EveryPadThatAConnectionNamesSitsOnItsNet) {
     if (padNumber < 1 || padNumber > static_cast<int>(own.size())) continue;
     TPcbPad pad(own[padNumber - 1]);
     pad.Synchronise(tarsel::SyncRead);
-    EXPECT_EQ(pad.Net, Translator()->NetHandle(netNumber))
-        << "pad " << padNumber << " of component " << component;
+    EXPECT_EQ(pad.Net, Translator()->NetHandle(netNumber)) << "pad " << padNumber << " of component " << component;
     ++checked;
   }
   EXPECT_GT(checked, 10);

@@ -71,8 +71,7 @@ TEST_F(LayersTest, ReportsEveryBindingUnderItsSection) {
   EXPECT_EQ(korvex::CurrentProgress().position, 3);  // one step per layer record
   PcbApi.PcbApi_Percent_Finish();
   EXPECT_THAT(ImportEvents(),
-              ElementsAre("", "Import Events: Layer Information.", "",
-                          "    Orcad Layer Conn is not imported",
+              ElementsAre("", "Import Events: Layer Information.", "", "    Orcad Layer Conn is not imported",
                           "    Orcad Layer TOP mapped to Tarsel Layer Top Layer",
                           "    Orcad Layer DRILL mapped to Tarsel Layer Top Solder Mask"));
   EXPECT_EQ(report.ImportEvents[4].Level, 2);
@@ -82,14 +81,17 @@ TEST_F(LayersTest, ReportsEveryBindingUnderItsSection) {
 TEST_F(LayersTest, PlaneTakesTheNetOfItsAttribute) {
   auto b = Start();
   b.Name("VCC").Net().Name("GND").Net();
-  b.NamedLayer("Conn", 0).NamedLayer("TOP", Etch).NamedLayer("GNDPLANE", Plane)
-      .NamedLayer("PWR", Plane).NamedLayer("LOST", Plane);
+  b.NamedLayer("Conn", 0)
+      .NamedLayer("TOP", Etch)
+      .NamedLayer("GNDPLANE", Plane)
+      .NamedLayer("PWR", Plane)
+      .NamedLayer("LOST", Plane);
   b.Attribute({.kind = 12, .majorKind = 11, .minorKind = 5, .majorId = 1, .minorId = 2});  // not a layer
   b.Attribute({.kind = 11, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 2});  // wrong kind
   b.Attribute(PlaneNet(2, 2));
-  b.Attribute(PlaneNet(1, 2));   // a later one for the same layer: not taken
+  b.Attribute(PlaneNet(1, 2));  // a later one for the same layer: not taken
   b.Attribute(PlaneNet(1, 3));
-  b.Attribute(PlaneNet(9, 4));   // no net 9
+  b.Attribute(PlaneNet(9, 4));  // no net 9
   b.Connection({.net = 1}).Connection({.net = 2});
   LoadDesign(b);
   MapLayer(2, InternalPlane1);
@@ -128,17 +130,17 @@ TEST_F(LayersTest, PlanesOffTheFirstFourInternalPlanesAreWarnedAndIgnored) {
   for (int16_t l = 0; l < 4; ++l) b.Attribute(PlaneNet(1, l));
   b.Connection({.net = 1});
   LoadDesign(b);
-  MapLayer(0, 0);                    // not imported
-  MapLayer(1, InternalPlane1 + 4);   // Internal Plane 5
+  MapLayer(0, 0);                   // not imported
+  MapLayer(1, InternalPlane1 + 4);  // Internal Plane 5
   MapLayer(2, TopLayer);
-  MapLayer(3, 0);                    // plane bit in the low byte only
+  MapLayer(3, 0);  // plane bit in the low byte only
 
   Translator()->TranslateLayers();
 
-  EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Extra Internal Planes are ignored.",
-                                            "WARNING: Extra Internal Planes are ignored.",
-                                            "WARNING: Extra Internal Planes are ignored.",
-                                            "WARNING: Extra Internal Planes are ignored."));
+  EXPECT_THAT(
+      ImportWarnings(),
+      ElementsAre("WARNING: Extra Internal Planes are ignored.", "WARNING: Extra Internal Planes are ignored.",
+                  "WARNING: Extra Internal Planes are ignored.", "WARNING: Extra Internal Planes are ignored."));
   EXPECT_EQ(report.ImportWarningCount, 4);
   EXPECT_EQ(report.ImportWarnings[0].Level, 1);
   EXPECT_FALSE(OnPlane(0));  // GND is on no plane
@@ -172,8 +174,8 @@ TEST_F(LayersTest, RoutingDirectionsFollowTheTable) {
   struct Case {
     uint8_t direction;
     int setting;  // -1: unchanged
-  } cases[] = {{0, 3},  {2, 10}, {4, 2},  {5, 1},  {6, 4},  {7, 5},  {8, 6},
-               {9, 7},  {10, 3}, {11, 8}, {12, 9}, {1, -1}, {3, -1}, {13, -1}};
+  } cases[] = {{0, 3}, {2, 10}, {4, 2},  {5, 1},  {6, 4},  {7, 5},  {8, 6},
+               {9, 7}, {10, 3}, {11, 8}, {12, 9}, {1, -1}, {3, -1}, {13, -1}};
   auto b = Start();
   for (const auto& c : cases) {
     b.Names({"L", "L", "L"});

@@ -18,19 +18,19 @@
 #include "host/korvex/korvex.h"
 #include "mapping/layer_mapping.h"
 #include "mapping/user_translate.h"
+#include "maxwriter/max_builder.h"
 #include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
-#include "report/report_sinks.h"
 #include "orcad/orcad_pcb.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
 #include "platform/presenter.h"
 #include "report/report_manager.h"
-#include "maxwriter/max_builder.h"
+#include "report/report_sinks.h"
 #include "translate/translator.h"
 
 namespace {
@@ -196,9 +196,9 @@ TEST_F(LibraryTest, EachBaseFootprintBecomesOneLibraryComponentInFileOrder) {
   // in the library components and nowhere else.
   EXPECT_EQ(korvex::LiveObjectCount(), objectsBefore - 3 + reachable);
 
-  EXPECT_THAT(ProcessNames(), ElementsAre("PCB:CreateComponent", "PCB:SetComponentReference",
-                                          "PCB:CreateComponent", "PCB:SetComponentReference",
-                                          "PCB:DeleteComponentFromLibrary", "PCB:FirstComponent"));
+  EXPECT_THAT(ProcessNames(),
+              ElementsAre("PCB:CreateComponent", "PCB:SetComponentReference", "PCB:CreateComponent",
+                          "PCB:SetComponentReference", "PCB:DeleteComponentFromLibrary", "PCB:FirstComponent"));
   EXPECT_EQ(ParameterOf(*Runs("PCB:CreateComponent")[1], "FootPrint"), "SOT");
   EXPECT_EQ(korvex::CurrentComponentOf(editor), components[0]);
 }
@@ -226,7 +226,7 @@ TEST_F(LibraryTest, ReferencePointGoesToTheBoardOriginInWholeMils) {
     const char* y;
   } cases[] = {
       {1.0 / 1000, 1000, 2000, "1000", "2000"},
-      {1.0 / 2000, 2001, 2003, "1000", "1002"},   // 1000.5 and 1001.5 mil: halves to even
+      {1.0 / 2000, 2001, 2003, "1000", "1002"},  // 1000.5 and 1001.5 mil: halves to even
       {1.0 / 1000, -1500, 0, "-1500", "0"},
   };
   for (const auto& c : cases) {
@@ -249,14 +249,14 @@ TEST_F(LibraryTest, ReferencePointGoesToTheBoardOriginInWholeMils) {
 TEST_F(LibraryTest, TextsOfTheFootprintAndOfTheLibraryEntry) {
   auto b = Design();
   b.Names({"FP", "1"}).Footprint({.pads = {{}}});
-  b.Text({.text = "&Value", .height = 40, .owner = 1, .layer = 0, .kind = 7});    // -> .Comment
-  b.Text({.text = "&COMP", .height = 40, .owner = -1, .layer = 3, .kind = 1});    // -> .Designator
-  b.Text({.text = "&comp", .height = 40, .owner = 1, .layer = 1, .kind = 1});     // upper case compared
-  b.Text({.text = "SIX", .height = 40, .owner = -1, .layer = 1, .kind = 6});      // FillText, then mapped layer
+  b.Text({.text = "&Value", .height = 40, .owner = 1, .layer = 0, .kind = 7});  // -> .Comment
+  b.Text({.text = "&COMP", .height = 40, .owner = -1, .layer = 3, .kind = 1});  // -> .Designator
+  b.Text({.text = "&comp", .height = 40, .owner = 1, .layer = 1, .kind = 1});   // upper case compared
+  b.Text({.text = "SIX", .height = 40, .owner = -1, .layer = 1, .kind = 6});    // FillText, then mapped layer
   b.Text({.text = "LIB0", .height = 40, .owner = 1, .layer = 2, .kind = 0});
-  b.Text({.text = "LIB2", .height = 40, .owner = 1, .layer = 9, .kind = 2});      // unmapped: top overlay
+  b.Text({.text = "LIB2", .height = 40, .owner = 1, .layer = 9, .kind = 2});  // unmapped: top overlay
   b.Text({.text = "LIB5", .height = 40, .owner = 1, .kind = 5});
-  b.Text({.text = "VALUE7", .height = 40, .owner = 1, .kind = 7});                // kept as it is
+  b.Text({.text = "VALUE7", .height = 40, .owner = 1, .kind = 7});  // kept as it is
   // Nothing from these: wrong owner or kind.
   b.Text({.text = "NEG7", .owner = -1, .kind = 7});
   b.Text({.text = "POS6", .owner = 1, .kind = 6});
@@ -276,16 +276,15 @@ TEST_F(LibraryTest, TextsOfTheFootprintAndOfTheLibraryEntry) {
   ASSERT_NE(component, nullptr);
 
   std::vector<std::string> texts = MemberTexts(component);
-  EXPECT_THAT(texts, ElementsAre(".Comment", ".Designator", ".Designator", "SIX", "LIB0", "LIB2",
-                                 "LIB5", "VALUE7"));
+  EXPECT_THAT(texts, ElementsAre(".Comment", ".Designator", ".Designator", "SIX", "LIB0", "LIB2", "LIB5", "VALUE7"));
   std::vector<int> layers;
   for (tarsel::Handle h : Members(component, TextObject)) {
     TPcbText t(h);
     t.Synchronise(SyncRead);
     layers.push_back(t.Layer);
   }
-  EXPECT_THAT(layers, ElementsAre(TopOverlay, TopOverlay, TopLayer, TopLayer, BottomLayer,
-                                  TopOverlay, TopOverlay, TopOverlay));
+  EXPECT_THAT(layers,
+              ElementsAre(TopOverlay, TopOverlay, TopLayer, TopLayer, BottomLayer, TopOverlay, TopOverlay, TopOverlay));
   int recorded = 0;
   for (const auto& e : report.ImportEvents.Entries()) recorded += e.Text == "Added To Component";
   EXPECT_EQ(recorded, 8);  // each text once
@@ -375,8 +374,8 @@ TEST_F(LibraryTest, DialogHidesTheBoardOptions) {
       if (!d) return 2;
       for (platform::Control* c : std::initializer_list<platform::Control*>{
                d->LabelOptions, d->CheckBoxImportSolderMaskRule, d->CheckBoxImportSolderPasteRules,
-               d->CheckBoxAllowViaUnderPad, d->CheckBoxColorRules, d->BevelOptions,
-               d->BevelDesignRules, d->LabelDesignRules, d->CheckBoxViewErrors})
+               d->CheckBoxAllowViaUnderPad, d->CheckBoxColorRules, d->BevelOptions, d->BevelDesignRules,
+               d->LabelDesignRules, d->CheckBoxViewErrors})
         if (!c->Visible) out->push_back(c->Name());
       if (d->CheckBoxImportSolderMaskRule->Checked || d->CheckBoxImportSolderPasteRules->Checked ||
           d->CheckBoxAllowViaUnderPad->Checked)
@@ -389,10 +388,10 @@ TEST_F(LibraryTest, DialogHidesTheBoardOptions) {
   spy.out = &hidden;
   platform::SetPresenter(&spy);
   EXPECT_FALSE(translator->TranslateLibrary());
-  EXPECT_THAT(hidden, UnorderedElementsAre("LabelOptions", "CheckBoxImportSolderMaskRule",
-                                           "CheckBoxImportSolderPasteRules", "CheckBoxAllowViaUnderPad",
-                                           "CheckBoxColorRules", "BevelOptions", "BevelDesignRules",
-                                           "LabelDesignRules"));
+  EXPECT_THAT(hidden,
+              UnorderedElementsAre("LabelOptions", "CheckBoxImportSolderMaskRule", "CheckBoxImportSolderPasteRules",
+                                   "CheckBoxAllowViaUnderPad", "CheckBoxColorRules", "BevelOptions", "BevelDesignRules",
+                                   "LabelDesignRules"));
 }
 
 // --- component lists -----------------------------------------------------------

@@ -213,14 +213,12 @@ TEST_F(NetsTest, TopologyFollowsTheFirstMatchingRouteFlag) {
   struct Case {
     uint8_t flags, defaultTopology;
     int expected;
-  } cases[] = {{0x42, 0, 3},  // bit 6 before bit 1
-               {0x02, 0, 2},  {0x06, 0, 2},  {0x04, 0, 1},
-               {0x14, 0, 1},  {0x10, 0, -1},                 // 0 is the default: no rule
-               {0x00, 0, -1}, {0x01, 0, -1}, {0x00, 2, -1},  // keeps the default
+  } cases[] = {{0x42, 0, 3},                                                              // bit 6 before bit 1
+               {0x02, 0, 2},  {0x06, 0, 2},  {0x04, 0, 1},  {0x14, 0, 1}, {0x10, 0, -1},  // 0 is the default: no rule
+               {0x00, 0, -1}, {0x01, 0, -1}, {0x00, 2, -1},                               // keeps the default
                {0x10, 2, 0},  {0x02, 2, -1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << "flags " << int(c.flags) << " default " << int(c.defaultTopology));
+    SCOPED_TRACE(testing::Message() << "flags " << int(c.flags) << " default " << int(c.defaultTopology));
     auto b = Design();
     b.Name("N").Net({.routeFlags = c.flags});
     Ready(b);
@@ -296,16 +294,11 @@ TEST_F(NetsTest, SpacingAttributesGiveLayerClearanceRulesInFileOrder) {
   auto b = Design();
   b.Name("GND").Net({.netFlags = 0x20});
   b.Name("SIG").Net({.netFlags = 0x00});  // has an attribute but not the flag
-  b.Attribute(
-      {.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 2, .value = 24});
-  b.Attribute(
-      {.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 2, .minorId = 1, .value = 12});
-  b.Attribute(
-      {.kind = 16, .majorKind = 11, .minorKind = 7, .majorId = 1, .minorId = 1, .value = 12});
-  b.Attribute(
-      {.kind = 12, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 1, .value = 12});
-  b.Attribute(
-      {.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 1, .value = 36});
+  b.Attribute({.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 2, .value = 24});
+  b.Attribute({.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 2, .minorId = 1, .value = 12});
+  b.Attribute({.kind = 16, .majorKind = 11, .minorKind = 7, .majorId = 1, .minorId = 1, .value = 12});
+  b.Attribute({.kind = 12, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 1, .value = 12});
+  b.Attribute({.kind = 16, .majorKind = 11, .minorKind = 6, .majorId = 1, .minorId = 1, .value = 36});
   Ready(b);
   Translator()->TranslateNets();
 
@@ -368,8 +361,7 @@ TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
   EXPECT_EQ(Count(RuleObject), rulesBefore);  // all found, none made
   EXPECT_EQ(Clearance(clearance[0].handle), 10 * Mil);
   int32_t min = 0, max = 0;
-  PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncRead, Rules(MaxMinWidthRule)[0].handle, &min,
-                                               &max);
+  PcbApi.PcbApi_QueryRuleMaxMinWidthConstraint(SyncRead, Rules(MaxMinWidthRule)[0].handle, &min, &max);
   EXPECT_EQ(min, 83333);
   EXPECT_EQ(max, 40 * Mil);
 
@@ -377,23 +369,21 @@ TEST_F(NetsTest, SetupRulesUpdatesTheBoardWideRules) {
   ASSERT_EQ(plane.size(), 1u);
   uint8_t style = 9;
   int32_t relief = 0, conductors = 0, width = 0, gap = 0;
-  PcbApi.PcbApi_QueryRulePowerPlaneConnectStyleRule(SyncRead, plane[0].handle, &style, &relief,
-                                                    &conductors, &width, &gap);
+  PcbApi.PcbApi_QueryRulePowerPlaneConnectStyleRule(SyncRead, plane[0].handle, &style, &relief, &conductors, &width,
+                                                    &gap);
   EXPECT_EQ(style, 0);
   EXPECT_EQ(relief, 30 * Mil);  // PlaneRuleValue3
   EXPECT_EQ(conductors, 4);
   EXPECT_EQ(width, 20 * Mil);  // PlaneRuleValue2
   EXPECT_EQ(gap, 10 * Mil);    // PlaneRuleValue1
   int32_t solder = 0, paste = 0;
-  PcbApi.PcbApi_QueryRuleSolderMaskExpansionRule(SyncRead, Rules(SolderMaskExpansionRule)[0].handle,
-                                                 &solder);
-  PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(SyncRead, Rules(PasteMaskExpansionRule)[0].handle,
-                                                &paste);
+  PcbApi.PcbApi_QueryRuleSolderMaskExpansionRule(SyncRead, Rules(SolderMaskExpansionRule)[0].handle, &solder);
+  PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(SyncRead, Rules(PasteMaskExpansionRule)[0].handle, &paste);
   EXPECT_EQ(solder, 3 * Mil);
   EXPECT_EQ(paste, 2 * Mil);
-  EXPECT_THAT(ImportEvents(), ElementsAre("Rule Added: Power Plane Connect Style Rule",
-                                          "Rule Added: Solder Mask Expansion Rule",
-                                          "Rule Added: Paste Mask Expansion Rule"));
+  EXPECT_THAT(ImportEvents(),
+              ElementsAre("Rule Added: Power Plane Connect Style Rule", "Rule Added: Solder Mask Expansion Rule",
+                          "Rule Added: Paste Mask Expansion Rule"));
   // The board's topology (2) is the default the nets are held against: a
   // net routed that way gets no rule of its own.
   ASSERT_TRUE(Translator()->TranslateNets());
@@ -412,8 +402,8 @@ TEST_F(NetsTest, SetupRulesMakesMissingMaskRulesAndLeavesOthersAlone) {
   b.Names({"U1", "U1", "X"}).Component({.footprint = 1});
   b.Name("N").Net({.routeFlags = 0x10});  // routed as topology 0
   Ready(b);
-  for (uint8_t kind : {SolderMaskExpansionRule, PasteMaskExpansionRule, PowerPlaneConnectStyleRule,
-                       ClearanceRule, RoutingTopologyRule}) {
+  for (uint8_t kind : {SolderMaskExpansionRule, PasteMaskExpansionRule, PowerPlaneConnectStyleRule, ClearanceRule,
+                       RoutingTopologyRule}) {
     for (const auto& r : Rules(kind)) SetScope(r.handle, "InNet('ELSEWHERE')");
   }
   uint8_t two = 2;
@@ -422,13 +412,11 @@ TEST_F(NetsTest, SetupRulesMakesMissingMaskRulesAndLeavesOthersAlone) {
 
   Translator()->SetupRules();
   EXPECT_EQ(Count(RuleObject), rulesBefore + 3);
-  for (uint8_t kind :
-       {SolderMaskExpansionRule, PasteMaskExpansionRule, PowerPlaneConnectStyleRule}) {
+  for (uint8_t kind : {SolderMaskExpansionRule, PasteMaskExpansionRule, PowerPlaneConnectStyleRule}) {
     EXPECT_NE(Translator()->FindAllRule(kind), nullptr) << int(kind);
   }
   int32_t paste = 0;
-  PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(
-      SyncRead, Translator()->FindAllRule(PasteMaskExpansionRule), &paste);
+  PcbApi.PcbApi_QueryRulePasteMaskExpansionRule(SyncRead, Translator()->FindAllRule(PasteMaskExpansionRule), &paste);
   EXPECT_EQ(paste, 5 * Mil);
   EXPECT_EQ(Translator()->FindAllRule(ClearanceRule), nullptr);  // not made
   EXPECT_NE(Clearance(Rules(ClearanceRule)[0].handle), 13 * Mil);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
 #include "pcbmodel/board.h"
 #include "pcbmodel/groups.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/layers.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
@@ -44,8 +44,7 @@ class ObstaclesTest : public TranslatorTest {
   fixture::MaxFileBuilder Design() {
     fixture::MaxFileBuilder b;
     b.Header().Db({.inchFactor = 1.0 / 1200});
-    for (const char* name : {"Conn", "TOP", "BOTTOM", "PLANE1", "PLANE2", "UNUSED"})
-      b.NamedLayer(name);
+    for (const char* name : {"Conn", "TOP", "BOTTOM", "PLANE1", "PLANE2", "UNUSED"}) b.NamedLayer(name);
     b.Name("GND").Net({});
     b.Name("VCC").Net({});
     return b;
@@ -100,19 +99,11 @@ TEST(AngleAround, GivesTheQuadrantAngleFromZeroToBelow360) {
   struct Case {
     int32_t px, py, cx, cy;
     double angle;
-  } cases[] = {{10, 0, 0, 0, 0},
-               {0, 10, 0, 0, 90},
-               {-10, 0, 0, 0, 180},
-               {0, -10, 0, 0, 270},
-               {10, 10, 0, 0, 45},
-               {-10, 10, 0, 0, 135},
-               {-10, -10, 0, 0, 225},
-               {10, -10, 0, 0, 315},
-               {5, 5, 5, 5, 90},  // the centre itself
-               {15, 5, 5, 5, 0},
-               {5, 4, 5, 5, 270},
-               {INT_MAX, 0, INT_MIN, 0, 0},
-               {INT_MIN, INT_MAX, INT_MAX, INT_MIN, 135}};
+  } cases[] = {
+      {10, 0, 0, 0, 0},   {0, 10, 0, 0, 90},    {-10, 0, 0, 0, 180},         {0, -10, 0, 0, 270},
+      {10, 10, 0, 0, 45}, {-10, 10, 0, 0, 135}, {-10, -10, 0, 0, 225},       {10, -10, 0, 0, 315},
+      {5, 5, 5, 5, 90},  // the centre itself
+      {15, 5, 5, 5, 0},   {5, 4, 5, 5, 270},    {INT_MAX, 0, INT_MIN, 0, 0}, {INT_MIN, INT_MAX, INT_MAX, INT_MIN, 135}};
   for (const auto& c : cases) {
     double a = TOrcadTranslator::AngleAround(c.px, c.py, c.cx, c.cy);
     EXPECT_NEAR(a, c.angle, 1e-9) << c.px << "," << c.py << " around " << c.cx << "," << c.cy;
@@ -185,7 +176,12 @@ TEST_F(ObstaclesTest, TrackWidthFallsBackToTheObstacleThenTenMil) {
   b.Obstacle({.width = 0, .layer = 2, .points = {P(0, 0), P(1, 0)}});
   // A shape two units wide whose first point holds a stale value of 100
   // units: the shape's width is taken; its arc centre's own width is used.
-  b.Obstacle({.x1 = 0, .y1 = 0, .x2 = 24, .y2 = 24, .width = 36, .layer = 2,
+  b.Obstacle({.x1 = 0,
+              .y1 = 0,
+              .x2 = 24,
+              .y2 = 24,
+              .width = 36,
+              .layer = 2,
               .points = {P(0, 0, 0, 1200), P(2, 0), P(2, 2, 32, 12), P(2, 0)}});
   Ready(b);
   std::unique_ptr<TPcbTrack> a(Translator()->BuildObstacleTrack(Obstacle(0), 0, 1));
@@ -313,11 +309,11 @@ TEST_F(ObstaclesTest, APolygonKeepsItsPoursOwnClearanceOrItsLayersSpacing) {
   struct Case {
     uint8_t layer;
     int32_t own, kept;
-  } cases[] = {{1, 12, Unit},      {1, 18, Unit * 3 / 2}, {1, 0, Unit},     {1, -6, Unit},
-               {2, 0, Unit * 3 / 2}, {3, 0, 2 * Unit},   {4, 0, 0},        {5, 0, 0}};
+  } cases[] = {{1, 12, Unit},        {1, 18, Unit * 3 / 2}, {1, 0, Unit}, {1, -6, Unit},
+               {2, 0, Unit * 3 / 2}, {3, 0, 2 * Unit},      {4, 0, 0},    {5, 0, 0}};
   for (const Case& c : cases)
-    b.Obstacle({.layer = c.layer, .type = 18, .fillStyle = 4, .pourClearance = c.own,
-                .points = {P(1, 2), P(3, 4), P(5, 2)}});
+    b.Obstacle(
+        {.layer = c.layer, .type = 18, .fillStyle = 4, .pourClearance = c.own, .points = {P(1, 2), P(3, 4), P(5, 2)}});
   Ready(b);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
@@ -358,8 +354,7 @@ TEST_F(ObstaclesTest, ClosedOutlinesGetAClosingTrackUnlessTheyEndWhereTheyStart)
   for (const auto& t : Tracks()) {
     top += t->Layer == TopLayer;
     bottom += t->Layer == BottomLayer;
-    if (t->Layer == TopLayer && t->X == 0 && t->Y == Unit && t->X2 == 0 && t->Y2 == 0)
-      closing = true;
+    if (t->Layer == TopLayer && t->X == 0 && t->Y == Unit && t->X2 == 0 && t->Y2 == 0) closing = true;
   }
   EXPECT_EQ(top, 4 + 2);
   EXPECT_EQ(bottom, 4);
@@ -405,9 +400,8 @@ TEST_F(ObstaclesTest, ObstaclesWithFewerThanTwoPointsMakeNothing) {
   b.Obstacle({.layer = 1, .type = 0, .points = {}});
   b.Obstacle({.layer = 1, .type = 1, .points = {}});
   b.Obstacle({.layer = 1, .type = 18, .pourFlags = 0x40, .points = {}});
-  b.Obstacle(
-      {.layer = 1, .type = 0, .points = {P(1, 1), P(2, 2)}, .pointCount = 40});  // body holds 2
-  b.Obstacle({.layer = 1, .type = 0, .points = {P(1, 1), P(0, 0, 32)}});         // ends on a centre
+  b.Obstacle({.layer = 1, .type = 0, .points = {P(1, 1), P(2, 2)}, .pointCount = 40});  // body holds 2
+  b.Obstacle({.layer = 1, .type = 0, .points = {P(1, 1), P(0, 0, 32)}});                // ends on a centre
   Ready(b);
   size_t live = korvex::LiveObjectCount();
   Translator()->TranslateObstacles();
@@ -421,8 +415,7 @@ TEST_F(ObstaclesTest, ObstaclesWithFewerThanTwoPointsMakeNothing) {
 TEST_F(ObstaclesTest, ComponentObstaclesAndOtherTypesAreLeftAlone) {
   auto b = Design();
   b.Obstacle({.layer = 1, .type = 0, .owner = 1, .points = {P(0, 0), P(1, 0)}});
-  for (uint8_t type : {3, 5, 20, 2, 7, 99})
-    b.Obstacle({.layer = 1, .type = type, .points = {P(0, 0), P(1, 0)}});
+  for (uint8_t type : {3, 5, 20, 2, 7, 99}) b.Obstacle({.layer = 1, .type = type, .points = {P(0, 0), P(1, 0)}});
   Ready(b);
   Translator()->TranslateObstacles();
   EXPECT_EQ(Count(TrackObject), 0u);
@@ -436,7 +429,8 @@ TEST_F(ObstaclesTest, ComponentObstaclesAndOtherTypesAreLeftAlone) {
 TEST_F(ObstaclesTest, AntiCopperIsKeptAsAKeepOutAndDoNotFillBeyondEdgeIsReported) {
   auto b = Design();
   for (uint8_t type = 13; type <= 17; ++type)
-    b.Obstacle({.x1 = 120 * type, .y1 = 240, .layer = 1, .type = type, .net = 1, .points = {P(0, 0), P(1, 0), P(1, 1)}});
+    b.Obstacle(
+        {.x1 = 120 * type, .y1 = 240, .layer = 1, .type = type, .net = 1, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Obstacle({.layer = 0, .type = 17, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Obstacle({.x1 = 12, .y1 = -36, .layer = 1, .type = 18, .pourFlags = 0x40, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Obstacle({.layer = 1, .type = 1, .pourFlags = 0xBF, .points = {P(0, 0), P(1, 0), P(1, 1)}});
@@ -476,8 +470,7 @@ TEST_F(ObstaclesTest, ACopperAreaBecomesAClosedPolygonOfItsOutline) {
   auto b = Design();
   // A square that ends where it starts, and an area whose first side is an
   // arc from (1, 0) around (1, 1) to (0, 1) with the centre kind 16.
-  b.Obstacle(
-      {.layer = 1, .type = 18, .net = 1, .points = {P(0, 0), P(2, 0), P(2, 2), P(0, 2), P(0, 0)}});
+  b.Obstacle({.layer = 1, .type = 18, .net = 1, .points = {P(0, 0), P(2, 0), P(2, 2), P(0, 2), P(0, 0)}});
   b.Obstacle({.layer = 2, .type = 1, .points = {P(1, 0), P(1, 1, 16), P(0, 1), P(0, 0)}});
   Ready(b);
   Translator()->TranslateObstacles();
@@ -521,9 +514,7 @@ TEST_F(ObstaclesTest, APolygonOnAnInternalPlaneNamesItsNetAsAPlaneNet) {
   b.Obstacle({.layer = 1, .type = 1, .net = 1, .points = {P(0, 0), P(1, 0), P(1, 1)}});
   b.Connection({.net = 1}).Connection({.net = 2});
   Ready(b);
-  auto onPlane = [&](int i) {
-    return Translator()->IsPlaneNet(TOrcadConnectionRec(design->GetConnection(i)->Body()));
-  };
+  auto onPlane = [&](int i) { return Translator()->IsPlaneNet(TOrcadConnectionRec(design->GetConnection(i)->Body())); };
   ASSERT_FALSE(onPlane(1));
   Translator()->TranslateObstacles();
   // The connection pass takes VCC for a plane net from now on, GND not.
@@ -556,8 +547,7 @@ TEST_F(ObstaclesTest, AnOutlineBeyondThePolygonsRoomIsCutAndReported) {
   auto whole = Read<TPcbPolygon>(polygons[1]);
   EXPECT_EQ(whole->SegmentCount, 500);
   EXPECT_EQ(report.ImportWarningCount, 1);  // only the cut one
-  EXPECT_THAT(ImportWarnings(),
-              ElementsAre("WARNING: Polygon outline has more than 500 segments and has been cut."));
+  EXPECT_THAT(ImportWarnings(), ElementsAre("WARNING: Polygon outline has more than 500 segments and has been cut."));
 }
 
 }  // namespace
@@ -576,10 +566,9 @@ class RealDesignsTest : public TranslatorTest {
     design.reset(loader.Load(path));
     if (!design || loader.LoadStatus >= 392000) return false;
     MakeTranslator();
-    const std::pair<const char*, uint8_t> names[] = {
-        {"TOP", TopLayer},       {"BOTTOM", BottomLayer},
-        {"GND", InternalPlane1}, {"POWER", InternalPlane1 + 1},
-        {"INNER1", MidLayer1},   {"INNER2", MidLayer1 + 1}};
+    const std::pair<const char*, uint8_t> names[] = {{"TOP", TopLayer},       {"BOTTOM", BottomLayer},
+                                                     {"GND", InternalPlane1}, {"POWER", InternalPlane1 + 1},
+                                                     {"INNER1", MidLayer1},   {"INNER2", MidLayer1 + 1}};
     for (int i = 0; i < 31 && i < static_cast<int>(design->Layers.size()); ++i) {
       std::string name = design->GetName(TOrcadLayerRec(design->GetLayer(i)->Body()).FullName());
       for (const auto& [n, code] : names)
@@ -603,18 +592,16 @@ TEST_F(RealDesignsTest, NetsAndObstaclesOfEveryRealBoardTranslate) {
     Translator()->SetupRules();
     ASSERT_TRUE(Translator()->TranslateNets());
     std::set<std::string> names;
-    for (const auto& n : design->Nets)
-      names.insert(design->GetName(TOrcadNetRec(n->Body()).Name()));
+    for (const auto& n : design->Nets) names.insert(design->GetName(TOrcadNetRec(n->Body()).Name()));
     EXPECT_EQ(Count(NetObject), names.size());
-    for (size_t n = 1; n <= design->Nets.size(); ++n)
-      EXPECT_NE(Translator()->NetHandle(static_cast<int>(n)), nullptr);
+    for (size_t n = 1; n <= design->Nets.size(); ++n) EXPECT_NE(Translator()->NetHandle(static_cast<int>(n)), nullptr);
 
     ASSERT_TRUE(Translator()->TranslateObstacles());
     size_t areas = 0;
     for (const auto& o : design->Obstacles) {
       TOrcadObstacleRec r(o->Body());
-      areas += r.OwnerComponent() == 0 && (r.ObstacleType() == 1 || r.ObstacleType() == 18) &&
-               r.PointCount() > 0 && Translator()->HostLayerOf(r.Layer()) != 0;
+      areas += r.OwnerComponent() == 0 && (r.ObstacleType() == 1 || r.ObstacleType() == 18) && r.PointCount() > 0 &&
+               Translator()->HostLayerOf(r.Layer()) != 0;
     }
     auto polygons = Objects(PolygonObject);
     EXPECT_EQ(polygons.size(), areas);

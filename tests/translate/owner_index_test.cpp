@@ -41,11 +41,18 @@ class OwnerIndexTest : public TranslatorTest {
       const uint8_t kind = kinds[rng() % 5];
       const bool ofFootprint = kind == 2 || kind == 6;
       const int owner = 1 + static_cast<int>(rng() % (ofFootprint ? Footprints : Components));
-      b.Name("t").Text({.text = "T", .height = 12, .x = i * 12, .owner = static_cast<int16_t>(-owner),
-                        .layer = PosSilkTop, .kind = kind});
+      b.Name("t").Text({.text = "T",
+                        .height = 12,
+                        .x = i * 12,
+                        .owner = static_cast<int16_t>(-owner),
+                        .layer = PosSilkTop,
+                        .kind = kind});
       if (i % 2 == 0) {
         const int fp = 1 + static_cast<int>(rng() % (Footprints + 1));  // Footprints + 1: no such footprint
-        b.Name("o").Obstacle({.width = 12, .layer = PosSilkTop, .type = 0, .owner = static_cast<int16_t>(fp),
+        b.Name("o").Obstacle({.width = 12,
+                              .layer = PosSilkTop,
+                              .type = 0,
+                              .owner = static_cast<int16_t>(fp),
                               .points = {{.x = i * 12, .y = 0}, {.x = i * 12, .y = 120}}});
       }
     }
@@ -85,8 +92,8 @@ TEST_F(OwnerIndexTest, TextsAndDrawingsComeInFileOrderForEveryOwner) {
       const int fp = TOrcadComponentRec(design->GetComponent(k - 1)->Body()).Footprint();
       for (const auto& r : design->Texts) {  // instance texts first
         TOrcadTextRec t(r->Body());
-        if (t.Owner() == -k && (t.TextKind() == tkComponentName || t.TextKind() == tkComponentText ||
-                                 t.TextKind() == tkFree))
+        if (t.Owner() == -k &&
+            (t.TextKind() == tkComponentName || t.TextKind() == tkComponentText || t.TextKind() == tkFree))
           texts[k].push_back(Translator()->ConvertCoord(t.X()));
       }
       for (const auto& r : design->Texts) {  // then the footprint's

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "clientapi/client.h"
 #include "fake_client.h"
 #include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
-#include "clientapi/client.h"
 #include "pcbmodel/board.h"
+#include "pcbmodel/host_progress.h"
 #include "pcbmodel/objects.h"
 #include "pcbmodel/pcbapi_binding.h"
 #include "platform/batch_presenter.h"
@@ -44,9 +44,7 @@ class EditorClient final : public tarsel::IClient, public tarsel::IProcessLaunch
   tarsel::Handle GetMainWindowHandle() override { return nullptr; }
   tarsel::Handle GetParentWindowHandle() override { return nullptr; }
   tarsel::Bool8 IsServerAvailable(const char*) override { return 1; }
-  tarsel::IServerDocument* CreateNewDocument(const char*, const char*, const char*) override {
-    return nullptr;
-  }
+  tarsel::IServerDocument* CreateNewDocument(const char*, const char*, const char*) override { return nullptr; }
   void MakeDocumentCurrent(tarsel::IServerDocument* d) override {
     if (d == &document_) {
       korvex::SetCurrentDocument(editorDocument);
@@ -60,8 +58,7 @@ class EditorClient final : public tarsel::IClient, public tarsel::IProcessLaunch
   tarsel::IServerDocument* OpenDocument(const char*, const char*) override { return nullptr; }
   tarsel::IServerView* GetCurrentView() override { return nullptr; }
 
-  int32_t LaunchProcess(const char* process, char* parameters, int32_t size,
-                        tarsel::IServerModule*) override {
+  int32_t LaunchProcess(const char* process, char* parameters, int32_t size, tarsel::IServerModule*) override {
     std::string text = parameters ? parameters : "";
     const bool ok = korvex::RunProcess(process, text);
     if (parameters && size > 0) {
@@ -145,8 +142,10 @@ class SequenceTest : public TranslatorTest {
     platform::SetPresenter(nullptr);
     fixture::FakeClient::Replacement() = nullptr;
     BindClientApi();
-    if (oldConfig_) setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (oldConfig_)
+      setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
     TranslatorTest::TearDown();
   }
 
@@ -221,8 +220,7 @@ class SequenceTest : public TranslatorTest {
   std::optional<std::string> oldConfig_;
 };
 
-const std::vector<std::pair<int, int>> kNotifications = {{14, 0}, {12, 1}, {7, 0},
-                                                         {8, 0},  {10, 0}, {11, 1}};
+const std::vector<std::pair<int, int>> kNotifications = {{14, 0}, {12, 1}, {7, 0}, {8, 0}, {10, 0}, {11, 1}};
 
 TEST_F(SequenceTest, AcceptedDialogRunsEveryStepInOrder) {
   auto b = Design();
@@ -232,10 +230,9 @@ TEST_F(SequenceTest, AcceptedDialogRunsEveryStepInOrder) {
   EXPECT_TRUE(translator->Translate());
 
   EXPECT_EQ(Events(), kNotifications);
-  EXPECT_THAT(Processes(),
-              ElementsAre("PCB:Zoom Location1.X=0|Location1.Y=-5|Location2.X=12000|"
-                          "Location2.Y=6000|Action=Area",
-                          "PCB:Zoom Action=Redraw"));
+  EXPECT_THAT(Processes(), ElementsAre("PCB:Zoom Location1.X=0|Location1.Y=-5|Location2.X=12000|"
+                                       "Location2.Y=6000|Action=Area",
+                                       "PCB:Zoom Action=Redraw"));
   EXPECT_EQ(client.madeCurrent, 1);
   EXPECT_EQ(korvex::ViewOf(document).redraws, 1);
 
@@ -289,8 +286,7 @@ TEST_F(SequenceTest, PassesRunInTheirBindingOrder) {
   for (int i : {layers, nets, components, obstacles, connections, texts})
     if (i >= 0) order.push_back(i);
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-  EXPECT_EQ(ImportEvents()[static_cast<size_t>(layers) + 2],
-            "    Orcad Layer TOP mapped to Tarsel Layer Top Layer");
+  EXPECT_EQ(ImportEvents()[static_cast<size_t>(layers) + 2], "    Orcad Layer TOP mapped to Tarsel Layer Top Layer");
   EXPECT_GT(EventIndex("Text Added: HELLO"), texts);
 }
 
@@ -425,7 +421,7 @@ TEST_F(SequenceTest, WithoutAReportTheBoardIsTheSame) {
     for (int silent = 0; silent < 2; ++silent) {
       auto b = Design();
       b.NamedLayer("GND", 2).NamedLayer("PWR", 2);  // planes
-      b.Name("U1").Component({.footprint = 9});   // no footprint 9: a missing record
+      b.Name("U1").Component({.footprint = 9});     // no footprint 9: a missing record
       translator.reset();
       BindPcbApi();
       Prepare(b);

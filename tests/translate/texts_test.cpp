@@ -43,8 +43,14 @@ class TextsTest : public TranslatorTest {
 
 TEST_F(TextsTest, BuildTextConvertsEveryField) {
   auto b = Design();
-  b.Text({.text = "HELLO", .strokeWidth = 10, .height = 100, .x = 1000, .y = -2000,
-          .rotation = 5400, .layer = 0, .flags = 0x01});
+  b.Text({.text = "HELLO",
+          .strokeWidth = 10,
+          .height = 100,
+          .x = 1000,
+          .y = -2000,
+          .rotation = 5400,
+          .layer = 0,
+          .flags = 0x01});
   b.Text({.text = "B", .height = 3, .layer = 2});
   LoadAndTranslateWith(b);
 
@@ -53,8 +59,8 @@ TEST_F(TextsTest, BuildTextConvertsEveryField) {
   auto t = ReadText(made->Handle);  // what the host holds: BuildText wrote it
   EXPECT_EQ(t->X, 10000000);        // 1000 mil
   EXPECT_EQ(t->Y, -20000000);
-  EXPECT_EQ(t->Height, 750000);     // 100 units = 100 mil, drawn at 75 mil
-  EXPECT_EQ(t->Width, 100000);      // 10 mil
+  EXPECT_EQ(t->Height, 750000);  // 100 units = 100 mil, drawn at 75 mil
+  EXPECT_EQ(t->Width, 100000);   // 10 mil
   EXPECT_DOUBLE_EQ(t->Rotation, 90.0);
   EXPECT_EQ(t->Layer, TopOverlay);  // layer 0 lands on the top overlay
   EXPECT_EQ(t->TextFlag, 1);
@@ -118,8 +124,7 @@ TEST_F(TextsTest, FillTextPutsLayersOneAndTwoOnTheOverlays) {
 
 TEST_F(TextsTest, FillTextFillsWithoutWriting) {
   auto b = Design();
-  b.Text({.text = "REF", .strokeWidth = 5, .height = 40, .x = 10, .y = 20, .rotation = 60,
-          .layer = 1, .flags = 0x01});
+  b.Text({.text = "REF", .strokeWidth = 5, .height = 40, .x = 10, .y = 20, .rotation = 60, .layer = 1, .flags = 0x01});
   LoadAndTranslateWith(b);
   TPcbText text(PcbApi.PcbApi_CreateObject(TextObject));
   text.Synchronise(SyncRead);
@@ -150,9 +155,8 @@ TEST_F(TextsTest, FreeTextPassTakesOnlyFreeBoardTexts) {
   EXPECT_EQ(korvex::CurrentProgress().position, 5);  // one step per record
   PcbApi.PcbApi_Percent_Finish();
   EXPECT_THAT(BoardTexts(), ::testing::UnorderedElementsAre("FREE", "MIRRORED"));
-  EXPECT_EQ(ImportEvents(),
-            (std::vector<std::string>{"", "Import Events: Static Text Infomation.", "",
-                                      "Text Added: FREE", "Text Added: MIRRORED"}));
+  EXPECT_EQ(ImportEvents(), (std::vector<std::string>{"", "Import Events: Static Text Infomation.", "",
+                                                      "Text Added: FREE", "Text Added: MIRRORED"}));
   EXPECT_EQ(report.ImportEvents[3].Level, 2);
 }
 
@@ -187,16 +191,14 @@ TEST_F(ColoursTest, WithOrcadColoursEveryKindSetsItsLayer) {
     int16_t kind;
     int hostLayer;
     int32_t value;
-  } cases[] = {{0, BackGroundLayer, 0x20123456}, {2, ViaHoleLayer, 0x00000102},
-               {3, PadHoleLayer, 0x00000103},   {7, HighlightLayer, 0x00000107},
-               {9, DRCErrorLayer, 0x00000109},  {11, GridColor1, 0x0000010B}};
+  } cases[] = {{0, BackGroundLayer, 0x20123456}, {2, ViaHoleLayer, 0x00000102},  {3, PadHoleLayer, 0x00000103},
+               {7, HighlightLayer, 0x00000107},  {9, DRCErrorLayer, 0x00000109}, {11, GridColor1, 0x0000010B}};
   for (const auto& c : cases) b.Color({.kind = c.kind, .value = c.value});
   options.UseOrcadColours = true;
   LoadAndTranslateWith(b);
   Translator()->ApplyColours();
   auto board = ReadBoard();
-  for (const auto& c : cases)
-    EXPECT_EQ(board->LayerColours[c.hostLayer], c.value & 0x0FFFFFFF) << "kind " << c.kind;
+  for (const auto& c : cases) EXPECT_EQ(board->LayerColours[c.hostLayer], c.value & 0x0FFFFFFF) << "kind " << c.kind;
 }
 
 TEST_F(ColoursTest, KindsWithoutEffectChangeNothing) {

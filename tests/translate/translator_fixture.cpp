@@ -6,11 +6,11 @@
 
 #include "clientapi/client.h"
 #include "fake_client.h"
-#include "orcad/orcad_loader.h"
-#include "pcbmodel/host_progress.h"
-#include "pcbmodel/groups.h"
-#include "pcbmodel/pcbapi_binding.h"
 #include "mapping/user_translate.h"
+#include "orcad/orcad_loader.h"
+#include "pcbmodel/groups.h"
+#include "pcbmodel/host_progress.h"
+#include "pcbmodel/pcbapi_binding.h"
 #include "support/report_texts.h"
 
 void TranslatorTest::SetUp() {
@@ -41,8 +41,10 @@ void TranslatorTest::TearDown() {
 // and the settings folder stay until the test ends.
 TranslatorTest::~TranslatorTest() {
   platform::SetPresenter(nullptr);
-  if (oldConfig_) setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (oldConfig_)
+    setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 void TranslatorTest::Load(fixture::MaxFileBuilder& builder, const std::string& fileName) {
@@ -111,10 +113,6 @@ std::vector<tarsel::Handle> TranslatorTest::Objects(uint8_t kind) const {
   return found;
 }
 
-std::vector<std::string> TranslatorTest::ImportEvents() const {
-  return fixture::Texts(report.ImportEvents);
-}
+std::vector<std::string> TranslatorTest::ImportEvents() const { return fixture::Texts(report.ImportEvents); }
 
-std::vector<std::string> TranslatorTest::ImportWarnings() const {
-  return fixture::Texts(report.ImportWarnings);
-}
+std::vector<std::string> TranslatorTest::ImportWarnings() const { return fixture::Texts(report.ImportWarnings); }

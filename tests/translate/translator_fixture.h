@@ -50,7 +50,6 @@ std::unique_ptr<W> Read(tarsel::Handle h) {
 // directly. Nothing of its state is reachable from here.
 class TPassTranslator : public TOrcadTranslator {
  public:
-  using TOrcadTranslator::TOrcadTranslator;
   using TOrcadTranslator::AddLegend;
   using TOrcadTranslator::AddLibraryTexts;
   using TOrcadTranslator::AppendArcToOutline;
@@ -77,6 +76,7 @@ class TPassTranslator : public TOrcadTranslator {
   using TOrcadTranslator::SetupBoard;
   using TOrcadTranslator::SetupRules;
   using TOrcadTranslator::TextsOwnedBy;
+  using TOrcadTranslator::TOrcadTranslator;
   using TOrcadTranslator::TranslateComponents;
   using TOrcadTranslator::TranslateConnections;
   using TOrcadTranslator::TranslateFreeTexts;

@@ -42,8 +42,8 @@ class UnmappedLayerTest : public TranslatorTest, public ::testing::WithParamInte
     b.Names({"ASY", "ASY", "ASY"}).Layer({.type = 4, .opposite = PosSilk});
     b.Names({"SILK", "SILK", "SILK"}).Layer({.type = 4, .opposite = PosAssembly});
     b.Names({"FP"}).Footprint({});
-    b.Names({"U1", "U1", "X"}).Component(
-        {.x = 1000, .y = 1000, .sideFlags = static_cast<uint8_t>(GetParam().bottomPart ? 0x02 : 0)});
+    b.Names({"U1", "U1", "X"})
+        .Component({.x = 1000, .y = 1000, .sideFlags = static_cast<uint8_t>(GetParam().bottomPart ? 0x02 : 0)});
     b.Name("N1").Net({});
     GetParam().add(b);
     LoadDesign(b);
@@ -73,16 +73,13 @@ class UnmappedLayerTest : public TranslatorTest, public ::testing::WithParamInte
   }
 };
 
-TEST_P(UnmappedLayerTest, IsNotOnTheBoardWhenItsLayerIsNotImported) {
-  EXPECT_EQ(OnAssemblyLayer(NoLayer), 0u);
-}
+TEST_P(UnmappedLayerTest, IsNotOnTheBoardWhenItsLayerIsNotImported) { EXPECT_EQ(OnAssemblyLayer(NoLayer), 0u); }
 
-TEST_P(UnmappedLayerTest, IsOnTheBoundLayerOtherwise) {
-  EXPECT_EQ(OnAssemblyLayer(Mechanical1), 1u);
-}
+TEST_P(UnmappedLayerTest, IsOnTheBoundLayerOtherwise) { EXPECT_EQ(OnAssemblyLayer(Mechanical1), 1u); }
 
 const std::vector<fixture::PointFields> Line = {{.x = 0, .y = 0}, {.x = 100, .y = 0}};
-const std::vector<fixture::PointFields> Quarter = {{.x = 100, .y = 0}, {.x = 0, .y = 0, .kind = 32}, {.x = 0, .y = 100}};
+const std::vector<fixture::PointFields> Quarter = {
+    {.x = 100, .y = 0}, {.x = 0, .y = 0, .kind = 32}, {.x = 0, .y = 100}};
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, UnmappedLayerTest,
@@ -110,11 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                        b.Name("T").Text({.text = "F", .height = 50, .owner = -1, .layer = PosAssembly, .kind = 6});
                      },
                      TextObject},
-        UnmappedCase{"BottomSideFootprintTextOnTheOppositeLayer",
-                     [](auto& b) {
-                       b.Name("T").Text({.text = "F", .height = 50, .owner = -1, .layer = PosSilk, .kind = 6});
-                     },
-                     TextObject, true},
+        UnmappedCase{
+            "BottomSideFootprintTextOnTheOppositeLayer",
+            [](auto& b) { b.Name("T").Text({.text = "F", .height = 50, .owner = -1, .layer = PosSilk, .kind = 6}); },
+            TextObject, true},
         UnmappedCase{"FootprintTrack",
                      [](auto& b) {
                        b.Name("O").Obstacle({.width = 5, .layer = PosAssembly, .type = 7, .owner = 1, .points = Line});
@@ -122,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                      TrackObject},
         UnmappedCase{"FootprintArc",
                      [](auto& b) {
-                       b.Name("O").Obstacle({.width = 5, .layer = PosAssembly, .type = 7, .owner = 1, .points = Quarter});
+                       b.Name("O").Obstacle(
+                           {.width = 5, .layer = PosAssembly, .type = 7, .owner = 1, .points = Quarter});
                      },
                      ArcObject},
         UnmappedCase{"BottomSideFootprintTrackOnTheOppositeLayer",
@@ -130,16 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
                        b.Name("O").Obstacle({.width = 5, .layer = PosSilk, .type = 7, .owner = 1, .points = Line});
                      },
                      TrackObject, true},
-        UnmappedCase{"BoardTrack",
-                     [](auto& b) {
-                       b.Name("O").Obstacle({.width = 5, .layer = PosAssembly, .type = 0, .points = Line});
-                     },
-                     TrackObject},
-        UnmappedCase{"BoardArc",
-                     [](auto& b) {
-                       b.Name("O").Obstacle({.width = 5, .layer = PosAssembly, .type = 0, .points = Quarter});
-                     },
-                     ArcObject},
+        UnmappedCase{
+            "BoardTrack",
+            [](auto& b) { b.Name("O").Obstacle({.width = 5, .layer = PosAssembly, .type = 0, .points = Line}); },
+            TrackObject},
+        UnmappedCase{
+            "BoardArc",
+            [](auto& b) { b.Name("O").Obstacle({.width = 5, .layer = PosAssembly, .type = 0, .points = Quarter}); },
+            ArcObject},
         UnmappedCase{"CopperArea",
                      [](auto& b) {
                        b.Name("O").Obstacle({.width = 5,

@@ -41,11 +41,9 @@ class ClientStandIn : public ::testing::Test {
     tarsel_client::Reset();
   }
   // Runs a process with a buffer of size bytes followed by guard bytes.
-  std::string Launch(const std::string& process, const std::string& parameters, int size,
-                     int32_t* ran = nullptr) {
+  std::string Launch(const std::string& process, const std::string& parameters, int size, int32_t* ran = nullptr) {
     std::vector<char> buffer(static_cast<size_t>(size) + 16, '#');
-    std::memcpy(buffer.data(), parameters.c_str(),
-                std::min(parameters.size() + 1, static_cast<size_t>(size)));
+    std::memcpy(buffer.data(), parameters.c_str(), std::min(parameters.size() + 1, static_cast<size_t>(size)));
     int32_t answer = launcher->LaunchProcess(process.c_str(), buffer.data(), size, nullptr);
     if (ran) *ran = answer;
     for (size_t i = static_cast<size_t>(size); i < buffer.size(); ++i)
@@ -81,8 +79,7 @@ struct CreationCase {
   korvex::DocumentKind Expected;
 };
 
-class DocumentCreation : public ClientStandIn,
-                         public ::testing::WithParamInterface<CreationCase> {};
+class DocumentCreation : public ClientStandIn, public ::testing::WithParamInterface<CreationCase> {};
 
 TEST_P(DocumentCreation, MakesTheEditorDocumentOfTheKinds) {
   const CreationCase& c = GetParam();
@@ -101,11 +98,10 @@ TEST_P(DocumentCreation, MakesTheEditorDocumentOfTheKinds) {
   EXPECT_EQ(tarsel_client::CurrentDocument(), document);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DocumentCreation,
-    ::testing::Values(CreationCase{"PCB", "PCB", korvex::DocumentKind::Board},
-                      CreationCase{"PCB", "PCBLib", korvex::DocumentKind::Library},
-                      CreationCase{"PCBLib", "PCBLib", korvex::DocumentKind::Library}));
+INSTANTIATE_TEST_SUITE_P(Kinds, DocumentCreation,
+                         ::testing::Values(CreationCase{"PCB", "PCB", korvex::DocumentKind::Board},
+                                           CreationCase{"PCB", "PCBLib", korvex::DocumentKind::Library},
+                                           CreationCase{"PCBLib", "PCBLib", korvex::DocumentKind::Library}));
 
 TEST_F(ClientStandIn, AFailedCreationGivesADocumentWithoutHandle) {
   tarsel::IServerDocument* unknown = client->CreateNewDocument("SCH", "SCH", "x.SchDoc");
@@ -144,13 +140,11 @@ TEST_P(DocumentKinds, FollowTheExtension) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, DocumentKinds,
-                         ::testing::Values(KindCase{"/r/BOARD.rpt", "TEXT"},
-                                           KindCase{"notes.TXT", "TEXT"},
+                         ::testing::Values(KindCase{"/r/BOARD.rpt", "TEXT"}, KindCase{"notes.TXT", "TEXT"},
                                            KindCase{"a.PcbDoc", "PCB"}, KindCase{"/x/B.MAX", "PCB"},
-                                           KindCase{"b.max", "PCB"},
-                                           KindCase{"lib.PcbLib", "PCBLIB"},
-                                           KindCase{"lib.llb", "PCBLIB"},
-                                           KindCase{"a.rpt/noext", ""}, KindCase{"image.png", ""}));
+                                           KindCase{"b.max", "PCB"}, KindCase{"lib.PcbLib", "PCBLIB"},
+                                           KindCase{"lib.llb", "PCBLIB"}, KindCase{"a.rpt/noext", ""},
+                                           KindCase{"image.png", ""}));
 
 TEST_F(ClientStandIn, OpeningATextDocumentShowsIt) {
   std::vector<std::string> viewed;
@@ -199,14 +193,12 @@ TEST_F(ClientStandIn, TheCommonDialogAsksThePresenter) {
   ASSERT_EQ(presenter.Requests.size(), 1u);
   const platform::FileDialogRequest& request = presenter.Requests[0];
   EXPECT_EQ(request.Prompt, "Orcad Layout File");
-  EXPECT_EQ(request.Filters,
-            (std::vector<std::string>{"Orcad Max Layout File (*.max)", "All Files (*.*)"}));
+  EXPECT_EQ(request.Filters, (std::vector<std::string>{"Orcad Max Layout File (*.max)", "All Files (*.*)"}));
   EXPECT_EQ(request.Path, "/start/OLD.MAX");
   EXPECT_FALSE(request.Save);
 
   presenter.Accept = false;
-  EXPECT_EQ(Launch("Client:RunCommonDialog", "Dialog=FileOpenSave|Mode=0|Path=", 4096),
-            "Result=False");
+  EXPECT_EQ(Launch("Client:RunCommonDialog", "Dialog=FileOpenSave|Mode=0|Path=", 4096), "Result=False");
 
   int32_t ran = 1;
   Launch("Client:RunCommonDialog", "Dialog=Colour", 64, &ran);
@@ -255,8 +247,7 @@ TEST_F(ClientStandIn, PcbProcessesRunInTheEditor) {
   int32_t ran = 0;
   Launch("PCB:CreateComponent", "FootPrint=DIP14", 4096, &ran);
   EXPECT_EQ(ran, 1);
-  document_json::Json saved =
-      document_json::Parse(korvex::ToJson(tarsel_client::EditorDocumentOf(library)));
+  document_json::Json saved = document_json::Parse(korvex::ToJson(tarsel_client::EditorDocumentOf(library)));
   EXPECT_TRUE(document_json::Find(saved["components"], "pattern", "DIP14").is_object());
   Launch("PCB:NoSuchProcess", "", 64, &ran);
   EXPECT_EQ(ran, 0);

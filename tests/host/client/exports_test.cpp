@@ -23,8 +23,7 @@ Fn Find(const char* name) {
 }
 
 TEST(ClientExports, EveryFunctionIsFoundByName) {
-#define CLIENT_EXPORT_FOUND(R, NAME, PARAMS) \
-  EXPECT_NE(dlsym(RTLD_DEFAULT, #NAME), nullptr) << #NAME;
+#define CLIENT_EXPORT_FOUND(R, NAME, PARAMS) EXPECT_NE(dlsym(RTLD_DEFAULT, #NAME), nullptr) << #NAME;
   TARSEL_CLIENTAPI_FUNCTIONS(CLIENT_EXPORT_FOUND)
 #undef CLIENT_EXPORT_FOUND
   auto get = Find<ClientAPI_GetClientInterface_t>("ClientAPI_GetClientInterface");
@@ -65,13 +64,12 @@ TEST_P(PathExports, SplitAndRenamePaths) {
   EXPECT_EQ(Result([&](char* r) { force(c.Path, ".rpt", r); }), c.WithRpt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, PathExports,
-    ::testing::Values(PathCase{"/d/BOARD.MAX", "BOARD.MAX", "/d/", "/d/BOARD.rpt"},
-                      PathCase{"BOARD.MAX", "BOARD.MAX", "", "BOARD.rpt"},
-                      PathCase{"/d.x/BOARD", "BOARD", "/d.x/", "/d.x/BOARD.rpt"},
-                      PathCase{"/d/a.b.c", "a.b.c", "/d/", "/d/a.b.rpt"},
-                      PathCase{"/d/", "", "/d/", "/d/.rpt"}, PathCase{"", "", "", ".rpt"}));
+INSTANTIATE_TEST_SUITE_P(Paths, PathExports,
+                         ::testing::Values(PathCase{"/d/BOARD.MAX", "BOARD.MAX", "/d/", "/d/BOARD.rpt"},
+                                           PathCase{"BOARD.MAX", "BOARD.MAX", "", "BOARD.rpt"},
+                                           PathCase{"/d.x/BOARD", "BOARD", "/d.x/", "/d.x/BOARD.rpt"},
+                                           PathCase{"/d/a.b.c", "a.b.c", "/d/", "/d/a.b.rpt"},
+                                           PathCase{"/d/", "", "/d/", "/d/.rpt"}, PathCase{"", "", "", ".rpt"}));
 
 TEST(ClientExports, FilesExistWhenTheyAreRegularFiles) {
   auto exists = Find<ClientAPI_ExistSpecific_t>("ClientAPI_ExistSpecific");
@@ -107,8 +105,7 @@ TEST(ClientExports, AResultLongerThanTheBufferIsEmptyNotCut) {
   EXPECT_EQ(Result([&](char* r) { ok = assign(huge.c_str(), r); }), "");
   EXPECT_EQ(ok, 0);
   std::string fits = "/" + std::string(tarsel::ClientBufferSize - 2, 'n');
-  EXPECT_EQ(Result([&](char* r) { name(fits.c_str(), r); }).size(),
-            static_cast<size_t>(tarsel::ClientBufferSize - 2));
+  EXPECT_EQ(Result([&](char* r) { name(fits.c_str(), r); }).size(), static_cast<size_t>(tarsel::ClientBufferSize - 2));
 }
 
 struct ReplyCase {
@@ -129,10 +126,8 @@ TEST_P(Replies, KeepWholePartsInsideTheBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, Replies,
-                         ::testing::Values(ReplyCase{"A=1|B=22", 9, "A=1|B=22"},
-                                           ReplyCase{"A=1|B=22", 8, "A=1"},
-                                           ReplyCase{"A=1|B=22", 4, "A=1"},
-                                           ReplyCase{"A=1|B=22", 3, ""},
+                         ::testing::Values(ReplyCase{"A=1|B=22", 9, "A=1|B=22"}, ReplyCase{"A=1|B=22", 8, "A=1"},
+                                           ReplyCase{"A=1|B=22", 4, "A=1"}, ReplyCase{"A=1|B=22", 3, ""},
                                            ReplyCase{"Long=value", 4, ""}, ReplyCase{"", 1, ""}));
 
 }  // namespace

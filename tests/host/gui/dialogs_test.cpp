@@ -22,9 +22,9 @@
 #include "mapping/user_translate.h"
 #include "maxwriter/max_builder.h"
 #include "orcad/orcad_loader.h"
+#include "orcad/orcad_pcb.h"
 #include "pcbmodel/host_progress.h"
 #include "report/report_sinks.h"
-#include "orcad/orcad_pcb.h"
 
 using namespace platform;
 using gui_test::Click;
@@ -319,7 +319,7 @@ TEST_F(ResultDialogGui, CloseAcceptsWithTheReportBoxAsChecked) {
     EXPECT_EQ(presenter.WindowOf(dialog)->size(), QSize(239, 100));
     EXPECT_EQ(static_cast<QLabel*>(W("LabelStatus"))->text(), "Status: Translation Complete, 5 Warnings");
     EXPECT_GE(W("LabelStatus")->width(), W("LabelStatus")->sizeHint().width());  // not cut off
-    EXPECT_EQ(dialog.ActiveControl(), dialog.ButtonOK);  // FormActivate
+    EXPECT_EQ(dialog.ActiveControl(), dialog.ButtonOK);                          // FormActivate
     EXPECT_TRUE(W("ButtonOK")->hasFocus());
     EXPECT_TRUE(static_cast<QPushButton*>(W("ButtonOK"))->isDefault());
     EXPECT_EQ(static_cast<QCheckBox*>(W("CheckBoxViewReport"))->text(), "&View Report");

@@ -127,7 +127,6 @@ TEST(GuiImport, TheLayoutCommandRunsThroughTheWindows) {
   korvex::CloseAllDocuments();
 }
 
-
 // A design of 31 layers: the grid shows 11 rows at a time. The last row, a
 // used documentation layer the mapping does not know, is reached by
 // scrolling the grid as a person does, mapped in its drop-down, and the text

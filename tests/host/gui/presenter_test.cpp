@@ -129,8 +129,7 @@ struct SmallForm : Form {
   Button* ok;
   Button* cancel;
   std::function<void()> onOk;
-  int activations = 0, labelClicks = 0, changes = 0, checkClicks = 0, gridClicks = 0, scrolls = 0,
-      okClicks = 0;
+  int activations = 0, labelClicks = 0, changes = 0, checkClicks = 0, gridClicks = 0, scrolls = 0, okClicks = 0;
 };
 
 class PresenterTest : public ::testing::Test {
@@ -158,8 +157,8 @@ struct PlaceCase {
 
 TEST_F(PresenterTest, EveryControlSitsAtItsPlaceInItsParent) {
   const PlaceCase cases[] = {
-      {"ComboChoice", ""}, {"CheckMe", ""},     {"Grid", ""},     {"Panel", ""},
-      {"ButtonMove", "Panel"}, {"Rich", ""},    {"Pages", ""},    {"Sheet", "Pages"},
+      {"ComboChoice", ""},     {"CheckMe", ""},  {"Grid", ""},         {"Panel", ""},
+      {"ButtonMove", "Panel"}, {"Rich", ""},     {"Pages", ""},        {"Sheet", "Pages"},
       {"InnerLabel", "Sheet"}, {"ButtonOK", ""}, {"ButtonCancel", ""},
   };
   script.Then([&] {
@@ -263,9 +262,9 @@ TEST_F(PresenterTest, ButtonsEndTheLoopWithTheirModalResult) {
 
 TEST_F(PresenterTest, KeysGoThroughTheModel) {
   script.Then([&] {
-         // Escape on a check box clicks the cancel button, as the form library does.
-         Key(W("CheckMe"), Qt::Key_Escape);
-       });
+    // Escape on a check box clicks the cancel button, as the form library does.
+    Key(W("CheckMe"), Qt::Key_Escape);
+  });
   EXPECT_EQ(Show(), mrCancel);
   EXPECT_EQ(form.ActiveControl(), form.check);
 
@@ -442,9 +441,7 @@ TEST_F(PresenterTest, AModalResultSetOutsideInputEndsTheLoop) {
 TEST_F(PresenterTest, MessageBoxesShowCaptionAndLinesAndGiveTheActivationBack) {
   bool boxSeen = false;
   form.ok->ModalResult = mrNone;
-  form.onOk = [&] {
-    platform::ShowMessageBox("Selvane Error", "First line.\rR&&D second line", MessageKind::Error);
-  };
+  form.onOk = [&] { platform::ShowMessageBox("Selvane Error", "First line.\rR&&D second line", MessageKind::Error); };
   script
       .Then([&] {
         EXPECT_EQ(form.activations, 1);
@@ -511,8 +508,7 @@ TEST(FileDialog, ChoosesAFileWithThePromptAndFilters) {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Orcad Layout File");
-    EXPECT_EQ(dialog->nameFilters(),
-              QStringList({"Orcad Max Layout File (*.max *.MAX)", "All Files (*.*)"}));
+    EXPECT_EQ(dialog->nameFilters(), QStringList({"Orcad Max Layout File (*.max *.MAX)", "All Files (*.*)"}));
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     dialog->selectFile(QString::fromStdString(file));

@@ -106,13 +106,15 @@ class KicadArtworkTest : public EditorTest {
 };
 
 TEST_F(KicadArtworkTest, AreasOffTheCopperAreFilledOnTheirLayerWithTheirEdge) {
-  Area(37, 0, 0, 100 * kMil, 8 * kMil);    // a mask opening over a heat sink
-  Area(33, 0, 0, 200 * kMil, 10 * kMil);   // a filled box on the legend
-  Area(59, 0, 0, 300 * kMil, 0);           // a mechanical drawing
-  Area(1, 0, 0, 400 * kMil, 10 * kMil);    // copper: a zone, as before
+  Area(37, 0, 0, 100 * kMil, 8 * kMil);   // a mask opening over a heat sink
+  Area(33, 0, 0, 200 * kMil, 10 * kMil);  // a filled box on the legend
+  Area(59, 0, 0, 300 * kMil, 0);          // a mechanical drawing
+  Area(1, 0, 0, 400 * kMil, 10 * kMil);   // copper: a zone, as before
   const std::string s = Board();
-  EXPECT_EQ(Count(s, "\\(gr_poly \\(pts( \\(xy [-0-9.]+ [-0-9.]+\\)){4}\\) \\(layer \"F.Mask\"\\) \\(width 0.2032\\) "
-                     "\\(fill solid\\)\\)"), 1);
+  EXPECT_EQ(Count(s,
+                  "\\(gr_poly \\(pts( \\(xy [-0-9.]+ [-0-9.]+\\)){4}\\) \\(layer \"F.Mask\"\\) \\(width 0.2032\\) "
+                  "\\(fill solid\\)\\)"),
+            1);
   EXPECT_EQ(Count(s, "\\(gr_poly [^\\n]*\\(layer \"F.SilkS\"\\) \\(width 0.254\\) \\(fill solid\\)\\)"), 1);
   EXPECT_EQ(Count(s, "\\(gr_poly [^\\n]*\\(layer \"User.5\"\\) \\(width 0\\) \\(fill solid\\)\\)"), 1);
   EXPECT_EQ(Count(s, "\\(gr_poly "), 3);
@@ -127,34 +129,43 @@ TEST_F(KicadArtworkTest, APourClearsOtherNetsByItsOwnClearanceOrTheBoardsRule) {
   Area(1, 0, 0, 400 * kMil, 10 * kMil, 15 * kMil);
   Area(32, 0, 0, 400 * kMil, 10 * kMil);
   const std::string s = Board();
-  EXPECT_EQ(Count(s, "\\(layer \"F.Cu\"\\)[^\\n]*\\n    \\(connect_pads \\(clearance 0.381\\)\\)\\n[^\\n]*\\n"
-                     "    \\(fill \\(thermal_gap 0.381\\)"), 1);
-  EXPECT_EQ(Count(s, "\\(layer \"B.Cu\"\\)[^\\n]*\\n    \\(connect_pads \\(clearance 0.254\\)\\)\\n[^\\n]*\\n"
-                     "    \\(fill \\(thermal_gap 0.254\\)"), 1);
+  EXPECT_EQ(Count(s,
+                  "\\(layer \"F.Cu\"\\)[^\\n]*\\n    \\(connect_pads \\(clearance 0.381\\)\\)\\n[^\\n]*\\n"
+                  "    \\(fill \\(thermal_gap 0.381\\)"),
+            1);
+  EXPECT_EQ(Count(s,
+                  "\\(layer \"B.Cu\"\\)[^\\n]*\\n    \\(connect_pads \\(clearance 0.254\\)\\)\\n[^\\n]*\\n"
+                  "    \\(fill \\(thermal_gap 0.254\\)"),
+            1);
 }
 
 TEST_F(KicadArtworkTest, AFreeViaIsAKicadViaWhenItCanBeOne) {
-  ThroughPad(board_, 0, 0, "", 30 * kMil, 12 * kMil, 1, gnd_);            // a via of the plane net
-  ThroughPad(board_, 100 * kMil, 0, "", 30 * kMil, 12 * kMil, 2, gnd_);   // square: no via
+  ThroughPad(board_, 0, 0, "", 30 * kMil, 12 * kMil, 1, gnd_);              // a via of the plane net
+  ThroughPad(board_, 100 * kMil, 0, "", 30 * kMil, 12 * kMil, 2, gnd_);     // square: no via
   ThroughPad(board_, 500 * kMil, 0, "", 30 * kMil, 12 * kMil, 1, gnd_, 1);  // its stack opens the top mask
-  Part("~FV1", "VIA1", 200 * kMil, 0, 24 * kMil, 10 * kMil, gnd_);       // Layout's free-via part
-  Part("~FV2", "VIA1", 300 * kMil, 0, 0, 10 * kMil);                     // a stack without copper
-  Part("~FV3", "VIA1", 600 * kMil, 0, 24 * kMil, 10 * kMil, gnd_, 3);    // a stack open on both sides
-  Part("TP1", "TESTPOINT", 400 * kMil, 0, 24 * kMil, 10 * kMil, gnd_, 3);  // a one-pad part of the design
+  Part("~FV1", "VIA1", 200 * kMil, 0, 24 * kMil, 10 * kMil, gnd_);          // Layout's free-via part
+  Part("~FV2", "VIA1", 300 * kMil, 0, 0, 10 * kMil);                        // a stack without copper
+  Part("~FV3", "VIA1", 600 * kMil, 0, 24 * kMil, 10 * kMil, gnd_, 3);       // a stack open on both sides
+  Part("TP1", "TESTPOINT", 400 * kMil, 0, 24 * kMil, 10 * kMil, gnd_, 3);   // a one-pad part of the design
   const std::string s = Board();
-  EXPECT_THAT(s, HasSubstr("(via (at " + At(s, 0, 0) + ") (size 0.762) (drill 0.3048) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
-  EXPECT_THAT(s, HasSubstr("(via (at " + At(s, 200, 0) + ") (size 0.6096) (drill 0.254) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
+  EXPECT_THAT(
+      s, HasSubstr("(via (at " + At(s, 0, 0) + ") (size 0.762) (drill 0.3048) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
+  EXPECT_THAT(
+      s, HasSubstr("(via (at " + At(s, 200, 0) + ") (size 0.6096) (drill 0.254) (layers \"F.Cu\" \"B.Cu\") (net 1))"));
   EXPECT_EQ(Count(s, "\\(via "), 2);
   EXPECT_THAT(s, Not(HasSubstr("\"~FV1\"")));
   // What is no via stays a footprint, its pad joined solid to the pours and
   // opening the mask where its stack does.
   EXPECT_EQ(Count(s, "\\(footprint \"FreePad_2\""), 1);
   EXPECT_EQ(Count(s, "\\(footprint \"FreePad_1\""), 0);
-  EXPECT_EQ(Count(s, "\\(pad \"\" thru_hole circle [^\\n]*\\(layers \\*.Cu \"F.Mask\"\\) [^\\n]*\\(zone_connect 2\\)\\)"), 1);
+  EXPECT_EQ(
+      Count(s, "\\(pad \"\" thru_hole circle [^\\n]*\\(layers \\*.Cu \"F.Mask\"\\) [^\\n]*\\(zone_connect 2\\)\\)"), 1);
   EXPECT_EQ(Count(s, "\\(fp_text reference \"~FV2\""), 1);
-  EXPECT_EQ(Count(s, "\\(pad \"FV\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\) [^\\n]*\\(zone_connect 2\\)\\)"), 1);
+  EXPECT_EQ(
+      Count(s, "\\(pad \"FV\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\) [^\\n]*\\(zone_connect 2\\)\\)"), 1);
   EXPECT_EQ(Count(s, "\\(zone_connect 2\\)"), 4);
-  EXPECT_EQ(Count(s, "\\(pad \"1\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\) \\(net 1 \"GND\"\\)\\)\\n"), 1);  // TP1 as it was
+  EXPECT_EQ(Count(s, "\\(pad \"1\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\) \\(net 1 \"GND\"\\)\\)\\n"),
+            1);  // TP1 as it was
   EXPECT_EQ(Count(s, "\\(footprint "), 5);
   // The free vias kept as footprints are no parts to buy or place; TP1 is one.
   EXPECT_EQ(Count(s, "\\(attr through_hole board_only exclude_from_pos_files exclude_from_bom\\)"), 4);
@@ -169,16 +180,22 @@ TEST_F(KicadArtworkTest, AHoleLayoutDoesNotPlateIsNotPlatedWithTheMaskOfItsStack
     const char* pad;
     uint8_t mask = 0;
   } cases[] = {
-      {"MH1", 126 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
-                                             "(layers *.Cu))"},
-      {"MH2", 140 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.556 3.556) (drill 3.2004) "
-                                             "(layers *.Cu))"},
+      {"MH1", 126 * kMil, 126 * kMil, false,
+       "np_thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
+       "(layers *.Cu))"},
+      {"MH2", 140 * kMil, 126 * kMil, false,
+       "np_thru_hole circle (at 0 0 0) (size 3.556 3.556) (drill 3.2004) "
+       "(layers *.Cu))"},
       // The mask as the stack has it: open over the hole on the bottom only.
-      {"MH3", 126 * kMil, 126 * kMil, false, "np_thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
-                                             "(layers *.Cu \"B.Mask\"))", 2},
+      {"MH3", 126 * kMil, 126 * kMil, false,
+       "np_thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
+       "(layers *.Cu \"B.Mask\"))",
+       2},
       // A plated hole without a ring stays plated: only the pad's own mark counts.
-      {"P1", 126 * kMil, 126 * kMil, true, "thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
-                                           "(layers *.Cu *.Mask))", 3},
+      {"P1", 126 * kMil, 126 * kMil, true,
+       "thru_hole circle (at 0 0 0) (size 3.2004 3.2004) (drill 3.2004) "
+       "(layers *.Cu *.Mask))",
+       3},
   };
   for (const Case& c : cases) {
     korvex::CloseAllDocuments();
@@ -260,15 +277,19 @@ TEST_F(KicadArtworkTest, APlaneClearsADrilledPadOfAnotherNetByItsOutline) {
   EXPECT_EQ(Count(s, "\\(pad \"[34]\" thru_hole circle [^\\n]*\\(layers \\*.Cu \\*.Mask\\)"), 2);
   // Their antipads: keep-outs on the plane, half the pad's inner size (30 and 20 mil) and the
   // plane rule's relief expansion (a new board's 20 mil) round their centres.
-  EXPECT_EQ(Count(s, "    \\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"In1.Cu\"\\)[^\\n]*\\n(    [^\\n]*\\n)*?"
-                     "      \\(keepout [^\\n]*\\(copperpour not_allowed\\)"), 2);
+  EXPECT_EQ(Count(s,
+                  "    \\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"In1.Cu\"\\)[^\\n]*\\n(    [^\\n]*\\n)*?"
+                  "      \\(keepout [^\\n]*\\(copperpour not_allowed\\)"),
+            2);
   EXPECT_THAT(s, HasSubstr("        (xy " + At(s, 1050, 1000) + ")\n"));
   EXPECT_THAT(s, HasSubstr("        (xy " + At(s, 1240, 1000) + ")\n"));
   EXPECT_THAT(s, Not(HasSubstr("        (xy " + At(s, 1450, 1000) + ")\n")));
   EXPECT_THAT(s, Not(HasSubstr("        (xy " + At(s, 1650, 1000) + ")\n")));
   // The plane relieves its own net's pads by that expansion too, not by the air gap (10 mil).
-  EXPECT_EQ(Count(s, "\\(zone \\(net 1\\) \\(net_name \"GND\"\\) \\(layer \"In1.Cu\"\\)[^\\n]*\\n[^\\n]*\\n[^\\n]*\\n"
-                     "    \\(fill \\(thermal_gap 0.508\\)"), 1);
+  EXPECT_EQ(Count(s,
+                  "\\(zone \\(net 1\\) \\(net_name \"GND\"\\) \\(layer \"In1.Cu\"\\)[^\\n]*\\n[^\\n]*\\n[^\\n]*\\n"
+                  "    \\(fill \\(thermal_gap 0.508\\)"),
+            1);
 }
 
 // A surface pad's paste and mask as its stack has them: the pad marked closed
@@ -315,10 +336,10 @@ TEST_F(KicadArtworkTest, ASurfacePadsPasteKeepsItsStacksSize) {
     int32_t px, py;  // the paste's size, mils (copper 40 x 20)
     const char* margins;
   } cases[] = {
-      {1, 50, 30, " (solder_paste_margin 0.127)"},                                        // 5 mil round
-      {32, 30, 10, " (solder_paste_margin -0.127)"},                                      // on the bottom
-      {1, 20, 10, " (solder_paste_margin 0) (solder_paste_margin_ratio -0.25)"},          // half each way
-      {1, 40, 20, ""},                                                                    // as the copper
+      {1, 50, 30, " (solder_paste_margin 0.127)"},                                // 5 mil round
+      {32, 30, 10, " (solder_paste_margin -0.127)"},                              // on the bottom
+      {1, 20, 10, " (solder_paste_margin 0) (solder_paste_margin_ratio -0.25)"},  // half each way
+      {1, 40, 20, ""},                                                            // as the copper
   };
   for (const Case& c : cases) {
     korvex::CloseAllDocuments();

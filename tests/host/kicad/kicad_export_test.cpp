@@ -2,6 +2,8 @@
 // functions: quoting, unique file names, the same bytes for the same
 // document, the layer stack, sides, shapes, the outline and plane splits.
 // KiCad's reading of the files is checked by check_kicad_export.py.
+#include "host/kicad/kicad_export.h"
+
 #include <stdlib.h>
 
 #include <climits>
@@ -14,7 +16,6 @@
 #include <set>
 #include <sstream>
 
-#include "host/kicad/kicad_export.h"
 #include "host/kicad/kicad_output.h"
 #include "host/kicad/kicad_writer.h"
 #include "tests/host/korvex/korvex_fixture.h"
@@ -26,7 +27,10 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 TEST(KicadQuoted, EscapesWhatTheParserReadsBack) {
-  struct Case { const char* host; const char* quoted; } cases[] = {
+  struct Case {
+    const char* host;
+    const char* quoted;
+  } cases[] = {
       {"GND", "\"GND\""},
       {"", "\"\""},
       {"a\"b", "\"a\\\"b\""},
@@ -34,7 +38,7 @@ TEST(KicadQuoted, EscapesWhatTheParserReadsBack) {
       {"two\nlines\r", "\"two\\nlines\\r\""},
       {"tab\t", "\"tab\\t\""},
       {"\x01", "\"\\x01\""},
-      {"Caf\xe9", "\"Caf\xc3\xa9\""},   // Latin-1 to UTF-8
+      {"Caf\xe9", "\"Caf\xc3\xa9\""},  // Latin-1 to UTF-8
       {"(x) y", "\"(x) y\""},
   };
   for (const Case& c : cases) EXPECT_EQ(kicad::Quoted(c.host), c.quoted) << c.host;
@@ -129,9 +133,10 @@ class KicadBoardTest : public KicadExportTest {
     PcbApi_QueryInternalPlane(kWrite, 39, b, &name, &copper, &option, &displayed, &prev, &next, &net);
     PcbApi_AddObjectToContainer(gnd, MakeTrack(b, 3, 0, 0, 100 * kMil, 0));
     const int32_t w = 2000 * kMil;
-    MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, w), MakeTrack(b, 56, w, w, 0, w), MakeTrack(b, 56, 0, w, 0, 0);
+    MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, w), MakeTrack(b, 56, w, w, 0, w),
+        MakeTrack(b, 56, 0, w, 0, 0);
     MakeTrack(b, 56, 0, -200 * kMil, w, -200 * kMil);  // open: not part of the outline
-    MakeTrack(b, 39, 1000 * kMil, 0, 1000 * kMil, w);   // a split of the plane
+    MakeTrack(b, 39, 1000 * kMil, 0, 1000 * kMil, w);  // a split of the plane
     MakeArc(b, 1, 500 * kMil, 500 * kMil, 100 * kMil, 0, 360);
     for (uint8_t side : {1, 32}) {
       Handle comp = PcbApi_CreateObject(9);
@@ -242,12 +247,11 @@ TEST_F(KicadExportTest, AnOutlineRunningBackAlongItselfWhereItClosesIsTheEdge) {
 TEST_F(KicadBoardTest, RulesGoIntoTheProject) {
   const std::string p = kicad::ProjectText(*doc_, "Board.kicad_pro");
   EXPECT_THAT(p, HasSubstr("\"filename\": \"Board.kicad_pro\""));
-  EXPECT_THAT(p, HasSubstr("\"min_clearance\": 0.254"));     // the new board's 10 mil
+  EXPECT_THAT(p, HasSubstr("\"min_clearance\": 0.254"));  // the new board's 10 mil
   EXPECT_THAT(p, HasSubstr("\"min_track_width\": 0.254"));
-  EXPECT_THAT(p, HasSubstr("\"via_diameter\": 1.27"));       // 50 mil
+  EXPECT_THAT(p, HasSubstr("\"via_diameter\": 1.27"));                // 50 mil
   EXPECT_THAT(Board(), HasSubstr("(pad_to_mask_clearance 0.1016)"));  // 4 mil
 }
-
 
 // ---- the sheet and KiCad's coordinate range ----
 
@@ -273,7 +277,8 @@ constexpr int32_t kMm = 393701;  // host units, 1 mm to a nanometre and a bit
 
 // A 100 x 80 mm board outline at the host's origin.
 void Outline(Handle b, int32_t w = 100 * kMm, int32_t h = 80 * kMm) {
-  MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, h), MakeTrack(b, 56, w, h, 0, h), MakeTrack(b, 56, 0, h, 0, 0);
+  MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, h), MakeTrack(b, 56, w, h, 0, h),
+      MakeTrack(b, 56, 0, h, 0, 0);
 }
 
 TEST_F(KicadExportTest, TheSheetFollowsTheOutlineNotArcCirclesOrStrayObjects) {
@@ -281,7 +286,8 @@ TEST_F(KicadExportTest, TheSheetFollowsTheOutlineNotArcCirclesOrStrayObjects) {
     const char* what;
     std::function<void(Handle)> add;
   } cases[] = {
-      {"a near-straight arc of 676 mm radius", [](Handle b) {
+      {"a near-straight arc of 676 mm radius",
+       [](Handle b) {
          // 0.03 degrees of a circle whose centre lies 676 mm below the board.
          MakeArc(b, 33, 50 * kMm, -626 * kMm, 676 * kMm, 89.985, 90.015);
        }},
@@ -347,7 +353,6 @@ TEST_F(KicadExportTest, EveryCoordinateStaysInKicadsRange) {
   }
 }
 
-
 // Arcs of an outline that miss the lines they join by a file unit (0.42 um
 // on a board of 1/60000 inch) meet them in the file: KiCad finds the outline
 // closed only where the ends are the same point.
@@ -374,7 +379,6 @@ TEST_F(KicadExportTest, OutlineEndsWithinAFileUnitAreJoined) {
   EXPECT_EQ(ends.size(), 5u);
   for (auto& [at, n] : ends) EXPECT_EQ(n, 2) << "an outline end at " << at << " meets no other";
 }
-
 
 // ---- reference and value fields ----
 
@@ -452,7 +456,6 @@ TEST_F(KicadExportTest, TheLegendPlaceholderIsNoBoardText) {
   EXPECT_THAT(s, HasSubstr("(gr_text \"DRILL CHART\""));
 }
 
-
 // ---- layers by what they hold ----
 
 TEST_F(KicadExportTest, AssemblyDrawingsPlaceOutlinesAndTheDrillDrawingGoWhereKicadKeepsThem) {
@@ -465,7 +468,7 @@ TEST_F(KicadExportTest, AssemblyDrawingsPlaceOutlinesAndTheDrillDrawingGoWhereKi
     ExchangeComponent(kWrite, comp, cd);
     MakePad(comp, 0, 0, "1", side, 2, 50 * kMil);
     PcbApi_AddObjectToContainer(comp, MakeTrack(nullptr, side == 1 ? 57 : 58, 0, 0, 100 * kMil, 0));  // assembly
-    PcbApi_AddObjectToContainer(comp, MakeTrack(nullptr, 56, 0, 10 * kMil, 100 * kMil, 10 * kMil));  // place outline
+    PcbApi_AddObjectToContainer(comp, MakeTrack(nullptr, 56, 0, 10 * kMil, 100 * kMil, 10 * kMil));   // place outline
     PcbApi_AddObjectToContainer(b, comp);
     cd.layer = side;
     ExchangeComponent(kWriteAll, comp, cd);
@@ -486,7 +489,6 @@ TEST_F(KicadExportTest, AssemblyDrawingsPlaceOutlinesAndTheDrillDrawingGoWhereKi
   EXPECT_THAT(s, HasSubstr("(layer \"User.2\") (width"));
   EXPECT_THAT(s, HasSubstr("(51 \"User.2\" user \"Drill Drawing\")"));
 }
-
 
 // The board file goes to the disk in blocks as it is written: the file holds
 // the same bytes as the text, over many blocks.
@@ -509,19 +511,42 @@ TEST_F(KicadExportTest, TheStreamedFileHoldsTheWholeText) {
 }
 
 TEST(KicadNumbers, MillimetresAndDegreesAreWrittenExactly) {
-  struct Case { int64_t nm; const char* text; } cases[] = {
-      {0, "0"}, {1, "0.000001"}, {-1, "-0.000001"}, {1000000, "1"}, {-2540000, "-2.54"},
-      {123456789, "123.456789"}, {1518490000, "1518.49"}, {100, "0.0001"}, {-999999, "-0.999999"},
+  struct Case {
+    int64_t nm;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {1, "0.000001"},
+      {-1, "-0.000001"},
+      {1000000, "1"},
+      {-2540000, "-2.54"},
+      {123456789, "123.456789"},
+      {1518490000, "1518.49"},
+      {100, "0.0001"},
+      {-999999, "-0.999999"},
       {INT64_MIN + 1, "-9223372036854.775807"},
   };
   for (const Case& c : cases) EXPECT_EQ(kicad::Mm(c.nm), c.text) << c.nm;
-  struct Turn { double degrees; const char* text; } turns[] = {
-      {0, "0"}, {90, "90"}, {-90, "270"}, {450, "90"}, {30.5, "30.5"}, {359.9999996, "0"}, {-1e-9, "0"},
-      {12.3456785, "12.345679"}, {0.000001, "0.000001"},
+  struct Turn {
+    double degrees;
+    const char* text;
+  } turns[] = {
+      {0, "0"},
+      {90, "90"},
+      {-90, "270"},
+      {450, "90"},
+      {30.5, "30.5"},
+      {359.9999996, "0"},
+      {-1e-9, "0"},
+      {12.3456785, "12.345679"},
+      {0.000001, "0.000001"},
   };
   for (const Turn& t : turns) EXPECT_EQ(kicad::Angle(t.degrees), t.text) << t.degrees;
   // Sizes: the metric value a host unit stands for, else the nanometre.
-  struct Rule { double units; const char* text; } rules[] = {
+  struct Rule {
+    double units;
+    const char* text;
+  } rules[] = {
       {196850, "0.5"}, {236220, "0.6"}, {314961, "0.8"}, {100000, "0.254"}, {133333, "0.338666"}, {1, "0.000003"},
   };
   for (const Rule& r : rules) EXPECT_EQ(kicad::MmOf(r.units), r.text) << r.units;

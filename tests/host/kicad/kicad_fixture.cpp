@@ -35,12 +35,14 @@ std::string Json(const std::vector<std::string>& list) {
   for (size_t i = 0; i < list.size(); ++i) {
     s += i ? ", \"" : "\"";
     for (unsigned char c : Utf8(list[i])) {
-      if (c == '"' || c == '\\') s += '\\', s += static_cast<char>(c);
+      if (c == '"' || c == '\\')
+        s += '\\', s += static_cast<char>(c);
       else if (c < 0x20) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "\\u%04x", c);
         s += buf;
-      } else s += static_cast<char>(c);
+      } else
+        s += static_cast<char>(c);
     }
     s += "\"";
   }
@@ -62,8 +64,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const std::vector<std::string> nets = {"Q\"uote", "Back\\slash", "Line\nBreak", "Tab\there", "Caf\xe9",
-                                         "(paren) x", "A:B/C"};
+  const std::vector<std::string> nets = {"Q\"uote", "Back\\slash", "Line\nBreak", "Tab\there",
+                                         "Caf\xe9", "(paren) x",   "A:B/C"};
   const std::vector<std::string> texts = {"REF \"1\"", "Value\\2", "Two\nlines", "\xb5V \xe9t\xe9", "((x))"};
   const std::vector<std::string> pads = {"1\"", "\\", "\xe9", "a b"};
 

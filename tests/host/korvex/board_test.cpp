@@ -21,17 +21,19 @@ struct LayerData {
 };
 
 int32_t ExchangeLayer(uint8_t mode, uint8_t code, Handle board, LayerData& l) {
-  return PcbApi_QueryLayer(mode, code, board, &l.name, &l.copper, &l.option, &l.displayed, &l.prev,
-                           &l.next, &l.extra);
+  return PcbApi_QueryLayer(mode, code, board, &l.name, &l.copper, &l.option, &l.displayed, &l.prev, &l.next, &l.extra);
 }
 
 TEST_F(BoardTest, NewBoardHasATwoLayerStackNamedByIdentifier) {
   Handle board = NewBoard();
-  struct Case { uint8_t code; const char* name; uint8_t prev, next; } cases[] = {
-      {1, "TopLayer", 0, 32},       {32, "BottomLayer", 1, 0},   {2, "MidLayer1", 0, 0},
-      {31, "MidLayer30", 0, 0},     {37, "TopSolder", 0, 0},     {39, "InternalPlane1", 0, 0},
-      {54, "InternalPlane16", 0, 0}, {57, "Mechanical1", 0, 0},  {76, "BackGroundLayer", 0, 0},
-      {80, "GridColor10", 0, 0},    {82, "ViaHoleLayer", 0, 0}};
+  struct Case {
+    uint8_t code;
+    const char* name;
+    uint8_t prev, next;
+  } cases[] = {{1, "TopLayer", 0, 32},        {32, "BottomLayer", 1, 0}, {2, "MidLayer1", 0, 0},
+               {31, "MidLayer30", 0, 0},      {37, "TopSolder", 0, 0},   {39, "InternalPlane1", 0, 0},
+               {54, "InternalPlane16", 0, 0}, {57, "Mechanical1", 0, 0}, {76, "BackGroundLayer", 0, 0},
+               {80, "GridColor10", 0, 0},     {82, "ViaHoleLayer", 0, 0}};
   for (auto& c : cases) {
     LayerData l;
     ASSERT_EQ(ExchangeLayer(kRead, c.code, board, l), 0) << int(c.code);
@@ -47,13 +49,12 @@ TEST_F(BoardTest, NewBoardHasATwoLayerStackNamedByIdentifier) {
     ShortString name, net;
     int32_t copper;
     uint8_t option, displayed, prev, next;
-    ASSERT_EQ(PcbApi_QueryInternalPlane(kRead, code, board, &name, &copper, &option, &displayed,
-                                        &prev, &next, &net), 0);
+    ASSERT_EQ(PcbApi_QueryInternalPlane(kRead, code, board, &name, &copper, &option, &displayed, &prev, &next, &net),
+              0);
     EXPECT_EQ(net.Str(), "(No Net)");
   }
   ShortString name, net;
-  EXPECT_NE(PcbApi_QueryInternalPlane(kRead, 38, board, &name, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, &net), 0);
+  EXPECT_NE(PcbApi_QueryInternalPlane(kRead, 38, board, &name, nullptr, nullptr, nullptr, nullptr, nullptr, &net), 0);
   ShortString material;
   uint8_t type = 0;
   double constant = 0;
@@ -96,23 +97,19 @@ TEST_F(BoardTest, UsedMidLayersAndBoundPlanesJoinTheStack) {
   ShortString name, net("GND"), none("(No Net)");
   int32_t copper = 0;
   uint8_t option = 0, displayed = 0, prev = 0, next = 0;
-  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev,
-                                      &next, &none), 0);
+  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev, &next, &none), 0);
   EXPECT_THAT(StackOf(board), ElementsAre(1, 2, 5, 32));
-  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev,
-                                      &next, &net), 0);
+  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev, &next, &net), 0);
   EXPECT_THAT(StackOf(board), ElementsAre(1, 40, 2, 5, 32));
   ASSERT_EQ(ExchangeLayer(kWrite, 1, board, top), 0);  // the stale links: 1 over 32
   EXPECT_THAT(StackOf(board), ElementsAre(1, 40, 2, 5, 32));
   prev = next = 0;  // the plane's links as read before it joined
-  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev,
-                                      &next, &net), 0);
+  ASSERT_EQ(PcbApi_QueryInternalPlane(kWrite, 40, board, &name, &copper, &option, &displayed, &prev, &next, &net), 0);
   EXPECT_THAT(StackOf(board), ElementsAre(1, 40, 2, 5, 32));
   LayerData bottom;
   ExchangeLayer(kRead, 32, board, bottom);
   EXPECT_EQ(bottom.prev, 5);
-  EXPECT_EQ(document_json::Parse(korvex::ToJson(doc_))["layerStack"],
-            document_json::Json::array({1, 40, 2, 5, 32}));
+  EXPECT_EQ(document_json::Parse(korvex::ToJson(doc_))["layerStack"], document_json::Json::array({1, 40, 2, 5, 32}));
 }
 
 TEST_F(BoardTest, LayersPlanesAndColoursAreWrittenBack) {
@@ -129,10 +126,9 @@ TEST_F(BoardTest, LayersPlanesAndColoursAreWrittenBack) {
   ShortString name, net("GND");
   int32_t copper = 7000;
   uint8_t option = 0, displayed = 1, prev = 0, next = 0;
-  PcbApi_QueryInternalPlane(kRead, 39, board, &name, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr);
-  ASSERT_EQ(PcbApi_QueryInternalPlane(kWriteAll, 39, board, &name, &copper, &option, &displayed,
-                                      &prev, &next, &net), 0);
+  PcbApi_QueryInternalPlane(kRead, 39, board, &name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(PcbApi_QueryInternalPlane(kWriteAll, 39, board, &name, &copper, &option, &displayed, &prev, &next, &net),
+            0);
   ShortString back;
   PcbApi_QueryInternalPlane(kRead, 39, board, &name, &copper, &option, &displayed, &prev, &next, &back);
   EXPECT_EQ(back.Str(), "GND");
@@ -161,17 +157,14 @@ TEST_F(BoardTest, BoardSettingsRoundTripAndNameAndKindStayTheEditors) {
   uint8_t isLibrary = 9, unit = 0, byte2 = 0;
   int32_t ox = 0, oy = 0, v1 = 0, v2 = 0;
   tarsel::BoardTailBlock tail{};
-  ASSERT_EQ(PcbApi_QueryBoard(kRead, board, &window, &file, &isLibrary, &ox, &oy, &v1, &v2, &unit,
-                              &byte2, &tail), 0);
+  ASSERT_EQ(PcbApi_QueryBoard(kRead, board, &window, &file, &isLibrary, &ox, &oy, &v1, &v2, &unit, &byte2, &tail), 0);
   EXPECT_EQ(window, nullptr);
   EXPECT_EQ(file.Str(), "C:\\Designs\\Demo.PcbDoc");
   EXPECT_EQ(isLibrary, 0);
   EXPECT_EQ(unit, 1);
-  file.Assign("other"), isLibrary = 1, ox = 1000 * kMil, oy = -2000 * kMil, v1 = 3, v2 = 4, unit = 0,
-  byte2 = 5;
+  file.Assign("other"), isLibrary = 1, ox = 1000 * kMil, oy = -2000 * kMil, v1 = 3, v2 = 4, unit = 0, byte2 = 5;
   std::memcpy(tail.Data, "\1\2\3\4\5\6", 6);
-  ASSERT_EQ(PcbApi_QueryBoard(kWrite, board, &window, &file, &isLibrary, &ox, &oy, &v1, &v2, &unit,
-                              &byte2, &tail), 0);
+  ASSERT_EQ(PcbApi_QueryBoard(kWrite, board, &window, &file, &isLibrary, &ox, &oy, &v1, &v2, &unit, &byte2, &tail), 0);
   tarsel::BoardTailBlock t2{};
   ox = oy = v1 = v2 = 0, unit = byte2 = 0;
   PcbApi_QueryBoard(kRead, board, &window, &file, &isLibrary, &ox, &oy, &v1, &v2, &unit, &byte2, &t2);
@@ -192,13 +185,14 @@ TEST_F(BoardTest, GridsBlocksPairsAndDielectrics) {
   uint8_t gb1 = 1, u1 = 0, u2 = 0, u3 = 0, gb2 = 2;
   double g[8] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5};
   int32_t g9 = 9;
-  ASSERT_EQ(PcbApi_QueryBoardGridsEx(kWrite, board, &gb1, &u1, &u2, &u3, &g[0], &g[1], &g[2], &g[3],
-                                     &g9, &gb2, &g[4], &g[5], &g[6], &g[7]), 0);
+  ASSERT_EQ(PcbApi_QueryBoardGridsEx(kWrite, board, &gb1, &u1, &u2, &u3, &g[0], &g[1], &g[2], &g[3], &g9, &gb2, &g[4],
+                                     &g[5], &g[6], &g[7]),
+            0);
   double r[8] = {};
   uint8_t rb1 = 0, ru1 = 9, ru2 = 9, ru3 = 9, rb2 = 0;
   int32_t r9 = 0;
-  PcbApi_QueryBoardGridsEx(kRead, board, &rb1, &ru1, &ru2, &ru3, &r[0], &r[1], &r[2], &r[3], &r9, &rb2,
-                           &r[4], &r[5], &r[6], &r[7]);
+  PcbApi_QueryBoardGridsEx(kRead, board, &rb1, &ru1, &ru2, &ru3, &r[0], &r[1], &r[2], &r[3], &r9, &rb2, &r[4], &r[5],
+                           &r[6], &r[7]);
   EXPECT_EQ(std::memcmp(g, r, sizeof g), 0);
   EXPECT_EQ(std::tie(rb1, ru1, ru2, ru3, r9, rb2), std::make_tuple(1, 0, 0, 0, 9, 2));
 
@@ -300,10 +294,8 @@ TEST_F(BoardTest, DefaultRulesAreScopedAllWithTheirValues) {
   EXPECT_EQ(layers, expected);
   uint8_t style = 9;
   int32_t relief = 0, count = 0, width = 0, gap = 0;
-  ASSERT_EQ(PcbApi_QueryRulePowerPlaneConnectStyleRule(kRead, byKind[6], &style, &relief, &count,
-                                                       &width, &gap), 0);
-  EXPECT_EQ(std::tie(style, relief, count, width, gap),
-            std::make_tuple(0, 20 * kMil, 4, 10 * kMil, 10 * kMil));
+  ASSERT_EQ(PcbApi_QueryRulePowerPlaneConnectStyleRule(kRead, byKind[6], &style, &relief, &count, &width, &gap), 0);
+  EXPECT_EQ(std::tie(style, relief, count, width, gap), std::make_tuple(0, 20 * kMil, 4, 10 * kMil, 10 * kMil));
   ASSERT_EQ(PcbApi_QueryRuleSolderMaskExpansionRule(kRead, byKind[13], &exp), 0);
   EXPECT_EQ(exp, 4 * kMil);
   ASSERT_EQ(PcbApi_QueryRulePasteMaskExpansionRule(kRead, byKind[14], &exp), 0);

@@ -181,8 +181,9 @@ TEST_F(ContainersTest, ClosingADocumentFreesWhatItHolds) {
   EXPECT_EQ(korvex::DocumentOfBoard(board), nullptr);
   EXPECT_EQ(PcbApi_GetCurrentBoardHandle(), nullptr);
   TrackData d;
-  EXPECT_NE(PcbApi_QueryBoard(kRead, board, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_NE(PcbApi_QueryBoard(kRead, board, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr),
+            0);
   EXPECT_NE(PcbApi_AddObjectToContainer(board, MakeTrack(nullptr, 1, 0, 0, 1, 1)), 0);
   PcbApi_DestroyIterator(it);
   (void)d;
@@ -222,13 +223,12 @@ TEST_F(ContainersTest, PlacementWriteMovesAndRotatesMembers) {
   ExchangeText(kRead, cd.nameText, name);
   EXPECT_EQ(std::tie(name.x, name.y), std::make_tuple(1000 * kMil + 7, 2000 * kMil - 7));
   // The spatial index follows: the pad is found at its new place only.
-  Handle it = PcbApi_CreateSpatialIterator(board, 990 * kMil, 2090 * kMil, 1010 * kMil,
-                                           2110 * kMil, Layers({74}), 1u << 2);
+  Handle it =
+      PcbApi_CreateSpatialIterator(board, 990 * kMil, 2090 * kMil, 1010 * kMil, 2110 * kMil, Layers({74}), 1u << 2);
   uint8_t kind = 2;
   EXPECT_EQ(PcbApi_GetFirstSpatialObject(it, &kind), pad);
   PcbApi_DestroySpatialIterator(it);
-  it = PcbApi_CreateSpatialIterator(board, 90 * kMil, -10 * kMil, 110 * kMil, 10 * kMil,
-                                    Layers({74}), 1u << 2);
+  it = PcbApi_CreateSpatialIterator(board, 90 * kMil, -10 * kMil, 110 * kMil, 10 * kMil, Layers({74}), 1u << 2);
   EXPECT_EQ(PcbApi_GetFirstSpatialObject(it, &kind), nullptr);
   PcbApi_DestroySpatialIterator(it);
 }

@@ -2,11 +2,11 @@
 // handle; SVG that a stock renderer accepts.
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "host/korvex/model.h"
@@ -70,8 +70,8 @@ class SaveTest : public EditorTest {
     tarsel::PolygonSegment seg[4] = {};
     const int32_t pts[4][2] = {{1100, 400}, {1400, 400}, {1400, 700}, {1100, 700}};
     for (int i = 0; i < 4; ++i) seg[i].X = pts[i][0] * kMil, seg[i].Y = pts[i][1] * kMil;
-    PcbApi_QueryPolygon(kWrite, pg, &fl, &sw, &player, &gnd, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5,
-                        &v3, &o1, &count, seg);
+    PcbApi_QueryPolygon(kWrite, pg, &fl, &sw, &player, &gnd, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3, &o1, &count,
+                        seg);
     PcbApi_AddObjectToContainer(board, pg);
     Handle text = PcbApi_CreateObject(5);
     TextData td;
@@ -325,8 +325,7 @@ TEST_F(SaveTest, JsonIsValidAndNamesObjectsByNumberedIds) {
 
   Json clearance = document_json::Find(doc["rules"], "ruleName", "Clearance");
   EXPECT_EQ(clearance["values"]["clearance"], 100000);
-  EXPECT_EQ(document_json::Find(doc["rules"], "ruleName", "SolderMaskExpansion")["values"]["expansion"],
-            40000);
+  EXPECT_EQ(document_json::Find(doc["rules"], "ruleName", "SolderMaskExpansion")["values"]["expansion"], 40000);
 
   // The component moved by (500, 500) mil with its members.
   ASSERT_EQ(doc["components"].size(), 1u);
@@ -341,8 +340,7 @@ TEST_F(SaveTest, JsonIsValidAndNamesObjectsByNumberedIds) {
     EXPECT_EQ(pads[i]["name"], std::to_string(i + 1));
     EXPECT_EQ(pads[i]["x"], (500 + i * 100) * kMil) << i;
     EXPECT_EQ(pads[i]["y"], 500 * kMil) << i;
-    EXPECT_EQ(pads[i]["net"], i % 2 ? document_json::Find(doc["nets"], "name", "SIG\"1\"")["id"]
-                                    : gnd["id"]);
+    EXPECT_EQ(pads[i]["net"], i % 2 ? document_json::Find(doc["nets"], "name", "SIG\"1\"")["id"] : gnd["id"]);
     EXPECT_EQ(pads[i]["netName"], i % 2 ? "SIG\"1\"" : "GND");
   }
   std::vector<Json> ownTracks = document_json::OfKind(comp["primitives"], "Track");
@@ -376,13 +374,14 @@ TEST_F(SaveTest, EveryNumberIsWrittenAsItsShortestExactText) {
     for (int64_t v : {p - 1, p, p + 1, 2 * p + 3})
       if (v <= std::numeric_limits<int32_t>::max()) ints.push_back(int32_t(v)), ints.push_back(int32_t(-v));
   for (int32_t v : ints) MakeTrack(board, 1, v, v == std::numeric_limits<int32_t>::min() ? 0 : -v, 0, 0);
-  const std::vector<double> reals = {0.0,   -0.0,  1.0,    90.0,     -45.0,    180.5,   0.1,    1e-7,
-                                     359.99999, 9999.0, 99999.0, 100000.0, 120000.0, 1e6,     -1e6,   1234567.0,
-                                     -99999.0, 1e15,  4.5e15, 1e16,     1e21,     1e300,   5e-324, 2.5e-5};
+  const std::vector<double> reals = {0.0,       -0.0,   1.0,     90.0,     -45.0,    180.5, 0.1,    1e-7,
+                                     359.99999, 9999.0, 99999.0, 100000.0, 120000.0, 1e6,   -1e6,   1234567.0,
+                                     -99999.0,  1e15,   4.5e15,  1e16,     1e21,     1e300, 5e-324, 2.5e-5};
   for (double r : reals) MakeArc(board, 1, 0, 0, 10 * kMil, r, 360);
   // The view's corners are 64-bit: up to 10^9 mil, 10^13 units.
-  std::string zoom = "Action=Area|Location1.X=-999999999.9999|Location1.Y=123456789.1234|"
-                     "Location2.X=1000000000|Location2.Y=0.0001";
+  std::string zoom =
+      "Action=Area|Location1.X=-999999999.9999|Location1.Y=123456789.1234|"
+      "Location2.X=1000000000|Location2.Y=0.0001";
   korvex::RunProcess("PCB:Zoom", zoom);
 
   const std::string text = korvex::ToJson(doc_);
@@ -429,14 +428,13 @@ TEST_F(SaveTest, LibraryJsonNamesItsCurrentComponent) {
 TEST_F(SaveTest, SvgRendersWithoutComplaint) {
   BuildSample();
   std::string dir = ::testing::TempDir();
-  std::string svg = dir + "/korvex_sample.svg", png = dir + "/korvex_sample.png",
-              err = dir + "/korvex_rsvg.err";
+  std::string svg = dir + "/korvex_sample.svg", png = dir + "/korvex_sample.png", err = dir + "/korvex_rsvg.err";
   std::string error;
   ASSERT_TRUE(korvex::SaveSvg(doc_, svg, &error)) << error;
   std::string text = Read(svg);
-  for (const char* needle : {"stroke-linecap=\"round\"", "id=\"layer-1\"", "id=\"layer-32\"",
-                             "id=\"layer-74\"", "id=\"layer-33\"", "<polygon", "<path d=\"M ",
-                             "Caf\xc3\xa9 &lt;1&gt; &amp; &quot;2&quot;", "rx=", "rotate("})
+  for (const char* needle :
+       {"stroke-linecap=\"round\"", "id=\"layer-1\"", "id=\"layer-32\"", "id=\"layer-74\"", "id=\"layer-33\"",
+        "<polygon", "<path d=\"M ", "Caf\xc3\xa9 &lt;1&gt; &amp; &quot;2&quot;", "rx=", "rotate("})
     EXPECT_NE(text.find(needle), std::string::npos) << needle;
   // Lower layers come first: bottom before top before the holes.
   EXPECT_LT(text.find("id=\"layer-32\""), text.find("id=\"layer-1\""));
@@ -475,8 +473,10 @@ TEST_F(SaveTest, DesignatorAndCommentAreDrawnOnlyWhenShown) {
   ExchangeComponent(kWrite, comp, cd);
   PcbApi_AddObjectToContainer(board, comp);
   const std::string svg = ::testing::TempDir() + "/korvex_shown.svg";
-  struct Case { uint8_t option1, option2; bool designator, comment; } cases[] = {
-      {0, 0, false, false}, {1, 0, true, false}, {0, 1, false, true}, {1, 1, true, true}};
+  struct Case {
+    uint8_t option1, option2;
+    bool designator, comment;
+  } cases[] = {{0, 0, false, false}, {1, 0, true, false}, {0, 1, false, true}, {1, 1, true, true}};
   for (const Case& c : cases) {
     cd.option1 = c.option1, cd.option2 = c.option2;
     ASSERT_EQ(ExchangeComponent(kWrite, comp, cd), 0);

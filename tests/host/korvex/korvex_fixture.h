@@ -50,9 +50,8 @@ struct TrackData {
 };
 
 inline int32_t ExchangeTrack(uint8_t mode, Handle h, TrackData& t) {
-  return PcbApi_QueryTrack(mode, h, &t.flags, &t.stateWord, &t.layer, &t.net, &t.stateByte,
-                           &t.component, &t.x, &t.y, &t.x2, &t.y2, &t.width, &t.polygon, &t.extra1,
-                           &t.extra2);
+  return PcbApi_QueryTrack(mode, h, &t.flags, &t.stateWord, &t.layer, &t.net, &t.stateByte, &t.component, &t.x, &t.y,
+                           &t.x2, &t.y2, &t.width, &t.polygon, &t.extra1, &t.extra2);
 }
 
 // A track made, written and (when board is given) added.
@@ -78,8 +77,8 @@ struct ViaData {
 };
 
 inline int32_t ExchangeVia(uint8_t mode, Handle h, ViaData& v) {
-  return PcbApi_QueryVia(mode, h, &v.flags, &v.stateWord, &v.layer, &v.net, &v.stateByte,
-                         &v.component, &v.x, &v.y, &v.size, &v.hole, &v.b1, &v.b2);
+  return PcbApi_QueryVia(mode, h, &v.flags, &v.stateWord, &v.layer, &v.net, &v.stateByte, &v.component, &v.x, &v.y,
+                         &v.size, &v.hole, &v.b1, &v.b2);
 }
 
 inline Handle MakeVia(Handle board, int32_t x, int32_t y, int32_t size = 50 * kMil) {
@@ -106,14 +105,13 @@ struct PadData {
 };
 
 inline int32_t ExchangePad(uint8_t mode, Handle h, PadData& p) {
-  return PcbApi_QueryPad(mode, h, &p.flags, &p.stateWord, &p.layer, &p.net, &p.stateByte,
-                         &p.component, &p.x, &p.y, &p.tx, &p.ty, &p.mx, &p.my, &p.bx, &p.by,
-                         &p.hole, &p.ts, &p.ms, &p.bs, &p.name, &p.pinType, &p.padFlag,
-                         &p.rotation);
+  return PcbApi_QueryPad(mode, h, &p.flags, &p.stateWord, &p.layer, &p.net, &p.stateByte, &p.component, &p.x, &p.y,
+                         &p.tx, &p.ty, &p.mx, &p.my, &p.bx, &p.by, &p.hole, &p.ts, &p.ms, &p.bs, &p.name, &p.pinType,
+                         &p.padFlag, &p.rotation);
 }
 
-inline Handle MakePad(Handle container, int32_t x, int32_t y, const std::string& name = "1",
-                      uint8_t layer = 74, uint8_t shape = 1, int32_t size = 60 * kMil) {
+inline Handle MakePad(Handle container, int32_t x, int32_t y, const std::string& name = "1", uint8_t layer = 74,
+                      uint8_t shape = 1, int32_t size = 60 * kMil) {
   Handle h = PcbApi_CreateObject(2);
   PadData p;
   ExchangePad(kRead, h, p);
@@ -138,13 +136,12 @@ struct ArcData {
 };
 
 inline int32_t ExchangeArc(uint8_t mode, Handle h, ArcData& a) {
-  return PcbApi_QueryArc(mode, h, &a.flags, &a.stateWord, &a.layer, &a.net, &a.stateByte,
-                         &a.component, &a.x, &a.y, &a.radius, &a.start, &a.end, &a.width,
-                         &a.polygon);
+  return PcbApi_QueryArc(mode, h, &a.flags, &a.stateWord, &a.layer, &a.net, &a.stateByte, &a.component, &a.x, &a.y,
+                         &a.radius, &a.start, &a.end, &a.width, &a.polygon);
 }
 
-inline Handle MakeArc(Handle board, uint8_t layer, int32_t x, int32_t y, int32_t r, double start,
-                      double end, int32_t width = 10 * kMil) {
+inline Handle MakeArc(Handle board, uint8_t layer, int32_t x, int32_t y, int32_t r, double start, double end,
+                      int32_t width = 10 * kMil) {
   Handle h = PcbApi_CreateObject(1);
   ArcData a;
   ExchangeArc(kRead, h, a);
@@ -168,9 +165,8 @@ struct TextData {
 };
 
 inline int32_t ExchangeText(uint8_t mode, Handle h, TextData& t) {
-  return PcbApi_QueryText(mode, h, &t.flags, &t.stateWord, &t.layer, &t.net, &t.stateByte,
-                          &t.component, &t.x, &t.y, &t.height, &t.textValue, &t.rotation,
-                          &t.textFlag, &t.text, &t.width, &t.extra1, &t.extra2);
+  return PcbApi_QueryText(mode, h, &t.flags, &t.stateWord, &t.layer, &t.net, &t.stateByte, &t.component, &t.x, &t.y,
+                          &t.height, &t.textValue, &t.rotation, &t.textFlag, &t.text, &t.width, &t.extra1, &t.extra2);
 }
 
 struct ComponentData {
@@ -185,9 +181,8 @@ struct ComponentData {
 };
 
 inline int32_t ExchangeComponent(uint8_t mode, Handle h, ComponentData& c) {
-  return PcbApi_QueryComponent(mode, h, &c.flags, &c.stateWord, &c.layer, &c.stateByte,
-                               &c.nameText, &c.commentText, &c.pattern, &c.option1, &c.option2,
-                               &c.x, &c.y, &c.value, &c.rotation, &c.extraByte1);
+  return PcbApi_QueryComponent(mode, h, &c.flags, &c.stateWord, &c.layer, &c.stateByte, &c.nameText, &c.commentText,
+                               &c.pattern, &c.option1, &c.option2, &c.x, &c.y, &c.value, &c.rotation, &c.extraByte1);
 }
 
 inline Handle MakeNet(Handle board, const std::string& name) {

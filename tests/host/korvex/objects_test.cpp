@@ -73,10 +73,8 @@ TEST_F(ObjectsTest, ArcViaFillRoundTrip) {
   ASSERT_EQ(ExchangeVia(kWrite, v, vw), 0);
   ViaData vr;
   ASSERT_EQ(ExchangeVia(kRead, v, vr), 0);
-  EXPECT_EQ(std::tie(vr.flags, vr.stateWord, vr.layer, vr.stateByte, vr.x, vr.y, vr.size, vr.hole,
-                     vr.b1, vr.b2),
-            std::tie(vw.flags, vw.stateWord, vw.layer, vw.stateByte, vw.x, vw.y, vw.size, vw.hole,
-                     vw.b1, vw.b2));
+  EXPECT_EQ(std::tie(vr.flags, vr.stateWord, vr.layer, vr.stateByte, vr.x, vr.y, vr.size, vr.hole, vr.b1, vr.b2),
+            std::tie(vw.flags, vw.stateWord, vw.layer, vw.stateByte, vw.x, vw.y, vw.size, vw.hole, vw.b1, vw.b2));
 
   Handle f = PcbApi_CreateObject(6);
   uint16_t fl = 3, sw = 4;
@@ -84,11 +82,9 @@ TEST_F(ObjectsTest, ArcViaFillRoundTrip) {
   Handle net = nullptr, comp = nullptr, poly = nullptr;
   int32_t x = 1, y = 2, x2 = 30, y2 = 40;
   double rot = 33.5;
-  ASSERT_EQ(PcbApi_QueryFill(kWrite, f, &fl, &sw, &layer, &net, &sb, &comp, &x, &y, &x2, &y2, &poly,
-                             &rot), 0);
+  ASSERT_EQ(PcbApi_QueryFill(kWrite, f, &fl, &sw, &layer, &net, &sb, &comp, &x, &y, &x2, &y2, &poly, &rot), 0);
   fl = sw = 0, layer = sb = 0, x = y = x2 = y2 = 0, rot = 0;
-  ASSERT_EQ(PcbApi_QueryFill(kRead, f, &fl, &sw, &layer, &net, &sb, &comp, &x, &y, &x2, &y2, &poly,
-                             &rot), 0);
+  ASSERT_EQ(PcbApi_QueryFill(kRead, f, &fl, &sw, &layer, &net, &sb, &comp, &x, &y, &x2, &y2, &poly, &rot), 0);
   EXPECT_EQ(std::tie(fl, sw, layer, sb, x, y, x2, y2), std::make_tuple(3, 4, 33, 5, 1, 2, 30, 40));
   EXPECT_EQ(rot, 33.5);
   for (Handle h : {a, v, f}) EXPECT_EQ(PcbApi_DestroyObject(h), 0);
@@ -135,8 +131,10 @@ TEST_F(ObjectsTest, PadSizeOnLayerFollowsTheStack) {
   ExchangePad(kRead, p, d);
   d.tx = 10, d.ty = 11, d.mx = 20, d.my = 21, d.bx = 30, d.by = 31;
   ExchangePad(kWrite, p, d);
-  struct Case { uint8_t layer; int32_t x, y; } cases[] = {{1, 10, 11}, {2, 20, 21}, {39, 20, 21},
-                                                          {32, 30, 31}, {33, 0, 0}};
+  struct Case {
+    uint8_t layer;
+    int32_t x, y;
+  } cases[] = {{1, 10, 11}, {2, 20, 21}, {39, 20, 21}, {32, 30, 31}, {33, 0, 0}};
   for (auto c : cases) {
     int32_t x = -1, y = -1;
     ASSERT_EQ(PcbApi_QueryPadOrViaSizeOnLayer(p, c.layer, &x, &y), 0) << int(c.layer);
@@ -158,8 +156,8 @@ TEST_F(ObjectsTest, TextIsCutTo254Characters) {
   ExchangeText(kRead, t, w);
   EXPECT_EQ(w.layer, 33);
   w.text.Assign(std::string(255, 'x'));
-  w.x = 5, w.y = 6, w.height = 700, w.textValue = 8, w.rotation = 90, w.textFlag = 1, w.width = 9,
-  w.extra1 = 10, w.extra2 = 11;
+  w.x = 5, w.y = 6, w.height = 700, w.textValue = 8, w.rotation = 90, w.textFlag = 1, w.width = 9, w.extra1 = 10,
+  w.extra2 = 11;
   ASSERT_EQ(ExchangeText(kWrite, t, w), 0);
   TextData r;
   ExchangeText(kRead, t, r);
@@ -182,30 +180,33 @@ TEST_F(ObjectsTest, PolygonSegmentsAreKeptVerbatimAndBounded) {
     seg[i].Y = -i * 1000;
     std::memset(seg[i].Rest, i & 0xff, sizeof seg[i].Rest);
   }
-  ASSERT_EQ(PcbApi_QueryPolygon(kWrite, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs,
-                                &o5, &v3, &o1, &count, seg.data()), 0);
+  ASSERT_EQ(PcbApi_QueryPolygon(kWrite, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3, &o1,
+                                &count, seg.data()),
+            0);
   std::array<tarsel::PolygonSegment, 501> back{};
   int32_t rc = 0;
   o2 = o3 = tf = hs = o5 = o1 = 0, h1 = h2 = v3 = 0;
-  ASSERT_EQ(PcbApi_QueryPolygon(kRead, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs,
-                                &o5, &v3, &o1, &rc, back.data()), 0);
+  ASSERT_EQ(PcbApi_QueryPolygon(kRead, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3, &o1, &rc,
+                                back.data()),
+            0);
   EXPECT_EQ(rc, 3);
-  EXPECT_EQ(std::tie(o1, o2, o3, tf, hs, o5, h1, h2, v3),
-            std::make_tuple(1, 2, 3, 1, 2, 5, 200000, 100000, 7));
+  EXPECT_EQ(std::tie(o1, o2, o3, tf, hs, o5, h1, h2, v3), std::make_tuple(1, 2, 3, 1, 2, 5, 200000, 100000, 7));
   EXPECT_EQ(std::memcmp(back.data(), seg.data(), 3 * sizeof(tarsel::PolygonSegment)), 0);
 
   // More than 501 vertices: the outline keeps 501 and the write says it failed.
   count = 502;
-  EXPECT_NE(PcbApi_QueryPolygon(kWrite, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs,
-                                &o5, &v3, &o1, &count, seg.data()), 0);
-  PcbApi_QueryPolygon(kRead, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3,
-                      &o1, &rc, back.data());
+  EXPECT_NE(PcbApi_QueryPolygon(kWrite, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3, &o1,
+                                &count, seg.data()),
+            0);
+  PcbApi_QueryPolygon(kRead, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3, &o1, &rc,
+                      back.data());
   EXPECT_EQ(rc, 501);
   count = -4;
-  EXPECT_NE(PcbApi_QueryPolygon(kWrite, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs,
-                                &o5, &v3, &o1, &count, seg.data()), 0);
-  PcbApi_QueryPolygon(kRead, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3,
-                      &o1, &rc, back.data());
+  EXPECT_NE(PcbApi_QueryPolygon(kWrite, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3, &o1,
+                                &count, seg.data()),
+            0);
+  PcbApi_QueryPolygon(kRead, p, &fl, &sw, &layer, &net, &sb, &o2, &o3, &tf, &h1, &h2, &hs, &o5, &v3, &o1, &rc,
+                      back.data());
   EXPECT_EQ(rc, 0);
 }
 
@@ -226,8 +227,7 @@ TEST_F(ObjectsTest, GroupObjectsRoundTrip) {
   ExchangeComponent(kRead, c, r);
   EXPECT_EQ(r.nameText, nameText);
   EXPECT_EQ(r.pattern.Length, 250);
-  EXPECT_EQ(std::tie(r.flags, r.stateWord, r.layer, r.stateByte, r.option1, r.option2, r.x, r.y,
-                     r.value, r.extraByte1),
+  EXPECT_EQ(std::tie(r.flags, r.stateWord, r.layer, r.stateByte, r.option1, r.option2, r.x, r.y, r.value, r.extraByte1),
             std::make_tuple(1, 2, 32, 3, 4, 5, 60, 70, 8, 9));
   EXPECT_EQ(r.rotation, 270.0);
   int32_t off = 42, e3 = 3, e4 = 4;
@@ -237,30 +237,28 @@ TEST_F(ObjectsTest, GroupObjectsRoundTrip) {
   ASSERT_EQ(PcbApi_QueryComponentEx(kWrite, c, &e3, &b2, &b3, &e4), 0);
   std::array<ShortString, 7> links;
   for (int i = 0; i < 7; ++i) links[i].Assign("link" + std::to_string(i));
-  ASSERT_EQ(PcbApi_QueryComponentSourceLinks(kWrite, c, &links[0], &links[1], &links[2], &links[3],
-                                             &links[4], &links[5], &links[6]), 0);
+  ASSERT_EQ(PcbApi_QueryComponentSourceLinks(kWrite, c, &links[0], &links[1], &links[2], &links[3], &links[4],
+                                             &links[5], &links[6]),
+            0);
   off = e3 = e4 = 0, kind = b2 = b3 = 0;
   std::array<ShortString, 7> got;
   PcbApi_QueryComponentChannelOffset(kRead, c, &off);
   PcbApi_QueryComponentKind(kRead, c, &kind);
   PcbApi_QueryComponentEx(kRead, c, &e3, &b2, &b3, &e4);
-  PcbApi_QueryComponentSourceLinks(kRead, c, &got[0], &got[1], &got[2], &got[3], &got[4], &got[5],
-                                   &got[6]);
+  PcbApi_QueryComponentSourceLinks(kRead, c, &got[0], &got[1], &got[2], &got[3], &got[4], &got[5], &got[6]);
   EXPECT_EQ(std::tie(off, kind, e3, b2, b3, e4), std::make_tuple(42, 6, 3, 7, 8, 4));
   for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i].Str(), "link" + std::to_string(i));
   // A link written empty reads back empty, the others stay; a new component
   // reads seven empty links, also after empty ones were written.
   ShortString empty;
   PcbApi_QueryComponentSourceLinks(kWrite, c, nullptr, nullptr, nullptr, &empty, nullptr, nullptr, nullptr);
-  PcbApi_QueryComponentSourceLinks(kRead, c, &got[0], &got[1], &got[2], &got[3], &got[4], &got[5],
-                                   &got[6]);
+  PcbApi_QueryComponentSourceLinks(kRead, c, &got[0], &got[1], &got[2], &got[3], &got[4], &got[5], &got[6]);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i].Str(), i == 3 ? "" : "link" + std::to_string(i)) << i;
   Handle fresh = PcbApi_CreateObject(9);
   std::array<ShortString, 7> blank;
-  PcbApi_QueryComponentSourceLinks(kWrite, fresh, &blank[0], &blank[1], &blank[2], &blank[3], &blank[4],
-                                   &blank[5], &blank[6]);
-  PcbApi_QueryComponentSourceLinks(kRead, fresh, &got[0], &got[1], &got[2], &got[3], &got[4], &got[5],
-                                   &got[6]);
+  PcbApi_QueryComponentSourceLinks(kWrite, fresh, &blank[0], &blank[1], &blank[2], &blank[3], &blank[4], &blank[5],
+                                   &blank[6]);
+  PcbApi_QueryComponentSourceLinks(kRead, fresh, &got[0], &got[1], &got[2], &got[3], &got[4], &got[5], &got[6]);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i].Str(), "") << i;
 
   Handle cls = PcbApi_CreateClassObjectEx(1);
@@ -289,12 +287,11 @@ TEST_F(ObjectsTest, GroupObjectsRoundTrip) {
   uint16_t cf = 1, csw = 2;
   uint8_t csb = 3, cl = 57;
   int32_t cx = 4, cy = 5, v[6] = {6, 7, 8, 9, 10, 11};
-  ASSERT_EQ(PcbApi_QueryCoordinate(kWrite, co, &cf, &csw, &csb, &cx, &cy, &cl, &v[0], &v[1], &v[2],
-                                   &v[3], &v[4], &v[5]), 0);
+  ASSERT_EQ(
+      PcbApi_QueryCoordinate(kWrite, co, &cf, &csw, &csb, &cx, &cy, &cl, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), 0);
   int32_t rv[6] = {};
   cx = cy = 0;
-  PcbApi_QueryCoordinate(kRead, co, &cf, &csw, &csb, &cx, &cy, &cl, &rv[0], &rv[1], &rv[2], &rv[3],
-                         &rv[4], &rv[5]);
+  PcbApi_QueryCoordinate(kRead, co, &cf, &csw, &csb, &cx, &cy, &cl, &rv[0], &rv[1], &rv[2], &rv[3], &rv[4], &rv[5]);
   EXPECT_EQ(std::tie(cx, cy, cl), std::make_tuple(4, 5, 57));
   EXPECT_EQ(std::memcmp(v, rv, sizeof v), 0);
 }
@@ -393,10 +390,8 @@ TEST_F(ObjectsTest, BoundingRectangles) {
   Handle via = MakeVia(nullptr, 500, 500, 100);
   Handle pad = MakePad(nullptr, 0, 0, "1", 1, 2, 100);
   Case cases[] = {
-      {"quarter arc", arc, -10, -10, 1010, 1010},
-      {"full circle", full, -1000, -1000, 1000, 1000},
-      {"track with width", track, 90, 40, 310, 210},
-      {"via", via, 450, 450, 550, 550},
+      {"quarter arc", arc, -10, -10, 1010, 1010},    {"full circle", full, -1000, -1000, 1000, 1000},
+      {"track with width", track, 90, 40, 310, 210}, {"via", via, 450, 450, 550, 550},
       {"square pad", pad, -50, -50, 50, 50},
   };
   for (auto& c : cases) {
@@ -407,8 +402,7 @@ TEST_F(ObjectsTest, BoundingRectangles) {
     EXPECT_EQ(v[2], c.x2) << c.what;
     EXPECT_EQ(v[3], c.y2) << c.what;
   }
-  EXPECT_NE(PcbApi_QueryObjectBoundingRectangle(PcbApi_CreateRuleObject(0), nullptr, nullptr,
-                                                nullptr, nullptr), 0);
+  EXPECT_NE(PcbApi_QueryObjectBoundingRectangle(PcbApi_CreateRuleObject(0), nullptr, nullptr, nullptr, nullptr), 0);
 }
 
 // The index of the shared names against a plain map, through thousands of

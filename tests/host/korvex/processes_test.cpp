@@ -17,9 +17,7 @@ class ProcessesTest : public EditorTest {
     korvex::SetCurrentDocument(doc_);
     return korvex::BoardHandleOf(doc_);
   }
-  bool Run(const std::string& process, std::string params) {
-    return korvex::RunProcess(process, params);
-  }
+  bool Run(const std::string& process, std::string params) { return korvex::RunProcess(process, params); }
   std::string PatternOf(Handle component) {
     ComponentData c;
     ExchangeComponent(kRead, component, c);
@@ -33,24 +31,23 @@ TEST_F(ProcessesTest, ZoomAreaAndRedraw) {
   korvex::ViewState v = korvex::ViewOf(doc_);
   EXPECT_TRUE(v.zoomed);
   EXPECT_EQ(std::tie(v.x1, v.y1, v.x2, v.y2),
-            std::make_tuple(int64_t{100} * kMil, int64_t{-200} * kMil, int64_t{1000} * kMil,
-                            int64_t{3000} * kMil));
+            std::make_tuple(int64_t{100} * kMil, int64_t{-200} * kMil, int64_t{1000} * kMil, int64_t{3000} * kMil));
   EXPECT_TRUE(Run("PCB:Zoom", "Action=Redraw"));
   EXPECT_TRUE(Run("pcb:zoom", " action = redraw "));
   EXPECT_EQ(korvex::ViewOf(doc_).redraws, 2);
-  struct Case { const char* params; } bad[] = {
-      {"Action=Area|Location1.X=1|Location1.Y=2|Location2.X=3"},  // a corner missing
-      {"Action=Area|Location1.X=abc|Location1.Y=2|Location2.X=3|Location2.Y=4"},
-      {"Action=Spin"},
-      {""}};
+  struct Case {
+    const char* params;
+  } bad[] = {{"Action=Area|Location1.X=1|Location1.Y=2|Location2.X=3"},  // a corner missing
+             {"Action=Area|Location1.X=abc|Location1.Y=2|Location2.X=3|Location2.Y=4"},
+             {"Action=Spin"},
+             {""}};
   for (auto& c : bad) EXPECT_FALSE(Run("PCB:Zoom", c.params)) << c.params;
   EXPECT_FALSE(Run("PCB:Unknown", ""));
   // Every process run is logged with its parameters; unknown ones are not.
   auto log = korvex::ProcessLogOf(doc_);
   ASSERT_EQ(log.size(), 7u);
   EXPECT_EQ(log[0].name, "PCB:Zoom");
-  EXPECT_EQ(log[0].parameters,
-            "Location1.X=1000|Location1.Y=-200|Location2.X=100|Location2.Y=3000|Action=Area");
+  EXPECT_EQ(log[0].parameters, "Location1.X=1000|Location1.Y=-200|Location2.X=100|Location2.Y=3000|Action=Area");
   EXPECT_TRUE(log[0].ok);
   EXPECT_FALSE(log[3].ok);
 }
@@ -68,8 +65,8 @@ TEST_F(ProcessesTest, NewLibraryHoldsOneEmptyCurrentComponent) {
   EXPECT_EQ(PatternOf(comps[0]), "PCBComponent_1");
   EXPECT_THAT(Iterate(comps[0], 2), IsEmpty());
   uint8_t isLibrary = 0;
-  PcbApi_QueryBoard(kRead, lib, nullptr, nullptr, &isLibrary, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, nullptr);
+  PcbApi_QueryBoard(kRead, lib, nullptr, nullptr, &isLibrary, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
   EXPECT_EQ(isLibrary, 1);
   EXPECT_EQ(korvex::KindOf(doc_), korvex::DocumentKind::Library);
 }

@@ -77,11 +77,14 @@ TEST_F(SpatialTest, MatchesBruteForceOnARandomBoardThroughMovesAndRemovals) {
         all.push_back(MakeTrack(container, layer, x, y, x + len, y + coord(100 * kMil)));
         break;
       }
-      case 1: all.push_back(MakeVia(container, x, y, (10 + rng() % 60) * kMil)); break;
-      case 2: all.push_back(MakePad(container, x, y, "1", layer, 2, (20 + rng() % 100) * kMil)); break;
+      case 1:
+        all.push_back(MakeVia(container, x, y, (10 + rng() % 60) * kMil));
+        break;
+      case 2:
+        all.push_back(MakePad(container, x, y, "1", layer, 2, (20 + rng() % 100) * kMil));
+        break;
       default:
-        all.push_back(MakeArc(container, layer, x, y, (5 + rng() % 300) * kMil, rng() % 360,
-                              rng() % 360));
+        all.push_back(MakeArc(container, layer, x, y, (5 + rng() % 300) * kMil, rng() % 360, rng() % 360));
     }
   }
   auto randomQuery = [&]() {
@@ -288,9 +291,7 @@ TEST_F(SpatialTest, APadIsFoundWhereItsStackModePutsIt) {
   Handle pad = MakePad(board, 0, 0, "1", 74, 1, 60 * kMil);
   const Query nearFar{900 * kMil, -10 * kMil, 1100 * kMil, 10 * kMil, Layers({74}), 1u << 2};
   const Query centre{-10 * kMil, -10 * kMil, 10 * kMil, 10 * kMil, Layers({74}), 1u << 2};
-  auto writeMode = [&](uint8_t mode) {
-    ASSERT_EQ(PcbApi_QueryPadStackMode(kWrite, pad, &mode), 0);
-  };
+  auto writeMode = [&](uint8_t mode) { ASSERT_EQ(PcbApi_QueryPadStackMode(kWrite, pad, &mode), 0); };
   EXPECT_THAT(Spatial(board, centre), ElementsAre(pad));
   writeMode(2);
   ASSERT_EQ(PcbApi_SetPadSizeOnLayer(pad, 5, 2000 * kMil, 60 * kMil), 0);
@@ -436,11 +437,12 @@ TEST_F(SpatialTest, RandomChangesAndQueriesOfSeveralKindsOnTwoBoardsMatchBruteFo
         const int32_t len = rng() % 40 == 0 ? 4000 * kMil : coord(300 * kMil);
         return MakeTrack(container, layer == 74 ? 1 : layer, x, y, x + len, y + coord(100 * kMil));
       }
-      case 1: return MakeVia(container, x, y, (10 + rng() % 60) * kMil);
-      case 2: return MakePad(container, x, y, "1", layer, 2, (20 + rng() % 100) * kMil);
+      case 1:
+        return MakeVia(container, x, y, (10 + rng() % 60) * kMil);
+      case 2:
+        return MakePad(container, x, y, "1", layer, 2, (20 + rng() % 100) * kMil);
       default:
-        return MakeArc(container, layer == 74 ? 32 : layer, x, y, (5 + rng() % 300) * kMil, rng() % 360,
-                       rng() % 360);
+        return MakeArc(container, layer == 74 ? 32 : layer, x, y, (5 + rng() % 300) * kMil, rng() % 360, rng() % 360);
     }
   };
   auto move = [&](Handle h) {
@@ -483,9 +485,14 @@ TEST_F(SpatialTest, RandomChangesAndQueriesOfSeveralKindsOnTwoBoardsMatchBruteFo
     const int32_t side = rng() % 10 == 0 ? 4000 * kMil : static_cast<int32_t>(rng() % 400) * kMil;
     Query q{x, y, x + side, y + side, Layers({1, 32, 74}), 0};
     switch (rng() % 4) {
-      case 0: q.mask = 0; break;                                  // every kind
-      case 1: q.mask = (1u << (1 + rng() % 4)) | (1u << 3); break;  // two kinds
-      default: q.mask = 1u << (1 + rng() % 4);                    // one, as the connection pass asks
+      case 0:
+        q.mask = 0;
+        break;  // every kind
+      case 1:
+        q.mask = (1u << (1 + rng() % 4)) | (1u << 3);
+        break;  // two kinds
+      default:
+        q.mask = 1u << (1 + rng() % 4);  // one, as the connection pass asks
     }
     const std::vector<Handle> want = BruteForce(board, q);
     ASSERT_EQ(Spatial(board, q), want) << "step " << step;
