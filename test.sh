@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test; then builds again with
+# Installs what is missing, checks that every C++ source is formatted as
+# .clang-format says (tools/format.sh formats them), builds, runs every test;
+# then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests again;
 # then runs the fuzz targets for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
 deps_install_tests
+bash tools/format.sh --check
 
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

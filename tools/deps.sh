@@ -9,6 +9,7 @@
 program_packages=(cmake ninja-build g++
                   nlohmann-json3-dev)  # the layer map files are read with it
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev
+               clang-format              # test.sh checks the sources' format
                clang libclang-rt-14-dev  # the sanitizer builds and the fuzzers
                qt6-base-dev              # the graphical presenter and its tests
                librsvg2-bin fonts-liberation  # pictures of the SVG output
