@@ -219,22 +219,28 @@ extern "C" int32_t PcbApi_QueryPadPlated(uint8_t mode, Handle h, uint8_t* plated
   return kOk;
 }
 
-extern "C" int32_t PcbApi_QueryPadMaskOpening(uint8_t mode, Handle h, uint8_t* sides) {
+namespace {
+
+// The sides (1 top, 2 bottom) a pad opens on one kind of layer: two bits of
+// its openings, from bit shift (the solder mask 0, the paste 2).
+int32_t ExchangePadOpening(uint8_t mode, Handle h, uint8_t* sides, int shift) {
   Pad* p = FindAs<Pad>(h, kPad);
   if (!p || !ModeOk(mode)) return kFail;
-  uint8_t value = p->MaskOpening();
+  uint8_t value = (p->openings >> shift) & 3;
   ExFor(mode)(sides, value);
-  if (mode != tarsel::SyncRead) p->openings = static_cast<uint8_t>((p->openings & 0x0C) | (value & 3));
+  if (mode != tarsel::SyncRead)
+    p->openings = static_cast<uint8_t>((p->openings & ~(3 << shift)) | (value & 3) << shift);
   return kOk;
 }
 
+}  // namespace
+
+extern "C" int32_t PcbApi_QueryPadMaskOpening(uint8_t mode, Handle h, uint8_t* sides) {
+  return ExchangePadOpening(mode, h, sides, 0);
+}
+
 extern "C" int32_t PcbApi_QueryPadPasteOpening(uint8_t mode, Handle h, uint8_t* sides) {
-  Pad* p = FindAs<Pad>(h, kPad);
-  if (!p || !ModeOk(mode)) return kFail;
-  uint8_t value = p->PasteOpening();
-  ExFor(mode)(sides, value);
-  if (mode != tarsel::SyncRead) p->openings = static_cast<uint8_t>((p->openings & 3) | (value & 3) << 2);
-  return kOk;
+  return ExchangePadOpening(mode, h, sides, 2);
 }
 
 extern "C" int32_t PcbApi_SetPadShapeOnLayer(Handle h, uint8_t layer, uint8_t shape) {
