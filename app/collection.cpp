@@ -410,7 +410,7 @@ class Collection {
     ClearProgress();
     std::string line = d.Path + ": " + d.Result;
     if (!d.Why.empty()) line += " (" + d.Why + ")";
-    if (d.Warnings > 0) line += ", " + std::to_string(d.Warnings) + " warnings";
+    if (d.Warnings > 0) line += ", " + std::to_string(d.Warnings) + (d.Warnings == 1 ? " warning" : " warnings");
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     // The design's own layer map is a scratch file; its lines name the map given.
