@@ -167,6 +167,7 @@ std::vector<uint8_t> MaxFileBuilder::ObstacleBody(const ObstacleFields& f) {
 std::vector<uint8_t> MaxFileBuilder::TextBody(const TextFields& f) {
   BodyWriter w(156);
   w.I32(0, f.name).I32(24, f.strokeWidth).I32(28, f.height).I32(32, f.x).I32(36, f.y);
+  w.I16(48, f.aspect);
   w.I16(44, f.rotation).I16(46, f.owner).U8(52, f.layer).U8(53, f.kind).U8(54, f.flags);
   w.Text(55, f.text, 101);
   return Sized(w, 156, f.size);

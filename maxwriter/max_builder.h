@@ -163,6 +163,7 @@ struct TextFields {
   int32_t strokeWidth = 0, height = 0, x = 0, y = 0;
   int16_t rotation = 0, owner = 0;
   uint8_t layer = 0, kind = 0, flags = 0;
+  int16_t aspect = 0;  // the characters' aspect ratio, percent (100 in real files)
   int32_t name = 0;
   int size = -1;
 };

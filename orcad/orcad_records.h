@@ -400,6 +400,8 @@ class TOrcadTextRec : public TOrcadBody {
   uint8_t Layer() const { return U8(52); }
   uint8_t TextKind() const { return U8(53); }
   uint8_t TextFlags() const { return U8(54); }
+  // The characters' width as a percentage of their height (100 on most texts).
+  int16_t AspectRatio() const { return I16(48); }
   std::string String() const { return Text(StringOffset, StringSize); }
 };
 

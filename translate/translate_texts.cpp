@@ -23,6 +23,13 @@ int32_t TextHeight(int32_t convertedHeight) {
   return static_cast<int32_t>(std::nearbyint(static_cast<double>(convertedHeight) * 0.75));
 }
 
+// The characters' aspect ratio (percent), kept in the text's first extra
+// value; 0 where the record holds none that makes sense (read as 100).
+int32_t AspectOf(const TOrcadTextRec& record) {
+  const int16_t aspect = record.AspectRatio();
+  return aspect > 0 && aspect <= 1000 ? aspect : 0;
+}
+
 }  // namespace
 
 uint8_t TOrcadTranslator::TextLayerOf(const TOrcadTextRec& record, bool filled, bool mirrored) const {
@@ -67,6 +74,7 @@ std::unique_ptr<TPcbText> TOrcadTranslator::BuildText(const TOrcadTextRec& recor
   text->Width = ConvertCoord(record.StrokeWidth());
   text->Rotation = record.Rotation() / 60.0;
   text->Layer = TextLayerOf(record, false, mirrored);
+  text->ExtraValue1 = AspectOf(record);
   SetMirrorFlag(*text, record, mirrored);
   text->Text.Assign(record.String(), TextMax);
   text->Synchronise(SyncWrite);
@@ -81,6 +89,7 @@ void TOrcadTranslator::FillText(TPcbText& text, const TOrcadTextRec& record, boo
   text.Width = ConvertCoord(record.StrokeWidth());
   text.Height = TextHeight(ConvertCoord(record.Height()));
   text.Layer = TextLayerOf(record, true, mirrored);
+  text.ExtraValue1 = AspectOf(record);
   SetMirrorFlag(text, record, mirrored);
 }
 

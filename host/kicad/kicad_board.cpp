@@ -122,8 +122,10 @@ void Writer::BoardItem(const Object& o) {
       break;
     case kText: {
       const auto& t = static_cast<const Text&>(o);
-      out_ += "  (gr_text " + Quoted(t.text.str()) + " (at " + frame_.At(t.x, t.y) + " " + Angle(t.rotation) +
-              ") (layer \"" + layer + "\")\n    " + Effects(t, IsBottomSide(t.layer)) + "\n  )\n";
+      const bool mirror = IsBottomSide(t.layer);
+      const TextPlacement place = LayoutTextPlacement(t, mirror);
+      out_ += "  (gr_text " + Quoted(t.text.str()) + " (at " + frame_.At(place.at) + " " + Angle(t.rotation) +
+              ") (layer \"" + layer + "\")\n    " + Effects(place, t, mirror) + "\n  )\n";
       break;
     }
     case kFill: {

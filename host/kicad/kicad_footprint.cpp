@@ -11,18 +11,19 @@ std::string Writer::LibraryFootprint(const Component& c) {
   return out_.Take();
 }
 
-std::string Writer::Effects(const Text& t, bool mirror) {
-  std::string s = "(effects (font (size " + MmOf(t.height) + " " + MmOf(t.height) + ") (thickness " + MmOf(t.width) +
-                  ")) (justify left bottom" + (mirror ? " mirror" : "") + "))";
-  return s;
+std::string Writer::Effects(const TextPlacement& place, const Text& t, bool mirror) {
+  return "(effects (font (size " + MmOf(place.sizeY) + " " + MmOf(place.sizeX) + ") (thickness " + MmOf(t.width) +
+         ")) (justify left bottom" + (mirror ? " mirror" : "") + "))";
 }
 
 void Writer::FpText(const char* role, const Text& t, const Frame& f, bool hide, const std::string& indent,
                     const std::string* text) {
   const std::string layer = LayerName(t.layer);
-  out_ += indent + "  (fp_text " + role + " " + Quoted(text ? *text : t.text.str()) + " (at " + f.At(t.x, t.y) + " " +
+  const bool mirror = layer.rfind("B.", 0) == 0;
+  const TextPlacement place = LayoutTextPlacement(t, mirror);
+  out_ += indent + "  (fp_text " + role + " " + Quoted(text ? *text : t.text.str()) + " (at " + f.At(place.at) + " " +
           Angle(t.rotation) + ") (layer \"" + layer + "\")" + (hide ? " hide" : "") + "\n";
-  out_ += indent + "    " + Effects(t, layer.rfind("B.", 0) == 0) + "\n" + indent + "  )\n";
+  out_ += indent + "    " + Effects(place, t, mirror) + "\n" + indent + "  )\n";
 }
 
 void Writer::PadItem(const Pad& p, const Frame& f, const std::string& indent) {

@@ -95,6 +95,14 @@ struct Frame {
   std::string At(double x, double y) const { return At(Pt{x, y}); }
 };
 
+// Where KiCad's text stands and its size (height, width), so that its
+// characters land where Layout draws them.
+struct TextPlacement {
+  Pt at;
+  int32_t sizeX = 0, sizeY = 0;
+};
+TextPlacement LayoutTextPlacement(const Text& t, bool mirror);
+
 struct Bounds {
   double x1 = 0, y1 = 0, x2 = -1, y2 = -1;
   bool Empty() const { return x2 < x1; }
@@ -212,7 +220,7 @@ class Writer {
   void ViaItem(const korvex::Via& v);
 
   // ---- footprints (kicad_footprint.cpp) ----
-  static std::string Effects(const Text& t, bool mirror);
+  static std::string Effects(const TextPlacement& place, const Text& t, bool mirror);
   // text: what to write instead of the text's own, if given.
   void FpText(const char* role, const Text& t, const Frame& f, bool hide, const std::string& indent,
               const std::string* text = nullptr);

@@ -75,6 +75,28 @@ TEST_F(TextsTest, BuildTextConvertsEveryField) {
   PcbApi.PcbApi_DestroyObject(other->Handle);
 }
 
+// The characters' aspect ratio (percent) is kept in the text's first extra
+// value, for both builders; a value no text can have reads as none (0).
+TEST_F(TextsTest, AspectRatioIsKeptInTheFirstExtraValue) {
+  const struct {
+    int16_t aspect;
+    int32_t kept;
+  } cases[] = {{70, 70}, {100, 100}, {0, 0}, {-20, 0}, {5000, 0}};
+  auto b = Design();
+  for (const auto& c : cases) b.Text({.text = "A", .height = 100, .layer = 1, .aspect = c.aspect});
+  LoadAndTranslateWith(b);
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].aspect);
+    std::unique_ptr<TPcbText> made(Translator()->BuildText(TextRecord(i)));
+    EXPECT_EQ(ReadText(made->Handle)->ExtraValue1, cases[i].kept);
+    TPcbText filled(PcbApi.PcbApi_CreateObject(TextObject));
+    Translator()->FillText(filled, TextRecord(i));
+    EXPECT_EQ(filled.ExtraValue1, cases[i].kept);
+    PcbApi.PcbApi_DestroyObject(made->Handle);
+    PcbApi.PcbApi_DestroyObject(filled.Handle);
+  }
+}
+
 // A text of height 1 is drawn at 0.75 of the unit; the unit is 1, 2 or 6
 // host units by the design's inch factor.
 TEST_F(TextsTest, HeightRoundsHalvesToEven) {

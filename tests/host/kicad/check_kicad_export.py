@@ -58,19 +58,19 @@ UNCONNECTED = {
 # wrong outline, a wrong width or copper moved off the board.
 FORBIDDEN = {"invalid_outline", "track_width", "copper_edge_clearance"}
 DRC_BASELINE = {
-    "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": {"silk_over_copper": 8, "silk_overlap": 64, "unconnected_items": 118},
-    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": {"annular_width": 5, "clearance": 87, "silk_over_copper": 25, "silk_overlap": 91, "track_dangling": 4, "unconnected_items": 5, "via_dangling": 2},
+    "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": {"silk_over_copper": 7, "silk_overlap": 44, "unconnected_items": 118},
+    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": {"annular_width": 5, "clearance": 87, "silk_over_copper": 20, "silk_overlap": 84, "track_dangling": 4, "unconnected_items": 5, "via_dangling": 2},
     "DEMO": {},
     "RafaelMarian__PCB-Design__ATTINY_SMD01": {},
-    "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 85, "silk_overlap": 158, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
-    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 2266, "silk_overlap": 1},
+    "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 66, "silk_overlap": 152, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
+    "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 2260, "silk_overlap": 1},
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": {"clearance": 30},
-    "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 5, "silk_overlap": 19},
-    "marcorispoli__PCB302__22-302-0": {"clearance": 60, "copper_edge_clearance_text": 1, "silk_over_copper": 839, "silk_overlap": 474, "track_dangling": 2, "via_dangling": 2},
-    "marcorispoli__PCB310__22-310-0": {"silk_over_copper": 308, "silk_overlap": 121},
-    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 6, "silk_overlap": 5, "track_dangling": 2, "unconnected_items": 3},
-    "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 5, "unconnected_items": 1},
-    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 118, "silk_overlap": 87, "track_dangling": 3},
+    "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 2, "silk_overlap": 4},
+    "marcorispoli__PCB302__22-302-0": {"clearance": 59, "silk_over_copper": 737, "silk_overlap": 96, "track_dangling": 2, "via_dangling": 2},
+    "marcorispoli__PCB310__22-310-0": {"silk_over_copper": 282, "silk_overlap": 12},
+    "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 6, "silk_overlap": 3, "track_dangling": 2, "unconnected_items": 3},
+    "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 6, "unconnected_items": 1},
+    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 113, "silk_overlap": 42, "track_dangling": 3},
 }
 
 NM_PER_UNIT = 2.54
@@ -247,7 +247,9 @@ def check_range(board, pcb):
 
 def check_fields(name, doc, b):
     """The designator and comment texts of a part are its reference and value
-    fields: shown, with the designator's text, at the text's place."""
+    fields: shown, with the designator's text, at the text's place (KiCad's
+    point moves by less than the text's height so that its characters fall
+    where Layout draws them)."""
     origin = b.GetDesignSettings().GetAuxOrigin()
     ox, oy = doc["board"]["originX"], doc["board"]["originY"]
     footprints = list(b.GetFootprints())[:len(doc["components"])]
@@ -266,8 +268,9 @@ def check_fields(name, doc, b):
             checked += 1
             pos = field.GetPosition()
             want = (origin.x + (own["x"] - ox) * NM_PER_UNIT, origin.y - (own["y"] - oy) * NM_PER_UNIT)
+            near = 1000 + own["height"] * NM_PER_UNIT
             if field.GetText() != text or not field.IsVisible() or \
-                    abs(pos.x - want[0]) > 1000 or abs(pos.y - want[1]) > 1000:
+                    math.hypot(pos.x - want[0], pos.y - want[1]) > near:
                 bad += 1
                 if bad <= 3:
                     fail(name, f"{c['designator']}: {role} field {field.GetText()!r} shown {field.IsVisible()} "

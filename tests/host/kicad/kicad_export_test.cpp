@@ -209,8 +209,10 @@ TEST_F(KicadBoardTest, PartsKeepTheirSideAndPadsTheirAbsoluteAngle) {
   EXPECT_THAT(s, HasSubstr("(layers \"B.Cu\" \"B.Paste\" \"B.Mask\")"));
   // Angles as on the board (the part's 90 and the pad's 30 degrees); the
   // designator shown on U1 (option byte 1 set), hidden on U2.
-  EXPECT_THAT(s, HasSubstr("(fp_text reference \"U1\" (at 0 0 90) (layer \"F.SilkS\")\n"));
-  EXPECT_THAT(s, HasSubstr("(fp_text reference \"U2\" (at 0 0 90) (layer \"F.SilkS\") hide\n"));
+  EXPECT_THAT(s, HasSubstr(" 90) (layer \"F.SilkS\")\n      (effects"));
+  EXPECT_THAT(s, HasSubstr(" 90) (layer \"F.SilkS\") hide\n      (effects"));
+  EXPECT_THAT(s, HasSubstr("(fp_text reference \"U1\" (at "));
+  EXPECT_THAT(s, HasSubstr("(fp_text reference \"U2\" (at "));
 }
 
 TEST_F(KicadBoardTest, TheClosedKeepOutRunIsTheOutlineAndAFullArcTwoTrackArcs) {
@@ -399,6 +401,81 @@ void SetFieldText(Handle h, const std::string& text) {
   ExchangeText(kWrite, h, t);
 }
 
+// The point and angle KiCad gives the text ROLE "TEXT" (fp_text or gr_text),
+// in mm; NaN when there is none.
+struct TextAt {
+  double x = std::nan(""), y = std::nan(""), angle = std::nan("");
+};
+TextAt FindTextAt(const std::string& s, const std::string& head) {
+  const std::regex re(head + " \\((?:at|start) (-?[0-9.]+) (-?[0-9.]+)(?: (-?[0-9.]+))?\\)");
+  std::smatch m;
+  if (!std::regex_search(s, m, re)) return {};
+  return {std::stod(m[1]), std::stod(m[2]), m[3].matched ? std::stod(m[3]) : 0.0};
+}
+
+// A text's KiCad point stays within its height of the text's own point: it
+// moves only so that KiCad's characters fall where Layout draws them.
+void ExpectNearPoint(const std::string& s, const std::string& head, double x, double y, double angle,
+                     double heightMm) {
+  const TextAt at = FindTextAt(s, head);
+  ASSERT_FALSE(std::isnan(at.x)) << "no " << head << " in\n" << s;
+  EXPECT_LT(std::hypot(at.x - x, at.y - y), heightMm) << head;
+  EXPECT_EQ(at.angle, angle) << head;
+}
+
+// Layout draws capitals 12/13.5 of the text's height high on a baseline 5/13.5
+// of it above the text's point, narrowed by the aspect ratio; KiCad's text
+// takes that height and stands so that its characters fall there: up the
+// text's own "up" (turned with it), along its reading direction (reversed
+// when mirrored), by the same distance whatever the turn.
+TEST_F(KicadExportTest, TextsStandWhereLayoutDrawsTheirCharacters) {
+  struct Case {
+    double rotation;
+    uint8_t layer;  // 33 top silkscreen, 34 bottom (mirrored)
+    int32_t aspect;
+    double upX, upY;  // the text's "up" in KiCad's frame (y down)
+  };
+  const Case cases[] = {{0, 33, 0, 0, -1}, {90, 33, 0, -1, 0}, {180, 33, 0, 0, 1}, {0, 34, 0, 0, -1},
+                        {90, 34, 0, -1, 0}, {0, 33, 70, 0, -1}};
+  double shiftLength = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rotation " + std::to_string(c.rotation) + " layer " + std::to_string(c.layer));
+    Handle b = NewBoard();
+    MakeTrack(b, 1, 0, 0, 100 * kMil, 0);  // where the text's point lands
+    Handle h = AddText(b, "ABC", c.layer, 0, 0, c.rotation);
+    TextData t;
+    ExchangeText(kRead, h, t);
+    // 56.25 mil: Layout's 75 mil at three quarters.
+    t.height = static_cast<int32_t>(56.25 * kMil), t.width = 6 * kMil, t.extra1 = c.aspect;
+    ExchangeText(kWrite, h, t);
+    const std::string s = Board();
+    const TextAt origin = FindTextAt(s, "\\(segment");
+    const TextAt at = FindTextAt(s, "\\(gr_text \"ABC\"");
+    ASSERT_FALSE(std::isnan(at.x)) << s;
+    EXPECT_EQ(at.angle, c.rotation);
+    const double dx = at.x - origin.x, dy = at.y - origin.y;
+    // Up by 5/13.5 h less KiCad's own 0.0476 of its size: 18.46 mil.
+    EXPECT_NEAR(dx * c.upX + dy * c.upY, (5.0 / 13.5 * 56.25 - 0.0476 * 50) * 0.0254, 0.002);
+    // Along: the reading direction is the "up" turned a quarter clockwise on
+    // the page, reversed when mirrored; the point moves back against it.
+    const double alongX = -c.upY * (c.layer == 34 ? -1 : 1), alongY = c.upX * (c.layer == 34 ? -1 : 1);
+    const double along = dx * alongX + dy * alongY;
+    EXPECT_LT(along, 0) << "the point moves back from the first character";
+    if (c.aspect == 0) {
+      if (shiftLength == 0) shiftLength = std::hypot(dx, dy);
+      EXPECT_NEAR(std::hypot(dx, dy), shiftLength, 1e-4) << "the same distance at every turn";
+      EXPECT_THAT(s, HasSubstr("(size 1.27 "));  // 50 mil capitals
+    } else {
+      // Narrower characters at 70 %: the width shrinks by Layout's pitch.
+      const std::regex size("\\(size 1.27 ([0-9.]+)\\)");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(s, m, size)) << s;
+      EXPECT_NEAR(std::stod(m[1]), (0.617 * 0.7 + 0.263) * 56.25 * 0.0254 / 0.935, 0.001);
+    }
+    korvex::CloseAllDocuments();
+  }
+}
+
 // The part's designator and comment texts become KiCad's reference and value
 // fields, at their places; the hidden fields at the origin are gone.
 TEST_F(KicadExportTest, DesignatorAndCommentTextsAreTheFields) {
@@ -416,8 +493,10 @@ TEST_F(KicadExportTest, DesignatorAndCommentTextsAreTheFields) {
   AddText(comp, "note", 33, 0, 300 * kMil);
   PcbApi_AddObjectToContainer(b, comp);
   const std::string s = Board();
-  EXPECT_THAT(s, HasSubstr("(fp_text reference \"U7\" (at 2.54 2.54 0) (layer \"F.SilkS\")\n"));
-  EXPECT_THAT(s, HasSubstr("(fp_text value \"LM358\" (at 0 -5.08 0) (layer \"F.SilkS\")\n"));
+  ExpectNearPoint(s, "\\(fp_text reference \"U7\"", 2.54, 2.54, 0, 1.27);
+  ExpectNearPoint(s, "\\(fp_text value \"LM358\"", 0, -5.08, 0, 1.27);
+  EXPECT_THAT(s, HasSubstr("(fp_text reference \"U7\" (at "));
+  EXPECT_THAT(s, HasSubstr("0) (layer \"F.SilkS\")\n      (effects"));
   EXPECT_THAT(s, HasSubstr("(fp_text user \"note\""));
   EXPECT_THAT(s, Not(HasSubstr("(fp_text user \"U7\"")));
   EXPECT_THAT(s, Not(HasSubstr("(fp_text user \"LM358\"")));
@@ -439,9 +518,9 @@ TEST_F(KicadExportTest, LibraryPlaceholdersAreTheFields) {
   const auto files = kicad::LibraryFiles(*doc_);
   ASSERT_EQ(files.size(), 2u);
   const std::string& s = files[1].second;
-  EXPECT_THAT(s, HasSubstr("(fp_text reference \"REF**\" (at 0 -3.81 0) (layer \"F.SilkS\")\n"));
-  EXPECT_THAT(s, HasSubstr("(fp_text value \"DIP8\" (at 0 3.81 0)"));
-  EXPECT_THAT(s, HasSubstr("(fp_text user \"${REFERENCE}\" (at 0 0 0)"));
+  ExpectNearPoint(s, "\\(fp_text reference \"REF\\*\\*\"", 0, -3.81, 0, 1.27);
+  ExpectNearPoint(s, "\\(fp_text value \"DIP8\"", 0, 3.81, 0, 1.27);
+  ExpectNearPoint(s, "\\(fp_text user \"\\$\\{REFERENCE\\}\"", 0, 0, 0, 1.27);
   EXPECT_THAT(s, Not(HasSubstr("\".Designator\"")));
   EXPECT_THAT(s, Not(HasSubstr("\".Comment\"")));
   EXPECT_THAT(s, Not(HasSubstr("\".Legend\"")));
