@@ -415,8 +415,7 @@ TextAt FindTextAt(const std::string& s, const std::string& head) {
 
 // A text's KiCad point stays within its height of the text's own point: it
 // moves only so that KiCad's characters fall where Layout draws them.
-void ExpectNearPoint(const std::string& s, const std::string& head, double x, double y, double angle,
-                     double heightMm) {
+void ExpectNearPoint(const std::string& s, const std::string& head, double x, double y, double angle, double heightMm) {
   const TextAt at = FindTextAt(s, head);
   ASSERT_FALSE(std::isnan(at.x)) << "no " << head << " in\n" << s;
   EXPECT_LT(std::hypot(at.x - x, at.y - y), heightMm) << head;
@@ -435,8 +434,8 @@ TEST_F(KicadExportTest, TextsStandWhereLayoutDrawsTheirCharacters) {
     int32_t aspect;
     double upX, upY;  // the text's "up" in KiCad's frame (y down)
   };
-  const Case cases[] = {{0, 33, 0, 0, -1}, {90, 33, 0, -1, 0}, {180, 33, 0, 0, 1}, {0, 34, 0, 0, -1},
-                        {90, 34, 0, -1, 0}, {0, 33, 70, 0, -1}};
+  const Case cases[] = {{0, 33, 0, 0, -1}, {90, 33, 0, -1, 0}, {180, 33, 0, 0, 1},
+                        {0, 34, 0, 0, -1}, {90, 34, 0, -1, 0}, {0, 33, 70, 0, -1}};
   double shiftLength = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("rotation " + std::to_string(c.rotation) + " layer " + std::to_string(c.layer));
