@@ -122,6 +122,12 @@ void Writer::BoardItem(const Object& o) {
       break;
     case kText: {
       const auto& t = static_cast<const Text&>(o);
+      if (IsCopper(t.layer) && IsPlane(t.layer)) {
+        // A plane is plotted as its negative: a text drawn on it is cut
+        // out of its copper.
+        planeTexts_.push_back(&t);
+        break;
+      }
       const bool mirror = IsBottomSide(t.layer);
       const TextPlacement place = LayoutTextPlacement(t, mirror);
       out_ += "  (gr_text " + Quoted(t.text.str()) + " (at " + frame_.At(place.at) + " " + Angle(t.rotation) +

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/kicad/kicad_stroke_font.h"
 #include "host/kicad/kicad_writer.h"
 
 namespace kicad {
@@ -87,6 +88,24 @@ TextPlacement LayoutTextPlacement(const Text& t, bool mirror) {
   const Pt shift = Rotate({mirror ? -along : along, up}, t.rotation);
   place.at = {t.x + shift.x, t.y + shift.y};
   return place;
+}
+
+std::vector<std::pair<Pt, Pt>> TextStrokes(const Text& t, bool mirror) {
+  std::vector<std::pair<Pt, Pt>> out;
+  const double h = t.height, aspect = t.extra1 > 0 ? t.extra1 / 100.0 : 1.0;
+  const double unit = h / 13.5, pitch = (0.617 * aspect + 0.263) * h;
+  const std::string text = t.text.str();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const double left = unit * aspect + pitch * static_cast<double>(i);
+    auto place = [&](GlyphPoint g) {
+      const double along = left + g.x * unit * aspect;
+      const Pt p = Rotate({mirror ? -along : along, (5 + g.y) * unit}, t.rotation);
+      return Pt{t.x + p.x, t.y + p.y};
+    };
+    for (const auto& stroke : GlyphStrokes(static_cast<unsigned char>(text[i])))
+      for (size_t k = 1; k < stroke.size(); ++k) out.emplace_back(place(stroke[k - 1]), place(stroke[k]));
+  }
+  return out;
 }
 
 }  // namespace kicad

@@ -102,6 +102,9 @@ struct TextPlacement {
   int32_t sizeX = 0, sizeY = 0;
 };
 TextPlacement LayoutTextPlacement(const Text& t, bool mirror);
+// The strokes of a text's characters as Layout draws them (host frame, each
+// a straight piece from first to second), in the export's own stroke font.
+std::vector<std::pair<Pt, Pt>> TextStrokes(const Text& t, bool mirror);
 
 struct Bounds {
   double x1 = 0, y1 = 0, x2 = -1, y2 = -1;
@@ -301,6 +304,7 @@ class Writer {
   std::vector<std::pair<std::vector<Pt>, int32_t>> trimmedOutlines_;
   Bounds boardBox_;
   std::vector<const Object*> planeLines_;
+  std::vector<const Text*> planeTexts_;  // cut out of their plane: keep-outs
   std::vector<const Fill*> fills_;
   std::vector<std::string> warnings_;
   int64_t clamped_ = 0;  // coordinates written at KiCad's rim

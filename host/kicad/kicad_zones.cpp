@@ -1,5 +1,5 @@
-// Zones: bound planes, copper pours and fills, and the split lines of planes
-// as keep-outs, a smaller pour over a larger one.
+// Zones: bound planes, copper pours and fills, and the split lines and texts
+// of planes as keep-outs, a smaller pour over a larger one.
 #include "host/kicad/kicad_writer.h"
 
 namespace kicad {
@@ -19,6 +19,7 @@ struct ZoneItem {
   int priority = 0;
   int32_t clearance = 0;     // from other nets; 0: the board's rule
   int32_t minThickness = 0;  // a pour's own: no neck or piece narrower is filled
+  std::string name;          // a keep-out's: the text whose stroke it is
 };
 
 }  // namespace
@@ -88,6 +89,16 @@ void Writer::Zones() {
     z.outline = FillCorners(*f);
     zones.push_back(z);
   }
+  // A text on a plane: each stroke of its characters a keep-out, named
+  // after the text, so that the plane's copper has the letters cut out.
+  for (const Text* t : planeTexts_) {
+    for (const auto& [a, b] : TextStrokes(*t, false)) {
+      ZoneItem z;
+      z.layer = copper_[t->layer], z.keepout = true, z.name = t->text.str();
+      z.outline = StrokeOutline(a, b, t->width);
+      zones.push_back(z);
+    }
+  }
   for (const Object* o : planeLines_) {
     ZoneItem z;
     z.layer = copper_[o->layer], z.keepout = true;
@@ -115,7 +126,8 @@ void Writer::Zones() {
     out_ += "  (zone " +
             (z.net ? "(net " + std::to_string(z.net) + ") (net_name " + Quoted(netNames_[z.net - 1]) + ")"
                    : std::string("(net 0) (net_name \"\")")) +
-            " (layer \"" + z.layer + "\") (hatch edge 0.508)";
+            " (layer \"" + z.layer + "\")" + (z.name.empty() ? "" : " (name " + Quoted(z.name) + ")") +
+            " (hatch edge 0.508)";
     if (!z.keepout && z.priority) out_ += " (priority " + std::to_string(z.priority) + ")";
     out_ += "\n";
     if (z.keepout) {
@@ -134,6 +146,9 @@ void Writer::Zones() {
       // those of other nets; a pour by the gap it keeps from other nets.
       const int32_t gap = !z.plane ? clearance : rules_.reliefExpansion > 0 ? rules_.reliefExpansion : rules_.reliefGap;
       out_ += " (thermal_gap " + MmOf(gap) + ") (thermal_bridge_width " + MmOf(rules_.reliefWidth) + ")";
+      // A plane is plotted as its negative: copper that nothing connects
+      // (inside a letter cut out of it, between close antipads) stays.
+      if (z.plane) out_ += " (island_removal_mode 1) (island_area_min 0)";
       if (z.hatched)
         out_ += " (hatch_thickness " + MmOf(z.hatchWidth) + ") (hatch_gap " + MmOf(z.hatchGap) +
                 ") (hatch_orientation " + Angle(z.hatchAngle) + ")";

@@ -162,6 +162,10 @@ def expected_counts(doc):
             zones += 1
         elif kind == "Fill" and layer in stack:
             zones += 1
+    # A text on a plane is cut out of it: keep-outs named after it, one per
+    # stroke of its characters (counted apart).
+    cut_out = sorted({p["text"] for p in board if p["kind"] == "Text" and p["layer"] in planes and
+                      any("!" <= ch <= "~" for ch in p["text"])})
     names = {n["name"] for n in doc["nets"]}
     for layer in doc["layers"]:
         if layer["code"] in planes and layer.get("planeNet", "(No Net)") in names:
@@ -174,6 +178,7 @@ def expected_counts(doc):
         "vias": sum(1 for p in board if p["kind"] == "Via") + len(free_vias) + len(via_parts),
         "zones": zones,
         "nets": len(doc["nets"]),
+        "texts cut out of planes": cut_out,
     }
 
 
@@ -185,8 +190,10 @@ def kicad_counts(b):
         "tracks": kinds["PCB_TRACK"],
         "arcs": kinds["PCB_ARC"],
         "vias": kinds["PCB_VIA"],
-        "zones": len(b.Zones()),
+        "zones": sum(1 for z in b.Zones() if not (z.GetIsRuleArea() and z.GetZoneName())),
         "nets": b.GetNetCount() - 1,
+        "texts cut out of planes": sorted({z.GetZoneName() for z in b.Zones()
+                                           if z.GetIsRuleArea() and z.GetZoneName()}),
     }
 
 

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "host/kicad/kicad_output.h"
+#include "host/kicad/kicad_stroke_font.h"
 #include "host/kicad/kicad_writer.h"
 #include "tests/host/korvex/korvex_fixture.h"
 
@@ -473,6 +474,62 @@ TEST_F(KicadExportTest, TextsStandWhereLayoutDrawsTheirCharacters) {
     }
     korvex::CloseAllDocuments();
   }
+}
+
+// A plane is plotted as its negative: a text on it is cut out of the copper.
+// KiCad 6 has no knocked-out text, so each stroke of its characters is a
+// keep-out of the plane named after the text, within the band Layout draws
+// the characters in; a text on a signal layer stays a text.
+TEST_F(KicadExportTest, ATextOnAPlaneIsCutOutOfItsCopper) {
+  Handle b = NewBoard();
+  Handle gnd = MakeNet(b, "GND");
+  ShortString name, net("GND");
+  int32_t copper = 0;
+  uint8_t option = 0, displayed = 0, prev = 0, next = 0;
+  PcbApi_QueryInternalPlane(kWrite, 39, b, &name, &copper, &option, &displayed, &prev, &next, &net);
+  PcbApi_AddObjectToContainer(gnd, MakeTrack(b, 3, 0, 0, 100 * kMil, 0));
+  const int32_t w = 2000 * kMil;
+  MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, w), MakeTrack(b, 56, w, w, 0, w),
+      MakeTrack(b, 56, 0, w, 0, 0);
+  for (auto [text, layer] : {std::pair{"GND", 39}, std::pair{"TOP", 1}}) {
+    Handle h = AddText(b, text, static_cast<uint8_t>(layer), 500 * kMil, 500 * kMil);
+    TextData td;
+    ExchangeText(kRead, h, td);
+    td.height = static_cast<int32_t>(56.25 * kMil), td.width = 6 * kMil;
+    ExchangeText(kWrite, h, td);
+  }
+  const std::string s = Board();
+  EXPECT_THAT(s, Not(HasSubstr("(gr_text \"GND\"")));
+  EXPECT_THAT(s, HasSubstr("(gr_text \"TOP\""));
+  size_t segments = 0;
+  for (char c : std::string("GND"))
+    for (const auto& stroke : kicad::GlyphStrokes(static_cast<unsigned char>(c))) segments += stroke.size() - 1;
+  ASSERT_GT(segments, 0u);
+  // The board's corner (0, 0) in KiCad's frame, then the keep-outs' corners.
+  const TextAt corner = FindTextAt(s, "\\(gr_line");
+  const std::regex zone("\\(zone \\(net 0\\) \\(net_name \"\"\\) \\(layer \"In1.Cu\"\\) \\(name \"GND\"\\)");
+  EXPECT_EQ(static_cast<size_t>(std::distance(std::sregex_iterator(s.begin(), s.end(), zone), std::sregex_iterator())),
+            segments);
+  const std::regex xy("\\(xy (-?[0-9.]+) (-?[0-9.]+)\\)");
+  const double mil = 0.0254, unit = 56.25 / 13.5;
+  size_t at = 0, points = 0;
+  while ((at = s.find("(name \"GND\")", at)) != std::string::npos) {
+    const size_t end = s.find("\n  )\n", at);
+    const std::string body = s.substr(at, end - at);
+    for (auto m = std::sregex_iterator(body.begin(), body.end(), xy); m != std::sregex_iterator(); ++m, ++points) {
+      const double x = (std::stod((*m)[1]) - corner.x) / mil, y = -(std::stod((*m)[2]) - corner.y) / mil;
+      // Capitals 12 units high on a baseline 5 units up, three characters
+      // along; the strokes 6 mil wide (a square end reaches 3 mil times
+      // the square root of 2 past a diagonal stroke's end).
+      const double half = 3 * std::sqrt(2.0) + 0.01;
+      EXPECT_GE(x, 500 - half) << body;
+      EXPECT_LE(x, 500 + 3 * 0.88 * 56.25 + half) << body;
+      EXPECT_GE(y, 500 + 5 * unit - half) << body;
+      EXPECT_LE(y, 500 + 17 * unit + half) << body;
+    }
+    at = end;
+  }
+  EXPECT_EQ(points, 4 * segments);
 }
 
 // The part's designator and comment texts become KiCad's reference and value
