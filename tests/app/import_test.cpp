@@ -503,6 +503,34 @@ TEST_F(OrcadImportBoard, KicadLayersOfTheUsersChoice) {
 
 namespace {
 
+// A two-layer board that holds copper on layers Layout leaves out of its two
+// routing layers (a whole-board pour on its plane layer, a track on a spare
+// layer): each lands on a copper layer of its own in KiCad, never folded onto
+// the top or bottom copper.
+TEST_F(OrcadImportBoard, CopperOutsideTheTwoLayersIsNeverFoldedOntoThem) {
+  MaxFileBuilder b;
+  b.Start({.inchFactor = 1.0 / 1000, .xMax = 2000, .yMax = 2000});
+  b.NamedLayer("Conn", 0).NamedLayer("TOP", 1).NamedLayer("BOTTOM", 1).NamedLayer("GND", 2).NamedLayer("INNER3", 32);
+  const std::vector<fixture::PointFields> board = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}};
+  b.Name("pour").Obstacle({.width = 10, .layer = 3, .type = 18, .net = 1, .points = board});
+  b.Name("spare").Obstacle({.width = 10, .layer = 4, .type = 0, .points = {{100, 100}, {900, 100}}});
+  b.Name("GND").Net();
+  b.EndOfFile();
+  const std::string file = b.WriteTo(folder + "/TWO.MAX");
+  Outcome run = Start({file, "--quiet", "--auto-map", "--kicad", folder + "/TWO.kicad_pcb"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string pcb = Slurp(folder + "/TWO.kicad_pcb");
+  const std::regex zone("\\(zone \\(net [0-9]+\\) \\(net_name \"[^\"]*\"\\) \\(layer \"([^\"]+)\"\\)");
+  std::multiset<std::string> layers;
+  for (auto it = std::sregex_iterator(pcb.begin(), pcb.end(), zone); it != std::sregex_iterator(); ++it)
+    layers.insert((*it)[1]);
+  ASSERT_FALSE(layers.empty()) << pcb;
+  for (const std::string& layer : layers) EXPECT_TRUE(layer.rfind("In", 0) == 0) << layer << "\n" << pcb;
+  EXPECT_THAT(pcb, ::testing::Not(::testing::HasSubstr("(layer \"F.Cu\") (net")));
+  EXPECT_THAT(pcb, ::testing::Not(::testing::HasSubstr("(layer \"B.Cu\") (net")));
+  EXPECT_THAT(pcb, ::testing::ContainsRegex("\\(segment [^\n]*\\(layer \"In[0-9]+.Cu\"\\)"));
+}
+
 // A footprint's copper area on the top layer that Layout nets by its pad 1,
 // a filled legend shape, a copper pour and anti-copper areas: KiCad keeps
 // the first two with the part, the first as a pad of custom shape named after
