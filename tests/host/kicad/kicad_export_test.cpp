@@ -48,6 +48,22 @@ TEST(KicadQuoted, EscapesWhatTheParserReadsBack) {
 class KicadExportTest : public EditorTest {
  protected:
   std::string Board() { return kicad::BoardText(*doc_); }
+  // A new board 2000 mil square (its outline on the keep-out layer) whose
+  // first internal plane is bound to the net GND, with a GND track on mid
+  // layer 1.
+  Handle BoardWithGndPlane(const std::string& name = "") {
+    Handle b = name.empty() ? NewBoard() : NewBoard(name);
+    Handle gnd = MakeNet(b, "GND");
+    ShortString plane, net("GND");
+    int32_t copper = 0;
+    uint8_t option = 0, displayed = 0, prev = 0, next = 0;
+    PcbApi_QueryInternalPlane(kWrite, 39, b, &plane, &copper, &option, &displayed, &prev, &next, &net);
+    PcbApi_AddObjectToContainer(gnd, MakeTrack(b, 3, 0, 0, 100 * kMil, 0));
+    const int32_t w = 2000 * kMil;
+    MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, w), MakeTrack(b, 56, w, w, 0, w),
+        MakeTrack(b, 56, 0, w, 0, 0);
+    return b;
+  }
 };
 
 TEST_F(KicadExportTest, LibraryFileNamesAreSafeAndUnique) {
@@ -126,16 +142,8 @@ class KicadBoardTest : public KicadExportTest {
  protected:
   void SetUp() override {
     KicadExportTest::SetUp();
-    Handle b = NewBoard("Board.PcbDoc");
-    Handle gnd = MakeNet(b, "GND");
-    ShortString name, net("GND");
-    int32_t copper = 0;
-    uint8_t option = 0, displayed = 0, prev = 0, next = 0;
-    PcbApi_QueryInternalPlane(kWrite, 39, b, &name, &copper, &option, &displayed, &prev, &next, &net);
-    PcbApi_AddObjectToContainer(gnd, MakeTrack(b, 3, 0, 0, 100 * kMil, 0));
+    Handle b = BoardWithGndPlane("Board.PcbDoc");
     const int32_t w = 2000 * kMil;
-    MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, w), MakeTrack(b, 56, w, w, 0, w),
-        MakeTrack(b, 56, 0, w, 0, 0);
     MakeTrack(b, 56, 0, -200 * kMil, w, -200 * kMil);  // open: not part of the outline
     MakeTrack(b, 39, 1000 * kMil, 0, 1000 * kMil, w);  // a split of the plane
     MakeArc(b, 1, 500 * kMil, 500 * kMil, 100 * kMil, 0, 360);
@@ -481,16 +489,7 @@ TEST_F(KicadExportTest, TextsStandWhereLayoutDrawsTheirCharacters) {
 // keep-out of the plane named after the text, within the band Layout draws
 // the characters in; a text on a signal layer stays a text.
 TEST_F(KicadExportTest, ATextOnAPlaneIsCutOutOfItsCopper) {
-  Handle b = NewBoard();
-  Handle gnd = MakeNet(b, "GND");
-  ShortString name, net("GND");
-  int32_t copper = 0;
-  uint8_t option = 0, displayed = 0, prev = 0, next = 0;
-  PcbApi_QueryInternalPlane(kWrite, 39, b, &name, &copper, &option, &displayed, &prev, &next, &net);
-  PcbApi_AddObjectToContainer(gnd, MakeTrack(b, 3, 0, 0, 100 * kMil, 0));
-  const int32_t w = 2000 * kMil;
-  MakeTrack(b, 56, 0, 0, w, 0), MakeTrack(b, 56, w, 0, w, w), MakeTrack(b, 56, w, w, 0, w),
-      MakeTrack(b, 56, 0, w, 0, 0);
+  Handle b = BoardWithGndPlane();
   for (auto [text, layer] : {std::pair{"GND", 39}, std::pair{"TOP", 1}}) {
     Handle h = AddText(b, text, static_cast<uint8_t>(layer), 500 * kMil, 500 * kMil);
     TextData td;
