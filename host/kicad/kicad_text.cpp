@@ -69,20 +69,21 @@ std::string Quoted(std::string_view hostText) {
 // Layout draws a text of height h (the host's) on a grid of h / 13.5: capitals
 // 12 units high on a baseline 5 units above the text's point, each character
 // 8 units times the aspect ratio wide, the first one unit (times the aspect
-// ratio) past the point, one character every (0.617 * aspect + 0.263) * h
-// (measured on its plots). KiCad's stroke font, justified left and bottom,
+// ratio) past the point, one character every 9 units times the aspect ratio
+// plus twice the stroke width (measured on its plots, and the extent box each
+// text record holds agrees). KiCad's stroke font, justified left and bottom,
 // draws capitals as high as its size on a baseline 0.0476 of it above the
 // point, the first character centred 0.5238 of its width plus 0.65 of the
-// stroke past it; its pitch varies by character, 0.935 of its width on
-// average over the two judged boards' texts (1.0476 for "H", 0.98 for
-// digits). KiCad's text takes Layout's capital height and pitch, and its
-// point moves so that the characters' centres and baseline fall on Layout's.
+// stroke past it, one character about every width (1.0476 of it for "H",
+// 0.98 for digits). KiCad's text takes Layout's capital height and pitch, and
+// its point moves so that the characters' centres and baseline fall on
+// Layout's.
 TextPlacement LayoutTextPlacement(const Text& t, bool mirror) {
   const double h = t.height, aspect = t.extra1 > 0 ? t.extra1 / 100.0 : 1.0;
-  const double pitch = (0.617 * aspect + 0.263) * h;
+  const double pitch = 9.0 * aspect * h / 13.5 + 2.0 * t.width;
   TextPlacement place;
   place.sizeY = static_cast<int32_t>(std::llround(h * 12.0 / 13.5));
-  place.sizeX = static_cast<int32_t>(std::llround(pitch / 0.935));
+  place.sizeX = static_cast<int32_t>(std::llround(pitch));
   const double along = 5.0 * aspect * h / 13.5 - (0.5238 * place.sizeX + 0.65 * t.width);
   const double up = 5.0 * h / 13.5 - 0.0476 * place.sizeY;
   const Pt shift = Rotate({mirror ? -along : along, up}, t.rotation);
@@ -93,7 +94,7 @@ TextPlacement LayoutTextPlacement(const Text& t, bool mirror) {
 std::vector<std::pair<Pt, Pt>> TextStrokes(const Text& t, bool mirror) {
   std::vector<std::pair<Pt, Pt>> out;
   const double h = t.height, aspect = t.extra1 > 0 ? t.extra1 / 100.0 : 1.0;
-  const double unit = h / 13.5, pitch = (0.617 * aspect + 0.263) * h;
+  const double unit = h / 13.5, pitch = 9.0 * aspect * unit + 2.0 * t.width;
   const std::string text = t.text.str();
   for (size_t i = 0; i < text.size(); ++i) {
     const double left = unit * aspect + pitch * static_cast<double>(i);

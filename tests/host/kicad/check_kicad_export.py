@@ -58,19 +58,19 @@ UNCONNECTED = {
 # wrong outline, a wrong width or copper moved off the board.
 FORBIDDEN = {"invalid_outline", "track_width", "copper_edge_clearance"}
 DRC_BASELINE = {
-    "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": {"silk_over_copper": 7, "silk_overlap": 44, "unconnected_items": 118},
-    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": {"annular_width": 5, "clearance": 87, "silk_over_copper": 20, "silk_overlap": 84, "track_dangling": 4, "unconnected_items": 5, "via_dangling": 2},
+    "AutoroboticaBR__AMPLIFICADOR-DE-POTENCIA__AMPLIFICADOR_DE_POTENCIA": {"silk_over_copper": 7, "silk_overlap": 45, "unconnected_items": 118},
+    "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": {"annular_width": 5, "clearance": 87, "silk_over_copper": 20, "silk_overlap": 85, "track_dangling": 4, "unconnected_items": 5, "via_dangling": 2},
     "DEMO": {},
     "RafaelMarian__PCB-Design__ATTINY_SMD01": {},
-    "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 66, "silk_overlap": 152, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
+    "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 70, "silk_overlap": 171, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
     "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 2260, "silk_overlap": 1},
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": {"clearance": 30},
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 2, "silk_overlap": 4},
-    "marcorispoli__PCB302__22-302-0": {"clearance": 59, "silk_over_copper": 737, "silk_overlap": 96, "track_dangling": 2, "via_dangling": 2},
-    "marcorispoli__PCB310__22-310-0": {"silk_over_copper": 282, "silk_overlap": 12},
+    "marcorispoli__PCB302__22-302-0": {"clearance": 59, "silk_over_copper": 738, "silk_overlap": 96, "track_dangling": 2, "via_dangling": 2},
+    "marcorispoli__PCB310__22-310-0": {"silk_over_copper": 282, "silk_overlap": 11},
     "nesl__h34c__H34MOTE16": {"annular_width": 2, "clearance": 4, "silk_over_copper": 6, "silk_overlap": 3, "track_dangling": 2, "unconnected_items": 3},
-    "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 21, "silk_overlap": 6, "unconnected_items": 1},
-    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 113, "silk_overlap": 42, "track_dangling": 3},
+    "nttoan-khiem__bkAirbus__LAYOUT": {"silk_over_copper": 20, "silk_overlap": 6, "unconnected_items": 1},
+    "robomotic__STM32_STAMP__POD-6": {"clearance": 153, "silk_over_copper": 113, "silk_overlap": 43, "track_dangling": 3},
 }
 
 NM_PER_UNIT = 2.54

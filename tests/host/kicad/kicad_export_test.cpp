@@ -474,11 +474,12 @@ TEST_F(KicadExportTest, TextsStandWhereLayoutDrawsTheirCharacters) {
       EXPECT_NEAR(std::hypot(dx, dy), shiftLength, 1e-4) << "the same distance at every turn";
       EXPECT_THAT(s, HasSubstr("(size 1.27 "));  // 50 mil capitals
     } else {
-      // Narrower characters at 70 %: the width shrinks by Layout's pitch.
+      // Narrower characters at 70 %: KiCad's width is Layout's pitch, 9
+      // units of 56.25/13.5 mil at 70 % and twice the 6 mil stroke.
       const std::regex size("\\(size 1.27 ([0-9.]+)\\)");
       std::smatch m;
       ASSERT_TRUE(std::regex_search(s, m, size)) << s;
-      EXPECT_NEAR(std::stod(m[1]), (0.617 * 0.7 + 0.263) * 56.25 * 0.0254 / 0.935, 0.001);
+      EXPECT_NEAR(std::stod(m[1]), (9 * 0.7 * 56.25 / 13.5 + 12) * 0.0254, 0.001);
     }
     korvex::CloseAllDocuments();
   }
