@@ -345,10 +345,15 @@ class Walk:
                 self.pads(footprint)
             owner = base if footprint is not None and base != 0 else number
             self.footprint_primitives(owner, bottom)
-            for t in self.texts_by_owner.get(-owner, []):
+            # The footprint's texts: the part's own copies (owner -k, as
+            # placed), else the footprint's (owner +n), mirrored for a
+            # bottom-side part.
+            own = [t for t in self.texts_by_owner.get(-k, []) if u8(t, 53) in (2, 6)]
+            mirrored = not own and bottom
+            for t in own or self.texts_by_owner.get(owner, []):
                 kind = u8(t, 53)
                 layer = u8(t, 52)
-                if bottom and kind in (2, 6) and d.opposite(layer) != 0:
+                if mirrored and kind in (2, 6) and d.opposite(layer) != 0:
                     layer = d.opposite(layer)
                 if kind == 2:
                     self.place_text(TOP_OVERLAY if layer == 0 else d.host(layer))

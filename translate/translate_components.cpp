@@ -745,24 +745,40 @@ void TOrcadTranslator::AddValueText(TPcbComponent& component, const TOrcadTextRe
   component.AddPrimitive(text->Handle);
 }
 
-// A footprint's texts are shared by every part placed from it, so the file
-// cannot hold them mirrored for a bottom-side part: they are mirrored here as
-// the drawings are (X negated, the opposite layer, the text mirrored).
+// A part's footprint texts (its footprint's name, kind 2, and the footprint's
+// other texts, kind 6) are the copies Layout placed with it, owned by the part
+// (-k) as its designator and value are, already on the part's side and
+// mirrored for a bottom-side part. Owner -n of the footprint's number n is
+// component n's, not the footprint's: the footprint's own texts (+n) are what
+// placing a part copied, taken only for a part that has no copies of its own,
+// and then mirrored here as the drawings are (X negated, the opposite layer,
+// the text mirrored) for a bottom-side part.
 void TOrcadTranslator::AddFootprintTexts(TPcbComponent& component, int footprintNumber) {
   const TOrcadRecord* owner = currentComponent_ > 0 ? design_->GetComponent(currentComponent_ - 1) : nullptr;
   const bool bottom = owner && TOrcadComponentRec(owner->Body()).IsBottom();
-  for (const TOrcadRecord* rec : TextsOwnedBy(-footprintNumber)) {
+  auto footprintKind = [](const TOrcadRecord* rec) {
+    const uint8_t kind = TOrcadTextRec(rec->Body()).TextKind();
+    return kind == tkFootprintName || kind == tkFootprintText;
+  };
+  std::span<const TOrcadRecord* const> texts =
+      currentComponent_ > 0 ? TextsOwnedBy(-currentComponent_) : std::span<const TOrcadRecord* const>();
+  bool mirrored = false;
+  if (std::none_of(texts.begin(), texts.end(), footprintKind)) {
+    texts = TextsOwnedBy(footprintNumber);
+    mirrored = bottom;
+  }
+  for (const TOrcadRecord* rec : texts) {
     TOrcadTextRec record(rec->Body());
     if (record.TextKind() == tkFootprintName) {
       KeepValueOrPattern(component);
-      if (TextLayerOf(record, false, bottom) == 0) continue;  // not imported: not made
-      std::unique_ptr<TPcbText> text = BuildText(record, bottom);
+      if (TextLayerOf(record, false, mirrored) == 0) continue;  // not imported: not made
+      std::unique_ptr<TPcbText> text = BuildText(record, mirrored);
       text->Text.Assign(component.Pattern.Str(), TextMax);
       report_->AddImportEvent(ieComponentText, text->Handle);
       component.AddPrimitive(text->Handle);
       text->Synchronise(SyncWrite);
     } else if (record.TextKind() == tkFootprintText) {
-      AddPlainText(component, record, bottom);
+      AddPlainText(component, record, mirrored);
     }
   }
 }

@@ -910,7 +910,7 @@ TEST_F(ComponentsTest, ValueTextsAndFreeTextsPlacedWithAPartAreItsTexts) {
 TEST_F(ComponentsTest, TheFootprintNameTextGivesTheCommentOnlyWhenTheRecordHasNoValue) {
   auto b = Design();
   b.Names({"C0603"}).Footprint({});
-  b.Name("t").Text({.text = "x", .height = 12, .owner = -1, .layer = PosSilkTop, .kind = 2});
+  b.Name("t").Text({.text = "x", .height = 12, .owner = 1, .layer = PosSilkTop, .kind = 2});  // the footprint's
   b.Names({"C1", "C1", "1u"}).Component({.footprint = 1});
   b.Names({"C2", "C2", ""}).Component({.footprint = 1});
   LoadAndMap(b);
@@ -965,15 +965,17 @@ TEST_F(ComponentsTest, BottomSidePadsAreTakenAsPlacedAndTheBaseDrawingsMirrored)
   EXPECT_EQ(std::make_pair(t->X - q1->X, t->X2 - q1->X), std::make_pair(300000, 100000));
 }
 
+// Parts without copies of their own take the footprint's texts (owned by the
+// footprint's number), mirrored for a bottom-side part.
 TEST_F(ComponentsTest, BottomSideFootprintTextsAreMirroredOntoTheOppositeLayers) {
   auto b = Design();
   b.Names({"FP"}).Footprint({});
   b.Name("t1").Text(
-      {.text = "x", .height = 12, .x = 12, .y = 24, .rotation = 90 * 60, .owner = -1, .layer = PosSilkTop, .kind = 2});
+      {.text = "x", .height = 12, .x = 12, .y = 24, .rotation = 90 * 60, .owner = 1, .layer = PosSilkTop, .kind = 2});
   // Already mirrored in the footprint: a bottom-side part reads it the right way round.
   b.Name("t2").Text(
-      {.text = "BACK", .height = 12, .x = -36, .y = 0, .owner = -1, .layer = PosSilkBottom, .kind = 6, .flags = 0x01});
-  b.Name("t3").Text({.text = "FRONT", .height = 12, .x = 24, .y = 12, .owner = -1, .layer = 1, .kind = 6});
+      {.text = "BACK", .height = 12, .x = -36, .y = 0, .owner = 1, .layer = PosSilkBottom, .kind = 6, .flags = 0x01});
+  b.Name("t3").Text({.text = "FRONT", .height = 12, .x = 24, .y = 12, .owner = 1, .layer = 1, .kind = 6});
   b.Names({"TOPSIDE", "TOPSIDE", "X"}).Component({.footprint = 1});
   b.Names({"BOTSIDE", "BOTSIDE", "X"}).Component({.sideFlags = 0x02, .footprint = 1});
   LoadAndMap(b);
@@ -1005,6 +1007,45 @@ TEST_F(ComponentsTest, BottomSideFootprintTextsAreMirroredOntoTheOppositeLayers)
   EXPECT_EQ(texts("BOTSIDE"), (std::map<std::string, Seen>{{"FP", {-100000, 200000, BottomOverlay, 1, 90.0}},
                                                            {"BACK", {300000, 0, TopOverlay, 0, 0.0}},
                                                            {"FRONT", {-200000, 100000, TopOverlay, 1, 0.0}}}));
+}
+
+// A part's own copies of its footprint's texts (owner -k) are its texts as
+// Layout placed them (a bottom-side part's already on the bottom, mirrored);
+// owner -n of the footprint's number n is component n's, never another
+// part's, and the footprint's own texts stay out for a part with copies.
+TEST_F(ComponentsTest, APartTakesItsOwnCopiesOfItsFootprintTextsAsPlaced) {
+  auto b = Design();
+  b.Names({"SMD"}).Footprint({});
+  b.Name("fp").Text({.text = "SMD", .height = 12, .x = -12, .owner = 1, .layer = PosSilkTop, .kind = 2});
+  // Component 1, placed from footprint 2 (a copy of footprint 1), on the top.
+  b.Name("c1").Text({.text = "SMD_C1", .height = 12, .x = -12, .owner = -1, .layer = PosSilkTop, .kind = 2});
+  b.Name("c1b").Text({.text = "MARK", .height = 12, .x = 6, .owner = -1, .layer = PosSilkTop, .kind = 6});
+  // Component 2, on the bottom: its copy is already mirrored onto the bottom.
+  b.Name("c2").Text(
+      {.text = "SMD_C2", .height = 12, .x = 12, .owner = -2, .layer = PosSilkBottom, .kind = 2, .flags = 0x01});
+  b.Names({"SMD_1"}).Footprint({.baseFootprint = 1});
+  b.Names({"C1", "C1", "1u"}).Component({.footprint = 2});
+  b.Names({"C2", "C2", "1u"}).Component({.sideFlags = 0x02, .footprint = 1});
+  LoadAndMap(b);
+
+  Translator()->TranslateComponents();
+
+  auto texts = [&](const std::string& designator) {
+    std::vector<std::tuple<std::string, int32_t, uint8_t, uint8_t>> out;
+    auto c = ComponentNamed(designator);
+    EXPECT_NE(c, nullptr) << designator;
+    if (!c) return out;
+    for (auto h : Members(c->Handle, TextObject)) {
+      auto t = Read<TPcbText>(h);
+      out.emplace_back(t->Text.Str(), t->X - c->X, t->Layer, t->TextFlag);
+    }
+    return out;
+  };
+  using Text = std::tuple<std::string, int32_t, uint8_t, uint8_t>;
+  EXPECT_THAT(texts("C1"),
+              UnorderedElementsAre(Text{"SMD", -100000, TopOverlay, 0}, Text{"MARK", 50000, TopOverlay, 0}));
+  // Not component 1's copies (owner -1, the footprint's number), nor mirrored again.
+  EXPECT_THAT(texts("C2"), UnorderedElementsAre(Text{"SMD", 100000, BottomOverlay, 1}));
 }
 
 // --- classes ------------------------------------------------------------------------
@@ -1195,8 +1236,8 @@ TEST_F(ComponentsTest, RealBoardsGiveEveryComponentItsFootprintsPads) {
   }
 }
 
-// On a bottom-side part, a text the footprint holds lands where Layout puts
-// the part's own copy of it: on the same layer, mirrored.
+// On a bottom-side part, the footprint's name text lands where Layout put the
+// part's own copy of it: on the same layer, mirrored.
 TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBottom) {
   const char* folder = std::getenv("IMPORTER_REALDATA");
   if (folder == nullptr) GTEST_SKIP() << "IMPORTER_REALDATA is not set";
@@ -1227,10 +1268,8 @@ TEST_F(ComponentsTest, RealBottomSidePartsTakeTheirFootprintTextsMirroredToTheBo
   for (size_t k = 1; k <= design->Components.size(); ++k) {
     TOrcadComponentRec record(design->Components[k - 1]->Body());
     if (!record.IsBottom()) continue;
-    const int base = TOrcadFootprintRec(design->GetFootprint(record.Footprint())->Body()).BaseFootprint();
     auto own = ownCopy.find(static_cast<int>(k));
-    auto shared = ownCopy.find(base);
-    if (own == ownCopy.end() || shared == ownCopy.end()) continue;
+    if (own == ownCopy.end()) continue;
     auto component = Read<TPcbComponent>(components[k - 1]);
     SCOPED_TRACE(GetObjectText(component->NameText));
     std::vector<std::unique_ptr<TPcbText>> named;

@@ -96,10 +96,18 @@ TEST_F(OwnerIndexTest, TextsAndDrawingsComeInFileOrderForEveryOwner) {
             (t.TextKind() == tkComponentName || t.TextKind() == tkComponentText || t.TextKind() == tkFree))
           texts[k].push_back(Translator()->ConvertCoord(t.X()));
       }
-      for (const auto& r : design->Texts) {  // then the footprint's
+      // Then the footprint's: the part's own copies, else the footprint's own.
+      auto footprintKind = [](const TOrcadTextRec& t) {
+        return t.TextKind() == tkFootprintName || t.TextKind() == tkFootprintText;
+      };
+      bool own = false;
+      for (const auto& r : design->Texts) {
         TOrcadTextRec t(r->Body());
-        if (t.Owner() == -fp && (t.TextKind() == tkFootprintName || t.TextKind() == tkFootprintText))
-          texts[k].push_back(Translator()->ConvertCoord(t.X()));
+        own = own || (t.Owner() == -k && footprintKind(t));
+      }
+      for (const auto& r : design->Texts) {
+        TOrcadTextRec t(r->Body());
+        if (t.Owner() == (own ? -k : fp) && footprintKind(t)) texts[k].push_back(Translator()->ConvertCoord(t.X()));
       }
       for (const auto& r : design->Obstacles) {
         TOrcadObstacleRec o(r->Body());

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                      TextObject},
         UnmappedCase{
             "BottomSideFootprintTextOnTheOppositeLayer",
-            [](auto& b) { b.Name("T").Text({.text = "F", .height = 50, .owner = -1, .layer = PosSilk, .kind = 6}); },
+            [](auto& b) { b.Name("T").Text({.text = "F", .height = 50, .owner = 1, .layer = PosSilk, .kind = 6}); },
             TextObject, true},
         UnmappedCase{"FootprintTrack",
                      [](auto& b) {

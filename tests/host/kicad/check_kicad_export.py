@@ -62,7 +62,7 @@ DRC_BASELINE = {
     "AutoroboticaBR__GRAVADOR-PIC.2000__GRAVADOR_PIC": {"annular_width": 5, "clearance": 87, "silk_over_copper": 20, "silk_overlap": 85, "track_dangling": 4, "unconnected_items": 5, "via_dangling": 2},
     "DEMO": {},
     "RafaelMarian__PCB-Design__ATTINY_SMD01": {},
-    "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 70, "silk_overlap": 171, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
+    "RafaelMarian__PCB-Design__BACKUP5": {"silk_over_copper": 40, "silk_overlap": 130, "track_dangling": 9, "unconnected_items": 45, "via_dangling": 2},
     "Vivekbs__Pulse_Oximeter_Hardware__BLE_SPO2": {"annular_width": 2, "silk_over_copper": 2260, "silk_overlap": 1},
     "epffpe__Receptor-OM-ORCAD__RADIOHF17": {"clearance": 30},
     "epffpe__Receptor-OM-ORCAD__RECEPTOR_OM": {"annular_width": 4, "silk_over_copper": 2, "silk_overlap": 4},
