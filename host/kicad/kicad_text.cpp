@@ -78,29 +78,41 @@ std::string Quoted(std::string_view hostText) {
 // 0.98 for digits). KiCad's text takes Layout's capital height and pitch, and
 // its point moves so that the characters' centres and baseline fall on
 // Layout's.
+namespace {
+
+// Layout's grid for a text: its unit, the characters' aspect ratio and the
+// pitch from one character to the next.
+struct LayoutGrid {
+  double unit, aspect, pitch;
+};
+
+LayoutGrid GridOf(const Text& t) {
+  const double unit = t.height / 13.5, aspect = t.extra1 > 0 ? t.extra1 / 100.0 : 1.0;
+  return {unit, aspect, 9.0 * aspect * unit + 2.0 * t.width};
+}
+
+}  // namespace
+
 TextPlacement LayoutTextPlacement(const Text& t, bool mirror) {
-  const double h = t.height, aspect = t.extra1 > 0 ? t.extra1 / 100.0 : 1.0;
-  const double pitch = 9.0 * aspect * h / 13.5 + 2.0 * t.width;
+  const LayoutGrid g = GridOf(t);
   TextPlacement place;
-  place.sizeY = static_cast<int32_t>(std::llround(h * 12.0 / 13.5));
-  place.sizeX = static_cast<int32_t>(std::llround(pitch));
-  const double along = 5.0 * aspect * h / 13.5 - (0.5238 * place.sizeX + 0.65 * t.width);
-  const double up = 5.0 * h / 13.5 - 0.0476 * place.sizeY;
+  place.sizeY = static_cast<int32_t>(std::llround(12.0 * g.unit));
+  place.sizeX = static_cast<int32_t>(std::llround(g.pitch));
+  const double along = 5.0 * g.aspect * g.unit - (0.5238 * place.sizeX + 0.65 * t.width);
+  const double up = 5.0 * g.unit - 0.0476 * place.sizeY;
   const Pt shift = Rotate({mirror ? -along : along, up}, t.rotation);
   place.at = {t.x + shift.x, t.y + shift.y};
   return place;
 }
 
-std::vector<std::pair<Pt, Pt>> TextStrokes(const Text& t, bool mirror) {
+std::vector<std::pair<Pt, Pt>> TextStrokes(const Text& t) {
   std::vector<std::pair<Pt, Pt>> out;
-  const double h = t.height, aspect = t.extra1 > 0 ? t.extra1 / 100.0 : 1.0;
-  const double unit = h / 13.5, pitch = 9.0 * aspect * unit + 2.0 * t.width;
+  const LayoutGrid g = GridOf(t);
   const std::string text = t.text.str();
   for (size_t i = 0; i < text.size(); ++i) {
-    const double left = unit * aspect + pitch * static_cast<double>(i);
-    auto place = [&](GlyphPoint g) {
-      const double along = left + g.x * unit * aspect;
-      const Pt p = Rotate({mirror ? -along : along, (5 + g.y) * unit}, t.rotation);
+    const double left = g.unit * g.aspect + g.pitch * static_cast<double>(i);
+    auto place = [&](GlyphPoint q) {
+      const Pt p = Rotate({left + q.x * g.unit * g.aspect, (5 + q.y) * g.unit}, t.rotation);
       return Pt{t.x + p.x, t.y + p.y};
     };
     for (const auto& stroke : GlyphStrokes(static_cast<unsigned char>(text[i])))

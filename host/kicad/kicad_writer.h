@@ -102,9 +102,10 @@ struct TextPlacement {
   int32_t sizeX = 0, sizeY = 0;
 };
 TextPlacement LayoutTextPlacement(const Text& t, bool mirror);
-// The strokes of a text's characters as Layout draws them (host frame, each
-// a straight piece from first to second), in the export's own stroke font.
-std::vector<std::pair<Pt, Pt>> TextStrokes(const Text& t, bool mirror);
+// The strokes of a text's characters as Layout draws them, unmirrored (host
+// frame, each a straight piece from first to second), in the export's own
+// stroke font.
+std::vector<std::pair<Pt, Pt>> TextStrokes(const Text& t);
 
 struct Bounds {
   double x1 = 0, y1 = 0, x2 = -1, y2 = -1;

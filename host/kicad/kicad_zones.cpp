@@ -92,7 +92,7 @@ void Writer::Zones() {
   // A text on a plane: each stroke of its characters a keep-out, named
   // after the text, so that the plane's copper has the letters cut out.
   for (const Text* t : planeTexts_) {
-    for (const auto& [a, b] : TextStrokes(*t, false)) {
+    for (const auto& [a, b] : TextStrokes(*t)) {
       ZoneItem z;
       z.layer = copper_[t->layer], z.keepout = true, z.name = t->text.str();
       z.outline = StrokeOutline(a, b, t->width);
